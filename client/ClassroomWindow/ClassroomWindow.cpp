@@ -1,0 +1,39 @@
+#include "ClassroomWindow.h"
+
+namespace LS {
+namespace {
+
+ClassroomWindow *g_currentClassroom = nullptr;
+
+} // namespace
+
+ClassroomWindow::ClassroomWindow(QWidget *parent)
+    : QDialog(parent)
+{
+    g_currentClassroom = this;
+}
+
+ClassroomWindow::~ClassroomWindow()
+{
+    if (g_currentClassroom == this)
+        g_currentClassroom = nullptr;
+}
+
+bool ClassroomWindow::IsInRoom()
+{
+    return g_currentClassroom != nullptr;
+}
+
+ClassroomWindow *ClassroomWindow::GetCurrentClassroom()
+{
+    return g_currentClassroom;
+}
+
+void ClassroomWindow::slotForceLogout()
+{
+    raise();
+    activateWindow();
+    close();
+}
+
+} // namespace LS

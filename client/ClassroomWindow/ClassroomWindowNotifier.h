@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+
+namespace LS {
+
+class ClassroomWindow;
+
+// Process-wide notices about the classroom window, for code that must follow
+// classes opening and closing without knowing the window.
+class ClassroomWindowNotifier : public QObject
+{
+    Q_OBJECT
+public:
+    static ClassroomWindowNotifier *getInstance();
+
+signals:
+    void currentClassroomWindowChanged(const LS::ClassroomWindow *window);
+    void classroomWindowClosed();
+    void classroomCourseOver();
+
+private:
+    ClassroomWindowNotifier() = default;
+};
+
+} // namespace LS

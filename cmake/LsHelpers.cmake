@@ -1,0 +1,72 @@
+# One helper per kind of target. Sources are listed explicitly by the callers.
+
+set(LS_COMPILE_DEFINITIONS
+    QT_NO_CAST_TO_ASCII
+    QT_NO_JAVA_STYLE_ITERATORS
+    QT_DISABLE_DEPRECATED_BEFORE=0x050E00
+    QT_USE_QSTRINGBUILDER)
+
+function(ls_apply_common target)
+    target_compile_definitions(${target} PRIVATE ${LS_COMPILE_DEFINITIONS})
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
+endfunction()
+
+# add_ls_library(name [STATIC|SHARED] SOURCES ... [LIBS ...] [INCLUDES ...])
+function(add_ls_library name)
+    cmake_parse_arguments(ARG "SHARED" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+    if(ARG_SHARED)
+        add_library(${name} SHARED ${ARG_SOURCES})
+        set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${LS_FRAMEWORKS_DIR}")
+    else()
+        add_library(${name} STATIC ${ARG_SOURCES})
+    endif()
+    ls_apply_common(${name})
+    if(ARG_INCLUDES)
+        target_include_directories(${name} PUBLIC ${ARG_INCLUDES})
+    endif()
+    if(ARG_LIBS)
+        target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    endif()
+endfunction()
+
+# add_ls_program(name SOURCES ... [LIBS ...]) puts the program into the bundle's MacOS folder.
+function(add_ls_program name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    ls_apply_common(${name})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY "${LS_PROGRAM_DIR}"
+        BUILD_RPATH "$ORIGIN/../Frameworks")
+endfunction()
+
+# add_ls_plugin(name SOURCES ... [LIBS ...]) puts the shared library into Frameworks.
+function(add_ls_plugin name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} SHARED ${ARG_SOURCES})
+    ls_apply_common(${name})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES
+        LIBRARY_OUTPUT_DIRECTORY "${LS_FRAMEWORKS_DIR}"
+        CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
+# add_ls_test(name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WRAPPER cmd...])
+# Every test runs offscreen with fresh data and runtime folders.
+function(add_ls_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;WRAPPER" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    ls_apply_common(${name})
+    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES BUILD_RPATH "${LS_FRAMEWORKS_DIR}")
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-env.sh ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+endfunction()

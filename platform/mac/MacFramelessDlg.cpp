@@ -1,0 +1,9 @@
+#include "MacFramelessDlg.h"
+
+namespace LS {
+
+void MacFramelessDlg::minimizeWindow(QWindow *)
+{
+}
+
+} // namespace LS

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the programs need.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+PACKAGES=(
+    build-essential cmake ninja-build ccache lld pkg-config
+    qtbase5-dev qtbase5-dev-tools qtdeclarative5-dev qtwebengine5-dev libqt5webchannel5-dev
+    qtmultimedia5-dev libqt5multimedia5-plugins libqt5charts5-dev libqt5svg5-dev
+    libqt5opengl5-dev libqt5sql5-sqlite qtpositioning5-dev libqt5xmlpatterns5-dev
+    qml-module-qtquick2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
+    qml-module-qtquick-window2 qml-module-qtgraphicaleffects qml-module-qtwebengine
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+    libcurl4-openssl-dev libsqlite3-dev zlib1g-dev libminizip-dev rapidjson-dev libyuv-dev
+    libopencv-dev librlottie-dev libpoppler-qt5-dev
+    libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
+    libarmnn-dev libarmnntfliteparser-dev libarmnn-cpuref-backend22
+    libflatbuffers-dev flatbuffers-compiler libbenchmark-dev
+    qtkeychain-qt5-dev gnome-keyring dbus publicsuffix
+    libgl1-mesa-dri fonts-dejavu-core fonts-wqy-microhei xvfb xauth ffmpeg
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${PACKAGES[@]}"

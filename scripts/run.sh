@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the programs, starts the local service on its default loopback ports and
+# starts the client against it. Ctrl+C stops both.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${LS_BUILD_DIR:-$root/build}"
+
+bash "$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${LS_BUILD_TYPE:-Debug}"
+cmake --build "$build" --parallel "$(nproc)"
+
+"$build/bin/ls_local_service" --content "$root/tests/service/content" &
+service=$!
+trap 'kill $service 2>/dev/null; wait $service 2>/dev/null' EXIT
+sleep 1
+
+client="$build/Veltro/Contents/MacOS/marlo_classroom"
+if [ -x "$client" ]; then
+    "$client" "$@"
+else
+    echo "The client is not built yet; the local service runs at http://127.0.0.1:18080/ (Ctrl+C stops it)."
+    wait $service
+fi
