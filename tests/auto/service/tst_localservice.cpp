@@ -1,0 +1,632 @@
+#include "LocalService.h"
+#include "LocalServiceThread.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace LS::Test;
+
+Q_DECLARE_METATYPE(LS::Test::ScriptedReply)
+
+namespace {
+
+struct Fetched
+{
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    int status = 0;
+    QByteArray body;
+    QList<QNetworkReply::RawHeaderPair> headers;
+
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const auto &h : headers) {
+            if (qstricmp(h.first.constData(), name.constData()) == 0)
+                return h.second;
+        }
+        return {};
+    }
+};
+
+// Collects body bytes as they arrive, so a reply that fails half way still shows
+// how much came through.
+Fetched fetch(QNetworkAccessManager &manager,
+              const QByteArray &verb,
+              QNetworkRequest request,
+              const QByteArray &body = {})
+{
+    Fetched result;
+    QNetworkReply *reply = manager.sendCustomRequest(request, verb, body);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [&result, reply] { result.body += reply->readAll(); });
+    // A real event loop: QNAM feeds uploads between threads in small steps, and
+    // polling with sleeps in between would make large transfers crawl.
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(20000)) {
+        qWarning("Request to %s did not finish", qPrintable(request.url().toString()));
+        reply->abort();
+    }
+    if (reply->isOpen())
+        result.body += reply->readAll();
+    result.error = reply->error();
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.headers = reply->rawHeaderPairs();
+    delete reply;
+    return result;
+}
+
+// Sends bytes as they are and reads until the server closes or the time is up.
+QByteArray rawExchange(quint16 port, const QByteArray &bytes, int timeoutMs = 5000)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    QByteArray received;
+    QObject::connect(&socket, &QTcpSocket::readyRead, &socket,
+                     [&] { received += socket.readAll(); });
+    QSignalSpy disconnected(&socket, &QTcpSocket::disconnected);
+    socket.write(bytes);
+    if (!disconnected.wait(timeoutMs))
+        qWarning("The server kept the connection open");
+    received += socket.readAll();
+    return received;
+}
+
+int statusOf(const QByteArray &response)
+{
+    const QList<QByteArray> parts = response.left(response.indexOf('\r')).split(' ');
+    return parts.size() >= 2 ? parts.at(1).toInt() : 0;
+}
+
+QByteArray bodyOf(const QByteArray &response)
+{
+    const int end = response.indexOf("\r\n\r\n");
+    return end < 0 ? QByteArray() : response.mid(end + 4);
+}
+
+QByteArray patterned(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char('a' + (i * 7 + i / 251) % 26);
+    return data;
+}
+
+ScriptedReply replyWith(const QByteArray &body)
+{
+    ScriptedReply reply;
+    reply.body = body;
+    return reply;
+}
+
+} // namespace
+
+class tst_LocalService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void routing_data();
+    void routing();
+    void scriptedReply_data();
+    void scriptedReply();
+    void redirect();
+    void timing_data();
+    void timing();
+    void failures_data();
+    void failures();
+    void recording();
+    void staticFiles_data();
+    void staticFiles();
+    void requestBodies_data();
+    void requestBodies();
+    void continueBeforeBody();
+    void largeBodies();
+    void protocolErrors_data();
+    void protocolErrors();
+    void keepAlive();
+    void portInUse();
+    void ownThread();
+
+private:
+    QUrl url(const QString &pathAndQuery) const
+    {
+        return QUrl(m_service->baseUrl() + pathAndQuery.mid(1));
+    }
+
+    std::unique_ptr<LocalService> m_service;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+};
+
+void tst_LocalService::init()
+{
+    m_service = std::make_unique<LocalService>();
+    QVERIFY(m_service->start());
+    QVERIFY(m_service->port() != 0);
+    QCOMPARE(m_service->baseUrl(), QStringLiteral("http://127.0.0.1:%1/").arg(m_service->port()));
+    m_manager = std::make_unique<QNetworkAccessManager>();
+}
+
+void tst_LocalService::cleanup()
+{
+    m_manager.reset();
+    m_service.reset();
+}
+
+void tst_LocalService::routing_data()
+{
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("exact") << QByteArray("GET") << "/api/item" << 200 << QByteArray("exact");
+    QTest::newRow("exact, query ignored")
+        << QByteArray("GET") << "/api/item?x=1" << 200 << QByteArray("exact");
+    QTest::newRow("prefix") << QByteArray("GET") << "/api/other" << 200 << QByteArray("prefix");
+    QTest::newRow("longer prefix wins")
+        << QByteArray("GET") << "/api/long/x" << 200 << QByteArray("long");
+    QTest::newRow("named method beats any")
+        << QByteArray("DELETE") << "/any" << 200 << QByteArray("delete");
+    QTest::newRow("any method") << QByteArray("PUT") << "/any" << 200 << QByteArray("any");
+    QTest::newRow("wrong method") << QByteArray("POST") << "/api/item" << 404 << QByteArray();
+    QTest::newRow("percent-decoded path")
+        << QByteArray("GET") << "/files/a%20b" << 200 << QByteArray("space");
+    QTest::newRow("handler sees the request")
+        << QByteArray("GET") << "/echo?q=hello%20there" << 200 << QByteArray("hello there");
+    QTest::newRow("unknown") << QByteArray("GET") << "/nowhere" << 404 << QByteArray();
+}
+
+void tst_LocalService::routing()
+{
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, target);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+
+    m_service->addRoute(QStringLiteral("GET"), QStringLiteral("/api/item"), replyWith("stale"));
+    m_service->addRoute(QStringLiteral("GET"), QStringLiteral("/api/item"), replyWith("exact"));
+    m_service->addPrefixRoute(QStringLiteral("GET"), QStringLiteral("/api/"), replyWith("prefix"));
+    m_service->addPrefixRoute(QStringLiteral("*"), QStringLiteral("/api/long/"), replyWith("long"));
+    m_service->addRoute(QStringLiteral("*"), QStringLiteral("/any"), replyWith("any"));
+    m_service->addRoute(QStringLiteral("DELETE"), QStringLiteral("/any"), replyWith("delete"));
+    m_service->addRoute(QStringLiteral("GET"), QStringLiteral("/files/a b"), replyWith("space"));
+    m_service->addHandler(
+        QStringLiteral("GET"), QStringLiteral("/echo"), [](const RecordedRequest &request) {
+            return replyWith(
+                request.queryItems.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded)
+                    .toUtf8());
+        });
+
+    const Fetched got = fetch(*m_manager, verb, QNetworkRequest(url(target)));
+    QCOMPARE(got.status, status);
+    if (status == 404) {
+        QVERIFY(got.header("Content-Type").startsWith("application/json"));
+        QVERIFY(got.body.contains("not found"));
+    } else {
+        QCOMPARE(got.body, body);
+    }
+}
+
+void tst_LocalService::scriptedReply_data()
+{
+    QTest::addColumn<ScriptedReply>("reply");
+
+    ScriptedReply created = ScriptedReply::json("{\"id\":7}", 201);
+    created.setHeader("X-Trace", "abc");
+    QTest::newRow("status, headers, body") << created;
+
+    ScriptedReply error = ScriptedReply::text("broken", 503);
+    error.setHeader("Retry-After", "1");
+    QTest::newRow("server error") << error;
+
+    ScriptedReply compressed = replyWith(patterned(200000));
+    compressed.gzip = true;
+    QTest::newRow("gzip") << compressed;
+
+    ScriptedReply empty;
+    empty.status = 204;
+    QTest::newRow("no content") << empty;
+}
+
+void tst_LocalService::scriptedReply()
+{
+    QFETCH(ScriptedReply, reply);
+    m_service->addRoute(QStringLiteral("GET"), QStringLiteral("/r"), reply);
+
+    const Fetched got = fetch(*m_manager, "GET", QNetworkRequest(url(QStringLiteral("/r"))));
+    QCOMPARE(got.status, reply.status);
+    QCOMPARE(got.body, reply.body);
+    for (const auto &h : qAsConst(reply.headers))
+        QCOMPARE(got.header(h.first), h.second);
+    if (reply.gzip) {
+        QCOMPARE(got.header("Content-Encoding"), QByteArray("gzip"));
+        QVERIFY(got.header("Content-Length").toInt() < reply.body.size() / 4);
+    }
+}
+
+void tst_LocalService::redirect()
+{
+    ScriptedReply moved;
+    moved.redirectTo = m_service->baseUrl() + QStringLiteral("new");
+    m_service->addRoute(QStringLiteral("GET"), QStringLiteral("/old"), moved);
+    m_service->addRoute(QStringLiteral("GET"), QStringLiteral("/new"), replyWith("moved here"));
+
+    QNetworkRequest manual(url(QStringLiteral("/old")));
+    manual.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                        QNetworkRequest::ManualRedirectPolicy);
+    const Fetched first = fetch(*m_manager, "GET", manual);
+    QCOMPARE(first.status, 302);
+    QCOMPARE(first.header("Location"), moved.redirectTo.toUtf8());
+
+    QNetworkRequest followed(url(QStringLiteral("/old")));
+    followed.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    const Fetched second = fetch(*m_manager, "GET", followed);
+    QCOMPARE(second.status, 200);
+    QCOMPARE(second.body, QByteArray("moved here"));
+    QCOMPARE(m_service->requests().last().path, QStringLiteral("/new"));
+}
+
+void tst_LocalService::timing_data()
+{
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<int>("minimumMs");
+
+    ScriptedReply delayed = replyWith("late");
+    delayed.delayMs = 300;
+    QTest::newRow("delay before answering") << delayed << 300;
+
+    ScriptedReply slow = replyWith(patterned(1000));
+    slow.chunkDelayMs = 60;
+    slow.chunkSize = 200;
+    QTest::newRow("slow body") << slow << 4 * 60;
+}
+
+void tst_LocalService::timing()
+{
+    QFETCH(ScriptedReply, reply);
+    QFETCH(int, minimumMs);
+    m_service->addRoute(QStringLiteral("GET"), QStringLiteral("/t"), reply);
+
+    QElapsedTimer timer;
+    timer.start();
+    const Fetched got = fetch(*m_manager, "GET", QNetworkRequest(url(QStringLiteral("/t"))));
+    QCOMPARE(got.error, QNetworkReply::NoError);
+    QCOMPARE(got.body, reply.body);
+    // Timers may fire a little early.
+    QVERIFY2(timer.elapsed() >= minimumMs * 9 / 10, QByteArray::number(timer.elapsed()));
+}
+
+void tst_LocalService::failures_data()
+{
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<int>("bytesReceived");
+    QTest::addColumn<int>("transferTimeoutMs");
+
+    ScriptedReply dropped = replyWith("never sent");
+    dropped.dropConnection = true;
+    QTest::newRow("dropped connection") << dropped << 0 << 0;
+
+    ScriptedReply truncated = replyWith(patterned(1000));
+    truncated.truncate = true;
+    QTest::newRow("truncated body") << truncated << 500 << 0;
+
+    ScriptedReply silent = replyWith(patterned(1000));
+    silent.stallAfterHeaders = true;
+    QTest::newRow("stall after headers") << silent << 0 << 300;
+
+    ScriptedReply stuck = replyWith(patterned(1000));
+    stuck.stallAfterBytes = 100;
+    QTest::newRow("stall after some bytes") << stuck << 100 << 300;
+}
+
+void tst_LocalService::failures()
+{
+    QFETCH(ScriptedReply, reply);
+    QFETCH(int, bytesReceived);
+    QFETCH(int, transferTimeoutMs);
+    m_service->addRoute(QStringLiteral("GET"), QStringLiteral("/f"), reply);
+
+    QNetworkRequest request(url(QStringLiteral("/f")));
+    if (transferTimeoutMs > 0)
+        request.setTransferTimeout(transferTimeoutMs);
+    QElapsedTimer timer;
+    timer.start();
+    const Fetched got = fetch(*m_manager, "GET", request);
+    QVERIFY(got.error != QNetworkReply::NoError);
+    QCOMPARE(got.body, reply.body.left(bytesReceived));
+    QVERIFY(timer.elapsed() < 10000);
+}
+
+void tst_LocalService::recording()
+{
+    QSignalSpy received(m_service.get(), &LocalService::requestReceived);
+    m_service->addRoute(QStringLiteral("POST"), QStringLiteral("/rec"), replyWith("ok"));
+
+    QNetworkRequest request(url(QStringLiteral("/rec?a=1&b=x%20y&b=z")));
+    request.setRawHeader("X-Zulu", "1");
+    request.setRawHeader("X-Alpha", "2");
+    request.setRawHeader("X-Mike", "3");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    const QByteArray body = "{\"name\":\"\xe5\xad\xa6\"}";
+    QCOMPARE(fetch(*m_manager, "POST", request, body).status, 200);
+
+    QCOMPARE(received.count(), 1);
+    const QList<RecordedRequest> requests = m_service->requests();
+    QCOMPARE(requests.size(), 1);
+    const RecordedRequest &recorded = requests.first();
+    QCOMPARE(received.first().first().value<RecordedRequest>().body, body);
+    QCOMPARE(recorded.method, QStringLiteral("POST"));
+    QCOMPARE(recorded.path, QStringLiteral("/rec"));
+    QCOMPARE(recorded.query, QStringLiteral("a=1&b=x%20y&b=z"));
+    QCOMPARE(recorded.queryItems.allQueryItemValues(QStringLiteral("b"), QUrl::FullyDecoded),
+             QStringList({QStringLiteral("x y"), QStringLiteral("z")}));
+    QCOMPARE(recorded.body, body);
+    QCOMPARE(recorded.header("content-TYPE"), QByteArray("application/json"));
+    QVERIFY(recorded.header("X-Missing").isEmpty());
+
+    QList<QByteArray> names;
+    for (const auto &h : recorded.headers) {
+        if (h.first.startsWith("X-"))
+            names.append(h.first);
+    }
+    QCOMPARE(names, QList<QByteArray>({"X-Zulu", "X-Alpha", "X-Mike"}));
+
+    m_service->clearRequests();
+    QVERIFY(m_service->requests().isEmpty());
+}
+
+void tst_LocalService::staticFiles_data()
+{
+    QTest::addColumn<QByteArray>("requestLine");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("file") << QByteArray("GET /cdn/domain.json") << 200 << QByteArray("{}");
+    QTest::newRow("nested, encoded")
+        << QByteArray("GET /cdn/sub/a%20b.txt") << 200 << QByteArray("nested");
+    QTest::newRow("second folder")
+        << QByteArray("GET /update/patch.bin") << 200 << QByteArray("patch");
+    QTest::newRow("head") << QByteArray("HEAD /cdn/domain.json") << 200 << QByteArray();
+    QTest::newRow("missing") << QByteArray("GET /cdn/none.json") << 404 << QByteArray();
+    QTest::newRow("folder itself") << QByteArray("GET /cdn/sub") << 404 << QByteArray();
+    QTest::newRow("not a read") << QByteArray("PUT /cdn/domain.json") << 405 << QByteArray();
+    QTest::newRow("parent") << QByteArray("GET /cdn/../secret.txt") << 403 << QByteArray();
+    QTest::newRow("encoded parent")
+        << QByteArray("GET /cdn/%2e%2e/secret.txt") << 403 << QByteArray();
+    QTest::newRow("encoded slashes")
+        << QByteArray("GET /cdn/sub/..%2f..%2fsecret.txt") << 403 << QByteArray();
+    QTest::newRow("absolute") << QByteArray("GET /cdn/%2Fetc/passwd") << 403 << QByteArray();
+    QTest::newRow("backslash") << QByteArray("GET /cdn/sub%5c..%5c..%5csecret.txt") << 403
+                               << QByteArray();
+    QTest::newRow("link out of the folder")
+        << QByteArray("GET /cdn/out/secret.txt") << 404 << QByteArray();
+}
+
+void tst_LocalService::staticFiles()
+{
+    QFETCH(QByteArray, requestLine);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QDir base(scratch.path());
+    QVERIFY(base.mkpath(QStringLiteral("cdn/sub")));
+    QVERIFY(base.mkpath(QStringLiteral("update")));
+    const auto write = [&](const QString &name, const QByteArray &content) {
+        QFile file(base.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    };
+    QVERIFY(write(QStringLiteral("secret.txt"), "secret"));
+    QVERIFY(write(QStringLiteral("cdn/domain.json"), "{}"));
+    QVERIFY(write(QStringLiteral("cdn/sub/a b.txt"), "nested"));
+    QVERIFY(write(QStringLiteral("update/patch.bin"), "patch"));
+    QVERIFY(QFile::link(base.path(), base.filePath(QStringLiteral("cdn/out"))));
+    m_service->setContentRoot(base.filePath(QStringLiteral("cdn")));
+    m_service->addStaticDir(QStringLiteral("/update/"), base.filePath(QStringLiteral("update")));
+
+    const QByteArray response =
+        rawExchange(m_service->port(),
+                    requestLine + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QCOMPARE(statusOf(response), status);
+    QVERIFY(!bodyOf(response).startsWith("secret"));
+    if (status == 200)
+        QCOMPARE(bodyOf(response), body);
+}
+
+void tst_LocalService::requestBodies_data()
+{
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray chunkedHead = "POST /up HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                   "Transfer-Encoding: chunked\r\n\r\n";
+    QTest::newRow("chunked, one write")
+        << QByteArrayList({chunkedHead + "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n"})
+        << QByteArray("hello world");
+    QTest::newRow("chunked, split everywhere")
+        << QByteArrayList({chunkedHead.left(20), chunkedHead.mid(20) + "A", "\r\n0123", "456789\r",
+                           "\n1;ext=1\r\nx\r\n0\r\nTrailer: t\r\n", "\r\n"})
+        << QByteArray("0123456789x");
+    QTest::newRow("content length, split")
+        << QByteArrayList({"POST /up HTTP/1.1\r\nContent-Length: 8\r\n\r\nabc", "defgh"})
+        << QByteArray("abcdefgh");
+}
+
+void tst_LocalService::requestBodies()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(QByteArray, body);
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_service->port());
+    QVERIFY(socket.waitForConnected(5000));
+    for (const QByteArray &piece : qAsConst(pieces)) {
+        socket.write(piece);
+        QVERIFY(socket.waitForBytesWritten(5000));
+        QTest::qWait(20);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->requests().size(), 1, 5000);
+    QCOMPARE(m_service->requests().first().body, body);
+}
+
+void tst_LocalService::continueBeforeBody()
+{
+    m_service->addRoute(QStringLiteral("PUT"), QStringLiteral("/up"), replyWith("stored"));
+    QTcpSocket socket;
+    QByteArray received;
+    connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
+    socket.connectToHost(QHostAddress::LocalHost, m_service->port());
+    socket.write("PUT /up HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\n"
+                 "Transfer-Encoding: chunked\r\n\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(received, QByteArray("HTTP/1.1 100 Continue\r\n\r\n"), 5000);
+    socket.write("4\r\ndata\r\n0\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(received.endsWith("stored"), 5000);
+    QCOMPARE(statusOf(received.mid(received.indexOf("\r\n\r\n") + 4)), 200);
+    QCOMPARE(m_service->requests().first().body, QByteArray("data"));
+}
+
+void tst_LocalService::largeBodies()
+{
+    const QByteArray big = patterned(32 * 1024 * 1024);
+    m_service->addHandler(QStringLiteral("*"), QStringLiteral("/echo"),
+                          [](const RecordedRequest &request) { return replyWith(request.body); });
+    QElapsedTimer timer;
+    timer.start();
+
+    const Fetched echoed =
+        fetch(*m_manager, "POST", QNetworkRequest(url(QStringLiteral("/echo"))), big);
+    QCOMPARE(echoed.status, 200);
+    QVERIFY(echoed.body == big);
+
+    // Many small chunks, the way a streaming client sends them.
+    QByteArray chunked = "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n"
+                         "Connection: close\r\n\r\n";
+    const int piece = 16 * 1024;
+    for (int offset = 0; offset < big.size(); offset += piece)
+        chunked += QByteArray::number(piece, 16) + "\r\n" + big.mid(offset, piece) + "\r\n";
+    chunked += "0\r\n\r\n";
+    const QByteArray response = rawExchange(m_service->port(), chunked, 30000);
+    QCOMPARE(statusOf(response), 200);
+    QVERIFY(bodyOf(response) == big);
+    QVERIFY2(timer.elapsed() < 30000, QByteArray::number(timer.elapsed()));
+}
+
+void tst_LocalService::protocolErrors_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("bad request line") << QByteArray("NONSENSE\r\n\r\n") << 400;
+    QTest::newRow("not HTTP/1") << QByteArray("GET / SPDY/3\r\n\r\n") << 400;
+    QTest::newRow("header without colon")
+        << QByteArray("GET / HTTP/1.1\r\nBroken header\r\n\r\n") << 400;
+    QTest::newRow("bad length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: -4\r\n\r\n")
+                                << 400;
+    QTest::newRow("bad chunk size")
+        << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n") << 400;
+    QTest::newRow("unknown transfer coding")
+        << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n") << 501;
+    QTest::newRow("huge head") << QByteArray("GET / HTTP/1.1\r\nX-Big: " +
+                                             QByteArray(100 * 1024, 'x'))
+                               << 431;
+}
+
+void tst_LocalService::protocolErrors()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    // The server answers and closes; rawExchange returns once it has.
+    const QByteArray response = rawExchange(m_service->port(), request);
+    QCOMPARE(statusOf(response), status);
+    QVERIFY(response.contains("Connection: close"));
+}
+
+void tst_LocalService::keepAlive()
+{
+    m_service->addHandler(
+        QStringLiteral("GET"), QStringLiteral("/n"),
+        [](const RecordedRequest &request) { return replyWith(request.query.toUtf8()); });
+
+    QCOMPARE(fetch(*m_manager, "GET", QNetworkRequest(url(QStringLiteral("/n?1")))).body,
+             QByteArray("1"));
+    QCOMPARE(fetch(*m_manager, "GET", QNetworkRequest(url(QStringLiteral("/n?2")))).body,
+             QByteArray("2"));
+    QList<RecordedRequest> requests = m_service->requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).connectionId, requests.at(1).connectionId);
+
+    // Pipelined requests are answered in order; "Connection: close" ends the connection.
+    const QByteArray response =
+        rawExchange(m_service->port(), "GET /n?a HTTP/1.1\r\n\r\n"
+                                       "GET /n?b HTTP/1.1\r\n\r\n"
+                                       "GET /n?c HTTP/1.1\r\nConnection: close\r\n\r\n"
+                                       "GET /n?ignored HTTP/1.1\r\n\r\n");
+    QCOMPARE(response.count("HTTP/1.1 200"), 3);
+    QVERIFY(response.indexOf("\r\n\r\na") < response.indexOf("\r\n\r\nb"));
+    QVERIFY(response.endsWith("\r\n\r\nc"));
+    requests = m_service->requests();
+    QCOMPARE(requests.size(), 5);
+    QCOMPARE(requests.at(2).connectionId, requests.at(4).connectionId);
+    QVERIFY(requests.at(2).connectionId != requests.at(0).connectionId);
+}
+
+void tst_LocalService::portInUse()
+{
+    LocalService second;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot listen")));
+    QVERIFY(!second.start(m_service->port()));
+    QCOMPARE(second.port(), quint16(0));
+
+    const quint16 port = m_service->port();
+    m_service->stop();
+    QCOMPARE(m_service->port(), quint16(0));
+    QVERIFY(second.start(port));
+}
+
+void tst_LocalService::ownThread()
+{
+    LocalServiceThread thread;
+    thread.service()->addRoute(QStringLiteral("GET"), QStringLiteral("/before"),
+                               replyWith("before"));
+    const quint16 port = thread.startAndWait();
+    QVERIFY(port != 0);
+    QCOMPARE(thread.baseUrl(), QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    thread.service()->addRoute(QStringLiteral("GET"), QStringLiteral("/after"), replyWith("after"));
+
+    // Blocking calls on this thread: only a server on another thread can answer them.
+    for (const QByteArray &path : {QByteArray("/before"), QByteArray("/after")}) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET " + path + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+        QByteArray response;
+        while (socket.waitForReadyRead(5000))
+            response += socket.readAll();
+        QCOMPARE(bodyOf(response), path.mid(1));
+    }
+    QCOMPARE(thread.service()->requests().size(), 2);
+
+    thread.stopAndWait();
+    QCOMPARE(thread.service()->port(), quint16(0));
+}
+
+QTEST_GUILESS_MAIN(tst_LocalService)
+
+#include "tst_localservice.moc"

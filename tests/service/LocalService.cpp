@@ -1,0 +1,327 @@
+#include "LocalService.h"
+
+#include "HttpConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace LS {
+namespace Test {
+
+namespace {
+
+QString normalizedPrefix(const QString &prefix)
+{
+    QString result = prefix;
+    if (!result.startsWith(QLatin1Char('/')))
+        result.prepend(QLatin1Char('/'));
+    if (!result.endsWith(QLatin1Char('/')))
+        result.append(QLatin1Char('/'));
+    return result;
+}
+
+QByteArray contentType(const QString &fileName)
+{
+    static const QList<QPair<QString, QByteArray>> types = {
+        {QStringLiteral("json"), "application/json"},
+        {QStringLiteral("html"), "text/html; charset=utf-8"},
+        {QStringLiteral("txt"), "text/plain; charset=utf-8"},
+        {QStringLiteral("js"), "application/javascript"},
+        {QStringLiteral("css"), "text/css"},
+        {QStringLiteral("png"), "image/png"},
+        {QStringLiteral("jpg"), "image/jpeg"},
+        {QStringLiteral("jpeg"), "image/jpeg"},
+        {QStringLiteral("svg"), "image/svg+xml"},
+        {QStringLiteral("zip"), "application/zip"},
+        {QStringLiteral("pdf"), "application/pdf"},
+        {QStringLiteral("mp3"), "audio/mpeg"},
+        {QStringLiteral("mp4"), "video/mp4"},
+    };
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    for (const auto &type : types) {
+        if (type.first == suffix)
+            return type.second;
+    }
+    return "application/octet-stream";
+}
+
+// The path below a static prefix must stay inside its folder whatever the client
+// encoded: no parent segments, no absolute or drive paths, no NUL bytes.
+bool isSafeRelativePath(const QString &relative)
+{
+    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/')) ||
+        relative.contains(QLatin1Char('\\')) || relative.contains(QChar(0)) ||
+        QDir::isAbsolutePath(relative) || relative.contains(QLatin1Char(':'))) {
+        return false;
+    }
+    const QStringList segments = relative.split(QLatin1Char('/'));
+    return !segments.contains(QStringLiteral(".."));
+}
+
+ScriptedReply errorReply(int status, const QString &error, const QString &path)
+{
+    const QJsonObject object{{QStringLiteral("error"), error}, {QStringLiteral("path"), path}};
+    return ScriptedReply::json(QJsonDocument(object).toJson(QJsonDocument::Compact), status);
+}
+
+} // namespace
+
+LocalService::LocalService(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<LS::Test::RecordedRequest>();
+}
+
+LocalService::~LocalService()
+{
+    stop();
+}
+
+bool LocalService::start(quint16 port)
+{
+    stop();
+    m_server = new QTcpServer(this);
+    connect(m_server, &QTcpServer::newConnection, this, &LocalService::onNewConnection);
+    if (!m_server->listen(QHostAddress::LocalHost, port)) {
+        qWarning("Local service cannot listen on 127.0.0.1:%u: %s", unsigned(port),
+                 qPrintable(m_server->errorString()));
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    m_port = m_server->serverPort();
+    return true;
+}
+
+void LocalService::stop()
+{
+    if (m_server) {
+        m_server->close();
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+    m_port = 0;
+    // Deferred deletion: stop() may run inside a handler called by one of them.
+    for (HttpConnection *connection : qAsConst(m_connections)) {
+        connection->disconnect(this);
+        connection->close();
+        connection->deleteLater();
+    }
+    m_connections.clear();
+}
+
+bool LocalService::isListening() const
+{
+    return m_port != 0;
+}
+
+quint16 LocalService::port() const
+{
+    return m_port;
+}
+
+QString LocalService::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
+
+void LocalService::addRoute(const QString &method, const QString &path, const ScriptedReply &reply)
+{
+    addHandler(method, path, [reply](const RecordedRequest &) { return reply; });
+}
+
+void LocalService::addPrefixRoute(const QString &method,
+                                  const QString &prefix,
+                                  const ScriptedReply &reply)
+{
+    addPrefixHandler(method, prefix, [reply](const RecordedRequest &) { return reply; });
+}
+
+void LocalService::addHandler(const QString &method, const QString &path, Handler handler)
+{
+    addRouteEntry({method, path, false, std::move(handler)});
+}
+
+void LocalService::addPrefixHandler(const QString &method, const QString &prefix, Handler handler)
+{
+    addRouteEntry({method, prefix, true, std::move(handler)});
+}
+
+void LocalService::addRouteEntry(Route route)
+{
+    QMutexLocker locker(&m_mutex);
+    for (Route &existing : m_routes) {
+        if (existing.method == route.method && existing.path == route.path &&
+            existing.prefix == route.prefix) {
+            existing.handler = std::move(route.handler);
+            return;
+        }
+    }
+    m_routes.append(std::move(route));
+}
+
+void LocalService::removeRoute(const QString &method, const QString &path)
+{
+    QMutexLocker locker(&m_mutex);
+    m_routes.erase(std::remove_if(m_routes.begin(), m_routes.end(),
+                                  [&](const Route &route) {
+                                      return route.method == method && route.path == path;
+                                  }),
+                   m_routes.end());
+}
+
+void LocalService::clearRoutes()
+{
+    QMutexLocker locker(&m_mutex);
+    m_routes.clear();
+}
+
+void LocalService::addStaticDir(const QString &urlPrefix, const QString &dir)
+{
+    const QString prefix = normalizedPrefix(urlPrefix);
+    QMutexLocker locker(&m_mutex);
+    for (auto &entry : m_staticDirs) {
+        if (entry.first == prefix) {
+            entry.second = dir;
+            return;
+        }
+    }
+    m_staticDirs.append(qMakePair(prefix, dir));
+}
+
+void LocalService::setContentPrefix(const QString &urlPrefix)
+{
+    QMutexLocker locker(&m_mutex);
+    m_contentPrefix = normalizedPrefix(urlPrefix);
+}
+
+QString LocalService::contentPrefix() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_contentPrefix;
+}
+
+void LocalService::setContentRoot(const QString &dir)
+{
+    QMutexLocker locker(&m_mutex);
+    m_contentRoot = dir;
+}
+
+QList<RecordedRequest> LocalService::requests() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_requests;
+}
+
+void LocalService::clearRequests()
+{
+    QMutexLocker locker(&m_mutex);
+    m_requests.clear();
+}
+
+void LocalService::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        auto connection = new HttpConnection(
+            socket, m_nextConnectionId++,
+            [this](const RecordedRequest &request) { return respond(request); }, this);
+        m_connections.append(connection);
+        connect(connection, &HttpConnection::closed, this, [this, connection] {
+            m_connections.removeOne(connection);
+            connection->deleteLater();
+        });
+    }
+}
+
+ScriptedReply LocalService::respond(const RecordedRequest &request)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_requests.append(request);
+    }
+    emit requestReceived(request);
+
+    if (const Handler handler = findHandler(request))
+        return handler(request);
+    ScriptedReply reply;
+    if (serveStatic(request, &reply))
+        return reply;
+    return errorReply(404, QStringLiteral("not found"), request.path);
+}
+
+LocalService::Handler LocalService::findHandler(const RecordedRequest &request) const
+{
+    QMutexLocker locker(&m_mutex);
+    const Route *best = nullptr;
+    qint64 bestScore = -1;
+    for (const Route &route : m_routes) {
+        const bool anyMethod = route.method == QLatin1String("*");
+        if (!anyMethod && route.method != request.method)
+            continue;
+        if (route.prefix ? !request.path.startsWith(route.path) : request.path != route.path)
+            continue;
+        // Exact before prefix, longer prefix before shorter, named method before "*".
+        const qint64 score = (route.prefix ? 0 : Q_INT64_C(1) << 32) +
+                             qint64(route.path.size()) * 2 + (anyMethod ? 0 : 1);
+        if (score > bestScore) {
+            best = &route;
+            bestScore = score;
+        }
+    }
+    return best ? best->handler : Handler();
+}
+
+bool LocalService::serveStatic(const RecordedRequest &request, ScriptedReply *reply) const
+{
+    QString prefix;
+    QString root;
+    {
+        QMutexLocker locker(&m_mutex);
+        QList<QPair<QString, QString>> dirs = m_staticDirs;
+        if (!m_contentRoot.isEmpty())
+            dirs.append(qMakePair(m_contentPrefix, m_contentRoot));
+        for (const auto &dir : qAsConst(dirs)) {
+            if (request.path.startsWith(dir.first) && dir.first.size() > prefix.size()) {
+                prefix = dir.first;
+                root = dir.second;
+            }
+        }
+    }
+    if (prefix.isEmpty())
+        return false;
+
+    if (request.method != QLatin1String("GET") && request.method != QLatin1String("HEAD")) {
+        *reply = errorReply(405, QStringLiteral("method not allowed"), request.path);
+        return true;
+    }
+    const QString relative = request.path.mid(prefix.size());
+    if (!isSafeRelativePath(relative)) {
+        *reply = errorReply(403, QStringLiteral("forbidden"), request.path);
+        return true;
+    }
+    const QString rootPath = QFileInfo(root).canonicalFilePath();
+    const QFileInfo file(QDir(root).filePath(relative));
+    // Canonical paths also catch symbolic links that lead out of the folder.
+    if (rootPath.isEmpty() || !file.isFile() ||
+        !file.canonicalFilePath().startsWith(rootPath + QLatin1Char('/'))) {
+        *reply = errorReply(404, QStringLiteral("not found"), request.path);
+        return true;
+    }
+    QFile in(file.filePath());
+    if (!in.open(QIODevice::ReadOnly)) {
+        *reply = errorReply(403, QStringLiteral("unreadable"), request.path);
+        return true;
+    }
+    *reply = ScriptedReply();
+    reply->setHeader("Content-Type", contentType(file.fileName()));
+    reply->body = in.readAll();
+    return true;
+}
+
+} // namespace Test
+} // namespace LS

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "RecordedRequest.h"
+#include "ScriptedReply.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class QTcpServer;
+QT_END_NAMESPACE
+
+namespace LS {
+namespace Test {
+
+class HttpConnection;
+
+// HTTP/1.1 server on 127.0.0.1 that stands in for the online service.
+// Routes, static folders and the request record are guarded by a mutex, so
+// they may be changed and read from any thread; start() and stop() belong to
+// the thread the object lives in, and handlers run there too.
+class LocalService : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<ScriptedReply(const RecordedRequest &)>;
+
+    explicit LocalService(QObject *parent = nullptr);
+    ~LocalService() override;
+
+    bool start(quint16 port = 0);
+    void stop();
+    bool isListening() const;
+    quint16 port() const;
+    QString baseUrl() const;
+
+    // A method of "*" matches any method. An exact path wins over a prefix; among
+    // prefixes the longest wins; a route added later replaces an equal one.
+    void addRoute(const QString &method, const QString &path, const ScriptedReply &reply);
+    void addPrefixRoute(const QString &method, const QString &prefix, const ScriptedReply &reply);
+    void addHandler(const QString &method, const QString &path, Handler handler);
+    void addPrefixHandler(const QString &method, const QString &prefix, Handler handler);
+    void removeRoute(const QString &method, const QString &path);
+    void clearRoutes();
+
+    // GET and HEAD below urlPrefix are served from dir; scripted routes take precedence.
+    void addStaticDir(const QString &urlPrefix, const QString &dir);
+    void setContentPrefix(const QString &urlPrefix);
+    QString contentPrefix() const;
+    void setContentRoot(const QString &dir);
+
+    QList<RecordedRequest> requests() const;
+    void clearRequests();
+
+signals:
+    void requestReceived(const LS::Test::RecordedRequest &request);
+
+private:
+    struct Route
+    {
+        QString method;
+        QString path;
+        bool prefix = false;
+        Handler handler;
+    };
+
+    void addRouteEntry(Route route);
+    void onNewConnection();
+    ScriptedReply respond(const RecordedRequest &request);
+    Handler findHandler(const RecordedRequest &request) const;
+    bool serveStatic(const RecordedRequest &request, ScriptedReply *reply) const;
+
+    QTcpServer *m_server = nullptr;
+    QList<HttpConnection *> m_connections;
+    quint64 m_nextConnectionId = 1;
+    std::atomic<quint16> m_port{0};
+
+    mutable QMutex m_mutex;
+    QList<Route> m_routes;
+    QList<QPair<QString, QString>> m_staticDirs;
+    QString m_contentPrefix = QStringLiteral("/cdn/");
+    QString m_contentRoot;
+    QList<RecordedRequest> m_requests;
+};
+
+} // namespace Test
+} // namespace LS

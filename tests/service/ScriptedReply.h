@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace LS {
+namespace Test {
+
+// What the local service answers to one request, including the ways a real
+// service misbehaves (slow, silent, cut short).
+struct ScriptedReply
+{
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    bool gzip = false;
+    int delayMs = 0;
+    int chunkDelayMs = 0;
+    int chunkSize = 1024;
+    bool stallAfterHeaders = false;
+    qint64 stallAfterBytes = -1;
+    bool dropConnection = false;
+    bool truncate = false;
+    QString redirectTo;
+
+    // Replaces a header of that name (any case), or appends it.
+    void setHeader(const QByteArray &name, const QByteArray &value);
+
+    static ScriptedReply json(const QByteArray &body, int status = 200);
+    static ScriptedReply text(const QByteArray &body, int status = 200);
+};
+
+} // namespace Test
+} // namespace LS

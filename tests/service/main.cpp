@@ -1,0 +1,110 @@
+#include "DemoRoutes.h"
+#include "LocalService.h"
+#include "UnixSignalWatcher.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QTextStream>
+
+using LS::Test::LocalService;
+using LS::Test::RecordedRequest;
+
+namespace {
+
+constexpr quint16 DefaultHttpPort = 18080;
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+// Query values may carry tokens or codes, so only their names reach the log.
+QString describe(const RecordedRequest &request)
+{
+    QStringList names;
+    const auto items = request.queryItems.queryItems();
+    for (const auto &item : items)
+        names.append(item.first + QLatin1String("=*"));
+    QString line = request.method + QLatin1Char(' ') + request.path;
+    if (!names.isEmpty())
+        line += QLatin1Char('?') + names.join(QLatin1Char('&'));
+    if (!request.body.isEmpty())
+        line += QStringLiteral(" (%1 bytes)").arg(request.body.size());
+    return line;
+}
+
+bool parsePort(const QString &text, quint16 *port)
+{
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value == 0 || value > 65535)
+        return false;
+    *port = quint16(value);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ls_local_service"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Loopback stand-in for the online service, for trial runs of the client."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("HTTP port on 127.0.0.1."),
+                                        QStringLiteral("N"), QString::number(DefaultHttpPort));
+    const QCommandLineOption contentOption(QStringLiteral("content"),
+                                           QStringLiteral("Folder served below /cdn/."),
+                                           QStringLiteral("DIR"));
+    const QCommandLineOption updateOption(QStringLiteral("update"),
+                                          QStringLiteral("Folder served below /update/."),
+                                          QStringLiteral("DIR"));
+    parser.addOptions({portOption, contentOption, updateOption});
+    parser.process(app);
+
+    quint16 port = 0;
+    if (!parsePort(parser.value(portOption), &port)) {
+        QTextStream(stderr) << "Invalid port: " << parser.value(portOption) << '\n';
+        return 2;
+    }
+
+    UnixSignalWatcher signalWatcher;
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &app,
+                     [](int signalNumber) {
+                         out() << "Signal " << signalNumber << ", stopping" << Qt::endl;
+                         QCoreApplication::quit();
+                     });
+
+    LocalService service;
+    if (parser.isSet(contentOption))
+        service.setContentRoot(QDir(parser.value(contentOption)).absolutePath());
+    if (parser.isSet(updateOption))
+        service.addStaticDir(QStringLiteral("/update/"),
+                             QDir(parser.value(updateOption)).absolutePath());
+    LS::Test::registerDemoRoutes(service);
+
+    QObject::connect(
+        &service, &LocalService::requestReceived, &app, [](const RecordedRequest &request) {
+            out() << QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz ")) << '#'
+                  << request.connectionId << ' ' << describe(request) << Qt::endl;
+        });
+
+    if (!service.start(port)) {
+        QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << port << '\n';
+        return 1;
+    }
+    // The push channel's server starts here once it exists.
+    out() << "HTTP service on " << service.baseUrl() << Qt::endl;
+
+    const int result = app.exec();
+    service.stop();
+    out() << "Stopped" << Qt::endl;
+    return result;
+}
