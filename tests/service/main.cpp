@@ -102,6 +102,11 @@ int main(int argc, char *argv[])
     }
     // The push channel's server starts here once it exists.
     out() << "HTTP service on " << service.baseUrl() << Qt::endl;
+    if (parser.isSet(contentOption))
+        out() << "  " << service.contentPrefix() << " from " << parser.value(contentOption)
+              << Qt::endl;
+    if (parser.isSet(updateOption))
+        out() << "  /update/ from " << parser.value(updateOption) << Qt::endl;
 
     const int result = app.exec();
     service.stop();
