@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// The library's own two log files. 1 writes both, any other non-zero value only
+// the error file, 0 neither.
+extern int g_write_log;
+extern FILE *g_info_log;
+extern FILE *g_err_log;
+
+void log_info(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void log_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+void open_upload_logs(const std::string &dir);
+void close_upload_logs();
+
+// Replaces the values of "session_id" and "token" members (also inside a JSON
+// text carried as a string) with "***", so that no credential reaches a log.
+std::string mask_secrets(std::string text);
+// "***" for a non-empty secret, the empty text otherwise.
+std::string mask_value(const std::string &secret);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Values copied into the tracking records; a null pointer stands for defaults.
+struct TrackInfo
+{
+    std::string client_ver;
+    int uid = 0;
+    std::string user_text;
+    int room_id = 0;
+};
+
+struct FileKey
+{
+    std::string business;
+    std::string user_id;
+    std::string order_id;
+    std::string file_key;
+};
+
+struct filemeta
+{
+    std::string file_url;
+    std::string detail;
+};
+
+typedef void (*upload_progress_callback)(const char *file, int percent, void *user);
+
+// The installation's token key: 64 hexadecimal characters (32 bytes). Without a
+// valid key every credential request fails. Returns whether the key was taken.
+bool set_upload_token_key(const char *hex_key);
+
+bool init_upload_sdk(std::string log_dir,
+                     std::string config_dir,
+                     const TrackInfo *info,
+                     const char *env);
+void register_progress(upload_progress_callback callback, void *user);
+int upload_file(const char *path, std::map<std::string, std::string> &headers);
+int cancel_upload(const char *path);
+int fetch_file(const FileKey &key, std::vector<filemeta> &metas);
+void destroy_upload_sdk();

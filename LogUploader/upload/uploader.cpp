@@ -1,0 +1,536 @@
+#include "uploader.h"
+
+#include "MD5.h"
+#include "upload_log.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int MAJOR_VERSION = 1;
+int MINOR_VERSION = 3;
+int REVISION_VERSION = 0;
+int init_sdk = 0;
+
+uploader g_uploader;
+
+namespace {
+
+const char kDefaultTrackUrl[] = "http://track.filestore.invalid/track";
+const char kDefaultBackHost[] = "upload-back.filestore.invalid";
+const int kMaxFileSize = 0x1FFFFFFF;
+const int32_t kLongestPause = 9000;
+
+bool hasLineBreak(const std::string &text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+std::string fileMd5(const std::string &path)
+{
+    // An unreadable file hashes to the empty text, which never matches a stored MD5.
+    return MD5::md5file(path.c_str());
+}
+
+std::string columnText(sqlite3_stmt *stmt, int column)
+{
+    const unsigned char *text = sqlite3_column_text(stmt, column);
+    return text ? std::string(reinterpret_cast<const char *>(text)) : std::string();
+}
+
+std::string stringMember(const rapidjson::Value &object, const char *name, const char *fallback)
+{
+    auto it = object.FindMember(name);
+    if (it == object.MemberEnd() || !it->value.IsString())
+        return fallback;
+    return it->value.GetString();
+}
+
+bool hasStringMember(const rapidjson::Value &object, const char *name)
+{
+    auto it = object.FindMember(name);
+    return it != object.MemberEnd() && it->value.IsString();
+}
+
+bool readFile(const std::string &path, std::string &content)
+{
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    char block[4096];
+    size_t got;
+    while ((got = fread(block, 1, sizeof block, file)) > 0)
+        content.append(block, got);
+    fclose(file);
+    return true;
+}
+
+// The resume database holds upload sessions: only its owner may read it.
+void prepareOwnerOnlyFile(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    ::chmod(path.c_str(), 0600);
+}
+
+} // namespace
+
+uploader::uploader()
+    : m_create_resume_sql(
+          "CREATE TABLE IF NOT EXISTS upload_resume(file_path VARCHAR(64) PRIMARY KEY,session_id "
+          "VARCHAR(32),token VARCHAR(256),url VARCHAR(128),ext_headers VARCHAR(1024) NOT NULL,md5 "
+          "VARCHAR(64) NOT NULL);")
+    , m_create_version_sql("CREATE TABLE IF NOT EXISTS upload_version(major_ver INT NOT "
+                           "NULL,minor_ver INT NOT NULL,revis_ver INT NOT NULL);")
+    , m_chunk_size(262144)
+{
+}
+
+uploader::~uploader()
+{
+    destroy();
+}
+
+bool uploader::set_token_key(const char *hex_key)
+{
+    std::vector<unsigned char> key;
+    const size_t length = hex_key ? strlen(hex_key) : 0;
+    bool valid = length == 64;
+    for (size_t i = 0; valid && i < length; i += 2) {
+        char pair[3] = {hex_key[i], hex_key[i + 1], 0};
+        char *end = nullptr;
+        const long byte = strtol(pair, &end, 16);
+        valid = end == pair + 2 && isxdigit(static_cast<unsigned char>(pair[0]));
+        key.push_back(static_cast<unsigned char>(byte));
+    }
+    std::lock_guard<std::mutex> lock(m_key_mutex);
+    m_token_key = valid ? key : std::vector<unsigned char>();
+    return valid;
+}
+
+bool uploader::init(std::string log_dir,
+                    std::string config_dir,
+                    const TrackInfo *info,
+                    const char *env)
+{
+    if (m_running) {
+        log_info("upload sdk is already initialised\n");
+        return true;
+    }
+    if (!log_dir.empty() && log_dir.back() == '\0')
+        log_dir.pop_back();
+    if (!config_dir.empty() && config_dir.back() == '\0')
+        config_dir.pop_back();
+    open_upload_logs(log_dir);
+
+    const std::string configPath = config_dir + "/upload.json";
+    std::string content;
+    if (!readFile(configPath, content)) {
+        log_error("open file=%s failed\n", configPath.c_str());
+        return false;
+    }
+    rapidjson::Document config;
+    config.Parse(content.c_str(), content.size());
+    if (config.HasParseError() || !config.IsObject() || !hasStringMember(config, "in_use") ||
+        !config.HasMember("write_log") || !config["write_log"].IsInt()) {
+        log_error("config file is incorrect\n");
+        return false;
+    }
+    g_write_log = config["write_log"].GetInt();
+
+    const std::string envName = env ? env : config["in_use"].GetString();
+    auto envIt = config.FindMember(envName.c_str());
+    if (envIt == config.MemberEnd()) {
+        log_error("config file has no env=%s\n", envName.c_str());
+        return false;
+    }
+    const rapidjson::Value &endpoints = envIt->value;
+    if (!endpoints.IsObject() || !hasStringMember(endpoints, "caproxy_url") ||
+        !hasStringMember(endpoints, "uploader_url") ||
+        !hasStringMember(endpoints, "fileservice_url")) {
+        log_error("config file is incorrect\n");
+        return false;
+    }
+    caproxy_url = endpoints["caproxy_url"].GetString();
+    uploader_url = endpoints["uploader_url"].GetString();
+    fileservice_url = endpoints["fileservice_url"].GetString();
+    m_track.track_url = stringMember(config, "track_url", kDefaultTrackUrl);
+    upload_back_host = stringMember(config, "upload_back_host", kDefaultBackHost);
+
+    m_track.env_num = envName == "pd" ? 3 : 2;
+    m_track.terminal = 4;
+    m_track.client_ver = info ? info->client_ver : "1.0.0";
+    m_track.uid = info ? info->uid : 123456;
+    m_track.user_text = info ? info->user_text : "123456";
+    m_track.room_id = info ? info->room_id : 123456;
+
+    if (!m_db) {
+        const std::string dbPath = log_dir + "/upload.db";
+        prepareOwnerOnlyFile(dbPath);
+        if (sqlite3_open_v2(dbPath.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
+            log_error("open sqlite3 db failed\n");
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return false;
+        }
+    }
+    exec("begin;");
+    init_sqlite_db();
+    exec("commit;");
+
+    m_track.Start();
+    m_running = true;
+    if (!m_worker)
+        m_worker = new std::thread(&uploader::upload_main_thread, this);
+    init_sdk = 1;
+    return true;
+}
+
+bool uploader::exec(const char *sql)
+{
+    // A statement left open would lock the tables that the next one changes.
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    char *error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        log_error("sqlite exec failed: %s, sql=%s\n", error ? error : "", sql);
+        sqlite3_free(error);
+        return false;
+    }
+    return true;
+}
+
+bool uploader::run(const char *sql, const std::vector<std::string> &texts)
+{
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+        log_error("sqlite prepare failed: %s, sql=%s\n", sqlite3_errmsg(m_db), sql);
+        return false;
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        sqlite3_bind_text(m_stmt, int(i + 1), texts[i].c_str(), int(texts[i].size()),
+                          SQLITE_TRANSIENT);
+    }
+    const int rc = sqlite3_step(m_stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        log_error("sqlite step failed: %s, sql=%s\n", sqlite3_errmsg(m_db), sql);
+        return false;
+    }
+    return true;
+}
+
+bool uploader::init_sqlite_db()
+{
+    run("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='upload_version';", {});
+    if (sqlite3_column_int(m_stmt, 0) == 0) {
+        exec("DROP TABLE IF EXISTS upload_resume;");
+        log_info("version table is not exist, delete original database.\n");
+    }
+    exec(m_create_version_sql.c_str());
+
+    run("SELECT * FROM upload_version;", {});
+    if (sqlite3_data_count(m_stmt) >= 3 && sqlite3_column_int(m_stmt, 0) != -1) {
+        const int major = sqlite3_column_int(m_stmt, 0);
+        const int minor = sqlite3_column_int(m_stmt, 1);
+        log_info("last version: %d.%d.%d\n", major, minor, sqlite3_column_int(m_stmt, 2));
+        if (major == 1 && minor == 0)
+            exec("DROP TABLE upload_resume;");
+        if (major == 1 && minor == 1) {
+            exec("CREATE TABLE temp AS SELECT file_path, session_id, token, url, ext_headers FROM "
+                 "upload_resume;");
+            exec("DROP TABLE upload_resume;");
+            exec("ALTER TABLE temp RENAME TO upload_resume;");
+        }
+        if (major == 1 && (minor == 1 || minor == 2)) {
+            exec("ALTER TABLE upload_resume ADD md5 VARCHAR(64) DEFAULT 'hello' NOT NULL;");
+            std::vector<std::string> paths;
+            if (run("SELECT * FROM upload_resume;", {})) {
+                while (sqlite3_data_count(m_stmt) > 0) {
+                    paths.push_back(columnText(m_stmt, 0));
+                    if (sqlite3_step(m_stmt) != SQLITE_ROW)
+                        break;
+                }
+            }
+            for (const std::string &path : paths)
+                run("UPDATE upload_resume SET md5=? WHERE file_path=?;", {fileMd5(path), path});
+        }
+    }
+    exec("DELETE FROM upload_version;");
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db,
+                           "INSERT INTO upload_version(major_ver, minor_ver, revis_ver) VALUES(?, "
+                           "?, ?);",
+                           -1, &m_stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int(m_stmt, 1, MAJOR_VERSION);
+        sqlite3_bind_int(m_stmt, 2, MINOR_VERSION);
+        sqlite3_bind_int(m_stmt, 3, REVISION_VERSION);
+        sqlite3_step(m_stmt);
+    }
+    exec(m_create_resume_sql.c_str());
+
+    m_queue.clear();
+    resume_records();
+    return true;
+}
+
+void uploader::resume_records()
+{
+    std::vector<resume_record> rows;
+    if (run("SELECT * FROM upload_resume;", {})) {
+        while (sqlite3_data_count(m_stmt) >= 6) {
+            resume_record r;
+            r.file_path = columnText(m_stmt, 0);
+            r.session_id = columnText(m_stmt, 1);
+            r.token = columnText(m_stmt, 2);
+            r.url = columnText(m_stmt, 3);
+            r.ext_headers = columnText(m_stmt, 4);
+            r.md5 = columnText(m_stmt, 5);
+            rows.push_back(std::move(r));
+            if (sqlite3_step(m_stmt) != SQLITE_ROW)
+                break;
+        }
+    }
+
+    std::vector<std::string> doomed;
+    for (resume_record &r : rows) {
+        const int size = check_file_valid(r.file_path.c_str());
+        if (size < 1) {
+            log_error("file=%s is invalid, delete this record.\n", r.file_path.c_str());
+            doomed.push_back(r.file_path);
+            continue;
+        }
+        if (hasLineBreak(r.ext_headers) || r.ext_headers.find("\\r") != std::string::npos ||
+            r.ext_headers.find("\\n") != std::string::npos) {
+            log_error("ext_headers=%s has illegal chars, delete this record.\n",
+                      r.ext_headers.c_str());
+            doomed.push_back(r.file_path);
+            continue;
+        }
+        const std::string md5 = fileMd5(r.file_path);
+        if (md5 != r.md5) {
+            run("UPDATE upload_resume SET session_id='', token='', url='', md5=? WHERE "
+                "file_path=?;",
+                {md5, r.file_path});
+            r.md5 = md5;
+            r.session_id.clear();
+            r.token.clear();
+            r.url.clear();
+        }
+        r.file_size = size;
+        log_info("continue to upload, file_path=%s, session_id=%s, token=%s, upload_url=%s, "
+                 "ext_headers=%s, md5=%s\n",
+                 r.file_path.c_str(), mask_value(r.session_id).c_str(), mask_value(r.token).c_str(),
+                 r.url.c_str(), r.ext_headers.c_str(), r.md5.c_str());
+        m_queue.push_back(std::move(r));
+    }
+    for (const std::string &path : doomed)
+        delete_record(path);
+}
+
+void uploader::delete_record(const std::string &path)
+{
+    run("DELETE FROM upload_resume WHERE file_path=?;", {path});
+}
+
+int uploader::check_file_valid(const char *path)
+{
+    FILE *file = fopen(path, "rb");
+    if (!file) {
+        log_error("open file %s for upload failed\n", path);
+        return -1;
+    }
+    fseeko(file, 0, SEEK_END);
+    const off_t size = ftello(file);
+    fclose(file);
+    if (size < 1 || size > kMaxFileSize) {
+        log_error("file(%s) size=%d is not invalid\n", path,
+                  static_cast<int>(size > INT32_MAX ? INT32_MAX : size));
+        return -2;
+    }
+    return static_cast<int>(size);
+}
+
+int uploader::upload_file(const char *path, std::map<std::string, std::string> &headers)
+{
+    std::lock_guard<std::mutex> iface(m_interface_mutex);
+    std::unique_lock<std::mutex> lock(m_request_mutex);
+    m_request_path = path;
+    m_request_headers = std::move(headers);
+    headers.clear();
+    m_request_pending = true;
+    m_request_cond.wait(lock, [this] { return !m_request_pending; });
+    return m_request_result;
+}
+
+bool uploader::check_upload_params()
+{
+    std::lock_guard<std::mutex> lock(m_request_mutex);
+    if (!m_request_pending)
+        return false;
+    auto finish = [this](int result) {
+        m_request_result = result;
+        m_request_path.clear();
+        m_request_headers.clear();
+        m_request_pending = false;
+        m_request_cond.notify_all();
+    };
+
+    const std::string path = m_request_path;
+    const int size = check_file_valid(path.c_str());
+    if (size < 1) {
+        log_error("file=%s is invalid, return failure.\n", path.c_str());
+        finish(-3);
+        return false;
+    }
+    const std::string md5 = fileMd5(path);
+    bool replaced = false;
+    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+        if (it->file_path != path)
+            continue;
+        if (it->md5 == md5) {
+            finish(0);
+            return false;
+        }
+        delete_record(path);
+        m_queue.erase(it);
+        replaced = true;
+        break;
+    }
+
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    w.StartObject();
+    for (const auto &header : m_request_headers) {
+        w.Key(header.first.c_str(), rapidjson::SizeType(header.first.size()));
+        w.String(header.second.c_str(), rapidjson::SizeType(header.second.size()));
+    }
+    w.EndObject();
+    const std::string ext(buffer.GetString(), buffer.GetSize());
+    run("INSERT INTO upload_resume(file_path, session_id, token, url, ext_headers, md5) "
+        "VALUES(?, '', '', '', ?, ?);",
+        {path, ext, md5});
+
+    resume_record r;
+    r.file_path = path;
+    r.ext_headers = ext;
+    r.md5 = md5;
+    r.file_size = size;
+    m_queue.push_back(std::move(r));
+    finish(0);
+    return replaced;
+}
+
+int uploader::cancel_upload(const char *path)
+{
+    std::lock_guard<std::mutex> iface(m_interface_mutex);
+    std::unique_lock<std::mutex> lock(m_cancel_mutex);
+    m_cancel_path = path;
+    m_cancel_pending = true;
+    m_cancel_cond.wait(lock, [this] { return !m_cancel_pending; });
+    return 0;
+}
+
+bool uploader::check_cancel_request(const char *current)
+{
+    std::lock_guard<std::mutex> lock(m_cancel_mutex);
+    if (!m_cancel_pending)
+        return false;
+    const std::string path = m_cancel_path;
+    delete_record(path);
+    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+        if (it->file_path == path) {
+            m_queue.erase(it);
+            break;
+        }
+    }
+    m_cancel_path.clear();
+    m_cancel_pending = false;
+    m_cancel_cond.notify_all();
+    return current && path == current;
+}
+
+void uploader::register_progress(upload_progress_callback callback, void *user)
+{
+    std::lock_guard<std::mutex> lock(m_callback_mutex);
+    m_progress = callback;
+    m_progress_user = user;
+}
+
+void uploader::report_progress(const std::string &path, int percent)
+{
+    upload_progress_callback callback;
+    void *user;
+    {
+        std::lock_guard<std::mutex> lock(m_callback_mutex);
+        callback = m_progress;
+        user = m_progress_user;
+    }
+    if (callback)
+        callback(path.c_str(), percent, user);
+}
+
+void uploader::upload_main_thread()
+{
+    while (m_running) {
+        check_upload_params();
+        check_cancel_request(nullptr);
+
+        resume_record *next = nullptr;
+        for (resume_record &r : m_queue) {
+            ++r.tick_count;
+            if (!next && r.tick_count >= r.tick_threshold)
+                next = &r;
+        }
+        if (next) {
+            const std::string path = next->file_path;
+            const int result = upload_file(next);
+            log_error("upload_file file=%s,ret=%d .\n", path.c_str(), result);
+            if (result > 0)
+                continue;
+            if (result < 0) {
+                if (next->tick_threshold <= kLongestPause)
+                    next->tick_threshold *= 2;
+                next->tick_count = 0;
+            } else {
+                report_progress(path, 100);
+                for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+                    if (&*it == next) {
+                        m_queue.erase(it);
+                        break;
+                    }
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void uploader::destroy()
+{
+    if (m_running.exchange(false) && m_worker) {
+        m_worker->join();
+        delete m_worker;
+        m_worker = nullptr;
+    }
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    if (m_db) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+    m_track.Stop();
+    close_upload_logs();
+    init_sdk = 0;
+}

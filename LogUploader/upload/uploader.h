@@ -1,0 +1,125 @@
+#pragma once
+
+#include "CTrack.h"
+#include "upload_sdk.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+extern int MAJOR_VERSION;
+extern int MINOR_VERSION;
+extern int REVISION_VERSION;
+
+// Set between a successful init_upload_sdk and destroy_upload_sdk.
+extern int init_sdk;
+
+struct resume_record
+{
+    std::string file_path;
+    std::string session_id;
+    std::string token;
+    std::string url;
+    std::string ext_headers;
+    std::string md5;
+    bool range_known = false;
+    uint32_t offset = 0;
+    int32_t tick_count = 10;
+    int32_t tick_threshold = 10;
+    int32_t file_size = 0;
+};
+
+class uploader
+{
+public:
+    uploader();
+    virtual ~uploader();
+    uploader(const uploader &) = delete;
+    uploader &operator=(const uploader &) = delete;
+
+    bool init(std::string log_dir, std::string config_dir, const TrackInfo *info, const char *env);
+    int upload_file(const char *path, std::map<std::string, std::string> &headers);
+    int cancel_upload(const char *path);
+    int fetch_file(const FileKey &key, std::vector<filemeta> &metas);
+    void register_progress(upload_progress_callback callback, void *user);
+    void destroy();
+
+    // The transfer of one record to the file store, on the worker thread.
+    int upload_file(resume_record *record);
+
+    static int check_file_valid(const char *path);
+    static int get_content_range(const std::string &text,
+                                 unsigned int &start,
+                                 unsigned int &end,
+                                 unsigned int &total);
+
+    bool set_token_key(const char *hex_key);
+
+private:
+    struct Binding;
+
+    bool init_sqlite_db();
+    void resume_records();
+    void upload_main_thread();
+    bool check_upload_params();
+    bool check_cancel_request(const char *current);
+    void delete_record(const std::string &path);
+    void reset_record(resume_record *record);
+    void pin_record(void *easy, resume_record *record);
+    void report_progress(const std::string &path, int percent);
+
+    int getca(std::string &credential, TrackMarkUploadFailData &fail);
+    CURLcode retry_dns_resolve(void *easy, std::string &url, int kind);
+    std::string fallback_url(int kind, const std::string &url) const;
+
+    bool exec(const char *sql);
+    bool run(const char *sql, const std::vector<std::string> &texts);
+
+    const std::string m_create_resume_sql;
+    const std::string m_create_version_sql;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    const uint32_t m_chunk_size;
+
+    std::string caproxy_url;
+    std::string uploader_url;
+    std::string fileservice_url;
+    std::string upload_back_host;
+
+    std::list<resume_record> m_queue;
+    CTrack m_track;
+    std::thread *m_worker = nullptr;
+
+    std::string m_request_path;
+    std::map<std::string, std::string> m_request_headers;
+    bool m_request_pending = false;
+    std::mutex m_request_mutex;
+    std::mutex m_interface_mutex;
+    std::condition_variable m_request_cond;
+    int m_request_result = 0;
+    std::atomic<bool> m_running{false};
+    std::string m_cancel_path;
+    bool m_cancel_pending = false;
+    std::mutex m_cancel_mutex;
+    std::condition_variable m_cancel_cond;
+
+    std::mutex m_callback_mutex;
+    upload_progress_callback m_progress = nullptr;
+    void *m_progress_user = nullptr;
+
+    std::mutex m_key_mutex;
+    std::vector<unsigned char> m_token_key;
+};
+
+extern uploader g_uploader;

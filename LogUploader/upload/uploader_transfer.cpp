@@ -1,0 +1,610 @@
+#include "uploader.h"
+
+#include "Base64.h"
+#include "MD5.h"
+#include "upload_log.h"
+#include "upload_token.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdlib>
+#include <sys/random.h>
+
+static size_t write_data(void *data, size_t size, size_t count, void *target)
+{
+    static_cast<std::string *>(target)->append(static_cast<const char *>(data), size * count);
+    return size * count;
+}
+
+namespace {
+
+const long kRequestTimeout = 30;
+const int kProbeSize = 1024;
+// Resolution keeps failing when the network is gone; the fallback is not worth more tries.
+const int kResolveRetries = 3;
+// Stands in for the back-up host outside the production environment.
+const char kTestFallbackAddress[] = "127.0.0.1";
+
+enum RequestKind { KindCredential = 1, KindTryUpload = 2, KindChunk = 3, KindFetchMeta = 4 };
+
+int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    std::string text(length > 0 ? size_t(length) : 0, '\0');
+    if (length > 0)
+        vsnprintf(&text[0], size_t(length) + 1, fmt, args);
+    va_end(args);
+    return text;
+}
+
+bool hasLineBreak(const std::string &text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+std::string baseName(const std::string &path)
+{
+    size_t pos = path.rfind('\\');
+    if (pos == std::string::npos)
+        pos = path.rfind('/');
+    return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+// A file name inside a quoted header parameter.
+std::string quoted(const std::string &name)
+{
+    std::string out;
+    for (const char c : name) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+bool isString(const rapidjson::Value &object, const char *name)
+{
+    if (!object.IsObject())
+        return false;
+    auto it = object.FindMember(name);
+    return it != object.MemberEnd() && it->value.IsString();
+}
+
+bool isInt(const rapidjson::Value &object, const char *name)
+{
+    if (!object.IsObject())
+        return false;
+    auto it = object.FindMember(name);
+    return it != object.MemberEnd() && it->value.IsInt();
+}
+
+std::string text(const rapidjson::Value &object, const char *name)
+{
+    return isString(object, name) ? object[name].GetString() : std::string();
+}
+
+bool secureRandom(unsigned char *bytes, size_t length)
+{
+    while (length > 0) {
+        const ssize_t got = getrandom(bytes, length, 0);
+        if (got < 0)
+            return false;
+        bytes += got;
+        length -= size_t(got);
+    }
+    return true;
+}
+
+struct Easy
+{
+    Easy() : handle(curl_easy_init()) {}
+    ~Easy() { curl_easy_cleanup(handle); }
+    CURL *handle;
+};
+
+struct HeaderList
+{
+    ~HeaderList() { reset(); }
+    void add(const std::string &line) { list = curl_slist_append(list, line.c_str()); }
+    void reset()
+    {
+        curl_slist_free_all(list);
+        list = nullptr;
+    }
+    curl_slist *list = nullptr;
+};
+
+struct File
+{
+    explicit File(const char *path) : handle(fopen(path, "rb")) {}
+    ~File()
+    {
+        if (handle)
+            fclose(handle);
+    }
+    FILE *handle;
+};
+
+} // namespace
+
+std::string uploader::fallback_url(int kind, const std::string &url) const
+{
+    const std::string host = m_track.env_num == 2 ? kTestFallbackAddress : upload_back_host;
+    switch (kind) {
+    case KindCredential:
+        return "http://" + host + ":9501/ask_auth";
+    case KindTryUpload:
+        return "http://" + host + ":11001/try_upload";
+    case KindChunk:
+        return "http://" + host + ":23620/upload";
+    case KindFetchMeta:
+        return "http://" + host + ":11001/fetch_meta";
+    default:
+        return url;
+    }
+}
+
+CURLcode uploader::retry_dns_resolve(void *easy, std::string &url, int kind)
+{
+    CURLcode res = curl_easy_perform(easy);
+    for (int attempt = 0; res == CURLE_COULDNT_RESOLVE_HOST && attempt < kResolveRetries;
+         ++attempt) {
+        url = fallback_url(kind, url);
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        res = curl_easy_perform(easy);
+    }
+    return res;
+}
+
+int uploader::getca(std::string &credential, TrackMarkUploadFailData &fail)
+{
+    std::vector<unsigned char> key;
+    {
+        std::lock_guard<std::mutex> lock(m_key_mutex);
+        key = m_token_key;
+    }
+    unsigned char random[32];
+    if (key.size() != 32 || !secureRandom(random, sizeof random)) {
+        fail.code = -3;
+        fail.detail = key.size() != 32 ? "upload token key is not configured"
+                                       : "no random bytes for the credential key";
+        log_error("get credit data failed: %s\n", fail.detail.c_str());
+        return 255;
+    }
+    unsigned char mixed[32];
+    mix_upload_token(random, key.data(), mixed);
+
+    HeaderList headers;
+    headers.add("X-Key: " + Base64::encodeFromArray(reinterpret_cast<const char *>(random), 32));
+    const std::string tokenHex = MD5::md5(mixed, sizeof mixed);
+    headers.add("X-Token: " + Base64::encodeFromArray(tokenHex.data(), tokenHex.size()));
+
+    Easy easy;
+    std::string body;
+    curl_easy_setopt(easy.handle, CURLOPT_URL, caproxy_url.c_str());
+    curl_easy_setopt(easy.handle, CURLOPT_HTTPHEADER, headers.list);
+    curl_easy_setopt(easy.handle, CURLOPT_USERAGENT, "curl/7.47.0");
+    curl_easy_setopt(easy.handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy.handle, CURLOPT_TIMEOUT, kRequestTimeout);
+    curl_easy_setopt(easy.handle, CURLOPT_WRITEFUNCTION, write_data);
+    curl_easy_setopt(easy.handle, CURLOPT_WRITEDATA, &body);
+    const CURLcode res = retry_dns_resolve(easy.handle, caproxy_url, KindCredential);
+    if (res != CURLE_OK) {
+        fail.code = res;
+        fail.detail = curl_easy_strerror(res);
+        log_error("curl_easy_perform failed: %s, url=%s.\n", fail.detail.c_str(),
+                  caproxy_url.c_str());
+        return 255;
+    }
+    long status = 0;
+    curl_easy_getinfo(easy.handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200) {
+        fail.code = -2;
+        fail.detail = format("get credit data failed with http status: %d", int(status));
+        log_error("%s\n", fail.detail.c_str());
+        return 254;
+    }
+    log_info("get response succ: %s.\n", mask_secrets(body).c_str());
+    rapidjson::Document answer;
+    answer.Parse(body.c_str(), body.size());
+    const bool wellFormed =
+        !answer.HasParseError() && isInt(answer, "status_code") && isString(answer, "msg");
+    const int code = wellFormed ? answer["status_code"].GetInt() : -1;
+    if (!wellFormed || code != 0) {
+        fail.code = code;
+        fail.detail = format("get credit data failed, status: %d, msg: %s", code,
+                             wellFormed ? answer["msg"].GetString() : "malformed answer");
+        log_error("%s\n", fail.detail.c_str());
+        return 253;
+    }
+    credential = answer["msg"].GetString();
+    return 0;
+}
+
+void uploader::reset_record(resume_record *record)
+{
+    run("UPDATE upload_resume SET session_id='', token='', url='' WHERE file_path=?;",
+        {record->file_path});
+    record->session_id.clear();
+    record->token.clear();
+    record->url.clear();
+    record->offset = 0;
+}
+
+int uploader::get_content_range(const std::string &text,
+                                unsigned int &start,
+                                unsigned int &end,
+                                unsigned int &total)
+{
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos)
+        return -1;
+    const size_t slash = text.find('/', dash + 1);
+    if (slash == std::string::npos)
+        return -2;
+    if (slash + 1 >= text.size())
+        return -3;
+    start = static_cast<unsigned>(atoi(text.c_str()));
+    end = static_cast<unsigned>(atoi(text.c_str() + dash + 1));
+    total = static_cast<unsigned>(atoi(text.c_str() + slash + 1));
+    return total == 0 ? -4 : 0;
+}
+
+int uploader::upload_file(resume_record *record)
+{
+    const std::string path = record->file_path;
+    log_info("upload_file file=%s .\n", path.c_str());
+    const std::string base = baseName(path);
+
+    rapidjson::Document ext;
+    ext.Parse(record->ext_headers.c_str(), record->ext_headers.size());
+    if (ext.HasParseError() || !ext.IsObject())
+        ext.SetObject();
+    const TrackStep step =
+        atoi(isString(ext, "X-Track-Step") ? ext["X-Track-Step"].GetString() : "698");
+    const std::pair<const char *, std::string> defaults[] = {{"X-Key-Biz", "default"},
+                                                             {"X-Key-Uid", "0"},
+                                                             {"X-Key-Order-Id", "0"},
+                                                             {"X-Key-Filekey", base},
+                                                             {"X-Key-Telephone", "0"}};
+    for (const auto &entry : defaults) {
+        if (!ext.HasMember(entry.first)) {
+            ext.AddMember(rapidjson::StringRef(entry.first),
+                          rapidjson::Value(entry.second.c_str(), ext.GetAllocator()),
+                          ext.GetAllocator());
+        }
+    }
+    const std::string fileKey = text(ext, "X-Key-Filekey");
+    m_track.uid = atoi(text(ext, "X-Key-Uid").c_str());
+    m_track.order_id = text(ext, "X-Key-Order-Id");
+    const std::string trackName = text(ext, "X-Key-Biz") + "_" + text(ext, "X-Key-Uid") + "_" +
+                                  m_track.order_id + "_" + fileKey;
+
+    TrackMarkUploadFailData failMark;
+    failMark.file_name = trackName.c_str();
+    auto refuse = [&](int code, const std::string &detail) {
+        failMark.code = code;
+        failMark.detail = detail;
+        m_track.TrackOrderState(step, TRACK_CODE_ANSWER_REFUSED, &failMark);
+    };
+    auto transferFailed = [&](CURLcode res) {
+        failMark.code = res;
+        failMark.detail = curl_easy_strerror(res);
+        m_track.TrackOrderState(step, TRACK_CODE_TRANSFER_ERROR, &failMark);
+        log_error("curl_easy_perform failed: %s.\n", failMark.detail.c_str());
+        if (res == CURLE_GOT_NOTHING)
+            reset_record(record);
+    };
+
+    bool pinned = !record->session_id.empty();
+    if (!pinned) {
+        std::string credential;
+        rapidjson::Document parsed;
+        if (getca(credential, failMark) == 0) {
+            parsed.Parse(credential.c_str(), credential.size());
+            if (parsed.HasParseError() || !isString(parsed, "session_id") ||
+                !isString(parsed, "token") || hasLineBreak(text(parsed, "session_id")) ||
+                hasLineBreak(text(parsed, "token"))) {
+                failMark.code = -4;
+                failMark.detail = "credential without a usable session";
+                log_error("%s\n", failMark.detail.c_str());
+                parsed.SetNull();
+            }
+        }
+        if (!parsed.IsObject()) {
+            m_track.TrackOrderState(step, TRACK_CODE_CREDENTIAL_FAILED, &failMark);
+            return -1;
+        }
+        record->session_id = text(parsed, "session_id");
+        record->token = text(parsed, "token");
+    }
+    if (record->url.empty())
+        record->url = uploader_url;
+    if (hasLineBreak(base)) {
+        log_error("file name of %s has illegal chars\n", path.c_str());
+        return -1;
+    }
+
+    const std::string fixedHeaders[] = {
+        "Session-Id: " + record->session_id,
+        "X-Token: " + record->token,
+        "Content-Disposition: attachment; filename=\"" + quoted(base) + "\"",
+        "X-Client-Ts: " + std::to_string(nowMs()),
+        "X-File-Md5: " + MD5::md5(record->md5 + fileKey),
+        "X-Sdk-Version: " + std::to_string(MAJOR_VERSION) + "_" + std::to_string(MINOR_VERSION) +
+            "_" + std::to_string(REVISION_VERSION),
+    };
+    File file(path.c_str());
+    if (!file.handle) {
+        log_error("open file %s for upload failed\n", path.c_str());
+        return -2;
+    }
+    Easy easy;
+    std::vector<char> buffer(m_chunk_size);
+    const int64_t transferStart = nowMs();
+    const uint32_t fileSize = static_cast<uint32_t>(record->file_size);
+    std::string body;
+    std::string responseHeaders;
+    HeaderList headers;
+    bool askTryUpload = !pinned;
+
+    for (;;) {
+        if (record->offset >= fileSize) {
+            // Only a range the store never should have sent leads here: start over.
+            log_error("offset %u is past the end of %s\n", record->offset, path.c_str());
+            reset_record(record);
+            return -1;
+        }
+        uint32_t length = fileSize <= m_chunk_size ? fileSize
+                          : record->range_known    ? m_chunk_size
+                                                   : kProbeSize;
+        if (record->offset + length > fileSize)
+            length = fileSize - record->offset;
+        const std::string range =
+            format("%u-%u/%d", record->offset, record->offset + length - 1, record->file_size);
+        if (fseeko(file.handle, record->offset, SEEK_SET) != 0 ||
+            fread(buffer.data(), 1, length, file.handle) != length) {
+            log_error("read file %s failed\n", path.c_str());
+            return -1;
+        }
+
+        headers.reset();
+        for (const std::string &line : fixedHeaders)
+            headers.add(line);
+        headers.add("X-Content-Range: bytes " + range);
+        headers.add("Content-Type: application/octet-stream");
+        for (auto it = ext.MemberBegin(); it != ext.MemberEnd(); ++it) {
+            if (it->value.IsString())
+                headers.add(std::string(it->name.GetString()) + ": " + it->value.GetString());
+        }
+        curl_easy_setopt(easy.handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy.handle, CURLOPT_TIMEOUT, kRequestTimeout);
+        curl_easy_setopt(easy.handle, CURLOPT_HTTPHEADER, headers.list);
+        curl_easy_setopt(easy.handle, CURLOPT_WRITEFUNCTION, write_data);
+        curl_easy_setopt(easy.handle, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(easy.handle, CURLOPT_HEADERFUNCTION, write_data);
+        curl_easy_setopt(easy.handle, CURLOPT_HEADERDATA, &responseHeaders);
+        const int64_t iterationStart = nowMs();
+
+        if (askTryUpload) {
+            askTryUpload = false;
+            std::string url = fileservice_url + "/try_upload";
+            curl_easy_setopt(easy.handle, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(easy.handle, CURLOPT_HTTPGET, 1L);
+            const CURLcode res = retry_dns_resolve(easy.handle, url, KindTryUpload);
+            if (res != CURLE_OK) {
+                record->session_id.clear();
+                transferFailed(res);
+                return -1;
+            }
+            long status = 0;
+            curl_easy_getinfo(easy.handle, CURLINFO_RESPONSE_CODE, &status);
+            if (status != 200) {
+                const std::string detail =
+                    format("try upload failed with http status: %d", int(status));
+                log_error("%s\n", detail.c_str());
+                refuse(int(status), detail);
+                record->session_id.clear();
+                return -1;
+            }
+            log_info("get response succ: %s.\n", mask_secrets(body).c_str());
+            rapidjson::Document answer;
+            answer.Parse(body.c_str(), body.size());
+            const int code = isInt(answer, "status_code") ? answer["status_code"].GetInt() : -1;
+            if (code < 0) {
+                const std::string msg = text(answer, "msg");
+                log_error(
+                    "%s\n",
+                    format("try upload failed, status: %d, msg: %s\n", code, msg.c_str()).c_str());
+                refuse(code, msg);
+                record->session_id.clear();
+                return -1;
+            }
+            if (code == 0) {
+                delete_record(path);
+                log_info("try upload file=%s succ.\n", path.c_str());
+                return 0;
+            }
+            body.clear();
+            responseHeaders.clear();
+        }
+
+        curl_easy_setopt(easy.handle, CURLOPT_URL, record->url.c_str());
+        curl_easy_setopt(easy.handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy.handle, CURLOPT_POSTFIELDS, buffer.data());
+        curl_easy_setopt(easy.handle, CURLOPT_POSTFIELDSIZE, long(length));
+        const CURLcode res = retry_dns_resolve(easy.handle, record->url, KindChunk);
+        log_info("upload retry_dns_resolve res;%d .", int(res));
+        if (res != CURLE_OK) {
+            transferFailed(res);
+            return -1;
+        }
+        long status = 0;
+        curl_easy_getinfo(easy.handle, CURLINFO_RESPONSE_CODE, &status);
+        log_info("upload curl_easy_getinfo http_status;%d .", int(status));
+
+        if (status == 200) {
+            delete_record(path);
+            const int64_t spent = (nowMs() - transferStart) / 1000;
+            log_info("upload file succeed for %s, spend_time: %lld, upload size: %u\n",
+                     path.c_str(), static_cast<long long>(spent), length);
+            TrackMarkUploadData progress;
+            progress.file_name = trackName.c_str();
+            progress.total_time = int(spent);
+            progress.speed = int(int64_t(length) * 1000 / (nowMs() - iterationStart + 10));
+            progress.file_size = record->file_size;
+            progress.ratio = 100;
+            m_track.TrackOrderState(step, TRACK_CODE_UPLOAD_DONE, &progress);
+            return 0;
+        }
+        if (status != 201) {
+            const std::string detail =
+                format("http return status code: %ld, the whole header: %s, body: %s", status,
+                       responseHeaders.c_str(), body.c_str());
+            log_error("%s\n", mask_secrets(detail).c_str());
+            refuse(int(status), detail);
+            reset_record(record);
+            return -1;
+        }
+
+        record->range_known = true;
+        const std::string rangeText = body.substr(0, body.find(','));
+        unsigned start = 0, end = 0, total = 0;
+        const int parsed = get_content_range(rangeText, start, end, total);
+        // A range that is reversed, or claims the whole file without completing
+        // it, would leave nothing sensible to send next.
+        if (parsed != 0 || total != fileSize || start > end || end + 1 >= fileSize) {
+            const std::string detail =
+                format("get content range failed, body: %s, ret_size=%u, file_size=%d",
+                       body.c_str(), end, record->file_size);
+            log_error("%s\n", detail.c_str());
+            refuse(-1, detail);
+            return -1;
+        }
+        const uint32_t nextOffset = end + 1;
+        const int64_t speed = int64_t(length) * 1000 / (nowMs() - iterationStart + 10);
+        const int64_t spent = (nowMs() - transferStart) / 1000;
+        log_info("upload partly succ. uploaded offset: %u, return next offset: %u, uploaded size: "
+                 "%u, file_size: %d, responsedata: %s, rate: %d kb/s, total_spend_time: %lld\n",
+                 record->offset, nextOffset, length, record->file_size, body.c_str(),
+                 int(speed / 1024), static_cast<long long>(spent));
+        TrackMarkUploadData progress;
+        progress.file_name = trackName.c_str();
+        progress.total_time = int(spent);
+        progress.speed = int(speed);
+        progress.file_size = record->file_size;
+        progress.ratio = int(nextOffset * 100.0 / fileSize);
+        m_track.TrackOrderState(step, TRACK_CODE_CHUNK_ACCEPTED, &progress);
+        report_progress(path, progress.ratio);
+        record->offset = nextOffset;
+
+        if (!pinned) {
+            pin_record(easy.handle, record);
+            pinned = true;
+        }
+        body.clear();
+        responseHeaders.clear();
+        headers.reset();
+        record->tick_count = 20;
+        record->tick_threshold = 20;
+
+        if (check_upload_params())
+            return 1;
+        if (check_cancel_request(path.c_str()))
+            return 1;
+        if (!m_running)
+            return 1;
+    }
+}
+
+void uploader::pin_record(void *easy, resume_record *record)
+{
+    // Plain HTTP chunks go straight to the server that took the first one; an
+    // encrypted upload keeps its host name so that the certificate still matches.
+    std::string url = record->url;
+    char *ip = nullptr;
+    long port = 0;
+    if (url.compare(0, 8, "https://") != 0 &&
+        curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip &&
+        curl_easy_getinfo(easy, CURLINFO_PRIMARY_PORT, &port) == CURLE_OK) {
+        const std::string host = strchr(ip, ':') ? "[" + std::string(ip) + "]" : std::string(ip);
+        url = format("http://%s:%lu/upload", host.c_str(), static_cast<unsigned long>(port));
+    }
+    run("UPDATE upload_resume SET session_id=?, token=?, url=? WHERE file_path=?;",
+        {record->session_id, record->token, url, record->file_path});
+}
+
+int uploader::fetch_file(const FileKey &key, std::vector<filemeta> &metas)
+{
+    std::string credential;
+    TrackMarkUploadFailData fail;
+    if (getca(credential, fail) != 0)
+        return 254;
+    rapidjson::Document credit;
+    credit.Parse(credential.c_str(), credential.size());
+    if (credit.HasParseError() || !credit.IsObject())
+        return 254;
+
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    w.StartObject();
+    w.Key("business");
+    w.String(key.business.c_str());
+    w.Key("user_id");
+    w.String(key.user_id.empty() ? "0" : key.user_id.c_str());
+    w.Key("order_id");
+    w.String(key.order_id.empty() ? "0" : key.order_id.c_str());
+    w.Key("file_key");
+    w.String(key.file_key.c_str());
+    w.Key("credit");
+    credit.Accept(w);
+    w.EndObject();
+    const std::string request(buffer.GetString(), buffer.GetSize());
+    log_info("http request body: %s.\n", mask_secrets(request).c_str());
+
+    HeaderList headers;
+    headers.add("Content-Type: application/json");
+    Easy easy;
+    std::string body;
+    std::string url = fileservice_url + "/fetch_meta";
+    curl_easy_setopt(easy.handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy.handle, CURLOPT_HTTPHEADER, headers.list);
+    curl_easy_setopt(easy.handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy.handle, CURLOPT_POSTFIELDS, request.c_str());
+    curl_easy_setopt(easy.handle, CURLOPT_POSTFIELDSIZE, long(request.size()));
+    curl_easy_setopt(easy.handle, CURLOPT_WRITEFUNCTION, write_data);
+    curl_easy_setopt(easy.handle, CURLOPT_WRITEDATA, &body);
+    const CURLcode res = retry_dns_resolve(easy.handle, url, KindFetchMeta);
+    if (res != CURLE_OK) {
+        log_error("curl_easy_perform failed: %s, url=%s\n", curl_easy_strerror(res), url.c_str());
+        return 253;
+    }
+    log_info("get filemetas: %s.\n", mask_secrets(body).c_str());
+    rapidjson::Document answer;
+    answer.Parse(body.c_str(), body.size());
+    const int code = isInt(answer, "status_code") ? answer["status_code"].GetInt() : -1;
+    if (code != 0 || !answer.HasMember("filemetas") || !answer["filemetas"].IsArray()) {
+        log_error("query filemetas failed, status:%d, msg:%s\n", code, text(answer, "msg").c_str());
+        return 252;
+    }
+    for (const rapidjson::Value &item : answer["filemetas"].GetArray())
+        metas.push_back(filemeta{text(item, "fileurl"), text(item, "detail")});
+    return 0;
+}
