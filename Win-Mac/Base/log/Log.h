@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QMutex>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <string>
+
+QT_BEGIN_NAMESPACE
+class QFile;
+class QTextStream;
+QT_END_NAMESPACE
+
+namespace LS {
+
+class LogUploadRecord;
+
+enum LogLevel {
+    LOG_LEVEL_DEBUG = 0,
+    LOG_LEVEL_INFO = 1,
+    LOG_LEVEL_WARNING = 2,
+    LOG_LEVEL_ERROR = 3
+};
+
+void outputMessage(QtMsgType type, const QMessageLogContext &context, const QString &message);
+bool MinidumpCallback(const char *dumpDir, const char *dumpId, void *context, bool succeeded);
+void CrashHandlerCb(const std::string &crashInfo, const std::string &dumpPath);
+
+// The client's file log: Qt's message handler formats each message on the calling
+// thread and a writer thread appends it to one file per run in the "log" folder.
+// Opening the log also keeps the log-upload records and starts the log uploader.
+class Log : public QThread
+{
+    Q_OBJECT
+
+public:
+    static Log *GetInstance();
+    ~Log() override;
+
+    void SetKey(const QString &key);
+    bool Init();
+    void UnInit();
+
+    void LogMsg(LogLevel level, const QString &text);
+    void LogMsgWithParam(LogLevel level, const char *format, ...)
+        __attribute__((format(printf, 3, 4)));
+
+    void SetUserInfo(unsigned int uid, const QString &phoneNum, const QString &nickName);
+    void SetOrderId(const QString &orderId);
+    void SetSync(bool sync) { m_sync = sync; }
+    bool IsMaxFileSize() const;
+
+    void OnCrashHandler(const std::string &crashInfo, const std::string &dumpPath);
+
+    static constexpr qint64 MAX_FILE_SIZE = 1048576000;
+    static constexpr int KEEP_DAYS = 7;
+
+signals:
+    void crashHappened(QString crash_info, QString dump_file_path);
+
+protected:
+    void run() override;
+
+private slots:
+    void OnCrashHappened(QString crash_info, QString dump_file_path);
+
+private:
+    Log();
+
+    bool CreateLogFile(const QString &folder);
+    void ClearLogFile(const QString &folder, int days);
+    void CreateConnections();
+    bool InitLogRecord();
+    void StartUploadProc();
+    void uploadMacDumps();
+    QString GetFormattedMsg(LogLevel level, const QString &text) const;
+
+    static QString LogFolder();
+    bool OpenFile(const QString &path);
+    void CloseFile();
+    void WriteLines(const QStringList &lines);
+    void RollOver();
+    void OnRolledOver(const QString &oldPath, const QString &newPath);
+    void StopWriter();
+
+    std::atomic<bool> m_sync{false};
+    bool m_debug = false;
+    // File, stream and path are guarded by m_writeMutex once the writer runs.
+    QFile *m_logFile = nullptr;
+    QTextStream *m_textStream = nullptr;
+    QString m_logFilePath;
+    QSharedPointer<LogUploadRecord> m_record;
+    QString m_key;
+    bool m_running = false;
+    QMutex m_queueMutex;
+    QWaitCondition m_queueCondition;
+    QStringList m_queue;
+    Qt::HANDLE m_creatorThreadId = nullptr;
+
+    std::atomic<bool> m_hasStream{false};
+    std::atomic<bool> m_handlerInstalled{false};
+    // Keeps direct writes, the writer's batches and a rollover from interleaving.
+    mutable QMutex m_writeMutex;
+};
+
+} // namespace LS

@@ -1,0 +1,237 @@
+#include "Base/log/Log.h"
+#include "LogTestSupport.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace LS;
+using namespace LogTestSupport;
+
+class tst_Log : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void opensFileAndStartsUploader();
+    void retention();
+    void lineFormat_data();
+    void lineFormat();
+    void debugLinesNotWritten();
+    void longParamOutputIsCut();
+    void recordsAfterLogin();
+    void rollsOverAtSizeLimit();
+
+private:
+    QStringList logFiles() const;
+    QString currentFile() const;
+    QString readCurrent() const;
+    QList<QVariantList> rows() const;
+
+    QString m_firstFile;
+};
+
+namespace {
+const QString kTime = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}");
+}
+
+QStringList tst_Log::logFiles() const
+{
+    return QDir(LogDir()).entryList({QStringLiteral("Classroom_*.txt")}, QDir::Files, QDir::Name);
+}
+
+QString tst_Log::currentFile() const
+{
+    const QStringList files = logFiles();
+    return files.isEmpty() ? QString() : LogDir() + QLatin1Char('/') + files.last();
+}
+
+QString tst_Log::readCurrent() const
+{
+    QFile file(currentFile());
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+QList<QVariantList> tst_Log::rows() const
+{
+    QList<QVariantList> out;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(LogDir() + QStringLiteral("/upload_info"));
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("select logType, filePath, flag, v1, userPhoneNum "
+                                           "from LogUploadRecord_v2 order by id"),
+                            db);
+            while (query.next())
+                out.append({query.value(0), query.value(1), query.value(2), query.value(3),
+                            query.value(4)});
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return out;
+}
+
+void tst_Log::initTestCase()
+{
+    MakeAgedFile(LogDir() + QStringLiteral("/Classroom_0_old.txt"), 8);
+    MakeAgedFile(LogDir() + QStringLiteral("/Classroom_0_week.txt"), 7);
+    MakeAgedFile(LogDir() + QStringLiteral("/dump.dmp"), 8);
+    MakeAgedFile(LogDir() + QStringLiteral("/notes.log"), 30);
+    MakeAgedFile(LogDir() + QStringLiteral("/sub/Classroom_0_old.txt"), 30);
+    MakeAgedFile(DataDir() + QStringLiteral("/crash/marlo_classroom_2026-01-01.crash"), 0);
+    MakeAgedFile(DataDir() + QStringLiteral("/crash/other_app_2026-01-01.crash"), 0);
+
+    Log *log = Log::GetInstance();
+    log->SetKey(QStringLiteral("Classroom"));
+    QVERIFY(log->Init());
+    m_firstFile = currentFile();
+}
+
+void tst_Log::cleanupTestCase()
+{
+    Log::GetInstance()->UnInit();
+    // The finished log is ready for upload.
+    for (const QVariantList &row : rows()) {
+        if (row[1].toString() == currentFile())
+            QCOMPARE(row[2].toInt(), 1);
+    }
+    const QString before = readCurrent();
+    qWarning("after the log was closed");
+    QCOMPARE(readCurrent(), before);
+}
+
+void tst_Log::opensFileAndStartsUploader()
+{
+    QVERIFY(
+        QRegularExpression(
+            QStringLiteral("^Classroom_\\d{4}_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d{3}\\.txt$"))
+            .match(QFileInfo(m_firstFile).fileName())
+            .hasMatch());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(UploaderMark()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QRegularExpression(
+            QStringLiteral("\\[ERROR\\]:File:\\(.*Log.cpp\\) Line:\\(\\d+\\)   version: "
+                           "2\\.0\\.2\\.20 +\\w+ +\\d+ \\d{4}  /  \\d\\d:\\d\\d:\\d\\d\\r\\n"))
+            .match(readCurrent())
+            .hasMatch(),
+        5000);
+}
+
+void tst_Log::retention()
+{
+    const QDir dir(LogDir());
+    QVERIFY(!dir.exists(QStringLiteral("Classroom_0_old.txt")));
+    QVERIFY(!dir.exists(QStringLiteral("dump.dmp")));
+    QVERIFY(dir.exists(QStringLiteral("Classroom_0_week.txt")));
+    QVERIFY(dir.exists(QStringLiteral("notes.log")));
+    QVERIFY(dir.exists(QStringLiteral("sub/Classroom_0_old.txt")));
+}
+
+void tst_Log::lineFormat_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("info") << int(QtInfoMsg) << QStringLiteral("[INFO]");
+    QTest::newRow("warning") << int(QtWarningMsg) << QStringLiteral("[WARNING]");
+    QTest::newRow("critical") << int(QtCriticalMsg) << QStringLiteral("[ERROR]");
+}
+
+void tst_Log::lineFormat()
+{
+    QFETCH(int, type);
+    QFETCH(QString, tag);
+    const QString text = QStringLiteral("format %1 ünïcode").arg(type);
+    const QMessageLogContext context("src/Room.cpp", 42, "void f()", "default");
+    qt_message_output(QtMsgType(type), context, text);
+    const QString expected = QStringLiteral("(^|\\n)") + kTime + QRegularExpression::escape(tag) +
+                             QStringLiteral(":File:\\(src/Room.cpp\\) Line:\\(42\\)  ") +
+                             QRegularExpression::escape(text) + QStringLiteral("\\r\\n");
+    QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression(expected).match(readCurrent()).hasMatch(), 5000);
+
+    // No source location, and a level without a tag.
+    outputMessage(QtMsgType(type), QMessageLogContext(), QStringLiteral("bare %1").arg(type));
+    Log::GetInstance()->LogMsg(LogLevel(9), QStringLiteral("untagged %1").arg(type));
+    QTRY_VERIFY_WITH_TIMEOUT(readCurrent().contains(QStringLiteral("untagged %1").arg(type)), 5000);
+    const QString content = readCurrent();
+    QVERIFY(content.contains(tag + QStringLiteral(":File:() Line:(0)  bare %1\r\n").arg(type)));
+    QVERIFY(QRegularExpression(QStringLiteral("\\n") + kTime +
+                               QStringLiteral(":untagged %1\\r\\n").arg(type))
+                .match(content)
+                .hasMatch());
+}
+
+void tst_Log::debugLinesNotWritten()
+{
+    qDebug("a debug line");
+    Log::GetInstance()->LogMsg(LOG_LEVEL_DEBUG, QStringLiteral("another debug line"));
+    qInfo("the info after it");
+    QTRY_VERIFY_WITH_TIMEOUT(readCurrent().contains(QStringLiteral("the info after it")), 5000);
+    QVERIFY(!readCurrent().contains(QStringLiteral("debug line")));
+}
+
+void tst_Log::longParamOutputIsCut()
+{
+    const QByteArray big(5000, 'x');
+    Log::GetInstance()->LogMsgWithParam(LOG_LEVEL_INFO, "%s|%d", big.constData(), 7);
+    Log::GetInstance()->LogMsgWithParam(LOG_LEVEL_INFO, "short %s %d", "param", 12);
+    QTRY_VERIFY_WITH_TIMEOUT(readCurrent().contains(QStringLiteral("short param 12")), 5000);
+    const QString content = readCurrent();
+    QVERIFY(content.contains(QString(4095, QLatin1Char('x')) + QStringLiteral("\r\n")));
+    QVERIFY(!content.contains(QString(4096, QLatin1Char('x'))));
+}
+
+void tst_Log::recordsAfterLogin()
+{
+    Log *log = Log::GetInstance();
+    log->SetUserInfo(77, QStringLiteral("13800000000"), QStringLiteral("Nick"));
+    log->SetOrderId(QStringLiteral("course-1"));
+    const QList<QVariantList> all = rows();
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[0][0].toString(), QStringLiteral("16"));
+    QVERIFY(
+        all[0][1].toString().endsWith(QStringLiteral("/crash/marlo_classroom_2026-01-01.crash")));
+    QCOMPARE(all[0][2].toInt(), 1);
+    QCOMPARE(all[1][0].toString(), QStringLiteral("15"));
+    QCOMPARE(all[1][1].toString(), m_firstFile);
+    QCOMPARE(all[1][2].toInt(), 0);
+    QCOMPARE(all[1][3].toString(), QStringLiteral("course-1"));
+    QCOMPARE(all[1][4].toString(), QStringLiteral("13800000000"));
+}
+
+void tst_Log::rollsOverAtSizeLimit()
+{
+    // Sparse files stand in for a full log.
+    QVERIFY(QFile::resize(m_firstFile, Log::MAX_FILE_SIZE - 1));
+    qInfo("just below the limit");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_firstFile).size() == Log::MAX_FILE_SIZE - 1 &&
+                                 !Log::GetInstance()->IsMaxFileSize(),
+                             5000);
+    QCOMPARE(logFiles().size(), 2); // the current one and the 7-day-old one
+
+    QVERIFY(QFile::resize(m_firstFile, Log::MAX_FILE_SIZE));
+    QVERIFY(Log::GetInstance()->IsMaxFileSize());
+    qInfo("first line of the next file");
+    QTRY_COMPARE_WITH_TIMEOUT(logFiles().size(), 3, 5000);
+    QVERIFY(currentFile() != m_firstFile);
+    QTRY_VERIFY_WITH_TIMEOUT(readCurrent().contains(QStringLiteral("first line of the next file")),
+                             5000);
+    // Nothing of the full file is thrown away.
+    QCOMPARE(QFileInfo(m_firstFile).size(), Log::MAX_FILE_SIZE);
+    QVERIFY(!Log::GetInstance()->IsMaxFileSize());
+
+    // The full file is ready for upload and the new one is recorded in its place.
+    QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 3, 5000);
+    const QList<QVariantList> all = rows();
+    QCOMPARE(all[1][1].toString(), m_firstFile);
+    QCOMPARE(all[1][2].toInt(), 1);
+    QCOMPARE(all[2][1].toString(), currentFile());
+    QCOMPARE(all[2][2].toInt(), 0);
+    QCOMPARE(all[2][3].toString(), QStringLiteral("course-1"));
+}
+
+QTEST_GUILESS_MAIN(tst_Log)
+#include "tst_log.moc"

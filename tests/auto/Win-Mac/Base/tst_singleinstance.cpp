@@ -1,0 +1,160 @@
+#include "Base/AppChannel.h"
+#include "Base/AppIdentity.h"
+#include "Base/SingleApplication.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+#include <signal.h>
+
+using namespace LS;
+
+// Two processes meeting through the mark and the local socket. Marks and sockets
+// live in the temporary folder, which each run gets to itself.
+class tst_SingleInstance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void secondInstanceSeesFirst();
+    void messagesReachHolder_data();
+    void messagesReachHolder();
+    void appExitEndsHolder();
+    void noMarkNoMessage();
+    void staleMarkAfterKill();
+
+private:
+    std::unique_ptr<QProcess> startHolder(const QString &id);
+    QString id() const { return QLatin1String(UPLOADER_IDENTTIFIER); }
+
+    QTemporaryDir m_tmp;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+void tst_SingleInstance::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+    QCOMPARE(QDir::tempPath(), m_tmp.path());
+}
+
+void tst_SingleInstance::cleanup()
+{
+    SingleApplication::DestroySingleApp();
+    for (auto &process : m_processes) {
+        process->kill();
+        process->waitForFinished(3000);
+    }
+    m_processes.clear();
+}
+
+std::unique_ptr<QProcess> tst_SingleInstance::startHolder(const QString &id)
+{
+    auto process = std::make_unique<QProcess>();
+    process->start(QStringLiteral(LS_INSTANCE_HELPER), {QStringLiteral("hold"), id});
+    if (!process->waitForReadyRead(5000) || process->readLine().trimmed() != "ready")
+        return nullptr;
+    return process;
+}
+
+void tst_SingleInstance::secondInstanceSeesFirst()
+{
+    QVERIFY(!AppChannel::IsAppRunning(id()));
+    auto holder = startHolder(id());
+    QVERIFY(holder);
+    QVERIFY(AppChannel::IsAppRunning(id()));
+    // The client never marks itself.
+    QVERIFY(!AppChannel::IsAppRunning(QLatin1String(MAIN_APP_IDENTIFIER)));
+
+    QProcess second;
+    second.start(QStringLiteral(LS_INSTANCE_HELPER), {QStringLiteral("hold"), id()});
+    QVERIFY(second.waitForFinished(5000));
+    QCOMPARE(second.exitCode(), 3);
+    QCOMPARE(second.readAll().trimmed(), QByteArray("running"));
+    // The second instance leaving does not remove the first one's mark.
+    QVERIFY(AppChannel::IsAppRunning(id()));
+    m_processes.push_back(std::move(holder));
+}
+
+void tst_SingleInstance::messagesReachHolder_data()
+{
+    QTest::addColumn<bool>("throughInstance");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("sendMessage") << true << QString::fromLatin1(APP_SHOW_MSG);
+    QTest::newRow("SendAppMsg") << false << QString::fromLatin1(APP_SHOW_MSG);
+    QTest::newRow("several words, one text") << false << QStringLiteral("hello there, 你好");
+}
+
+void tst_SingleInstance::messagesReachHolder()
+{
+    QFETCH(bool, throughInstance);
+    QFETCH(QString, message);
+    auto holder = startHolder(id());
+    QVERIFY(holder);
+    if (throughInstance) {
+        SingleApplication *second = SingleApplication::CreateSingleApp(id());
+        QVERIFY(second->isRunning());
+        QVERIFY(second->sendMessage(message));
+    } else {
+        QVERIFY(AppChannel::SendAppMsg(id(), message));
+    }
+    QVERIFY(holder->waitForReadyRead(5000));
+    QCOMPARE(QString::fromUtf8(holder->readLine()).trimmed(), QStringLiteral("message:") + message);
+    QCOMPARE(holder->state(), QProcess::Running);
+    m_processes.push_back(std::move(holder));
+}
+
+void tst_SingleInstance::appExitEndsHolder()
+{
+    auto holder = startHolder(id());
+    QVERIFY(holder);
+    QVERIFY(AppChannel::SendAppMsg(id(), QLatin1String(APP_EXIT_MSG)));
+    QVERIFY(holder->waitForFinished(5000));
+    QCOMPARE(holder->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(holder->exitCode(), 0);
+    // The message is announced before the loop ends.
+    QCOMPARE(holder->readAll().trimmed(), QByteArray("message:app_exit"));
+    QVERIFY(!AppChannel::IsAppRunning(id()));
+}
+
+void tst_SingleInstance::noMarkNoMessage()
+{
+    QVERIFY(!AppChannel::SendAppMsg(id(), QLatin1String(APP_SHOW_MSG)));
+    SingleApplication *first = SingleApplication::CreateSingleApp(id());
+    QVERIFY(!first->isRunning());
+    QVERIFY(!first->sendMessage(QLatin1String(APP_SHOW_MSG)));
+    // A second call keeps the first instance, whatever id it names.
+    QCOMPARE(SingleApplication::CreateSingleApp(QStringLiteral("other")), first);
+    QCOMPARE(SingleApplication::GetSingleApp(), first);
+}
+
+void tst_SingleInstance::staleMarkAfterKill()
+{
+    auto holder = startHolder(id());
+    QVERIFY(holder);
+    ::kill(pid_t(holder->processId()), SIGKILL);
+    QVERIFY(holder->waitForFinished(5000));
+    QVERIFY(QFileInfo::exists(QDir::tempPath() + QLatin1Char('/') + id())); // socket left behind
+
+    QVERIFY(!AppChannel::IsAppRunning(id()));
+    SingleApplication *fresh = SingleApplication::CreateSingleApp(id());
+    QVERIFY(!fresh->isRunning());
+    QSignalSpy spy(fresh, &SingleApplication::messageAvailable);
+
+    // The new instance can be reached although the dead one left its socket.
+    QProcess sender;
+    sender.start(QStringLiteral(LS_INSTANCE_HELPER),
+                 {QStringLiteral("send"), id(), QLatin1String(APP_SHOW_MSG)});
+    QVERIFY(spy.wait(5000));
+    QCOMPARE(spy.first().first().toString(), QLatin1String(APP_SHOW_MSG));
+    QVERIFY(sender.waitForFinished(5000));
+    QCOMPARE(sender.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_SingleInstance)
+#include "tst_singleinstance.moc"
