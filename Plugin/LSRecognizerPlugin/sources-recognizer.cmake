@@ -2,12 +2,17 @@
 # and the plug-in itself, loaded by the client at run time.
 set(LS_RECOGNIZER_DIR ${CMAKE_CURRENT_LIST_DIR}/Source/Engine/Native)
 
-add_library(ls_recognizer_engine OBJECT
+set(LS_RECOGNIZER_SOURCES
     ${LS_RECOGNIZER_DIR}/Classify.cpp
     ${LS_RECOGNIZER_DIR}/Recognition.cpp
     ${LS_RECOGNIZER_DIR}/RecognizerEngine.cpp
     ${LS_RECOGNIZER_DIR}/Shape.cpp
     ${LS_RECOGNIZER_DIR}/ShapeClassifyTFlite.cpp)
+# The benchmark compiles them itself, optimised whatever the build type.
+set_property(GLOBAL PROPERTY LS_RECOGNIZER_SOURCES ${LS_RECOGNIZER_SOURCES})
+set_property(GLOBAL PROPERTY LS_RECOGNIZER_INCLUDE_DIR ${LS_RECOGNIZER_DIR})
+
+add_library(ls_recognizer_engine OBJECT ${LS_RECOGNIZER_SOURCES})
 ls_apply_common(ls_recognizer_engine)
 set_target_properties(ls_recognizer_engine PROPERTIES
     AUTOMOC OFF CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

@@ -7,6 +7,7 @@
 # input values that are 1, so it tells how the picture was binarised.
 
 set(LS_RECOGNIZER_MODEL_DIR ${CMAKE_BINARY_DIR}/recognizer-models)
+set_property(GLOBAL PROPERTY LS_RECOGNIZER_MODEL_DIR ${LS_RECOGNIZER_MODEL_DIR})
 set(LS_RECOGNIZER_MODEL_SCHEMA ${CMAKE_CURRENT_LIST_DIR}/tflite_subset.fbs)
 
 # Little-endian bytes of the float scores the tests use.
