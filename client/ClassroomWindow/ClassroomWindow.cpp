@@ -7,8 +7,7 @@ ClassroomWindow *g_currentClassroom = nullptr;
 
 } // namespace
 
-ClassroomWindow::ClassroomWindow(QWidget *parent)
-    : QDialog(parent)
+ClassroomWindow::ClassroomWindow(QWidget *parent) : MovableFramelessDlg(parent)
 {
     g_currentClassroom = this;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "Common/MovableFramelessDlg.h"
 
 namespace LS {
 
 // The classroom window. At most one exists; the static queries tell the rest of
 // the client whether a class is open.
-class ClassroomWindow : public QDialog
+class ClassroomWindow : public MovableFramelessDlg
 {
     Q_OBJECT
 public:

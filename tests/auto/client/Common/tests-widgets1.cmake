@@ -1,0 +1,2 @@
+# Frameless dialogs, stock boxes and toasts, and the small input and label widgets.
+add_ls_test(tst_framelessdlg SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_framelessdlg.cpp LIBS ls_client)
