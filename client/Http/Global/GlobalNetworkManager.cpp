@@ -1,0 +1,200 @@
+#include "GlobalNetworkManager.h"
+
+#include "GlobalHttpTaskHolder.h"
+#include "HttpHelperBase.h"
+#include "HttpProgressReply.h"
+#include "HttpRequest.h"
+#include "HttpThread.h"
+#include "HttpUtil.h"
+
+#include "Base/AvailableServerConfig.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+namespace LS {
+namespace {
+
+constexpr int kExitWaitMs = 2000;
+constexpr int kAborted = 42;
+
+} // namespace
+
+GlobalNetworkManager *GlobalNetworkManager::GetInstance()
+{
+    static GlobalNetworkManager instance;
+    return &instance;
+}
+
+GlobalNetworkManager::GlobalNetworkManager(QObject *parent)
+    : QObject(parent)
+    , m_thread(new HttpThread(this))
+{
+    qRegisterMetaType<LS::GlobalNetworkManager::HttpState>();
+    connect(m_thread, &HttpThread::taskDone, this, &GlobalNetworkManager::checkHttpError);
+}
+
+GlobalNetworkManager::~GlobalNetworkManager()
+{
+    // At exit without exitThread(): the same bounded stop, never an abort.
+    exitThread();
+}
+
+HttpReply *GlobalNetworkManager::post(const HttpRequest &request)
+{
+    return queue(request, HttpReply::Post);
+}
+
+HttpReply *GlobalNetworkManager::get(const HttpRequest &request)
+{
+    return queue(request, HttpReply::Get);
+}
+
+HttpProgressReply *GlobalNetworkManager::download(const HttpRequest &request)
+{
+    return static_cast<HttpProgressReply *>(queue(request, HttpReply::Download));
+}
+
+HttpReply *GlobalNetworkManager::queue(const HttpRequest &request, HttpReply::Method method)
+{
+    HttpReply *reply = createNetworkTask(request, method);
+    GlobalHttpTaskHolder::getInstance()->push(reply);
+    return reply;
+}
+
+HttpReply *GlobalNetworkManager::createNetworkTask(const HttpRequest &request,
+                                                   HttpReply::Method method)
+{
+    HttpReply *reply = method == HttpReply::Download ? new HttpProgressReply : new HttpReply;
+    reply->setRequest(request);
+    reply->setMethod(method);
+    const QPointer<HttpReply> guard(reply);
+    connect(reply, &HttpReply::terminated, this,
+            [this, guard](int reason) { onHttpReplyTerminated(guard, reason); });
+    return reply;
+}
+
+void GlobalNetworkManager::postJsonRequest(const QString &url, const QByteArray &body,
+                                           HttpHelperBase *client)
+{
+    HttpRequest request;
+    request.setUrl(url);
+    request.setJsonRequestHeader();
+    request.setData(body);
+    sendToClient(request, HttpReply::Post, client);
+}
+
+void GlobalNetworkManager::getUrlRequest(const QString &url, HttpHelperBase *client)
+{
+    HttpRequest request;
+    request.setUrl(url);
+    request.setJsonRequestHeader();
+    sendToClient(request, HttpReply::Get, client);
+}
+
+void GlobalNetworkManager::sendToClient(const HttpRequest &request, HttpReply::Method method,
+                                        HttpHelperBase *client)
+{
+    GlobalNetworkManager *manager = GetInstance();
+    HttpReply *reply = manager->createNetworkTask(request, method);
+    const QPointer<HttpHelperBase> receiver(client);
+    // A client destroyed meanwhile gets nothing; its reply is still released.
+    connect(reply, &HttpReply::finished, manager, [reply, receiver] {
+        if (!receiver) {
+            reply->deleteLater();
+            return;
+        }
+        if (ifCompressedEncoding(reply))
+            reply->setResp(HttpUtil::uncompressByteResp(reply->resp()));
+        receiver->onReply(reply);
+    });
+    connect(reply, &HttpReply::netError, manager, [reply, receiver] {
+        if (receiver)
+            receiver->onNetError(reply);
+    });
+    GlobalHttpTaskHolder::getInstance()->push(reply);
+}
+
+bool GlobalNetworkManager::ifCompressedEncoding(HttpReply *reply)
+{
+    // Header names are case-insensitive (HTTP/2 sends them in lower case).
+    static const QRegularExpression gzipLine(
+        QStringLiteral("(^|\\n)content-encoding:[ \\t]*gzip[ \\t]*\\r?(\\n|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return reply && gzipLine.match(QString::fromLatin1(reply->respHeaders())).hasMatch();
+}
+
+void GlobalNetworkManager::startThread()
+{
+    if (!m_thread)
+        return;
+    m_thread->start(QThread::InheritPriority);
+    qInfo() << "start http thread";
+}
+
+void GlobalNetworkManager::exitThread()
+{
+    if (!m_thread)
+        return;
+    HttpThread *thread = m_thread;
+    m_thread = nullptr;
+    thread->stop();
+    if (thread->wait(kExitWaitMs)) {
+        qInfo() << "exit http thread ";
+        delete thread;
+        return;
+    }
+    // Deleting a running thread would abort the process: let it go and release
+    // it if it ever ends.
+    qWarning() << "http thread did not stop in time";
+    thread->setParent(nullptr);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+}
+
+void GlobalNetworkManager::onHttpReplyTerminated(HttpReply *reply, int reason)
+{
+    if (!reply)
+        return;
+    const int code = reply->error();
+    if (reason == 2) {
+        const HttpReply::Method method = reply->method();
+        if (method == HttpReply::Get || method == HttpReply::Post) {
+            AvailableServerConfig::Get()->setCurrentUnavailable(reply->request().host());
+            if (reply->transServiceHost()) {
+                GlobalHttpTaskHolder::getInstance()->push(reply);
+                return;
+            }
+        }
+        // A receiver may delete the reply as soon as it hears of the failure.
+        const QPointer<HttpReply> guard(reply);
+        emit reply->netError();
+        if (guard)
+            emit reply->finished();
+    } else if (reason == 1) {
+        emit reply->progressStopped();
+    } else if (reason == 0) {
+        emit reply->finished();
+    }
+    checkNetworkState(code);
+}
+
+void GlobalNetworkManager::checkNetworkState(int stateCode)
+{
+    if (stateCode == kAborted)
+        return;
+    if (stateCode == 0 && m_networkDown) {
+        m_networkDown = false;
+        emit netWorkStateChanged(NetworkUp);
+    } else if (stateCode != 0 && !m_networkDown) {
+        m_networkDown = true;
+        emit netWorkStateChanged(NetworkDown);
+    }
+}
+
+void GlobalNetworkManager::checkHttpError(int httpCode)
+{
+    if (httpCode == 401)
+        emit httpFatalErrorOccurred();
+}
+
+} // namespace LS

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "HttpReply.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace LS {
+
+class HttpHelperBase;
+class HttpProgressReply;
+class HttpRequest;
+class HttpThread;
+
+// Front end of the HTTP engine: makes replies from requests, queues them for the
+// engine thread and turns the end of each transfer into the reply's signals,
+// moving a failed service call to the next host on the way.
+class GlobalNetworkManager : public QObject
+{
+    Q_OBJECT
+public:
+    enum HttpState {
+        NetworkUp = 0,
+        NetworkDown = 1,
+    };
+    Q_ENUM(HttpState)
+
+    static GlobalNetworkManager *GetInstance();
+    ~GlobalNetworkManager() override;
+
+    HttpReply *post(const HttpRequest &request);
+    HttpReply *get(const HttpRequest &request);
+    HttpProgressReply *download(const HttpRequest &request);
+
+    static void postJsonRequest(const QString &url, const QByteArray &body,
+                                HttpHelperBase *client);
+    static void getUrlRequest(const QString &url, HttpHelperBase *client);
+    static bool ifCompressedEncoding(HttpReply *reply);
+
+    void startThread();
+    void exitThread();
+
+signals:
+    void netWorkStateChanged(LS::GlobalNetworkManager::HttpState state);
+    void httpFatalErrorOccurred();
+
+private slots:
+    void onHttpReplyTerminated(LS::HttpReply *reply, int reason);
+    void checkNetworkState(int stateCode);
+
+private:
+    explicit GlobalNetworkManager(QObject *parent = nullptr);
+
+    HttpReply *createNetworkTask(const HttpRequest &request, HttpReply::Method method);
+    HttpReply *queue(const HttpRequest &request, HttpReply::Method method);
+    void checkHttpError(int httpCode);
+    static void sendToClient(const HttpRequest &request, HttpReply::Method method,
+                             HttpHelperBase *client);
+
+    HttpThread *m_thread = nullptr;
+    bool m_networkDown = false;
+};
+
+} // namespace LS

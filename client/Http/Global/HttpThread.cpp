@@ -1,0 +1,329 @@
+#include "HttpThread.h"
+
+#include "GlobalHttpTaskHolder.h"
+#include "HttpLogMask.h"
+#include "HttpProgressReply.h"
+
+#include <QDebug>
+
+namespace LS {
+namespace {
+
+constexpr int kIdlePollMs = 100;
+constexpr int kWaitMs = 500;
+constexpr long kConnectTimeoutMs = 2000;
+
+curl_slist *buildHeaderList(const QList<QByteArray> &lines)
+{
+    curl_slist *list = nullptr;
+    for (const QByteArray &line : lines) {
+        curl_slist *grown = curl_slist_append(list, line.constData());
+        if (!grown) {
+            curl_slist_free_all(list);
+            return nullptr;
+        }
+        list = grown;
+    }
+    return list;
+}
+
+} // namespace
+
+HttpThread::GlobalHttpInfo::GlobalHttpInfo()
+{
+    if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
+        qCritical() << "curl global init failed";
+        return;
+    }
+    multi = curl_multi_init();
+    if (multi)
+        qInfo() << "init curl multi handle succeed";
+    else
+        qCritical() << "init curl multi handle failed";
+}
+
+HttpThread::GlobalHttpInfo::~GlobalHttpInfo()
+{
+    if (multi)
+        curl_multi_cleanup(multi);
+}
+
+HttpThread::HttpThread(QObject *parent)
+    : QThread(parent)
+{
+    qDebug() << curl_version();
+    if (CURLM *multi = m_info.multi) {
+        m_wakeUpId = GlobalHttpTaskHolder::getInstance()->addWakeUp(
+            [multi] { curl_multi_wakeup(multi); });
+    }
+}
+
+HttpThread::~HttpThread()
+{
+    if (m_wakeUpId)
+        GlobalHttpTaskHolder::getInstance()->removeWakeUp(m_wakeUpId);
+    if (isRunning()) {
+        stop();
+        wait();
+    }
+    clearMultiHandle();
+}
+
+void HttpThread::stop()
+{
+    m_stop = true;
+    if (m_info.multi)
+        curl_multi_wakeup(m_info.multi);
+}
+
+void HttpThread::doHttpTask()
+{
+    prepareHttpRequest();
+    sendMultiData();
+}
+
+HttpReply *HttpThread::dequeueHttpReply()
+{
+    return GlobalHttpTaskHolder::getInstance()->pop();
+}
+
+bool HttpThread::queueEmpty()
+{
+    return GlobalHttpTaskHolder::getInstance()->empty();
+}
+
+void HttpThread::run()
+{
+    while (!m_stop) {
+        if (queueEmpty()) {
+            waitForWork();
+            continue;
+        }
+        prepareHttpRequest();
+        sendMultiData();
+    }
+}
+
+void HttpThread::waitForWork()
+{
+    // A queued reply or stop() wakes the poll; the timeout is only the fallback.
+    if (!m_info.multi || curl_multi_poll(m_info.multi, nullptr, 0, kIdlePollMs, nullptr) != CURLM_OK)
+        msleep(kIdlePollMs);
+}
+
+void HttpThread::prepareHttpRequest()
+{
+    while (!queueEmpty()) {
+        HttpReply *reply = dequeueHttpReply();
+        if (!reply) {
+            qCritical() << "prepare http reply is null ptr";
+            continue;
+        }
+        startTransfer(reply);
+    }
+}
+
+void HttpThread::startTransfer(HttpReply *reply)
+{
+    CURL *easy = m_info.multi ? curl_easy_init() : nullptr;
+    if (!easy) {
+        failTransfer(reply);
+        return;
+    }
+    switch (reply->method()) {
+    case HttpReply::Get: mkHttpGet(easy, reply); break;
+    case HttpReply::Post: mkHttpPost(easy, reply); break;
+    case HttpReply::Download: mkHttpDownload(easy, reply); break;
+    default:
+        qCritical() << "unknown http method";
+        curl_easy_cleanup(easy);
+        failTransfer(reply);
+        return;
+    }
+    curl_slist *headers = buildHeaderList(reply->request().header());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    if (!addEasyHandle(easy, headers, reply->request().url())) {
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+        failTransfer(reply);
+    }
+}
+
+void HttpThread::failTransfer(HttpReply *reply)
+{
+    // Never left hanging: the caller hears of it as of any transport failure.
+    reply->setResult(CURLE_FAILED_INIT, 0);
+    emit reply->terminated(2);
+}
+
+void HttpThread::sendMultiData()
+{
+    CURLM *multi = m_info.multi;
+    if (!multi)
+        return;
+    curl_multi_perform(multi, &m_info.running);
+    readMultiMsg();
+    while (m_info.running > 0 && !m_stop) {
+        prepareHttpRequest();
+        if (curl_multi_poll(multi, nullptr, 0, kWaitMs, nullptr) != CURLM_OK) {
+            qCritical() << "curl multi wait error";
+            continue;
+        }
+        curl_multi_perform(multi, &m_info.running);
+        readMultiMsg();
+    }
+}
+
+void HttpThread::readMultiMsg()
+{
+    int pending = 0;
+    while (CURLMsg *msg = curl_multi_info_read(m_info.multi, &pending)) {
+        if (msg->msg != CURLMSG_DONE) {
+            qCritical() << "CURL info read error :" << msg->data.result;
+            continue;
+        }
+        CURL *easy = msg->easy_handle;
+        handleCurlDone(msg);
+        removeEasyHandle(easy);
+    }
+}
+
+void HttpThread::handleCurlDone(CURLMsg *msg)
+{
+    const int code = msg->data.result;
+    if (code != CURLE_OK)
+        qCritical() << "CURL error Code:" << code;
+
+    long status = 0;
+    if (curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+        status = 0;
+    if (status != 200)
+        qCritical() << "Http Status Code:" << status;
+
+    char *priv = nullptr;
+    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+    if (auto *reply = reinterpret_cast<HttpReply *>(priv)) {
+        reply->setResult(code, int(status));
+        const int reason = code == CURLE_OK ? 0 : code == CURLE_ABORTED_BY_CALLBACK ? 1 : 2;
+        emit reply->terminated(reason);
+    } else {
+        qCritical() << "easy handle cannot fetch reply";
+    }
+    emit taskDone(int(status));
+}
+
+bool HttpThread::addEasyHandle(CURL *easy, curl_slist *headers, const QString &url)
+{
+    if (curl_multi_add_handle(m_info.multi, easy) != CURLM_OK) {
+        qCritical() << "curl multi add handle error";
+        return false;
+    }
+    qInfo().noquote() << "multi add handle suc :" << HttpLogMask::maskUrl(url);
+    m_info.easyHandles.insert(easy, headers);
+    return true;
+}
+
+void HttpThread::removeEasyHandle(CURL *easy)
+{
+    curl_multi_remove_handle(m_info.multi, easy);
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(m_info.easyHandles.take(easy));
+}
+
+void HttpThread::clearMultiHandle()
+{
+    const QList<CURL *> handles = m_info.easyHandles.keys();
+    for (CURL *easy : handles)
+        removeEasyHandle(easy);
+    m_info.easyHandles.clear();
+}
+
+void HttpThread::mkCommon(CURL *easy, HttpReply *reply)
+{
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpThread::writeFunc);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, reply);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_HEADER, 0L);
+    curl_easy_setopt(easy, CURLOPT_URL, reply->request().url().toUtf8().constData());
+    // Peers are verified in every environment.
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, reply);
+}
+
+void HttpThread::mkHttpGet(CURL *easy, HttpReply *reply)
+{
+    mkCommon(easy, reply);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpThread::headerFunc);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, reply);
+    if (reply->method() != HttpReply::Download) {
+        // A server that goes silent must not hold a call for ever.
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(m_stallSeconds));
+    }
+}
+
+void HttpThread::mkHttpPost(CURL *easy, HttpReply *reply)
+{
+    mkCommon(easy, reply);
+    const QByteArray &body = reply->request().content();
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, long(body.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(m_stallSeconds));
+}
+
+void HttpThread::mkHttpDownload(CURL *easy, HttpReply *reply)
+{
+    mkHttpGet(easy, reply);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpThread::progressFunc);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, reply);
+}
+
+size_t HttpThread::writeFunc(char *data, size_t size, size_t count, void *userData)
+{
+    const size_t bytes = size * count;
+    auto *reply = static_cast<HttpReply *>(userData);
+    if (!reply) {
+        qCritical() << "writeFunc error";
+        return bytes;
+    }
+    reply->attach(data, bytes);
+    reply->notifyModified();
+    return bytes;
+}
+
+size_t HttpThread::headerFunc(char *data, size_t size, size_t count, void *userData)
+{
+    const size_t bytes = size * count;
+    auto *reply = static_cast<HttpReply *>(userData);
+    if (!reply) {
+        qCritical() << "headerFunc error";
+        return bytes;
+    }
+    reply->attachHeader(data, bytes);
+    return bytes;
+}
+
+int HttpThread::progressFunc(void *userData, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t,
+                             curl_off_t)
+{
+    auto *reply = static_cast<HttpReply *>(userData);
+    if (!reply)
+        return 0;
+    if (reply->isStopped()) {
+        qInfo().noquote() << "progress stopped :" << HttpLogMask::maskUrl(reply->request().url());
+        return 1;
+    }
+    if (auto *progressReply = qobject_cast<HttpProgressReply *>(reply)) {
+        progressReply->setProgress(dlTotal, dlNow);
+        emit progressReply->progressChanged();
+    }
+    return 0;
+}
+
+} // namespace LS

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QHash>
+#include <QThread>
+
+#include <curl/curl.h>
+
+#include <atomic>
+
+namespace LS {
+
+class HttpReply;
+
+// The HTTP engine: one thread that runs every queued transfer side by side on a
+// single libcurl multi handle and hands each reply back when its transfer ends.
+class HttpThread : public QThread
+{
+    Q_OBJECT
+public:
+    class GlobalHttpInfo
+    {
+    public:
+        GlobalHttpInfo();
+        ~GlobalHttpInfo();
+
+        CURLM *multi = nullptr;
+        int running = 0;
+        // Easy handles in the multi handle, with the header list each one sends.
+        QHash<CURL *, curl_slist *> easyHandles;
+    };
+
+    explicit HttpThread(QObject *parent = nullptr);
+    ~HttpThread() override;
+
+    void stop();
+    void doHttpTask();
+    // Seconds without a received byte after which a get or post fails.
+    void setStallTimeout(int seconds) { m_stallSeconds = seconds; }
+
+    virtual HttpReply *dequeueHttpReply();
+    virtual bool queueEmpty();
+
+signals:
+    void taskDone(int httpCode);
+
+protected:
+    void run() override;
+
+private:
+    void waitForWork();
+    void prepareHttpRequest();
+    void startTransfer(HttpReply *reply);
+    void failTransfer(HttpReply *reply);
+    void sendMultiData();
+    void readMultiMsg();
+    void handleCurlDone(CURLMsg *msg);
+    bool addEasyHandle(CURL *easy, curl_slist *headers, const QString &url);
+    void removeEasyHandle(CURL *easy);
+    void clearMultiHandle();
+
+    void mkCommon(CURL *easy, HttpReply *reply);
+    void mkHttpGet(CURL *easy, HttpReply *reply);
+    void mkHttpPost(CURL *easy, HttpReply *reply);
+    void mkHttpDownload(CURL *easy, HttpReply *reply);
+
+    static size_t writeFunc(char *data, size_t size, size_t count, void *userData);
+    static size_t headerFunc(char *data, size_t size, size_t count, void *userData);
+    static int progressFunc(void *userData, curl_off_t dlTotal, curl_off_t dlNow,
+                            curl_off_t ulTotal, curl_off_t ulNow);
+
+    GlobalHttpInfo m_info;
+    std::atomic_bool m_stop{false};
+    std::atomic_int m_stallSeconds{60};
+    int m_wakeUpId = 0;
+};
+
+} // namespace LS

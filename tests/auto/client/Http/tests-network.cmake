@@ -1,0 +1,6 @@
+add_ls_test(tst_httpunits SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_httpunits.cpp LIBS ls_client)
+if(TARGET ls_testservice)
+    add_ls_test(tst_httptransfers
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_httptransfers.cpp
+        LIBS ls_client ls_testservice)
+endif()
