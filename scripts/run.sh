@@ -9,7 +9,10 @@ bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${LS_BUILD_TYPE:-Debug}"
 cmake --build "$build" --parallel "$(nproc)"
 
-"$build/bin/ls_local_service" --content "$root/tests/service/content" &
+args=()
+[ -d "$root/tests/service/content" ] && args+=(--content "$root/tests/service/content")
+[ -d "$root/tests/service/update" ] && args+=(--update "$root/tests/service/update")
+"$build/bin/ls_local_service" "${args[@]}" &
 service=$!
 trap 'kill $service 2>/dev/null; wait $service 2>/dev/null' EXIT
 sleep 1
