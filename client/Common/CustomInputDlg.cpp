@@ -87,8 +87,6 @@ CustomInputDlg::CustomInputDlg(QWidget *parent) : MaskLayerDlg(parent)
         emit cancel();
         close();
     });
-
-    m_edit->setFocus();
 }
 
 void CustomInputDlg::setTitle(const QString &title)
@@ -120,6 +118,7 @@ void CustomInputDlg::showEvent(QShowEvent *event)
 {
     MaskLayerDlg::showEvent(event);
     activateWindow();
+    m_edit->setFocus();
 }
 
 void CustomInputDlg::OnCloseClicked()
