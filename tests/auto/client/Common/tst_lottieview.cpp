@@ -1,0 +1,297 @@
+#include "Common/BatchRenderer.h"
+#include "Common/LottieView.h"
+#include "Common/SimpleLottieView.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+using LS::LottieView;
+
+namespace {
+
+const int kTimeout = 5000;
+
+// The test animations draw a red 10 x 10 box in one of four expectedSlots of a 40 x 10 picture; the
+// slot tells which frame was painted. -1: no box.
+int paintedSlot(const QImage &image)
+{
+    int found = -1;
+    for (int slot = 0; slot < 4; ++slot) {
+        const QColor c = image.pixelColor(5 + 10 * slot, 5);
+        if (c.red() > 200 && c.green() < 60 && c.blue() < 60) {
+            if (found != -1)
+                return -2;
+            found = slot;
+        }
+    }
+    return found;
+}
+
+QString asset(const char *name)
+{
+    return QStringLiteral(":/TestLottie/") + QLatin1String(name);
+}
+
+QTimer *frameTimer(LottieView &view)
+{
+    return view.findChild<QTimer *>();
+}
+
+} // namespace
+
+class tst_LottieView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsDocument_data();
+    void readsDocument();
+    void paintsFramesInOrderAndLoops_data();
+    void paintsFramesInOrderAndLoops();
+    void scalesToWidgetUnlessFixedSize();
+    void playsAtFileRateAndDeletesWhenFinished();
+    void loopsAskedNumberOfTimes();
+    void hideKeepsFrameAndShowContinues();
+    void stopRewindsFinishedView();
+    void stopInMidPlayThenPlayAgain();
+    void servesTwoViewsAtOnce();
+    void unreadableSources();
+    void shortAnimationDoesNotStallTheThread();
+    void simpleViewStartsAtDesignSize();
+};
+
+void tst_LottieView::readsDocument_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+
+    QTest::newRow("fr 50") << asset("steps.json") << 20 << 0 << 3;
+    QTest::newRow("fr 25") << asset("rate25.json") << 40 << 0 << 9;
+    QTest::newRow("no fr") << asset("norate.json") << 16 << 0 << 3;
+    QTest::newRow("fr 0") << asset("zerorate.json") << 16 << 0 << 3;
+    QTest::newRow("ip 5") << asset("offset.json") << 20 << 5 << 8;
+    QTest::newRow("not json") << asset("broken.json") << 16 << 0 << 0;
+}
+
+void tst_LottieView::readsDocument()
+{
+    QFETCH(QString, file);
+    QFETCH(int, interval);
+    QFETCH(int, start);
+    QFETCH(int, end);
+
+    if (file.endsWith(QLatin1String("broken.json")))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be parsed")));
+    LottieView view(file, {}, nullptr);
+    QCOMPARE(frameTimer(view)->interval(), interval);
+    QCOMPARE(view.getStartFrame(), start);
+    QCOMPARE(view.getEndFrame(), end);
+    QVERIFY(!frameTimer(view)->isActive());
+}
+
+void tst_LottieView::paintsFramesInOrderAndLoops_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("loops");
+    QTest::addColumn<QList<int>>("expectedSlots");
+
+    // rlottie treats the end frame as exclusive and draws it like the frame before.
+    const QList<int> pass = {0, 1, 2, 2};
+    QTest::newRow("one pass") << asset("steps.json") << 1 << pass;
+    QTest::newRow("two passes") << asset("steps.json") << 2 << pass + pass;
+    QTest::newRow("first frame 5") << asset("offset.json") << 1 << pass;
+}
+
+// Each grab paints the view's current frame once, which steps the view by one frame.
+void tst_LottieView::paintsFramesInOrderAndLoops()
+{
+    QFETCH(QString, file);
+    QFETCH(int, loops);
+    QFETCH(QList<int>, expectedSlots);
+
+    LottieView view(file, {}, nullptr);
+    view.setLoop(loops);
+    QCOMPARE(view.size(), QSize(40, 10));
+    BatchRenderer *renderer = BatchRenderer::instance();
+    QList<int> painted;
+    for (int i = 0; i < expectedSlots.size() + 1; ++i) {
+        const int frame = view.getStartFrame() + i % 4;
+        if (i < expectedSlots.size())
+            QTRY_VERIFY_WITH_TIMEOUT(renderer->getFrame(&view, frame), kTimeout);
+        const int slot = paintedSlot(view.grab().toImage());
+        if (slot != -1)
+            painted << slot;
+    }
+    QCOMPARE(painted, expectedSlots);
+}
+
+void tst_LottieView::scalesToWidgetUnlessFixedSize()
+{
+    for (bool fixed : {false, true}) {
+        LottieView view(asset("large.json"),
+                        fixed ? LottieView::FixedSize : LottieView::LottieFlags(), nullptr);
+        QCOMPARE(view.size(), QSize(100, 100));
+        if (!fixed)
+            view.resize(50, 50);
+        QCOMPARE(view.minimumSize() == QSize(100, 100), fixed);
+        QTRY_VERIFY_WITH_TIMEOUT(BatchRenderer::instance()->getFrame(&view, 0), kTimeout);
+        const QImage image = view.grab().toImage();
+        QCOMPARE(image.size(), fixed ? QSize(100, 100) : QSize(50, 50));
+        // The 100 x 100 box covers the whole picture, scaled or not.
+        for (const QPoint &p : {QPoint(1, 1), QPoint(image.width() - 2, image.height() - 2)})
+            QVERIFY2(image.pixelColor(p).blue() > 200, qPrintable(QString::number(fixed)));
+    }
+}
+
+void tst_LottieView::playsAtFileRateAndDeletesWhenFinished()
+{
+    QPointer<LottieView> view = new LottieView(
+        asset("rate25.json"),
+        LottieView::PlayOnce | LottieView::AutoPlay | LottieView::DeleteWhenFinished, nullptr);
+    QSignalSpy finished(view.data(), &LottieView::finished);
+    QElapsedTimer clock;
+    clock.start();
+    view->show();
+    QVERIFY(frameTimer(*view)->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kTimeout);
+    // Ten frames at 40 ms, then the tick that notices the end.
+    QVERIFY2(clock.elapsed() >= 9 * 40, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(view.isNull(), kTimeout);
+}
+
+void tst_LottieView::loopsAskedNumberOfTimes()
+{
+    LottieView view(asset("steps.json"), {}, nullptr);
+    view.setLoop(3);
+    QSignalSpy finished(&view, &LottieView::finished);
+    QElapsedTimer clock;
+    clock.start();
+    view.show();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kTimeout);
+    QVERIFY2(clock.elapsed() >= 11 * 20, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!frameTimer(view)->isActive());
+    // Finished: playing again does not replay; the first tick finds the end again.
+    view.play();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kTimeout);
+    QVERIFY(!frameTimer(view)->isActive());
+}
+
+void tst_LottieView::hideKeepsFrameAndShowContinues()
+{
+    // Three passes of ten frames at 40 ms: 1.2 s when played from the start.
+    LottieView view(asset("rate25.json"), {}, nullptr);
+    view.setLoop(3);
+    QSignalSpy finished(&view, &LottieView::finished);
+    view.show();
+    QTest::qWait(600);
+    view.hide();
+    QVERIFY(!frameTimer(view)->isActive());
+    QTest::qWait(300);
+    QCOMPARE(finished.count(), 0);
+    QElapsedTimer clock;
+    clock.start();
+    view.show();
+    QVERIFY(frameTimer(view)->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kTimeout);
+    // Continued rather than restarted.
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void tst_LottieView::stopRewindsFinishedView()
+{
+    LottieView view(asset("steps.json"), LottieView::PlayOnce, nullptr);
+    QSignalSpy finished(&view, &LottieView::finished);
+    view.show();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kTimeout);
+    view.stop();
+    view.play();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kTimeout);
+}
+
+void tst_LottieView::stopInMidPlayThenPlayAgain()
+{
+    // Stopping leaves frames ahead of the rewound position in the cache; playback must
+    // still find the first frame prepared again.
+    LottieView view(asset("rate25.json"), LottieView::PlayOnce, nullptr);
+    QSignalSpy finished(&view, &LottieView::finished);
+    view.show();
+    QTest::qWait(200);
+    QCOMPARE(finished.count(), 0);
+    view.stop();
+    view.play();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kTimeout);
+}
+
+void tst_LottieView::servesTwoViewsAtOnce()
+{
+    LottieView first(asset("steps.json"), LottieView::AutoPlay, nullptr);
+    LottieView second(asset("steps.json"), LottieView::AutoPlay, nullptr);
+    first.setLoop(5);
+    second.setLoop(4);
+    QSignalSpy firstDone(&first, &LottieView::finished);
+    QSignalSpy secondDone(&second, &LottieView::finished);
+    first.show();
+    second.show();
+    QTRY_COMPARE_WITH_TIMEOUT(secondDone.count(), 1, kTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(firstDone.count(), 1, kTimeout);
+
+    // A view going away mid-play leaves the other one served.
+    LottieView third(asset("rate25.json"), LottieView::PlayOnce | LottieView::AutoPlay, nullptr);
+    QSignalSpy thirdDone(&third, &LottieView::finished);
+    {
+        LottieView gone(asset("rate25.json"), LottieView::AutoPlay, nullptr);
+        gone.show();
+        third.show();
+        QTest::qWait(60);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(thirdDone.count(), 1, kTimeout);
+}
+
+void tst_LottieView::unreadableSources()
+{
+    // Missing: nothing is loaded, registered or started.
+    LottieView missing(asset("missing.json"), LottieView::AutoPlay, nullptr);
+    QVERIFY(!frameTimer(missing)->isActive());
+    QVERIFY(!BatchRenderer::instance()->gotoFrame(&missing, 0));
+
+    // Not a Lottie document: registered, shows nothing, and still plays its one frame.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be parsed")));
+    LottieView broken(asset("broken.json"), LottieView::AutoPlay | LottieView::PlayOnce, nullptr);
+    broken.resize(40, 10);
+    QSignalSpy finished(&broken, &LottieView::finished);
+    broken.show();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kTimeout);
+    QCOMPARE(paintedSlot(broken.grab().toImage()), -1);
+}
+
+void tst_LottieView::shortAnimationDoesNotStallTheThread()
+{
+    // Fewer frames than the cache holds: the thread must still return to its wait, or the
+    // GUI thread would block on its lock below.
+    LottieView single(asset("single.json"), LottieView::AutoPlay, nullptr);
+    single.setLoop(3);
+    QSignalSpy finished(&single, &LottieView::finished);
+    single.show();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kTimeout);
+}
+
+void tst_LottieView::simpleViewStartsAtDesignSize()
+{
+    LS::SimpleLottieView view(asset("steps.json"), nullptr);
+    QCOMPARE(view.minimumSize(), QSize(40, 10));
+    QCOMPARE(view.maximumSize(), QSize(40, 10));
+    QVERIFY(frameTimer(view)->isActive());
+    QSignalSpy finished(&view, &LottieView::finished);
+    view.show();
+    QTest::qWait(300);
+    QCOMPARE(finished.count(), 0); // plays for ever
+}
+
+QTEST_MAIN(tst_LottieView)
+#include "tst_lottieview.moc"
