@@ -1,0 +1,14 @@
+# Sync command records and their JSON form. The source list is also published as a global
+# property so that the sanitizer-built fuzz test and the benchmark can compile just these.
+set(LS_SYNCCMD_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/BaseCmd.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BaseCmd.h
+    ${CMAKE_CURRENT_LIST_DIR}/BoardSyncEvent.h
+    ${CMAKE_CURRENT_LIST_DIR}/CWStateSyncCmd.h
+    ${CMAKE_CURRENT_LIST_DIR}/SyncCmdChannel.h
+    ${CMAKE_CURRENT_LIST_DIR}/SyncCmdJson.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SyncCmdJson.h
+    ${CMAKE_CURRENT_LIST_DIR}/SyncKeySpace.h)
+set_property(GLOBAL PROPERTY LS_SYNCCMD_SOURCES ${LS_SYNCCMD_SOURCES})
+target_sources(ls_client PRIVATE ${LS_SYNCCMD_SOURCES})
+target_link_libraries(ls_client PRIVATE ls::rapidjson)
