@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTextStream>
 
 #include <cstdarg>
 #include <cstdio>
@@ -24,11 +23,66 @@ namespace {
 
 const char kVersion[] = LS_CLIENT_VERSION;
 const char kDebugArgument[] = "-debug";
-const char kFileTimeFormat[] = "yyyy_MM_dd_hh_mm_ss_zzz";
-const char kLineTimeFormat[] = "yyyy-MM-dd hh:mm:ss.zzz";
 constexpr int kParamBufferSize = 4096;
 
 const char *const kLevelTags[] = {"[DEBUG]", "[INFO]", "[WARNING]", "[ERROR]"};
+
+// "yyyy-MM-dd hh:mm:ss.zzz" with the given separators; QDateTime::toString is far
+// slower, and every log call pays for this on the caller's thread.
+QString FormatTime(const QDateTime &time, char dateSep, char middle, char timeSep, char msSep)
+{
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    QString out(23, Qt::Uninitialized);
+    QChar *p = out.data();
+    const auto digits = [&p](int value, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            p[i] = QLatin1Char(char('0' + value % 10));
+            value /= 10;
+        }
+        p += width;
+    };
+    const auto separator = [&p](char c) { *p++ = QLatin1Char(c); };
+    digits(date.year(), 4);
+    separator(dateSep);
+    digits(date.month(), 2);
+    separator(dateSep);
+    digits(date.day(), 2);
+    separator(middle);
+    digits(clock.hour(), 2);
+    separator(timeSep);
+    digits(clock.minute(), 2);
+    separator(timeSep);
+    digits(clock.second(), 2);
+    separator(msSep);
+    digits(clock.msec(), 3);
+    return out;
+}
+
+QString FileTimeStamp()
+{
+    return FormatTime(QDateTime::currentDateTime(), '_', '_', '_', '_');
+}
+
+// The line's time stamp. Turning the clock into local time costs microseconds, so
+// each thread does it once per second and adds the milliseconds itself.
+QString LineTimeStamp()
+{
+    thread_local qint64 cachedSecond = -1;
+    thread_local QString cachedPrefix; // up to and including the '.'
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = now / 1000;
+    if (second != cachedSecond) {
+        cachedPrefix =
+            FormatTime(QDateTime::fromMSecsSinceEpoch(second * 1000), '-', ' ', ':', '.').left(20);
+        cachedSecond = second;
+    }
+    const int ms = int(now % 1000);
+    const QChar digits[] = {QLatin1Char(char('0' + ms / 100)),
+                            QLatin1Char(char('0' + ms / 10 % 10)),
+                            QLatin1Char(char('0' + ms % 10))};
+    return cachedPrefix + QString(digits, 3);
+}
 
 QString CrashReportFolder()
 {
@@ -178,7 +232,7 @@ void Log::LogMsg(LogLevel level, const QString &text)
         QMessageLogger().debug().noquote() << line;
         return;
     }
-    if (level == LOG_LEVEL_DEBUG || !m_hasStream)
+    if (level == LOG_LEVEL_DEBUG || !m_fileOpen)
         return;
     if (m_sync) {
         WriteLines(QStringList(line));
@@ -202,7 +256,7 @@ void Log::LogMsgWithParam(LogLevel level, const char *format, ...)
 
 QString Log::GetFormattedMsg(LogLevel level, const QString &text) const
 {
-    const QString time = QDateTime::currentDateTime().toString(QLatin1String(kLineTimeFormat));
+    const QString time = LineTimeStamp();
     const QLatin1String tag(level >= LOG_LEVEL_DEBUG && level <= LOG_LEVEL_ERROR ? kLevelTags[level]
                                                                                  : "");
     return time + tag + QLatin1Char(':') + text + QStringLiteral("\r\n");
@@ -227,27 +281,29 @@ void Log::run()
 void Log::WriteLines(const QStringList &lines)
 {
     QMutexLocker locker(&m_writeMutex);
-    if (!m_textStream)
+    if (!m_fileOpen)
         return;
+    // One size query per batch; the lines written since are counted.
+    qint64 size = m_logFile->size();
     for (const QString &line : lines) {
-        if (m_logFile->size() >= MAX_FILE_SIZE)
+        if (size >= MAX_FILE_SIZE) {
             RollOver();
-        if (!m_textStream)
-            return;
-        *m_textStream << line;
+            if (!m_fileOpen)
+                return;
+            size = m_logFile->size();
+        }
+        const QByteArray bytes = line.toUtf8();
+        m_logFile->write(bytes);
+        size += bytes.size();
     }
-    m_textStream->flush();
+    m_logFile->flush();
 }
 
 // A full file is kept as it is and the log goes on in a new one.
 void Log::RollOver()
 {
     const QString oldPath = m_logFilePath;
-    const QString newPath = QFileInfo(oldPath).absolutePath() + QLatin1Char('/') + m_key +
-                            QLatin1Char('_') +
-                            QDateTime::currentDateTime().toString(QLatin1String(kFileTimeFormat)) +
-                            QStringLiteral(".txt");
-    m_textStream->flush();
+    const QString newPath = NewFilePath(QFileInfo(oldPath).absolutePath());
     CloseFile();
     m_logFilePath = newPath;
     OpenFile(newPath);
@@ -267,27 +323,27 @@ void Log::OnRolledOver(const QString &oldPath, const QString &newPath)
 bool Log::OpenFile(const QString &path)
 {
     m_logFile = new QFile(path);
-    if (!m_logFile->open(QIODevice::WriteOnly))
-        return false;
-    m_textStream = new QTextStream(m_logFile);
-    m_textStream->setCodec("utf-8");
-    m_hasStream = true;
-    return true;
+    m_fileOpen = m_logFile->open(QIODevice::WriteOnly);
+    return m_fileOpen;
 }
 
 void Log::CloseFile()
 {
-    m_hasStream = false;
-    delete m_textStream;
-    m_textStream = nullptr;
-    delete m_logFile;
+    m_fileOpen = false;
+    delete m_logFile; // flushes and closes
     m_logFile = nullptr;
 }
 
 bool Log::IsMaxFileSize() const
 {
     QMutexLocker locker(&m_writeMutex);
-    return m_logFile && m_logFile->size() >= MAX_FILE_SIZE;
+    return m_fileOpen && m_logFile->size() >= MAX_FILE_SIZE;
+}
+
+QString Log::NewFilePath(const QString &folder) const
+{
+    return folder + QLatin1Char('/') + m_key + QLatin1Char('_') + FileTimeStamp() +
+           QStringLiteral(".txt");
 }
 
 bool Log::CreateLogFile(const QString &folder)
@@ -296,9 +352,7 @@ bool Log::CreateLogFile(const QString &folder)
     ClearLogFile(folder, KEEP_DAYS);
     QMutexLocker locker(&m_writeMutex);
     CloseFile();
-    m_logFilePath = folder + QLatin1Char('/') + m_key + QLatin1Char('_') +
-                    QDateTime::currentDateTime().toString(QLatin1String(kFileTimeFormat)) +
-                    QStringLiteral(".txt");
+    m_logFilePath = NewFilePath(folder);
     return OpenFile(m_logFilePath);
 }
 

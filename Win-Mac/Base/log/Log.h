@@ -12,7 +12,6 @@
 
 QT_BEGIN_NAMESPACE
 class QFile;
-class QTextStream;
 QT_END_NAMESPACE
 
 namespace LS {
@@ -80,6 +79,7 @@ private:
     QString GetFormattedMsg(LogLevel level, const QString &text) const;
 
     static QString LogFolder();
+    QString NewFilePath(const QString &folder) const;
     bool OpenFile(const QString &path);
     void CloseFile();
     void WriteLines(const QStringList &lines);
@@ -89,9 +89,9 @@ private:
 
     std::atomic<bool> m_sync{false};
     bool m_debug = false;
-    // File, stream and path are guarded by m_writeMutex once the writer runs.
+    // File and path are guarded by m_writeMutex once the writer runs. Lines go to
+    // the file as UTF-8 bytes without a byte-order mark.
     QFile *m_logFile = nullptr;
-    QTextStream *m_textStream = nullptr;
     QString m_logFilePath;
     QSharedPointer<LogUploadRecord> m_record;
     QString m_key;
@@ -101,7 +101,7 @@ private:
     QStringList m_queue;
     Qt::HANDLE m_creatorThreadId = nullptr;
 
-    std::atomic<bool> m_hasStream{false};
+    std::atomic<bool> m_fileOpen{false};
     std::atomic<bool> m_handlerInstalled{false};
     // Keeps direct writes, the writer's batches and a rollover from interleaving.
     mutable QMutex m_writeMutex;
