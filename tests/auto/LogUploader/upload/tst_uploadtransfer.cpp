@@ -1,0 +1,414 @@
+#include "FileStore.h"
+#include "LocalService.h"
+#include "LocalServiceThread.h"
+#include "UploadTestSupport.h"
+#include "upload_sdk.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace UploadTest;
+using LS::Test::FileStore;
+using LS::Test::RecordedRequest;
+
+namespace {
+
+const char kTokenKey[] = "00112233445566778899aabbccddeeff0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+using Headers = std::map<std::string, std::string>;
+
+QByteArray md5Hex(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
+}
+
+} // namespace
+
+// The transfer against the loopback file store: protocol, failures and resume.
+class tst_UploadTransfer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void smallFileInOnePost();
+    void probeThenFullChunks();
+    void recoversFromFault_data();
+    void recoversFromFault();
+    void alreadyStored();
+    void cancelRunningUpload();
+    void credentialNeedsTokenKey();
+    void fileNameIsQuoted();
+    void fetchFile();
+    void resolverFallbackIsBounded();
+    void randomFaults();
+    void resumeAfterKill();
+
+private:
+    bool startLibrary(const QByteArray &config = QByteArray());
+    QString queue(const QString &name, const QByteArray &content);
+    QList<RecordedRequest> requests(const QString &path) const;
+    bool finished(const QString &file) const;
+    QList<int> progressOf(const QString &file) const;
+    static void onProgress(const char *file, int percent, void *user);
+
+    QScopedPointer<QTemporaryDir> m_dir;
+    QScopedPointer<LS::Test::LocalServiceThread> m_server;
+    QScopedPointer<FileStore> m_store;
+    mutable QMutex m_mutex;
+    QList<QPair<QString, int>> m_progress;
+};
+
+void tst_UploadTransfer::onProgress(const char *file, int percent, void *user)
+{
+    auto *self = static_cast<tst_UploadTransfer *>(user);
+    QMutexLocker lock(&self->m_mutex);
+    self->m_progress.append(qMakePair(QString::fromUtf8(file), percent));
+}
+
+void tst_UploadTransfer::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+    m_progress.clear();
+    m_store.reset(new FileStore(m_dir->filePath(QStringLiteral("store")), kTokenKey));
+    m_server.reset(new LS::Test::LocalServiceThread);
+    LS::Test::registerFileStoreRoutes(*m_server->service(), *m_store);
+    QVERIFY(m_server->startAndWait() != 0);
+    QVERIFY(set_upload_token_key(kTokenKey));
+}
+
+void tst_UploadTransfer::cleanup()
+{
+    destroy_upload_sdk();
+    m_server->stopAndWait();
+    m_server.reset();
+    m_store.reset();
+}
+
+bool tst_UploadTransfer::startLibrary(const QByteArray &config)
+{
+    writeFile(m_dir->filePath(QStringLiteral("upload.json")),
+              config.isEmpty() ? FileStore::uploadJson(m_server->baseUrl()) : config);
+    const std::string dir = m_dir->path().toStdString();
+    if (!init_upload_sdk(dir, dir, nullptr, "pd"))
+        return false;
+    register_progress(&tst_UploadTransfer::onProgress, this);
+    return true;
+}
+
+QString tst_UploadTransfer::queue(const QString &name, const QByteArray &content)
+{
+    const QString file = m_dir->filePath(name);
+    writeFile(file, content);
+    Headers headers{{"X-Key-Biz", "log"}, {"X-Key-Uid", "7"}, {"X-Custom", "yes"}};
+    const int result = upload_file(file.toUtf8().constData(), headers);
+    return result == 0 ? file : QString();
+}
+
+QList<RecordedRequest> tst_UploadTransfer::requests(const QString &path) const
+{
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest &request : m_server->service()->requests()) {
+        if (request.path == path)
+            matching << request;
+    }
+    return matching;
+}
+
+QList<int> tst_UploadTransfer::progressOf(const QString &file) const
+{
+    QMutexLocker lock(&m_mutex);
+    QList<int> percents;
+    for (const auto &entry : m_progress) {
+        if (entry.first == file)
+            percents << entry.second;
+    }
+    return percents;
+}
+
+bool tst_UploadTransfer::finished(const QString &file) const
+{
+    return progressOf(file).contains(100);
+}
+
+void tst_UploadTransfer::smallFileInOnePost()
+{
+    QVERIFY(startLibrary());
+    const QByteArray content = pattern(100000);
+    const QString file = queue(QStringLiteral("data.bin"), content);
+    QVERIFY(!file.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(finished(file), 10000);
+    QCOMPARE(progressOf(file), QList<int>{100});
+    QCOMPARE(readFile(m_store->storedFile(QStringLiteral("data.bin"))), content);
+
+    const auto credential = requests(QStringLiteral("/ask_auth"));
+    QCOMPARE(credential.size(), 1);
+    QCOMPARE(credential[0].header("User-Agent"), QByteArray("curl/7.47.0"));
+    QCOMPARE(requests(QStringLiteral("/try_upload")).size(), 1);
+    const auto chunks = requests(QStringLiteral("/upload"));
+    QCOMPARE(chunks.size(), 1);
+    const RecordedRequest &post = chunks[0];
+    QCOMPARE(post.header("X-Content-Range"), QByteArray("bytes 0-99999/100000"));
+    QCOMPARE(post.header("Content-Type"), QByteArray("application/octet-stream"));
+    QCOMPARE(post.header("Content-Disposition"), QByteArray("attachment; filename=\"data.bin\""));
+    QCOMPARE(post.header("X-Sdk-Version"), QByteArray("1_3_0"));
+    QCOMPARE(post.header("X-File-Md5"), md5Hex(md5Hex(content) + "data.bin"));
+    QCOMPARE(post.header("X-Custom"), QByteArray("yes"));
+    QCOMPARE(post.header("X-Key-Order-Id"), QByteArray("0"));
+    QVERIFY(!post.header("X-Client-Ts").isEmpty());
+    QVERIFY(query(m_dir->filePath(QStringLiteral("upload.db")),
+                  QStringLiteral("SELECT * FROM upload_resume;"))
+                .isEmpty());
+
+    // No credential reaches the library's logs.
+    const QByteArray logs = readFile(m_dir->filePath(QStringLiteral("upload_info.log"))) +
+                            readFile(m_dir->filePath(QStringLiteral("upload_error.log")));
+    QVERIFY(logs.contains("get response succ"));
+    QVERIFY(!logs.contains(post.header("Session-Id")));
+    QVERIFY(!logs.contains(post.header("X-Token")));
+}
+
+void tst_UploadTransfer::probeThenFullChunks()
+{
+    QVERIFY(startLibrary());
+    const QByteArray content = pattern(1000000, 3);
+    const QString file = queue(QStringLiteral("big.bin"), content);
+    QTRY_VERIFY_WITH_TIMEOUT(finished(file), 10000);
+    QCOMPARE(readFile(m_store->storedFile(QStringLiteral("big.bin"))), content);
+    QStringList ranges;
+    for (const RecordedRequest &post : requests(QStringLiteral("/upload")))
+        ranges << QString::fromLatin1(post.header("X-Content-Range"));
+    QCOMPARE(ranges, (QStringList{"bytes 0-1023/1000000", "bytes 1024-263167/1000000",
+                                  "bytes 263168-525311/1000000", "bytes 525312-787455/1000000",
+                                  "bytes 787456-999999/1000000"}));
+    QCOMPARE(progressOf(file), (QList<int>{0, 26, 52, 78, 100}));
+}
+
+void tst_UploadTransfer::recoversFromFault_data()
+{
+    QTest::addColumn<int>("request");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("credentials");
+    QTest::addColumn<int>("probes");
+    QTest::addColumn<int>("times");
+    QTest::newRow("credential 500")
+        << int(FileStore::Credential) << int(FileStore::ServerError) << 2 << 1 << 1;
+    QTest::newRow("credential bad json")
+        << int(FileStore::Credential) << int(FileStore::BadJson) << 2 << 1 << 1;
+    QTest::newRow("credential refused")
+        << int(FileStore::Credential) << int(FileStore::Refused) << 2 << 1 << 1;
+    QTest::newRow("try_upload 500")
+        << int(FileStore::TryUpload) << int(FileStore::ServerError) << 2 << 1 << 1;
+    QTest::newRow("try_upload empty reply")
+        << int(FileStore::TryUpload) << int(FileStore::EmptyReply) << 2 << 1 << 1;
+    // A refused chunk or an empty reply drops the session and starts over from byte 0.
+    // libcurl retries a reused connection that died once by itself, hence two empty replies.
+    QTest::newRow("chunk 500") << int(FileStore::Chunk) << int(FileStore::ServerError) << 2 << 2
+                               << 1;
+    QTest::newRow("chunk empty reply")
+        << int(FileStore::Chunk) << int(FileStore::EmptyReply) << 2 << 3 << 2;
+    // Other transfer errors and unreadable ranges keep the session and its offset; a
+    // cut-short answer leaves the range unknown, so the next attempt probes again.
+    QTest::newRow("chunk cut short")
+        << int(FileStore::Chunk) << int(FileStore::DropMidReply) << 1 << 2 << 1;
+    QTest::newRow("chunk wrong range")
+        << int(FileStore::Chunk) << int(FileStore::WrongRange) << 1 << 1 << 1;
+}
+
+void tst_UploadTransfer::recoversFromFault()
+{
+    QFETCH(int, request);
+    QFETCH(int, fault);
+    QFETCH(int, times);
+    m_store->failNext(FileStore::Request(request), FileStore::Fault(fault), times);
+    QVERIFY(startLibrary());
+    const QByteArray content = pattern(600000, 4);
+    const QString file = queue(QStringLiteral("f.bin"), content);
+    QTRY_VERIFY_WITH_TIMEOUT(finished(file), 15000);
+    QCOMPARE(readFile(m_store->storedFile(QStringLiteral("f.bin"))), content);
+    QTEST(int(requests(QStringLiteral("/ask_auth")).size()), "credentials");
+    int probes = 0;
+    for (const RecordedRequest &post : requests(QStringLiteral("/upload")))
+        probes += post.header("X-Content-Range") == "bytes 0-1023/600000";
+    QTEST(probes, "probes");
+    QCOMPARE(progressOf(file).count(100), 1);
+}
+
+void tst_UploadTransfer::alreadyStored()
+{
+    QVERIFY(startLibrary());
+    const QByteArray content = pattern(5000, 5);
+    const QString file = queue(QStringLiteral("same.bin"), content);
+    QTRY_VERIFY_WITH_TIMEOUT(finished(file), 10000);
+    m_progress.clear();
+    m_server->service()->clearRequests();
+    QCOMPARE(queue(QStringLiteral("same.bin"), content), file);
+    QTRY_VERIFY_WITH_TIMEOUT(finished(file), 10000);
+    QCOMPARE(requests(QStringLiteral("/try_upload")).size(), 1);
+    QCOMPARE(requests(QStringLiteral("/upload")).size(), 0);
+    QVERIFY(query(m_dir->filePath(QStringLiteral("upload.db")),
+                  QStringLiteral("SELECT * FROM upload_resume;"))
+                .isEmpty());
+}
+
+void tst_UploadTransfer::cancelRunningUpload()
+{
+    m_store->setChunkDelayMs(100);
+    QVERIFY(startLibrary());
+    const QString file = queue(QStringLiteral("long.bin"), pattern(4000000, 6));
+    QTRY_VERIFY_WITH_TIMEOUT(progressOf(file).size() >= 2, 10000);
+    QCOMPARE(cancel_upload(file.toUtf8().constData()), 0);
+    const int posted = requests(QStringLiteral("/upload")).size();
+    QTest::qWait(500);
+    QCOMPARE(requests(QStringLiteral("/upload")).size(), posted);
+    QVERIFY(!finished(file));
+    QVERIFY(query(m_dir->filePath(QStringLiteral("upload.db")),
+                  QStringLiteral("SELECT * FROM upload_resume;"))
+                .isEmpty());
+}
+
+void tst_UploadTransfer::credentialNeedsTokenKey()
+{
+    QVERIFY(!set_upload_token_key("00112233"));
+    QVERIFY(startLibrary());
+    const QString file = queue(QStringLiteral("nokey.bin"), pattern(100));
+    const QString errors = m_dir->filePath(QStringLiteral("upload_error.log"));
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(errors).contains("upload token key is not configured"), 5000);
+    QVERIFY(requests(QStringLiteral("/ask_auth")).isEmpty());
+    QVERIFY(!finished(file));
+}
+
+void tst_UploadTransfer::fileNameIsQuoted()
+{
+    QVERIFY(startLibrary());
+    const QString file = queue(QStringLiteral("say \"hi\".bin"), pattern(100));
+    QTRY_VERIFY_WITH_TIMEOUT(finished(file), 10000);
+    const auto chunks = requests(QStringLiteral("/upload"));
+    QCOMPARE(chunks.size(), 1);
+    QCOMPARE(chunks[0].header("Content-Disposition"),
+             QByteArray("attachment; filename=\"say \\\"hi\\\".bin\""));
+}
+
+void tst_UploadTransfer::fetchFile()
+{
+    QVERIFY(startLibrary());
+    const QString file = queue(QStringLiteral("meta.bin"), pattern(100));
+    QTRY_VERIFY_WITH_TIMEOUT(finished(file), 10000);
+
+    std::vector<filemeta> metas;
+    QCOMPARE(fetch_file(FileKey{"", "7", "", "meta.bin"}, metas), -1);
+    QCOMPARE(fetch_file(FileKey{"log", "", "", "meta.bin"}, metas), -1);
+    QCOMPARE(fetch_file(FileKey{"log", "", "42", "meta.bin"}, metas), 0);
+    QCOMPARE(metas.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(metas[0].file_url), QStringLiteral("files/meta.bin"));
+    QCOMPARE(QString::fromStdString(metas[0].detail), QStringLiteral("log"));
+    const auto posts = requests(QStringLiteral("/fetch_meta"));
+    QCOMPARE(posts.size(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(posts[0].body).object();
+    QCOMPARE(body.value(QStringLiteral("user_id")).toString(), QStringLiteral("0"));
+    QCOMPARE(body.value(QStringLiteral("order_id")).toString(), QStringLiteral("42"));
+    QVERIFY(body.value(QStringLiteral("credit")).toObject().contains(QStringLiteral("token")));
+
+    m_store->failNext(FileStore::FetchMeta, FileStore::Refused);
+    QCOMPARE(fetch_file(FileKey{"log", "7", "", "meta.bin"}, metas), 252);
+    m_store->failNext(FileStore::Credential, FileStore::ServerError);
+    QCOMPARE(fetch_file(FileKey{"log", "7", "", "meta.bin"}, metas), 254);
+}
+
+void tst_UploadTransfer::resolverFallbackIsBounded()
+{
+    const QByteArray config = "{\"in_use\":\"pd\",\"write_log\":1,"
+                              "\"upload_back_host\":\"backup.upload.invalid\",\"pd\":{"
+                              "\"caproxy_url\":\"http://auth.upload.invalid/ask_auth\","
+                              "\"uploader_url\":\"http://chunks.upload.invalid/upload\","
+                              "\"fileservice_url\":\"http://files.upload.invalid\"}}";
+    QVERIFY(startLibrary(config));
+    std::vector<filemeta> metas;
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(fetch_file(FileKey{"log", "7", "", "x"}, metas), 254);
+    QVERIFY(timer.elapsed() < 20000);
+    const QByteArray errors = readFile(m_dir->filePath(QStringLiteral("upload_error.log")));
+    QVERIFY2(errors.contains("url=http://backup.upload.invalid:9501/ask_auth"), errors.constData());
+}
+
+void tst_UploadTransfer::randomFaults()
+{
+    m_store->setRandomFaults(20261213, 30, 10);
+    QVERIFY(startLibrary());
+    const QList<QPair<QString, QByteArray>> files{{QStringLiteral("r1.bin"), pattern(700000, 11)},
+                                                  {QStringLiteral("r2.bin"), pattern(300000, 12)},
+                                                  {QStringLiteral("r3.bin"), pattern(2000, 13)}};
+    QStringList paths;
+    for (const auto &file : files)
+        paths << queue(file.first, file.second);
+    QTRY_VERIFY_WITH_TIMEOUT(finished(paths[0]) && finished(paths[1]) && finished(paths[2]),
+                             120000);
+    QVERIFY(m_store->faultsInjected() > 0);
+    for (int i = 0; i < files.size(); ++i) {
+        QCOMPARE(readFile(m_store->storedFile(files[i].first)), files[i].second);
+        QCOMPARE(progressOf(paths[i]).count(100), 1);
+    }
+    QVERIFY(query(m_dir->filePath(QStringLiteral("upload.db")),
+                  QStringLiteral("SELECT * FROM upload_resume;"))
+                .isEmpty());
+}
+
+void tst_UploadTransfer::resumeAfterKill()
+{
+    const int size = 20 * 1024 * 1024;
+    const QByteArray content = pattern(size, 21);
+    const QString file = m_dir->filePath(QStringLiteral("big.log"));
+    writeFile(file, content);
+    writeFile(m_dir->filePath(QStringLiteral("upload.json")),
+              FileStore::uploadJson(m_server->baseUrl()));
+    m_store->setChunkDelayMs(15);
+
+    const QString helper = QStringLiteral(UPLOAD_RESUME_HELPER);
+    QProcess first;
+    first.start(helper, {m_dir->path(), m_dir->path(), QString::fromLatin1(kTokenKey), file});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_store->heldBytes(QStringLiteral("big.log")) > size / 3, 30000);
+    first.kill();
+    QVERIFY(first.waitForFinished());
+    QCOMPARE(first.exitStatus(), QProcess::CrashExit);
+
+    const qint64 held = m_store->heldBytes(QStringLiteral("big.log"));
+    QVERIFY(held < size);
+    const auto rows = query(m_dir->filePath(QStringLiteral("upload.db")),
+                            QStringLiteral("SELECT session_id, url FROM upload_resume;"));
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(!rows[0][0].isEmpty());
+    QCOMPARE(rows[0][1], m_server->baseUrl() + QStringLiteral("upload"));
+    m_server->service()->clearRequests();
+
+    QProcess second;
+    second.start(helper, {m_dir->path(), m_dir->path(), QString::fromLatin1(kTokenKey)});
+    QVERIFY(second.waitForFinished(60000));
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(second.readAllStandardOutput().contains("progress 100"));
+
+    QVERIFY(requests(QStringLiteral("/ask_auth")).isEmpty());
+    QVERIFY(requests(QStringLiteral("/try_upload")).isEmpty());
+    const auto chunks = requests(QStringLiteral("/upload"));
+    QVERIFY(chunks.size() >= 2);
+    QCOMPARE(chunks[0].header("Session-Id"), rows[0][0].toLatin1());
+    QCOMPARE(chunks[0].header("X-Content-Range"), QByteArray("bytes 0-1023/20971520"));
+    QVERIFY(chunks[1].header("X-Content-Range").startsWith("bytes " + QByteArray::number(held)));
+    qint64 resent = 0;
+    for (const RecordedRequest &post : chunks)
+        resent += post.body.size();
+    QVERIFY(resent < size - held + 2 * 262144);
+
+    const QString stored = m_store->storedFile(QStringLiteral("big.log"));
+    QCOMPARE(md5Hex(readFile(stored)), md5Hex(content));
+}
+
+QTEST_GUILESS_MAIN(tst_UploadTransfer)
+#include "tst_uploadtransfer.moc"

@@ -1,0 +1,304 @@
+#include "FileStore.h"
+
+#include "LocalService.h"
+#include "upload_token.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+namespace LS {
+namespace Test {
+
+namespace {
+
+QByteArray jsonAnswer(int statusCode, const QString &msg)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("status_code"), statusCode},
+                                     {QStringLiteral("msg"), msg}})
+        .toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+FileStore::FileStore(const QString &dir, const QByteArray &tokenKeyHex) : m_dir(dir)
+{
+    QDir().mkpath(dir);
+    const QByteArray key = QByteArray::fromHex(tokenKeyHex);
+    m_keyValid = tokenKeyHex.size() == 64 && key.size() == 32;
+    if (m_keyValid)
+        std::copy(key.begin(), key.end(), m_key.begin());
+}
+
+void FileStore::failNext(Request request, Fault fault, int times)
+{
+    QMutexLocker lock(&m_mutex);
+    for (int i = 0; i < times; ++i)
+        m_scripted[request].append(fault);
+}
+
+void FileStore::setRandomFaults(quint32 seed, int percent, int maxFaults)
+{
+    QMutexLocker lock(&m_mutex);
+    m_random.seed(seed);
+    m_randomPercent = percent;
+    m_randomLeft = maxFaults;
+}
+
+int FileStore::faultsInjected() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_injected;
+}
+
+void FileStore::setChunkDelayMs(int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_chunkDelayMs = ms;
+}
+
+int FileStore::requestCount(Request request) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_counts[request];
+}
+
+QString FileStore::storedFile(const QString &fileKey) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_complete.value(fileKey);
+}
+
+qint64 FileStore::heldBytes(const QString &fileKey) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_sessions.constFind(m_latestSession.value(fileKey));
+    return it == m_sessions.constEnd() ? 0 : it->held;
+}
+
+QByteArray FileStore::uploadJson(const QString &baseUrl, const QString &env, int writeLog)
+{
+    const QJsonObject endpoints{
+        {QStringLiteral("caproxy_url"), QString(baseUrl + QStringLiteral("ask_auth"))},
+        {QStringLiteral("uploader_url"), QString(baseUrl + QStringLiteral("upload"))},
+        {QStringLiteral("fileservice_url"), baseUrl.left(baseUrl.size() - 1)},
+    };
+    return QJsonDocument(QJsonObject{{QStringLiteral("in_use"), env},
+                                     {QStringLiteral("write_log"), writeLog},
+                                     {env, endpoints}})
+        .toJson();
+}
+
+FileStore::Fault FileStore::takeFault(Request request)
+{
+    ++m_counts[request];
+    Fault fault = NoFault;
+    if (!m_scripted[request].isEmpty()) {
+        fault = m_scripted[request].takeFirst();
+    } else if (m_randomLeft > 0 && int(m_random.bounded(100)) < m_randomPercent) {
+        static const Fault jsonFaults[] = {ServerError, BadJson, EmptyReply, DropMidReply, Refused};
+        static const Fault chunkFaults[] = {ServerError, EmptyReply, DropMidReply, WrongRange};
+        fault =
+            request == Chunk ? chunkFaults[m_random.bounded(4)] : jsonFaults[m_random.bounded(5)];
+        --m_randomLeft;
+    }
+    if (fault != NoFault)
+        ++m_injected;
+    return fault;
+}
+
+ScriptedReply FileStore::faultReply(Fault fault)
+{
+    ScriptedReply reply;
+    switch (fault) {
+    case ServerError:
+        return ScriptedReply::text("internal error", 500);
+    case BadJson:
+        return ScriptedReply::json("{\"status_code\": 0, \"msg\"");
+    case EmptyReply:
+        reply.dropConnection = true;
+        return reply;
+    case DropMidReply:
+        reply = ScriptedReply::json(jsonAnswer(0, QStringLiteral("cut short")));
+        reply.truncate = true;
+        return reply;
+    case Refused:
+        return ScriptedReply::json(jsonAnswer(-7, QStringLiteral("refused")));
+    case WrongRange:
+    case NoFault:
+        break;
+    }
+    return ScriptedReply::text("no fault", 500);
+}
+
+bool FileStore::tokenMatches(const QByteArray &xKey, const QByteArray &xToken) const
+{
+    const QByteArray random = QByteArray::fromBase64(xKey);
+    if (!m_keyValid || random.size() != 32)
+        return false;
+    unsigned char mixed[32];
+    mix_upload_token(reinterpret_cast<const unsigned char *>(random.constData()), m_key.data(),
+                     mixed);
+    const QByteArray hex =
+        QCryptographicHash::hash(QByteArray(reinterpret_cast<const char *>(mixed), 32),
+                                 QCryptographicHash::Md5)
+            .toHex();
+    return hex.toBase64() == xToken;
+}
+
+ScriptedReply FileStore::credential(const RecordedRequest &request)
+{
+    QMutexLocker lock(&m_mutex);
+    const Fault fault = takeFault(Credential);
+    if (fault != NoFault && fault != WrongRange)
+        return faultReply(fault);
+    if (!tokenMatches(request.header("X-Key"), request.header("X-Token")))
+        return ScriptedReply::json(jsonAnswer(403, QStringLiteral("token mismatch")));
+    const QByteArray id =
+        "s" + QByteArray::number(m_nextSession) + "-" + QByteArray::number(m_random.generate(), 16);
+    const QByteArray token = "t" + QByteArray::number(m_nextSession++) + "-" +
+                             QByteArray::number(m_random.generate(), 16);
+    m_sessions.insert(id, Session{token, QString(), QByteArray(), -1, 0, false});
+    const QByteArray credential =
+        QJsonDocument(QJsonObject{{QStringLiteral("session_id"), QString::fromLatin1(id)},
+                                  {QStringLiteral("token"), QString::fromLatin1(token)}})
+            .toJson(QJsonDocument::Compact);
+    return ScriptedReply::json(jsonAnswer(0, QString::fromLatin1(credential)));
+}
+
+FileStore::Session *FileStore::sessionOf(const RecordedRequest &request)
+{
+    const auto it = m_sessions.find(request.header("Session-Id"));
+    if (it == m_sessions.end() || it->token != request.header("X-Token"))
+        return nullptr;
+    return &*it;
+}
+
+ScriptedReply FileStore::tryUpload(const RecordedRequest &request)
+{
+    QMutexLocker lock(&m_mutex);
+    const Fault fault = takeFault(TryUpload);
+    if (fault != NoFault && fault != WrongRange)
+        return faultReply(fault);
+    if (!sessionOf(request))
+        return ScriptedReply::json(jsonAnswer(-3, QStringLiteral("no such session")));
+    const bool stored = m_completeMd5s.contains(request.header("X-File-Md5"));
+    return ScriptedReply::json(jsonAnswer(stored ? 0 : 1, QStringLiteral("ok")));
+}
+
+QString FileStore::partPath(const QByteArray &sessionId) const
+{
+    return m_dir + QStringLiteral("/") + QString::fromLatin1(sessionId) + QStringLiteral(".part");
+}
+
+ScriptedReply FileStore::chunk(const RecordedRequest &request)
+{
+    QMutexLocker lock(&m_mutex);
+    const Fault fault = takeFault(Chunk);
+    if (fault == ServerError || fault == EmptyReply)
+        return faultReply(fault);
+    const QByteArray sessionId = request.header("Session-Id");
+    Session *session = sessionOf(request);
+    if (!session)
+        return ScriptedReply::text("unknown session", 403);
+
+    static const QRegularExpression rangePattern(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+)$"));
+    const auto match = rangePattern.match(QString::fromLatin1(request.header("X-Content-Range")));
+    if (!match.hasMatch())
+        return ScriptedReply::text("bad range", 400);
+    const qint64 first = match.captured(1).toLongLong();
+    const qint64 last = match.captured(2).toLongLong();
+    const qint64 total = match.captured(3).toLongLong();
+    if (last < first || last >= total || request.body.size() != last - first + 1 ||
+        (session->total >= 0 && session->total != total))
+        return ScriptedReply::text("bad range", 400);
+    if (session->total < 0) {
+        session->total = total;
+        session->fileKey = QFileInfo(QString::fromUtf8(request.header("X-Key-Filekey"))).fileName();
+        session->fileMd5 = request.header("X-File-Md5");
+        m_latestSession.insert(session->fileKey, sessionId);
+    }
+    if (first > session->held)
+        return ScriptedReply::text("gap in upload", 409);
+    if (last + 1 > session->held) {
+        QFile part(partPath(sessionId));
+        if (!part.open(QIODevice::ReadWrite) || !part.seek(session->held) ||
+            part.write(request.body.mid(int(session->held - first))) < 0)
+            return ScriptedReply::text("store failed", 500);
+        session->held = last + 1;
+    }
+
+    ScriptedReply reply;
+    if (session->complete) {
+        reply = ScriptedReply::text("complete", 200);
+    } else if (session->held == total) {
+        session->complete = true;
+        const QString final = m_dir + QStringLiteral("/") + session->fileKey;
+        QFile::remove(final);
+        QFile::rename(partPath(sessionId), final);
+        m_complete.insert(session->fileKey, final);
+        m_completeMd5s.insert(session->fileMd5);
+        reply = ScriptedReply::text("complete", 200);
+    } else {
+        reply = ScriptedReply::text(QByteArray::number(0) + "-" +
+                                        QByteArray::number(session->held - 1) + "/" +
+                                        QByteArray::number(total) + ",stored",
+                                    201);
+    }
+    if (fault == WrongRange || fault == BadJson || fault == Refused) {
+        static const QByteArray garbage[] = {"garbage", "9-2/", "0-10/1", "x-y/z"};
+        reply = ScriptedReply::text(garbage[m_random.bounded(4)], 201);
+    } else if (fault == DropMidReply) {
+        reply.truncate = true;
+    }
+    reply.delayMs = m_chunkDelayMs;
+    return reply;
+}
+
+ScriptedReply FileStore::fetchMeta(const RecordedRequest &request)
+{
+    QMutexLocker lock(&m_mutex);
+    const Fault fault = takeFault(FetchMeta);
+    if (fault != NoFault && fault != WrongRange)
+        return faultReply(fault);
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const QJsonObject credit = body.value(QStringLiteral("credit")).toObject();
+    const auto session =
+        m_sessions.constFind(credit.value(QStringLiteral("session_id")).toString().toLatin1());
+    if (session == m_sessions.constEnd() ||
+        session->token != credit.value(QStringLiteral("token")).toString().toLatin1())
+        return ScriptedReply::json(jsonAnswer(-3, QStringLiteral("no such session")));
+    const QString key = body.value(QStringLiteral("file_key")).toString();
+    QJsonArray metas;
+    if (m_complete.contains(key)) {
+        metas.append(
+            QJsonObject{{QStringLiteral("fileurl"), QString(QStringLiteral("files/") + key)},
+                        {QStringLiteral("detail"), body.value(QStringLiteral("business"))}});
+    }
+    QJsonObject answer{{QStringLiteral("status_code"), 0},
+                       {QStringLiteral("msg"), QStringLiteral("ok")},
+                       {QStringLiteral("filemetas"), metas}};
+    return ScriptedReply::json(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+}
+
+void registerFileStoreRoutes(LocalService &service, FileStore &store)
+{
+    FileStore *s = &store;
+    service.addHandler(QStringLiteral("GET"), QStringLiteral("/ask_auth"),
+                       [s](const RecordedRequest &r) { return s->credential(r); });
+    service.addHandler(QStringLiteral("GET"), QStringLiteral("/try_upload"),
+                       [s](const RecordedRequest &r) { return s->tryUpload(r); });
+    service.addHandler(QStringLiteral("POST"), QStringLiteral("/upload"),
+                       [s](const RecordedRequest &r) { return s->chunk(r); });
+    service.addHandler(QStringLiteral("POST"), QStringLiteral("/fetch_meta"),
+                       [s](const RecordedRequest &r) { return s->fetchMeta(r); });
+}
+
+} // namespace Test
+} // namespace LS

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QString>
+
+#include <array>
+
+namespace LS {
+namespace Test {
+
+class LocalService;
+struct RecordedRequest;
+struct ScriptedReply;
+
+// The service's file store: upload credentials, try_upload, chunk uploads that
+// are kept on disk, and the stored-copy query. It can misbehave on demand.
+// Handlers run on the service's thread; the rest may be called from any thread.
+class FileStore
+{
+public:
+    enum Request { Credential, TryUpload, Chunk, FetchMeta, RequestCount };
+    enum Fault {
+        NoFault,
+        ServerError,  // HTTP 500
+        BadJson,      // an answer that is not the expected JSON
+        EmptyReply,   // connection closed before any answer
+        DropMidReply, // answer cut short (a chunk is kept before)
+        WrongRange,   // chunk kept, 201 with a range that makes no sense
+        Refused,      // "status_code" other than 0
+    };
+
+    // tokenKeyHex: the 64 hexadecimal characters the client's library holds too.
+    FileStore(const QString &dir, const QByteArray &tokenKeyHex);
+
+    void failNext(Request request, Fault fault, int times = 1);
+    // Every request fails with the given chance until maxFaults faults were injected.
+    void setRandomFaults(quint32 seed, int percent, int maxFaults);
+    int faultsInjected() const;
+    void setChunkDelayMs(int ms);
+    int requestCount(Request request) const;
+
+    // The completed copy of an upload, by the file key it was sent with.
+    QString storedFile(const QString &fileKey) const;
+    // Bytes held for the newest session of a file key that is not complete yet.
+    qint64 heldBytes(const QString &fileKey) const;
+
+    // "upload.json" that points the upload library at this store.
+    static QByteArray
+    uploadJson(const QString &baseUrl, const QString &env = QStringLiteral("pd"), int writeLog = 1);
+
+    ScriptedReply credential(const RecordedRequest &request);
+    ScriptedReply tryUpload(const RecordedRequest &request);
+    ScriptedReply chunk(const RecordedRequest &request);
+    ScriptedReply fetchMeta(const RecordedRequest &request);
+
+private:
+    struct Session
+    {
+        QByteArray token;
+        QString fileKey;
+        QByteArray fileMd5;
+        qint64 total = -1;
+        qint64 held = 0;
+        bool complete = false;
+    };
+
+    Fault takeFault(Request request);
+    bool tokenMatches(const QByteArray &xKey, const QByteArray &xToken) const;
+    Session *sessionOf(const RecordedRequest &request);
+    QString partPath(const QByteArray &sessionId) const;
+    static ScriptedReply faultReply(Fault fault);
+
+    const QString m_dir;
+    std::array<unsigned char, 32> m_key{};
+    bool m_keyValid = false;
+
+    mutable QMutex m_mutex;
+    QHash<QByteArray, Session> m_sessions;
+    QHash<QString, QByteArray> m_latestSession;
+    QSet<QByteArray> m_completeMd5s;
+    QHash<QString, QString> m_complete;
+    QList<Fault> m_scripted[RequestCount];
+    int m_counts[RequestCount] = {};
+    QRandomGenerator m_random;
+    int m_randomPercent = 0;
+    int m_randomLeft = 0;
+    int m_injected = 0;
+    int m_chunkDelayMs = 0;
+    int m_nextSession = 1;
+};
+
+void registerFileStoreRoutes(LocalService &service, FileStore &store);
+
+} // namespace Test
+} // namespace LS
