@@ -85,6 +85,13 @@ void BoardZ(JsonWriter &w, const BoardSyncEvent &b)
     Int(w, "z", b.z);
 }
 
+void MultimediaHead(JsonWriter &w, const BoardMultimediaSyncEvent &m)
+{
+    Int(w, "key", m.key);
+    Bool(w, "loop", m.loop);
+    String(w, "name", m.name);
+}
+
 void MultimediaTail(JsonWriter &w, const BoardMultimediaSyncEvent &m)
 {
     Bool(w, "play", m.play);
@@ -165,21 +172,25 @@ void WriteBoardObject(JsonWriter &w, const BoardSyncEvent &b)
         Int(w, "width", s->width);
         break;
     }
-    case BoardAudioSyncEvent::kObjectType:
-    case BoardVideoSyncEvent::kObjectType: {
-        const auto *m = As<BoardMultimediaSyncEvent>(b);
-        const auto *video = As<BoardVideoSyncEvent>(b);
-        const bool isVideo = b.object_type == BoardVideoSyncEvent::kObjectType;
-        if (!m || (isVideo ? !video : !As<BoardAudioSyncEvent>(b)))
+    case BoardAudioSyncEvent::kObjectType: {
+        const auto *a = As<BoardAudioSyncEvent>(b);
+        if (!a)
             return;
         BoardCreator(w, b);
-        if (isVideo)
-            String(w, "icon", video->icon);
-        Int(w, "key", m->key);
-        Bool(w, "loop", m->loop);
-        String(w, "name", m->name);
+        MultimediaHead(w, *a);
         BoardIdTypePage(w, b);
-        MultimediaTail(w, *m);
+        MultimediaTail(w, *a);
+        break;
+    }
+    case BoardVideoSyncEvent::kObjectType: {
+        const auto *v = As<BoardVideoSyncEvent>(b);
+        if (!v)
+            return;
+        BoardCreator(w, b);
+        String(w, "icon", v->icon);
+        MultimediaHead(w, *v);
+        BoardIdTypePage(w, b);
+        MultimediaTail(w, *v);
         break;
     }
     case BoardPlayerSyncEvent::kObjectType: {
@@ -270,10 +281,6 @@ void WriteDetail(JsonWriter &w, const CWStateSyncCmd &c)
     WriteDetailMembers(w, c);
     w.EndObject();
 }
-
-} // namespace
-
-namespace {
 
 void WriteData(JsonWriter &w, const BaseCmd &cmd)
 {
