@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <thread>
+
 using namespace LS;
 using namespace LogTestSupport;
 
@@ -23,6 +25,7 @@ private slots:
     void longParamOutputIsCut();
     void recordsAfterLogin();
     void rollsOverAtSizeLimit();
+    void crashSwitchesToDirectWrites();
 
 private:
     QStringList logFiles() const;
@@ -231,6 +234,18 @@ void tst_Log::rollsOverAtSizeLimit()
     QCOMPARE(all[2][1].toString(), currentFile());
     QCOMPARE(all[2][2].toInt(), 0);
     QCOMPARE(all[2][3].toString(), QStringLiteral("course-1"));
+}
+
+void tst_Log::crashSwitchesToDirectWrites()
+{
+    // A crash reported on another thread holds that thread until the GUI thread has
+    // noted it; from then on each line is on disk when the call returns.
+    std::thread crashing([] { CrashHandlerCb(std::string(), std::string("/dumps/1.dmp")); });
+    QTRY_VERIFY_WITH_TIMEOUT(
+        readCurrent().contains(QStringLiteral("!!!Crash happens, file: \"/dumps/1.dmp\"")), 5000);
+    crashing.join();
+    qWarning("written at once");
+    QVERIFY(readCurrent().contains(QStringLiteral("written at once\r\n")));
 }
 
 QTEST_GUILESS_MAIN(tst_Log)

@@ -1,0 +1,26 @@
+#include "Uploader.h"
+
+#include "Base/AppIdentity.h"
+#include "Base/Locale.h"
+#include "Base/SingleApplication.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    LS::SingleApplication *single =
+        LS::SingleApplication::CreateSingleApp(QLatin1String(LS::UPLOADER_IDENTTIFIER));
+    if (!single->isRunning()) {
+        LS::Locale::GetInstance()->Init(
+            QStringLiteral(":/LogUploader/Resources/Locales/zh-CN.txt"));
+        // The client sets the same name, so both find the same application-data folder.
+        QCoreApplication::setApplicationName(
+            LS::Locale::GetInstance()->GetStringFromID(QStringLiteral("IDS_APP_NAME_EN")));
+        LS::Uploader uploader;
+        if (uploader.Start())
+            app.exec();
+    }
+    LS::SingleApplication::DestroySingleApp();
+    return 0;
+}

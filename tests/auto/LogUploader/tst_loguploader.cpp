@@ -1,0 +1,213 @@
+#include "Base/AppChannel.h"
+#include "Base/AppIdentity.h"
+#include "Base/log/LogUploadRecord.h"
+#include "FileStore.h"
+#include "LocalService.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace LS;
+using Record = LogUploadRecord::UploadRecord;
+
+namespace {
+const QByteArray kTokenKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+const QString kPhone = QStringLiteral("13800000000");
+} // namespace
+
+// The log-uploader program in a bundle of its own against the local file store.
+class tst_LogUploader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void uploadsEverythingAndQuits();
+    void refusedFilesAndAppExit();
+
+private:
+    QString makeFile(const QString &name, const QByteArray &content);
+    void addRecord(const QString &path, int type, int flag, const QString &orderId = QString());
+    QVector<Record> records();
+    bool startUploader(QProcess &process);
+
+    QTemporaryDir m_tmp;
+    QString m_program;
+    QString m_files;
+    Test::LocalService m_service;
+    QScopedPointer<Test::FileStore> m_store;
+    QScopedPointer<QTemporaryDir> m_storeDir;
+};
+
+void tst_LogUploader::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+    // The program names itself so; both then share the application-data folder.
+    QCoreApplication::setApplicationName(QStringLiteral("Veltro"));
+    QVERIFY(m_service.start());
+
+    const QString bundle = m_tmp.filePath(QStringLiteral("Veltro/Contents"));
+    QVERIFY(QDir().mkpath(bundle + QStringLiteral("/MacOS")));
+    QVERIFY(QDir().mkpath(bundle + QStringLiteral("/Resources")));
+    m_program = bundle + QStringLiteral("/MacOS/") + QLatin1String(LOG_UPLOADER_EXE);
+    QVERIFY(QFile::copy(QStringLiteral(LS_LOG_UPLOADER), m_program));
+    QFile json(bundle + QStringLiteral("/Resources/upload.json"));
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(Test::FileStore::uploadJson(m_service.baseUrl()));
+    json.close();
+    QFile hosts(bundle + QStringLiteral("/Resources/hosts.ini"));
+    QVERIFY(hosts.open(QIODevice::WriteOnly));
+    hosts.write("UPLOAD_TOKEN_KEY=" + kTokenKey + "\n");
+    hosts.close();
+
+    m_files = m_tmp.filePath(QStringLiteral("files"));
+    QVERIFY(QDir().mkpath(m_files));
+}
+
+void tst_LogUploader::init()
+{
+    m_storeDir.reset(new QTemporaryDir);
+    m_store.reset(new Test::FileStore(m_storeDir->path(), kTokenKey));
+    m_service.clearRoutes();
+    m_service.clearRequests();
+    Test::registerFileStoreRoutes(m_service, *m_store);
+    QFile::remove(LogUploadRecord::DatabasePath());
+}
+
+void tst_LogUploader::cleanup()
+{
+    m_service.clearRoutes();
+}
+
+QString tst_LogUploader::makeFile(const QString &name, const QByteArray &content)
+{
+    QFile file(m_files + QLatin1Char('/') + name);
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+    return file.fileName();
+}
+
+void tst_LogUploader::addRecord(const QString &path, int type, int flag, const QString &orderId)
+{
+    LogUploadRecord store;
+    store.SetKey(QStringLiteral("Classroom"));
+    store.SetEnv(QStringLiteral("PD"));
+    store.SetVersion(QStringLiteral("2.0.2.20"));
+    store.SetUserInfo({321, kPhone, QStringLiteral("Nick")});
+    QVERIFY(store.Init());
+    if (!orderId.isEmpty())
+        store.UpdateRecordOrderId(QString(), orderId);
+    QVERIFY(store.AddLogFile(path, type, flag));
+    store.UnInit();
+}
+
+QVector<Record> tst_LogUploader::records()
+{
+    QVector<Record> out;
+    LogUploadRecord store;
+    if (store.Init())
+        store.GetRecord(out);
+    store.UnInit();
+    return out;
+}
+
+bool tst_LogUploader::startUploader(QProcess &process)
+{
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(m_program, QStringList());
+    return process.waitForStarted(5000);
+}
+
+void tst_LogUploader::uploadsEverythingAndQuits()
+{
+    const QByteArray logContent =
+        QByteArray("2026-01-01 00:00:00.000[INFO]:line\r\n").repeated(40000);
+    const QString log =
+        makeFile(QStringLiteral("Classroom_2026_01_01_00_00_00_000.txt"), logContent);
+    const QString writing =
+        makeFile(QStringLiteral("Classroom_2026_01_02_00_00_00_000.txt"), "still open\r\n");
+    const QString crash =
+        makeFile(QStringLiteral("marlo_classroom_2026-01-01.crash"), "crash report");
+    const QString gone = m_files + QStringLiteral("/Classroom_gone.txt");
+    addRecord(log, 15, 1, QStringLiteral("C-42"));
+    addRecord(writing, 15, 0); // the client is gone: made ready and sent too
+    addRecord(crash, 16, 1);
+    addRecord(gone, 15, 1);
+
+    QProcess uploader;
+    QVERIFY(startUploader(uploader));
+    QSignalSpy finished(&uploader, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(uploader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(uploader.exitCode(), 0);
+
+    QVERIFY(records().isEmpty());
+    QVERIFY(!QFileInfo::exists(crash));
+    QVERIFY(QFileInfo::exists(log));
+    QVERIFY(QFileInfo::exists(writing));
+    const auto stored = [this](const QString &path) {
+        QFile file(m_store->storedFile(QFileInfo(path).fileName()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QCOMPARE(stored(log), logContent);
+    QCOMPARE(stored(writing), QByteArray("still open\r\n"));
+    QCOMPARE(stored(crash), QByteArray("crash report"));
+
+    // The upload headers of the records went out with the requests.
+    QSet<QByteArray> orderIds;
+    bool marloHeaders = false;
+    for (const Test::RecordedRequest &request : m_service.requests()) {
+        if (request.hasHeader("X-Key-Order-Id"))
+            orderIds.insert(request.header("X-Key-Order-Id"));
+        marloHeaders = marloHeaders || (request.header("X-Key-Biz") == "lessOra" &&
+                                        request.header("X-Marlo-Uid") == "321" &&
+                                        request.header("X-Key-Telephone") == kPhone.toLatin1() &&
+                                        request.header("Forward-Service-Name") == "default");
+    }
+    QVERIFY(marloHeaders);
+    QVERIFY(orderIds.contains("C-42"));
+    QVERIFY(orderIds.contains(
+        kPhone.toLatin1() + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toLatin1()));
+}
+
+void tst_LogUploader::refusedFilesAndAppExit()
+{
+    m_store->failNext(Test::FileStore::Credential, Test::FileStore::Refused, 100000);
+    const QString empty = makeFile(QStringLiteral("marlo_classroom_empty.crash"), QByteArray());
+    const QString log =
+        makeFile(QStringLiteral("Classroom_2026_01_03_00_00_00_000.txt"), "never sent\r\n");
+    addRecord(empty, 16, 1);
+    addRecord(log, 15, 1);
+
+    QProcess uploader;
+    QVERIFY(startUploader(uploader));
+    // The library refuses the empty file: its record goes, the file stays.
+    QTRY_COMPARE_WITH_TIMEOUT(records().size(), 1, 10000);
+    QCOMPARE(records().first().filePath, log);
+    QVERIFY(QFileInfo::exists(empty));
+
+    // A second uploader leaves at once and touches nothing.
+    QProcess second;
+    QVERIFY(startUploader(second));
+    QVERIFY(second.waitForFinished(5000));
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(uploader.state(), QProcess::Running);
+
+    // The store keeps refusing, so only "app_exit" ends the program; the record stays.
+    QTRY_VERIFY_WITH_TIMEOUT(m_store->requestCount(Test::FileStore::Credential) > 0, 10000);
+    QVERIFY(
+        AppChannel::SendAppMsg(QLatin1String(UPLOADER_IDENTTIFIER), QLatin1String(APP_EXIT_MSG)));
+    QVERIFY(uploader.waitForFinished(10000));
+    QCOMPARE(uploader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(uploader.exitCode(), 0);
+    QCOMPARE(records().size(), 1);
+    QVERIFY(QFileInfo::exists(log));
+    QVERIFY(!AppChannel::IsAppRunning(QLatin1String(UPLOADER_IDENTTIFIER)));
+}
+
+QTEST_GUILESS_MAIN(tst_LogUploader)
+#include "tst_loguploader.moc"
