@@ -47,6 +47,8 @@ void LottieView::setLottieFlags(const QFlags<LottieFlag> &flags)
 
 void LottieView::setSource(const QString &path)
 {
+    if (!m_renderer)
+        return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
@@ -102,7 +104,7 @@ void LottieView::hide()
 
 void LottieView::play()
 {
-    if (m_timer->isActive())
+    if (m_timer->isActive() || !m_renderer)
         return;
     m_renderer->gotoFrame(this, m_currentFrame);
     m_timer->start();
@@ -113,7 +115,8 @@ void LottieView::pause()
     if (!m_timer->isActive())
         return;
     m_timer->stop();
-    m_renderer->gotoFrame(this, m_currentFrame);
+    if (m_renderer)
+        m_renderer->gotoFrame(this, m_currentFrame);
 }
 
 void LottieView::stop()
@@ -127,12 +130,13 @@ void LottieView::reset()
 {
     m_loopsDone = 0;
     m_currentFrame = m_startFrame;
-    m_renderer->gotoFrame(this, m_startFrame);
+    if (m_renderer)
+        m_renderer->gotoFrame(this, m_startFrame);
 }
 
 void LottieView::render()
 {
-    if (m_currentFrame >= m_startFrame && m_currentFrame <= m_endFrame &&
+    if (m_renderer && m_currentFrame >= m_startFrame && m_currentFrame <= m_endFrame &&
         m_renderer->getFrame(this, m_currentFrame)) {
         update();
     }

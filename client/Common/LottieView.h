@@ -2,6 +2,7 @@
 
 #include "Common/ILottie.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class BatchRenderer;
@@ -70,7 +71,7 @@ private:
     QString m_source;
     QByteArray m_sourceContent;
     QTimer *m_timer;
-    BatchRenderer *m_renderer;
+    QPointer<BatchRenderer> m_renderer; // gone once the application object is destroyed
 };
 
 } // namespace LS
