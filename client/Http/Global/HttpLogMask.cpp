@@ -38,6 +38,8 @@ QByteArray maskJson(const QByteArray &body)
 
 QString maskUrl(const QString &url)
 {
+    if (!url.contains(QLatin1Char('?')))
+        return url;
     QUrl parsed(url);
     if (!parsed.hasQuery())
         return url;

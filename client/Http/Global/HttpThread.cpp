@@ -52,9 +52,11 @@ HttpThread::HttpThread(QObject *parent)
     : QThread(parent)
 {
     qDebug() << curl_version();
-    if (CURLM *multi = m_info.multi) {
-        m_wakeUpId = GlobalHttpTaskHolder::getInstance()->addWakeUp(
-            [multi] { curl_multi_wakeup(multi); });
+    if (m_info.multi) {
+        m_wakeUpId = GlobalHttpTaskHolder::getInstance()->addWakeUp([this] {
+            if (m_polling.exchange(false))
+                curl_multi_wakeup(m_info.multi);
+        });
     }
 }
 
@@ -107,8 +109,20 @@ void HttpThread::run()
 void HttpThread::waitForWork()
 {
     // A queued reply or stop() wakes the poll; the timeout is only the fallback.
-    if (!m_info.multi || curl_multi_poll(m_info.multi, nullptr, 0, kIdlePollMs, nullptr) != CURLM_OK)
+    if (!m_info.multi || pollMulti(kIdlePollMs) != CURLM_OK)
         msleep(kIdlePollMs);
+}
+
+CURLMcode HttpThread::pollMulti(int timeoutMs)
+{
+    // Announce the sleep before the last look at the queue, so a reply queued after
+    // that look always wakes the poll.
+    m_polling = true;
+    CURLMcode rc = CURLM_OK;
+    if (queueEmpty() && !m_stop)
+        rc = curl_multi_poll(m_info.multi, nullptr, 0, timeoutMs, nullptr);
+    m_polling = false;
+    return rc;
 }
 
 void HttpThread::prepareHttpRequest()
@@ -165,7 +179,7 @@ void HttpThread::sendMultiData()
     readMultiMsg();
     while (m_info.running > 0 && !m_stop) {
         prepareHttpRequest();
-        if (curl_multi_poll(multi, nullptr, 0, kWaitMs, nullptr) != CURLM_OK) {
+        if (pollMulti(kWaitMs) != CURLM_OK) {
             qCritical() << "curl multi wait error";
             continue;
         }

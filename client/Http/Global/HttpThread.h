@@ -48,6 +48,7 @@ protected:
 
 private:
     void waitForWork();
+    CURLMcode pollMulti(int timeoutMs);
     void prepareHttpRequest();
     void startTransfer(HttpReply *reply);
     void failTransfer(HttpReply *reply);
@@ -71,6 +72,9 @@ private:
     GlobalHttpInfo m_info;
     std::atomic_bool m_stop{false};
     std::atomic_int m_stallSeconds{60};
+    // Set while the thread may be about to sleep in the multi poll: only then does a
+    // queued reply need to wake it.
+    std::atomic_bool m_polling{false};
     int m_wakeUpId = 0;
 };
 

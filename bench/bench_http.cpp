@@ -1,0 +1,229 @@
+// Small JSON POSTs against the local service, a fixed number in flight, through the
+// client's HTTP engine and through a plain libcurl multi loop in the same run.
+// Reports requests per second and p50/p99 latency (from queueing to the answer
+// reaching the caller's thread).
+
+#include "Http/Global/GlobalNetworkManager.h"
+#include "Http/Global/HttpReply.h"
+#include "Http/Global/HttpRequest.h"
+
+#include "LocalService.h"
+#include "LocalServiceThread.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int kRequests = 10000;
+const QByteArray kBody = "{\"uid\":1001,\"room_id\":42,\"event\":\"bench\"}";
+
+using Clock = std::chrono::steady_clock;
+
+struct RunResult
+{
+    double rps = 0;
+    double p50Us = 0;
+    double p99Us = 0;
+    int failures = 0;
+};
+
+std::map<std::pair<int, int>, RunResult> g_results; // (kind, in flight) -> result
+QString g_url;
+
+RunResult summarise(std::vector<double> latenciesUs, Clock::duration elapsed, int failures)
+{
+    std::sort(latenciesUs.begin(), latenciesUs.end());
+    RunResult result;
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    result.rps = double(latenciesUs.size()) / seconds;
+    result.p50Us = latenciesUs[latenciesUs.size() / 2];
+    result.p99Us = latenciesUs[latenciesUs.size() * 99 / 100];
+    result.failures = failures;
+    return result;
+}
+
+RunResult runEngine(int inFlight)
+{
+    auto *manager = LS::GlobalNetworkManager::GetInstance();
+    std::vector<double> latencies;
+    latencies.reserve(kRequests);
+    int started = 0;
+    int failures = 0;
+    QEventLoop loop;
+
+    std::function<void()> sendOne = [&] {
+        ++started;
+        LS::HttpRequest request;
+        request.setUrl(g_url);
+        request.setJsonRequestHeader();
+        request.setData(kBody);
+        const Clock::time_point begin = Clock::now();
+        LS::HttpReply *reply = manager->post(request);
+        QObject::connect(reply, &LS::HttpReply::finished, reply, [&, reply, begin] {
+            latencies.push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
+            if (reply->hasError())
+                ++failures;
+            reply->deleteLater();
+            if (started < kRequests)
+                sendOne();
+            else if (int(latencies.size()) == kRequests)
+                loop.quit();
+        });
+    };
+
+    const Clock::time_point begin = Clock::now();
+    for (int i = 0; i < inFlight; ++i)
+        sendOne();
+    loop.exec();
+    return summarise(std::move(latencies), Clock::now() - begin, failures);
+}
+
+size_t discard(char *, size_t size, size_t count, void *)
+{
+    return size * count;
+}
+
+RunResult runPlainCurl(int inFlight)
+{
+    CURLM *multi = curl_multi_init();
+    const QByteArray url = g_url.toUtf8();
+    curl_slist *headers = curl_slist_append(nullptr, "Connection:close");
+    headers = curl_slist_append(headers, "Content-Type:application/json");
+    std::map<CURL *, Clock::time_point> begins;
+    std::vector<double> latencies;
+    latencies.reserve(kRequests);
+    int started = 0;
+    int failures = 0;
+
+    auto sendOne = [&] {
+        ++started;
+        CURL *easy = curl_easy_init();
+        curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, long(kBody.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, kBody.constData());
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discard);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 2000L);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        begins[easy] = Clock::now();
+        curl_multi_add_handle(multi, easy);
+    };
+
+    const Clock::time_point begin = Clock::now();
+    for (int i = 0; i < inFlight; ++i)
+        sendOne();
+    int running = 0;
+    while (int(latencies.size()) < kRequests) {
+        curl_multi_perform(multi, &running);
+        int pending = 0;
+        while (CURLMsg *msg = curl_multi_info_read(multi, &pending)) {
+            if (msg->msg != CURLMSG_DONE)
+                continue;
+            CURL *easy = msg->easy_handle;
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            if (msg->data.result != CURLE_OK || status != 200)
+                ++failures;
+            latencies.push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - begins[easy]).count());
+            begins.erase(easy);
+            curl_multi_remove_handle(multi, easy);
+            curl_easy_cleanup(easy);
+            if (started < kRequests)
+                sendOne();
+        }
+        if (int(latencies.size()) < kRequests)
+            curl_multi_poll(multi, nullptr, 0, 500, nullptr);
+    }
+    const Clock::duration elapsed = Clock::now() - begin;
+    curl_slist_free_all(headers);
+    curl_multi_cleanup(multi);
+    return summarise(std::move(latencies), elapsed, failures);
+}
+
+enum Kind { PlainCurl = 0, Engine = 1 };
+
+void report(benchmark::State &state, Kind kind, const RunResult &result)
+{
+    state.counters["req_per_s"] = result.rps;
+    state.counters["p50_us"] = result.p50Us;
+    state.counters["p99_us"] = result.p99Us;
+    state.counters["failures"] = result.failures;
+    g_results[{kind, int(state.range(0))}] = result;
+}
+
+void BM_PlainCurlMulti(benchmark::State &state)
+{
+    RunResult result;
+    for (auto _ : state)
+        result = runPlainCurl(int(state.range(0)));
+    report(state, PlainCurl, result);
+}
+
+void BM_HttpEngine(benchmark::State &state)
+{
+    RunResult result;
+    for (auto _ : state)
+        result = runEngine(int(state.range(0)));
+    report(state, Engine, result);
+}
+
+// Side by side in one run, so the ratio holds on a busy machine.
+BENCHMARK(BM_PlainCurlMulti)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HttpEngine)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The client writes info lines to its log file; here they are formatted and dropped.
+void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(dropMessages);
+    curl_global_init(CURL_GLOBAL_ALL);
+
+    LS::Test::LocalServiceThread service;
+    if (!service.startAndWait()) {
+        std::fprintf(stderr, "local service did not start\n");
+        return 1;
+    }
+    service.service()->addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/bench"),
+                                LS::Test::ScriptedReply::json("{\"code\":0,\"msg\":\"ok\"}"));
+    g_url = service.baseUrl() + QStringLiteral("api/v1/bench");
+    LS::GlobalNetworkManager::GetInstance()->startThread();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    std::printf("\n%-10s %12s %12s %8s %10s %10s %10s %10s\n", "in flight", "curl req/s",
+                "engine req/s", "ratio", "curl p50", "engine p50", "curl p99", "engine p99");
+    for (int inFlight : {1, 8, 64}) {
+        const auto plain = g_results.find({PlainCurl, inFlight});
+        const auto engine = g_results.find({Engine, inFlight});
+        if (plain == g_results.end() || engine == g_results.end())
+            continue;
+        std::printf("%-10d %12.0f %12.0f %8.2f %8.0fus %8.0fus %8.0fus %8.0fus\n", inFlight,
+                    plain->second.rps, engine->second.rps, engine->second.rps / plain->second.rps,
+                    plain->second.p50Us, engine->second.p50Us, plain->second.p99Us,
+                    engine->second.p99Us);
+    }
+
+    LS::GlobalNetworkManager::GetInstance()->exitThread();
+    service.stopAndWait();
+    return 0;
+}
