@@ -4,6 +4,7 @@ target_sources(ls_client PRIVATE
     ${_http}/GlobalHttpTaskHolder.cpp ${_http}/GlobalHttpTaskHolder.h
     ${_http}/GlobalNetworkManager.cpp ${_http}/GlobalNetworkManager.h
     ${_http}/HttpErrorCode.cpp ${_http}/HttpErrorCode.h
+    ${_http}/HttpErrorHandler.cpp ${_http}/HttpErrorHandler.h
     ${_http}/HttpHeader.cpp ${_http}/HttpHeader.h
     ${_http}/HttpHelperBase.cpp ${_http}/HttpHelperBase.h
     ${_http}/HttpLogMask.cpp ${_http}/HttpLogMask.h

@@ -4,3 +4,5 @@ if(TARGET ls_testservice)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_httptransfers.cpp
         LIBS ls_client ls_testservice)
 endif()
+add_ls_test(tst_httperrorhandler
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_httperrorhandler.cpp LIBS ls_client)

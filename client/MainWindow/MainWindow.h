@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+namespace LS {
+
+// The main window of a logged-in user.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Marks the window for a logout with the given reason and closes it.
+    void doLogout(QString reason);
+
+    bool isLogout() const { return m_logout; }
+    QString logoutReason() const { return m_logoutReason; }
+
+public slots:
+    void slotForceLogout();
+
+private:
+    bool m_logout = false;
+    QString m_logoutReason;
+};
+
+} // namespace LS

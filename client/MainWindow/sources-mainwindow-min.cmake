@@ -1,0 +1,2 @@
+target_sources(ls_client PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/MainWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindow.h)
