@@ -19,11 +19,6 @@ const uint32_t kSines[64] = {
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
-const int kShifts[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                         5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                         4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                         6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
-
 std::string toHex(const unsigned char digest[16])
 {
     static const char digits[] = "0123456789abcdef";
@@ -46,6 +41,14 @@ void md5bin(const void *data, size_t length, unsigned char *digest)
 
 MD5::MD5() : m_state{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} {}
 
+#define MD5_STEP(f, a, b, c, d, x, t, s)                                                           \
+    (a) += f((b), (c), (d)) + (x) + (t);                                                           \
+    (a) = rotl((a), (s)) + (b)
+#define MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
+#define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
+#define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
+
 void MD5::transform(const unsigned char block[64])
 {
     uint32_t m[16];
@@ -54,27 +57,30 @@ void MD5::transform(const unsigned char block[64])
                (uint32_t(block[4 * i + 2]) << 16) | (uint32_t(block[4 * i + 3]) << 24);
     }
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (d & b) | (~d & c);
-            g = (5 * i + 1) % 16;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) % 16;
-        } else {
-            f = c ^ (b | ~d);
-            g = (7 * i) % 16;
-        }
-        const uint32_t next = d;
-        d = c;
-        c = b;
-        b = b + rotl(a + f + kSines[i] + m[g], kShifts[i]);
-        a = next;
+    // Unrolled by rounds of four steps; the word order and shifts follow the tables.
+    for (int i = 0; i < 16; i += 4) {
+        MD5_STEP(MD5_F, a, b, c, d, m[i], kSines[i], 7);
+        MD5_STEP(MD5_F, d, a, b, c, m[i + 1], kSines[i + 1], 12);
+        MD5_STEP(MD5_F, c, d, a, b, m[i + 2], kSines[i + 2], 17);
+        MD5_STEP(MD5_F, b, c, d, a, m[i + 3], kSines[i + 3], 22);
+    }
+    for (int i = 16; i < 32; i += 4) {
+        MD5_STEP(MD5_G, a, b, c, d, m[(5 * i + 1) % 16], kSines[i], 5);
+        MD5_STEP(MD5_G, d, a, b, c, m[(5 * i + 6) % 16], kSines[i + 1], 9);
+        MD5_STEP(MD5_G, c, d, a, b, m[(5 * i + 11) % 16], kSines[i + 2], 14);
+        MD5_STEP(MD5_G, b, c, d, a, m[(5 * i + 16) % 16], kSines[i + 3], 20);
+    }
+    for (int i = 32; i < 48; i += 4) {
+        MD5_STEP(MD5_H, a, b, c, d, m[(3 * i + 5) % 16], kSines[i], 4);
+        MD5_STEP(MD5_H, d, a, b, c, m[(3 * i + 8) % 16], kSines[i + 1], 11);
+        MD5_STEP(MD5_H, c, d, a, b, m[(3 * i + 11) % 16], kSines[i + 2], 16);
+        MD5_STEP(MD5_H, b, c, d, a, m[(3 * i + 14) % 16], kSines[i + 3], 23);
+    }
+    for (int i = 48; i < 64; i += 4) {
+        MD5_STEP(MD5_I, a, b, c, d, m[(7 * i) % 16], kSines[i], 6);
+        MD5_STEP(MD5_I, d, a, b, c, m[(7 * i + 7) % 16], kSines[i + 1], 10);
+        MD5_STEP(MD5_I, c, d, a, b, m[(7 * i + 14) % 16], kSines[i + 2], 15);
+        MD5_STEP(MD5_I, b, c, d, a, m[(7 * i + 21) % 16], kSines[i + 3], 21);
     }
     m_state[0] += a;
     m_state[1] += b;
@@ -151,6 +157,9 @@ std::string MD5::md5file(const char *path)
     FILE *file = fopen(path, "rb");
     if (!file)
         return std::string();
+    // Blocks of 1024 bytes through a larger stream buffer: fewer system calls.
+    char buffer[1 << 16];
+    setvbuf(file, buffer, _IOFBF, sizeof buffer);
     std::string result = md5file(file);
     fclose(file);
     return result;

@@ -1,0 +1,310 @@
+// A 200 MB upload through the upload library against a plain libcurl loop that
+// posts the same 256 KiB chunks to the same loopback store, and the library's
+// file hash against a plain read-and-hash loop with the same MD5 code.
+#include "Base64.h"
+#include "FileStore.h"
+#include "LocalService.h"
+#include "LocalServiceThread.h"
+#include "MD5.h"
+#include "upload_sdk.h"
+#include "upload_token.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const char kTokenKey[] = "00112233445566778899aabbccddeeff0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+const qint64 kFileSize = 200LL * 1024 * 1024;
+const size_t kChunk = 262144;
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString file;
+    std::unique_ptr<LS::Test::FileStore> store;
+    std::unique_ptr<LS::Test::LocalServiceThread> server;
+    int serial = 0;
+};
+
+Fixture *g_fixture = nullptr;
+std::atomic<bool> g_done{false};
+enum Sample { Library, PlainCurl, Md5File, PlainHash, LibraryTransfer, SampleCount };
+// Throughput of every run in MB/s, by what was measured.
+std::vector<double> g_samples[SampleCount];
+
+void keep(Sample sample, double seconds)
+{
+    g_samples[sample].push_back(kFileSize / 1048576.0 / seconds);
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void onProgress(const char *, int percent, void *)
+{
+    if (percent == 100)
+        g_done = true;
+}
+
+size_t collect(void *data, size_t size, size_t count, void *target)
+{
+    static_cast<std::string *>(target)->append(static_cast<const char *>(data), size * count);
+    return size * count;
+}
+
+bool setUp()
+{
+    auto *f = new Fixture;
+    f->file = f->dir.filePath(QStringLiteral("source.bin"));
+    QFile out(f->file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (qint64 written = 0; written < kFileSize; written += block.size()) {
+        for (int i = 0; i < block.size(); ++i) {
+            x = x * 1664525u + 1013904223u;
+            block[i] = char(x >> 24);
+        }
+        out.write(block);
+    }
+    out.close();
+    f->store.reset(new LS::Test::FileStore(f->dir.filePath(QStringLiteral("store")), kTokenKey));
+    f->server.reset(new LS::Test::LocalServiceThread);
+    LS::Test::registerFileStoreRoutes(*f->server->service(), *f->store);
+    if (!f->server->startAndWait())
+        return false;
+    QFile config(f->dir.filePath(QStringLiteral("upload.json")));
+    if (!config.open(QIODevice::WriteOnly))
+        return false;
+    config.write(LS::Test::FileStore::uploadJson(f->server->baseUrl(), QStringLiteral("pd"), 2));
+    config.close();
+    set_upload_token_key(kTokenKey);
+    const std::string dir = f->dir.path().toStdString();
+    if (!init_upload_sdk(dir, dir, nullptr, "pd"))
+        return false;
+    register_progress(onProgress, nullptr);
+    g_fixture = f;
+    return true;
+}
+
+// A file name of its own per run, so that the store never knows the upload already.
+QString freshLink()
+{
+    const QString link =
+        g_fixture->dir.filePath(QStringLiteral("upload-%1.bin").arg(++g_fixture->serial));
+    QFile::link(g_fixture->file, link);
+    return link;
+}
+
+void forgetStored(const QString &link)
+{
+    QFile::remove(g_fixture->store->storedFile(QFileInfo(link).fileName()));
+    g_fixture->server->service()->clearRequests();
+}
+
+std::string credentialHeader(std::string *token)
+{
+    unsigned char random[32];
+    for (unsigned char &byte : random)
+        byte = static_cast<unsigned char>(rand());
+    unsigned char key[32];
+    const QByteArray keyBytes = QByteArray::fromHex(kTokenKey);
+    memcpy(key, keyBytes.constData(), 32);
+    unsigned char mixed[32];
+    mix_upload_token(random, key, mixed);
+    const std::string hex = MD5::md5(mixed, 32);
+    *token = "X-Token: " + Base64::encodeFromArray(hex.data(), hex.size());
+    return "X-Key: " + Base64::encodeFromArray(reinterpret_cast<const char *>(random), 32);
+}
+
+// The same requests the library makes for the chunks, without its queue, database and checks.
+bool plainCurlUpload(const QString &link)
+{
+    const std::string base = g_fixture->server->baseUrl().toStdString();
+    CURL *easy = curl_easy_init();
+    std::string body;
+    std::string token;
+    curl_slist *auth = curl_slist_append(nullptr, credentialHeader(&token).c_str());
+    auth = curl_slist_append(auth, token.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, (base + "ask_auth").c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, auth);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    const bool asked = curl_easy_perform(easy) == CURLE_OK;
+    curl_slist_free_all(auth);
+    const QJsonObject credential =
+        QJsonDocument::fromJson(QJsonDocument::fromJson(QByteArray::fromStdString(body))
+                                    .object()
+                                    .value(QStringLiteral("msg"))
+                                    .toString()
+                                    .toUtf8())
+            .object();
+    if (!asked || credential.isEmpty()) {
+        curl_easy_cleanup(easy);
+        return false;
+    }
+    const std::string session =
+        credential.value(QStringLiteral("session_id")).toString().toStdString();
+    const std::string sessionToken =
+        credential.value(QStringLiteral("token")).toString().toStdString();
+    const std::string fileKey = QFileInfo(link).fileName().toStdString();
+
+    FILE *file = fopen(link.toUtf8().constData(), "rb");
+    std::vector<char> buffer(kChunk);
+    bool ok = file != nullptr;
+    long status = 0;
+    for (qint64 offset = 0; ok && offset < kFileSize; offset += kChunk) {
+        const size_t length = size_t(std::min<qint64>(kChunk, kFileSize - offset));
+        ok = fread(buffer.data(), 1, length, file) == length;
+        char range[96];
+        snprintf(range, sizeof range, "X-Content-Range: bytes %lld-%lld/%lld", offset,
+                 offset + qint64(length) - 1, kFileSize);
+        curl_slist *headers = nullptr;
+        for (const std::string &line :
+             {"Session-Id: " + session, "X-Token: " + sessionToken, std::string(range),
+              "X-Key-Filekey: " + fileKey, std::string("Content-Type: application/octet-stream")})
+            headers = curl_slist_append(headers, line.c_str());
+        body.clear();
+        curl_easy_setopt(easy, CURLOPT_URL, (base + "upload").c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, buffer.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, long(length));
+        ok = ok && curl_easy_perform(easy) == CURLE_OK;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        ok = ok && (status == 201 || status == 200);
+        curl_slist_free_all(headers);
+    }
+    if (file)
+        fclose(file);
+    curl_easy_cleanup(easy);
+    return ok && status == 200;
+}
+
+double libraryUpload(benchmark::State &state)
+{
+    {
+        const QString link = freshLink();
+        const QByteArray path = link.toUtf8();
+        std::map<std::string, std::string> headers{{"X-Key-Biz", "bench"}, {"X-Key-Uid", "1"}};
+        g_done = false;
+        const auto begin = Clock::now();
+        if (upload_file(path.constData(), headers) != 0) {
+            state.SkipWithError("upload_file refused the file");
+            return 0;
+        }
+        // The request returns once the worker has hashed the file and queued it.
+        const auto taken = Clock::now();
+        while (!g_done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto end = Clock::now();
+        const double seconds = std::chrono::duration<double>(end - begin).count();
+        keep(Library, seconds);
+        keep(LibraryTransfer, std::chrono::duration<double>(end - taken).count());
+        forgetStored(link);
+        return seconds;
+    }
+}
+
+// Each run uploads with both, one after the other, so both see the same machine load.
+void BM_Upload(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QString link = freshLink();
+        const auto begin = Clock::now();
+        if (!plainCurlUpload(link)) {
+            state.SkipWithError("plain upload failed");
+            return;
+        }
+        keep(PlainCurl, std::chrono::duration<double>(Clock::now() - begin).count());
+        forgetStored(link);
+        state.SetIterationTime(libraryUpload(state));
+    }
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+
+void BM_Md5File(benchmark::State &state)
+{
+    const QByteArray path = g_fixture->file.toUtf8();
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        benchmark::DoNotOptimize(MD5::md5file(path.constData()));
+        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        keep(Md5File, seconds);
+    }
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+
+void BM_PlainReadAndHash(benchmark::State &state)
+{
+    const QByteArray path = g_fixture->file.toUtf8();
+    std::vector<unsigned char> block(1 << 20);
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        FILE *file = fopen(path.constData(), "rb");
+        MD5 md5;
+        size_t got;
+        while ((got = fread(block.data(), 1, block.size(), file)) > 0)
+            md5.update(block.data(), got);
+        fclose(file);
+        benchmark::DoNotOptimize(md5.hexdigest());
+        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        keep(PlainHash, seconds);
+    }
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+
+} // namespace
+
+BENCHMARK(BM_Upload)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadAndHash)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Md5File)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!setUp()) {
+        fprintf(stderr, "could not set up the loopback store\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    destroy_upload_sdk();
+    g_fixture->server->stopAndWait();
+    printf("\n%-30s %10s %10s %8s\n", "median of runs (MB/s)", "ours", "baseline", "ratio");
+    const auto row = [](const char *what, Sample ours, Sample baseline) {
+        const double a = median(g_samples[ours]);
+        const double b = median(g_samples[baseline]);
+        if (b > 0)
+            printf("%-30s %10.1f %10.1f %8.2f\n", what, a, b, a / b);
+    };
+    row("upload 200 MB", Library, PlainCurl);
+    row("  after the request was taken", LibraryTransfer, PlainCurl);
+    row("md5file 200 MB", Md5File, PlainHash);
+    delete g_fixture;
+    return 0;
+}
