@@ -1,0 +1,7 @@
+# Floating-window geometry, round images and image scaling, flow layout and row dragging.
+target_sources(ls_client PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/PointerPos.h
+    ${CMAKE_CURRENT_LIST_DIR}/MoveableWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/MoveableWidget.h
+    ${CMAKE_CURRENT_LIST_DIR}/ScaleHelper.cpp ${CMAKE_CURRENT_LIST_DIR}/ScaleHelper.h
+    ${CMAKE_CURRENT_LIST_DIR}/ScalableWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/ScalableWidget.h
+)
