@@ -181,9 +181,19 @@ void BM_HttpEngine(benchmark::State &state)
 }
 
 // Side by side in one run, so the ratio holds on a busy machine.
-BENCHMARK(BM_PlainCurlMulti)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseRealTime()
+BENCHMARK(BM_PlainCurlMulti)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(64)
+    ->Iterations(1)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HttpEngine)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseRealTime()
+BENCHMARK(BM_HttpEngine)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(64)
+    ->Iterations(1)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // The client writes info lines to its log file; here they are formatted and dropped.

@@ -6,8 +6,7 @@
 
 namespace LS {
 
-MainWindow::MainWindow(QWidget *parent)
-    : QWidget(parent)
+MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
 {
     HttpErrorHandler::registerHandlerWindow(this);
 }

@@ -27,8 +27,7 @@ GlobalNetworkManager *GlobalNetworkManager::GetInstance()
 }
 
 GlobalNetworkManager::GlobalNetworkManager(QObject *parent)
-    : QObject(parent)
-    , m_thread(new HttpThread(this))
+    : QObject(parent), m_thread(new HttpThread(this))
 {
     qRegisterMetaType<LS::GlobalNetworkManager::HttpState>();
     connect(m_thread, &HttpThread::taskDone, this, &GlobalNetworkManager::checkHttpError);
@@ -74,7 +73,8 @@ HttpReply *GlobalNetworkManager::createNetworkTask(const HttpRequest &request,
     return reply;
 }
 
-void GlobalNetworkManager::postJsonRequest(const QString &url, const QByteArray &body,
+void GlobalNetworkManager::postJsonRequest(const QString &url,
+                                           const QByteArray &body,
                                            HttpHelperBase *client)
 {
     HttpRequest request;
@@ -92,7 +92,8 @@ void GlobalNetworkManager::getUrlRequest(const QString &url, HttpHelperBase *cli
     sendToClient(request, HttpReply::Get, client);
 }
 
-void GlobalNetworkManager::sendToClient(const HttpRequest &request, HttpReply::Method method,
+void GlobalNetworkManager::sendToClient(const HttpRequest &request,
+                                        HttpReply::Method method,
                                         HttpHelperBase *client)
 {
     GlobalNetworkManager *manager = GetInstance();

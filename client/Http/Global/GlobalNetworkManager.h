@@ -32,8 +32,7 @@ public:
     HttpReply *get(const HttpRequest &request);
     HttpProgressReply *download(const HttpRequest &request);
 
-    static void postJsonRequest(const QString &url, const QByteArray &body,
-                                HttpHelperBase *client);
+    static void postJsonRequest(const QString &url, const QByteArray &body, HttpHelperBase *client);
     static void getUrlRequest(const QString &url, HttpHelperBase *client);
     static bool ifCompressedEncoding(HttpReply *reply);
 
@@ -54,8 +53,8 @@ private:
     HttpReply *createNetworkTask(const HttpRequest &request, HttpReply::Method method);
     HttpReply *queue(const HttpRequest &request, HttpReply::Method method);
     void checkHttpError(int httpCode);
-    static void sendToClient(const HttpRequest &request, HttpReply::Method method,
-                             HttpHelperBase *client);
+    static void
+    sendToClient(const HttpRequest &request, HttpReply::Method method, HttpHelperBase *client);
 
     HttpThread *m_thread = nullptr;
     bool m_networkDown = false;

@@ -16,18 +16,15 @@ bool transportFailed(const HttpReply *reply)
 
 } // namespace
 
-HttpHelperBase::HttpHelperBase(QObject *parent)
-    : QObject(parent)
-{
-}
+HttpHelperBase::HttpHelperBase(QObject *parent) : QObject(parent) {}
 
 void HttpHelperBase::onReply(HttpReply *reply)
 {
     if (!reply)
         return;
     if (QLoggingCategory::defaultCategory()->isDebugEnabled()) {
-        qDebug().noquote() << "HTTP RESPONSE (" << reply->request().routing() << ") :"
-                           << HttpLogMask::maskJson(reply->resp());
+        qDebug().noquote() << "HTTP RESPONSE (" << reply->request().routing()
+                           << ") :" << HttpLogMask::maskJson(reply->resp());
     }
     if (reply->noError())
         processReply(reply);

@@ -2,10 +2,7 @@
 
 namespace LS {
 
-HttpProgressReply::HttpProgressReply(QObject *parent)
-    : HttpReply(parent)
-{
-}
+HttpProgressReply::HttpProgressReply(QObject *parent) : HttpReply(parent) {}
 
 void HttpProgressReply::attach(const char *data, size_t len)
 {

@@ -8,10 +8,7 @@
 
 namespace LS {
 
-HttpReply::HttpReply(QObject *parent)
-    : QObject(parent)
-{
-}
+HttpReply::HttpReply(QObject *parent) : QObject(parent) {}
 
 void HttpReply::setRequest(const HttpRequest &request)
 {

@@ -7,8 +7,7 @@
 
 namespace LS {
 
-HttpRequest::HttpRequest()
-    : m_env(ServerConfig::GetInstance()->GetEnv())
+HttpRequest::HttpRequest() : m_env(ServerConfig::GetInstance()->GetEnv())
 {
     setHeader(HttpHeader::getRawHeader(QStringLiteral("Connection"), QStringLiteral("close")));
 }
@@ -41,8 +40,8 @@ QString HttpRequest::routing() const
 
 QString HttpRequest::host() const
 {
-    const QUrl base = QUrl(m_url).adjusted(QUrl::RemovePath | QUrl::RemoveQuery
-                                           | QUrl::RemoveFragment);
+    const QUrl base =
+        QUrl(m_url).adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
     QString text = base.toString();
     if (!text.endsWith(QLatin1Char('/')))
         text += QLatin1Char('/');

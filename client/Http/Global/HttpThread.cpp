@@ -48,8 +48,7 @@ HttpThread::GlobalHttpInfo::~GlobalHttpInfo()
         curl_multi_cleanup(multi);
 }
 
-HttpThread::HttpThread(QObject *parent)
-    : QThread(parent)
+HttpThread::HttpThread(QObject *parent) : QThread(parent)
 {
     qDebug() << curl_version();
     if (m_info.multi) {
@@ -145,9 +144,15 @@ void HttpThread::startTransfer(HttpReply *reply)
         return;
     }
     switch (reply->method()) {
-    case HttpReply::Get: mkHttpGet(easy, reply); break;
-    case HttpReply::Post: mkHttpPost(easy, reply); break;
-    case HttpReply::Download: mkHttpDownload(easy, reply); break;
+    case HttpReply::Get:
+        mkHttpGet(easy, reply);
+        break;
+    case HttpReply::Post:
+        mkHttpPost(easy, reply);
+        break;
+    case HttpReply::Download:
+        mkHttpDownload(easy, reply);
+        break;
     default:
         qCritical() << "unknown http method";
         curl_easy_cleanup(easy);
@@ -323,8 +328,8 @@ size_t HttpThread::headerFunc(char *data, size_t size, size_t count, void *userD
     return bytes;
 }
 
-int HttpThread::progressFunc(void *userData, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t,
-                             curl_off_t)
+int HttpThread::progressFunc(
+    void *userData, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t)
 {
     auto *reply = static_cast<HttpReply *>(userData);
     if (!reply)

@@ -66,8 +66,8 @@ private:
 
     static size_t writeFunc(char *data, size_t size, size_t count, void *userData);
     static size_t headerFunc(char *data, size_t size, size_t count, void *userData);
-    static int progressFunc(void *userData, curl_off_t dlTotal, curl_off_t dlNow,
-                            curl_off_t ulTotal, curl_off_t ulNow);
+    static int progressFunc(
+        void *userData, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
 
     GlobalHttpInfo m_info;
     std::atomic_bool m_stop{false};

@@ -22,16 +22,15 @@
 
 namespace LS {
 
-template <typename R>
-class JSONValueConverter;
+template<typename R> class JSONValueConverter;
 
 namespace JsonConverterDetail {
 
-template <typename T>
-constexpr bool isBasic = std::is_same<T, int>::value || std::is_same<T, unsigned int>::value
-                         || std::is_same<T, qint64>::value || std::is_same<T, quint64>::value
-                         || std::is_same<T, bool>::value || std::is_same<T, double>::value
-                         || std::is_same<T, QString>::value;
+template<typename T>
+constexpr bool isBasic = std::is_same<T, int>::value || std::is_same<T, unsigned int>::value ||
+                         std::is_same<T, qint64>::value || std::is_same<T, quint64>::value ||
+                         std::is_same<T, bool>::value || std::is_same<T, double>::value ||
+                         std::is_same<T, QString>::value;
 
 inline bool isAbsent(const QVariant &value)
 {
@@ -40,16 +39,14 @@ inline bool isAbsent(const QVariant &value)
 
 } // namespace JsonConverterDetail
 
-template <typename T>
-class ValueConverter
+template<typename T> class ValueConverter
 {
 public:
     virtual ~ValueConverter() = default;
     virtual bool convert(const QVariant &value, T *out) const = 0;
 };
 
-template <typename T>
-class BasicValueConverter : public ValueConverter<T>
+template<typename T> class BasicValueConverter : public ValueConverter<T>
 {
     static_assert(JsonConverterDetail::isBasic<T>, "not a basic JSON member type");
 
@@ -64,8 +61,7 @@ public:
     }
 };
 
-template <typename R>
-class NestedValueConverter : public ValueConverter<R>
+template<typename R> class NestedValueConverter : public ValueConverter<R>
 {
 public:
     bool convert(const QVariant &value, R *out) const override
@@ -77,11 +73,10 @@ private:
     JSONValueConverter<R> m_converter;
 };
 
-template <typename T>
-class RepeatedValueConverter : public ValueConverter<QVector<T>>
+template<typename T> class RepeatedValueConverter : public ValueConverter<QVector<T>>
 {
-    static_assert(std::is_same<T, int>::value || std::is_same<T, unsigned int>::value
-                      || std::is_same<T, QString>::value,
+    static_assert(std::is_same<T, int>::value || std::is_same<T, unsigned int>::value ||
+                      std::is_same<T, QString>::value,
                   "not a repeated basic JSON member type");
 
 public:
@@ -104,8 +99,7 @@ private:
     BasicValueConverter<T> m_element;
 };
 
-template <typename R>
-class RepeatedMessageConverter : public ValueConverter<QVector<R>>
+template<typename R> class RepeatedMessageConverter : public ValueConverter<QVector<R>>
 {
 public:
     bool convert(const QVariant &value, QVector<R> *out) const override
@@ -127,14 +121,10 @@ private:
     JSONValueConverter<R> m_element;
 };
 
-template <typename R>
-class FieldConverterBase
+template<typename R> class FieldConverterBase
 {
 public:
-    explicit FieldConverterBase(const QString &key)
-        : m_key(key)
-    {
-    }
+    explicit FieldConverterBase(const QString &key) : m_key(key) {}
     virtual ~FieldConverterBase() = default;
     virtual bool convertField(const QVariant &value, R *record) const = 0;
 
@@ -144,14 +134,11 @@ private:
     QString m_key;
 };
 
-template <typename R, typename V>
-class FieldConverter : public FieldConverterBase<R>
+template<typename R, typename V> class FieldConverter : public FieldConverterBase<R>
 {
 public:
     FieldConverter(const QString &key, V R::*member, ValueConverter<V> *converter)
-        : FieldConverterBase<R>(key)
-        , m_member(member)
-        , m_converter(converter)
+        : FieldConverterBase<R>(key), m_member(member), m_converter(converter)
     {
     }
 
@@ -165,35 +152,30 @@ private:
     std::unique_ptr<ValueConverter<V>> m_converter;
 };
 
-template <typename R>
-class JSONValueConverter
+template<typename R> class JSONValueConverter
 {
 public:
     JSONValueConverter() { R::RegisterJSONConverter(this); }
     JSONValueConverter(const JSONValueConverter &) = delete;
     JSONValueConverter &operator=(const JSONValueConverter &) = delete;
 
-    template <typename V>
-    void registerField(const QString &key, V R::*member)
+    template<typename V> void registerField(const QString &key, V R::*member)
     {
         static_assert(JsonConverterDetail::isBasic<V>, "not a basic JSON member type");
         add(key, member, new BasicValueConverter<V>);
     }
 
-    template <typename N>
-    void registerNestedField(const QString &key, N R::*member)
+    template<typename N> void registerNestedField(const QString &key, N R::*member)
     {
         add(key, member, new NestedValueConverter<N>);
     }
 
-    template <typename V>
-    void registerRepeatedField(const QString &key, QVector<V> R::*member)
+    template<typename V> void registerRepeatedField(const QString &key, QVector<V> R::*member)
     {
         add(key, member, new RepeatedValueConverter<V>);
     }
 
-    template <typename N>
-    void registerRepeatedMessage(const QString &key, QVector<N> R::*member)
+    template<typename N> void registerRepeatedMessage(const QString &key, QVector<N> R::*member)
     {
         add(key, member, new RepeatedMessageConverter<N>);
     }
@@ -230,8 +212,7 @@ public:
     }
 
 private:
-    template <typename V>
-    void add(const QString &key, V R::*member, ValueConverter<V> *converter)
+    template<typename V> void add(const QString &key, V R::*member, ValueConverter<V> *converter)
     {
         m_fields.emplace_back(new FieldConverter<R, V>(key, member, converter));
     }

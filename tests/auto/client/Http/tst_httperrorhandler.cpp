@@ -86,8 +86,8 @@ void tst_HttpErrorHandler::handleError_data()
         << 4 << Target::None << QString() << true << true << QString() << expired;
     QTest::newRow("fatal in class with message")
         << 56 << Target::MainWindow << busy << true << true << QString() << busy;
-    QTest::newRow("message shown") << 16 << Target::MainWindow << busy << true << false
-                                   << QString() << busy;
+    QTest::newRow("message shown")
+        << 16 << Target::MainWindow << busy << true << false << QString() << busy;
     QTest::newRow("code text shown") << 16 << Target::MainWindow << QString() << true << false
                                      << QString() << QStringLiteral("错误的请求参数");
     QTest::newRow("nobody registered, no widget")
@@ -100,8 +100,8 @@ void tst_HttpErrorHandler::handleError_data()
     QTest::newRow("fatal from a stranger: the registered window logs out")
         << 2 << Target::Stranger << QString() << true << false
         << QStringLiteral("内部错误，请重新登录") << QString();
-    QTest::newRow("stranger gets its own toast") << 91 << Target::Stranger << busy << true
-                                                 << false << QString() << busy;
+    QTest::newRow("stranger gets its own toast")
+        << 91 << Target::Stranger << busy << true << false << QString() << busy;
 }
 
 void tst_HttpErrorHandler::handleError()
@@ -127,10 +127,19 @@ void tst_HttpErrorHandler::handleError()
     QWidget *widget = nullptr;
     QWidget *toastHost = &mainWindow;
     switch (target) {
-    case Target::None: break;
-    case Target::MainWindow: widget = &mainWindow; break;
-    case Target::ChildOfMain: widget = &child; toastHost = &child; break;
-    case Target::Stranger: widget = &stranger; toastHost = &stranger; break;
+    case Target::None:
+        break;
+    case Target::MainWindow:
+        widget = &mainWindow;
+        break;
+    case Target::ChildOfMain:
+        widget = &child;
+        toastHost = &child;
+        break;
+    case Target::Stranger:
+        widget = &stranger;
+        toastHost = &stranger;
+        break;
     }
 
     LS::HttpErrorHandler::handleError(code, widget, message);
@@ -148,7 +157,7 @@ void tst_HttpErrorHandler::registration()
     auto *first = new LS::MainWindow;
     QWidget other;
     LS::HttpErrorHandler::registerHandlerWindow(nullptr); // keeps the registration
-    LS::HttpErrorHandler::unregister(&other);              // not the registered one
+    LS::HttpErrorHandler::unregister(&other);             // not the registered one
     LS::HttpErrorHandler::handleError(16, nullptr, QString());
     QCOMPARE(toastTexts(first).size(), 1);
 
@@ -172,8 +181,8 @@ void tst_HttpErrorHandler::forceLogout()
     mainWindow.show();
     mainWindow.slotForceLogout();
     QVERIFY(mainWindow.isLogout());
-    QCOMPARE(mainWindow.logoutReason(),
-             LS::Locale::GetInstance()->GetStringFromID(QStringLiteral("IDS_FORCE_LOGOUT_CLASSROOM")));
+    QCOMPARE(mainWindow.logoutReason(), LS::Locale::GetInstance()->GetStringFromID(
+                                            QStringLiteral("IDS_FORCE_LOGOUT_CLASSROOM")));
     QVERIFY(!mainWindow.logoutReason().isEmpty());
     QVERIFY(!mainWindow.isVisible());
 }

@@ -151,8 +151,8 @@ private:
     HttpReply *runOnEngine(HttpReply *reply, EngineResult *result);
 
     QTemporaryDir m_resources;
-    LocalService m_service;     // outside the failover list
-    LocalService m_courseHost;  // the third course-service host
+    LocalService m_service;    // outside the failover list
+    LocalService m_courseHost; // the third course-service host
     quint16 m_down1 = 0;
     quint16 m_down2 = 0;
     PrivateQueueThread *m_engine = nullptr;
@@ -200,10 +200,12 @@ void tst_HttpTransfers::init()
 HttpReply *tst_HttpTransfers::runOnEngine(HttpReply *reply, EngineResult *result)
 {
     // The engine thread emits; record on this thread, as the manager would.
-    connect(reply, &HttpReply::terminated, &result->context,
-            [result](int reason) { result->reasons.append(reason); }, Qt::QueuedConnection);
-    connect(m_engine, &LS::HttpThread::taskDone, &result->context,
-            [result](int status) { result->statuses.append(status); }, Qt::QueuedConnection);
+    connect(
+        reply, &HttpReply::terminated, &result->context,
+        [result](int reason) { result->reasons.append(reason); }, Qt::QueuedConnection);
+    connect(
+        m_engine, &LS::HttpThread::taskDone, &result->context,
+        [result](int status) { result->statuses.append(status); }, Qt::QueuedConnection);
     m_engine->push(reply);
     return reply;
 }
@@ -230,8 +232,8 @@ void tst_HttpTransfers::engineOutcome_data()
     QTest::newRow("get 404 keeps body")
         << int(HttpReply::Get) << ScriptedReply::text("missing", 404) << false << 0 << 0 << 404
         << QByteArray("missing") << true;
-    QTest::newRow("post headers not kept") << int(HttpReply::Post) << ok << false << 0 << 0
-                                           << 200 << QByteArray("{\"code\":0}") << false;
+    QTest::newRow("post headers not kept") << int(HttpReply::Post) << ok << false << 0 << 0 << 200
+                                           << QByteArray("{\"code\":0}") << false;
     QTest::newRow("post 500") << int(HttpReply::Post) << ScriptedReply::json("{}", 500) << false
                               << 0 << 0 << 500 << QByteArray("{}") << false;
     QTest::newRow("dropped connection") << int(HttpReply::Get) << dropped << false << 2
@@ -240,9 +242,8 @@ void tst_HttpTransfers::engineOutcome_data()
                                     << int(CURLE_PARTIAL_FILE) << 200 << QByteArray() << true;
     QTest::newRow("refused") << int(HttpReply::Post) << ok << true << 2
                              << int(CURLE_COULDNT_CONNECT) << 0 << QByteArray() << false;
-    QTest::newRow("unknown method ends failed") << 7 << ok << false << 2
-                                                << int(CURLE_FAILED_INIT) << 0 << QByteArray()
-                                                << false;
+    QTest::newRow("unknown method ends failed")
+        << 7 << ok << false << 2 << int(CURLE_FAILED_INIT) << 0 << QByteArray() << false;
 }
 
 void tst_HttpTransfers::engineOutcome()
@@ -255,8 +256,8 @@ void tst_HttpTransfers::engineOutcome()
 
     m_service.addRoute(QStringLiteral("*"), QStringLiteral("/api/call"), answer);
     LS::HttpRequest request;
-    request.setUrl((refused ? hostOf(refusedPort()) : m_service.baseUrl())
-                   + QStringLiteral("api/call"));
+    request.setUrl((refused ? hostOf(refusedPort()) : m_service.baseUrl()) +
+                   QStringLiteral("api/call"));
     request.setData("{\"q\":1}");
     auto *reply = new HttpReply;
     reply->setRequest(request);
@@ -354,10 +355,10 @@ void tst_HttpTransfers::headerLinesOnTheWire_data()
     const QList<QByteArray> user = {"Connection:close", "ls-uid:31", "ls-token:t0k",
                                     "Content-Type:application/json"};
     // A plain post carries only what its caller set, and libcurl's form type.
-    QTest::newRow("plain post")
-        << QStringLiteral("post") << true
-        << QList<QByteArray>{"Connection:close",
-                             "Content-Type:application/x-www-form-urlencoded"};
+    QTest::newRow("plain post") << QStringLiteral("post") << true
+                                << QList<QByteArray>{
+                                       "Connection:close",
+                                       "Content-Type:application/x-www-form-urlencoded"};
     QTest::newRow("json post, nobody") << QStringLiteral("json-post") << false << nobody;
     QTest::newRow("json post, user") << QStringLiteral("json-post") << true << user;
     QTest::newRow("json get, user") << QStringLiteral("json-get") << true << user;
@@ -390,8 +391,8 @@ void tst_HttpTransfers::headerLinesOnTheWire()
     QTRY_COMPARE_WITH_TIMEOUT(m_service.requests().size(), 1, kWaitMs);
     const RecordedRequest seen = m_service.requests().first();
     QTEST(ownHeaders(seen), "expected");
-    QCOMPARE(seen.method, kind == QLatin1String("json-get") ? QStringLiteral("GET")
-                                                             : QStringLiteral("POST"));
+    QCOMPARE(seen.method,
+             kind == QLatin1String("json-get") ? QStringLiteral("GET") : QStringLiteral("POST"));
     if (kind != QLatin1String("json-get"))
         QCOMPARE(seen.body, QByteArray("{\"a\":1}"));
 }
@@ -407,6 +408,8 @@ void tst_HttpTransfers::helperOutcome_data()
     const QByteArray json = "{\"code\":0,\"msg\":\"ok\"}";
     ScriptedReply packed = ScriptedReply::json(json);
     packed.gzip = true;
+    ScriptedReply lowerCase = packed;
+    lowerCase.setHeader("content-encoding", "gzip"); // as HTTP/2 names it
     ScriptedReply dropped;
     dropped.dropConnection = true;
 
@@ -414,12 +417,14 @@ void tst_HttpTransfers::helperOutcome_data()
                               << QList<QByteArray>{json} << 0;
     QTest::newRow("get 200") << true << ScriptedReply::json(json) << false
                              << QList<QByteArray>{json} << 0;
-    QTest::newRow("get 200 gzip inflated") << true << packed << false << QList<QByteArray>{json}
-                                           << 0;
-    QTest::newRow("post 500 reported") << false << ScriptedReply::json("{}", 500) << false
-                                       << QList<QByteArray>() << 1;
-    QTest::newRow("get 404 reported") << true << ScriptedReply::text("no", 404) << false
-                                      << QList<QByteArray>() << 1;
+    QTest::newRow("get 200 gzip inflated")
+        << true << packed << false << QList<QByteArray>{json} << 0;
+    QTest::newRow("get 200 gzip, lower-case header")
+        << true << lowerCase << false << QList<QByteArray>{json} << 0;
+    QTest::newRow("post 500 reported")
+        << false << ScriptedReply::json("{}", 500) << false << QList<QByteArray>() << 1;
+    QTest::newRow("get 404 reported")
+        << true << ScriptedReply::text("no", 404) << false << QList<QByteArray>() << 1;
     QTest::newRow("dropped connection") << false << dropped << false << QList<QByteArray>() << 1;
     QTest::newRow("refused") << false << ScriptedReply() << true << QList<QByteArray>() << 1;
 }
@@ -433,8 +438,8 @@ void tst_HttpTransfers::helperOutcome()
     QFETCH(int, netErrors);
 
     m_service.addRoute(QStringLiteral("*"), QStringLiteral("/api/v1/call"), answer);
-    const QString url = (refused ? hostOf(refusedPort()) : m_service.baseUrl())
-                        + QStringLiteral("api/v1/call");
+    const QString url =
+        (refused ? hostOf(refusedPort()) : m_service.baseUrl()) + QStringLiteral("api/v1/call");
     TestClient client;
     if (useGet)
         LS::GlobalNetworkManager::getUrlRequest(url, &client);
@@ -506,8 +511,8 @@ void tst_HttpTransfers::failoverToThirdHost()
     QCOMPARE(seen.path, QStringLiteral("/api/v1/user/login"));
     QCOMPARE(seen.query, QStringLiteral("a=b&retry=1"));
     QCOMPARE(seen.body, QByteArray("{\"phone\":1}"));
-    QCOMPARE(ownHeaders(seen), (QList<QByteArray>{"Connection:close",
-                                                  "Content-Type:application/json"}));
+    QCOMPARE(ownHeaders(seen),
+             (QList<QByteArray>{"Connection:close", "Content-Type:application/json"}));
     QCOMPARE(reply->request().url(),
              hostOf(m_courseHost.port()) + QStringLiteral("api/v1/user/login?a=b&retry=1"));
     // Both failed hosts went to the end of the shared list.
@@ -530,7 +535,8 @@ void tst_HttpTransfers::allHostsDownAndNetworkState()
         LS::HttpRequest request;
         request.setUrl(url);
         HttpReply *reply = m_manager->post(request);
-        connect(reply, &HttpReply::netError, this, [&order] { order << QStringLiteral("netError"); });
+        connect(reply, &HttpReply::netError, this,
+                [&order] { order << QStringLiteral("netError"); });
         connect(reply, &HttpReply::finished, this, [&order, reply] {
             order << QStringLiteral("finished");
             reply->deleteLater();
@@ -596,7 +602,7 @@ void tst_HttpTransfers::exitThread()
     clock.start();
     m_manager->exitThread();
     QVERIFY(clock.elapsed() < 2000);
-    m_manager->exitThread(); // nothing left to stop
+    m_manager->exitThread();  // nothing left to stop
     m_manager->startThread(); // no thread any more: does nothing
 }
 

@@ -224,10 +224,10 @@ void tst_HttpUnits::routingAndHost_data()
     QTest::newRow("encoded command")
         << QStringLiteral("http://127.0.0.1:80/api/a%20b") << QStringLiteral("a b")
         << QStringLiteral("http://127.0.0.1:80/");
-    QTest::newRow("trailing slash") << QStringLiteral("http://h/api/") << QString()
-                                    << QStringLiteral("http://h/");
-    QTest::newRow("user info kept") << QStringLiteral("http://u@h:1/p#frag")
-                                    << QStringLiteral("p") << QStringLiteral("http://u@h:1/");
+    QTest::newRow("trailing slash")
+        << QStringLiteral("http://h/api/") << QString() << QStringLiteral("http://h/");
+    QTest::newRow("user info kept") << QStringLiteral("http://u@h:1/p#frag") << QStringLiteral("p")
+                                    << QStringLiteral("http://u@h:1/");
 }
 
 void tst_HttpUnits::routingAndHost()
@@ -249,9 +249,9 @@ void tst_HttpUnits::failoverUrl_data()
     QTest::newRow("query replaced by its own plus retry")
         << QStringLiteral("http://127.0.0.1:9667/api/v1/user/login?a=b")
         << QStringLiteral("https://127.0.0.1:9668/api/v1/user/login?a=b&retry=1") << 1;
-    QTest::newRow("no query")
-        << QStringLiteral("http://127.0.0.1:9667/api/v1/user/login")
-        << QStringLiteral("https://127.0.0.1:9668/api/v1/user/login?retry=1") << 1;
+    QTest::newRow("no query") << QStringLiteral("http://127.0.0.1:9667/api/v1/user/login")
+                              << QStringLiteral("https://127.0.0.1:9668/api/v1/user/login?retry=1")
+                              << 1;
     QTest::newRow("encoded parameters and fragment kept")
         << QStringLiteral("http://127.0.0.1:9667/p?q=a%26b%20c#top")
         << QStringLiteral("https://127.0.0.1:9668/p?q=a%26b%20c&retry=1#top") << 1;
@@ -341,10 +341,10 @@ void tst_HttpUnits::uncompress_data()
     QTest::newRow("gzip larger than one step") << gzip(large) << large;
     QTest::newRow("plain json passes") << json << json;
     QTest::newRow("empty") << QByteArray() << QByteArray();
-    QTest::newRow("truncated stream as it was") << packed.left(packed.size() - 6)
-                                                << packed.left(packed.size() - 6);
-    QTest::newRow("truncated large stream as it was") << gzip(large).left(3000)
-                                                      << gzip(large).left(3000);
+    QTest::newRow("truncated stream as it was")
+        << packed.left(packed.size() - 6) << packed.left(packed.size() - 6);
+    QTest::newRow("truncated large stream as it was")
+        << gzip(large).left(3000) << gzip(large).left(3000);
     QTest::newRow("damaged stream as it was") << damaged << damaged;
     QTest::newRow("header only") << packed.left(10) << packed.left(10);
 }
@@ -368,8 +368,8 @@ void tst_HttpUnits::encodedUrl_data()
     QTest::newRow("non-ASCII and reserved")
         << QStringLiteral("https://cdn.example:8443/课件/x+y(1).pptx")
         << QStringLiteral("https://cdn.example:8443/%E8%AF%BE%E4%BB%B6/x%2By%281%29.pptx");
-    QTest::newRow("unreserved kept") << QStringLiteral("http://h/a-b_c.d~e")
-                                     << QStringLiteral("http://h/a-b_c.d~e");
+    QTest::newRow("unreserved kept")
+        << QStringLiteral("http://h/a-b_c.d~e") << QStringLiteral("http://h/a-b_c.d~e");
 }
 
 void tst_HttpUnits::encodedUrl()
@@ -415,18 +415,18 @@ void tst_HttpUnits::convertCommon_data()
     QTest::newRow("array document") << QByteArray("[]") << true << -1 << unset;
     QTest::newRow("not json") << QByteArray("{code:") << false << -1 << unset;
     QTest::newRow("empty text") << QByteArray() << false << -1 << unset;
-    QTest::newRow("lenient types") << QByteArray("{\"code\":\"7\",\"msg\":12}") << true << 7
-                                   << QStringLiteral("12");
+    QTest::newRow("lenient types")
+        << QByteArray("{\"code\":\"7\",\"msg\":12}") << true << 7 << QStringLiteral("12");
     QTest::newRow("object for int fails first")
         << QByteArray("{\"code\":{},\"msg\":\"x\"}") << false << -1 << unset;
     QTest::newRow("later rejection keeps earlier")
         << QByteArray("{\"code\":3,\"msg\":[1]}") << false << 3 << unset;
-    QTest::newRow("null and missing skipped") << QByteArray("{\"code\":null}") << true << -1
-                                              << unset;
-    QTest::newRow("empty string is a value") << QByteArray("{\"msg\":\"\"}") << true << -1
-                                             << QStringLiteral("");
-    QTest::newRow("text that is no number") << QByteArray("{\"code\":\"abc\"}") << true << 0
-                                            << unset;
+    QTest::newRow("null and missing skipped")
+        << QByteArray("{\"code\":null}") << true << -1 << unset;
+    QTest::newRow("empty string is a value")
+        << QByteArray("{\"msg\":\"\"}") << true << -1 << QStringLiteral("");
+    QTest::newRow("text that is no number")
+        << QByteArray("{\"code\":\"abc\"}") << true << 0 << unset;
 }
 
 void tst_HttpUnits::convertCommon()
@@ -472,14 +472,14 @@ void tst_HttpUnits::convertFailures_data()
 
     QTest::newRow("object element stops the array")
         << QByteArray(R"({"ids":[1,"a",{},4]})") << QVector<int>{1, 0} << 0;
-    QTest::newRow("array for a nested record") << QByteArray(R"({"head":[1]})")
-                                               << QVector<int>() << 0;
+    QTest::newRow("array for a nested record")
+        << QByteArray(R"({"head":[1]})") << QVector<int>() << 0;
     QTest::newRow("scalar for an array") << QByteArray(R"({"ids":5})") << QVector<int>() << 0;
     QTest::newRow("element record fails")
         << QByteArray(R"({"items":[{"name":"a"},{"name":{}},{"name":"c"}]})") << QVector<int>()
         << 1;
-    QTest::newRow("element not an object") << QByteArray(R"({"items":[{"name":"a"},3]})")
-                                           << QVector<int>() << 1;
+    QTest::newRow("element not an object")
+        << QByteArray(R"({"items":[{"name":"a"},3]})") << QVector<int>() << 1;
 }
 
 void tst_HttpUnits::convertFailures()
@@ -515,8 +515,8 @@ void tst_HttpUnits::serviceErrorText_data()
     QTest::newRow("90 with message") << 90 << server << QStringLiteral("未知错误:90");
     QTest::newRow("91 without message") << 91 << QString() << QStringLiteral("未知错误:91");
     QTest::newRow("3 ignores message") << 3 << server << QStringLiteral("验证失败，请重新登录");
-    QTest::newRow("7 shares the text of 3") << 7 << QString()
-                                            << QStringLiteral("验证失败，请重新登录");
+    QTest::newRow("7 shares the text of 3")
+        << 7 << QString() << QStringLiteral("验证失败，请重新登录");
     QTest::newRow("16") << 16 << QString() << QStringLiteral("错误的请求参数");
     QTest::newRow("54 last entry") << 54 << QString() << QStringLiteral("修改姓名过于频繁");
     QTest::newRow("37 has none") << 37 << QString() << QStringLiteral("未知错误:37");
