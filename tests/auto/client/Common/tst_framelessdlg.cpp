@@ -3,7 +3,10 @@
 #include "Common/MaskLayerDlg.h"
 #include "Common/MaskLayerWidget.h"
 #include "Common/MovableFramelessDlg.h"
+#include "Common/OpacityAniDlg.h"
+#include "Common/RoundCornerDlg.h"
 #include "Common/ShadowDlg.h"
+#include "Common/ShadowView.h"
 #include "SkinTestSupport.h"
 
 #include <QCursor>
@@ -72,6 +75,10 @@ private slots:
     void maskFollowsDialog();
     void maskWidget();
     void shadowEffectBounds();
+    void shadowViewFrame();
+    void roundCornerMask();
+    void fadingDialog_data();
+    void fadingDialog();
 };
 
 void tst_FramelessDlg::initTestCase()
@@ -476,6 +483,70 @@ void tst_FramelessDlg::shadowEffectBounds()
     QVERIFY(shot.pixelColor(46, 100).lightness() < 250);
     QCOMPARE(shot.pixelColor(100, 100), QColor(Qt::white));
     QCOMPARE(shot.pixelColor(5, 5), QColor(Qt::white));
+}
+
+void tst_FramelessDlg::shadowViewFrame()
+{
+    ShadowView view;
+    view.resize(120, 80);
+    auto *content = view.findChild<QFrame *>(QStringLiteral("ShadowViewContent"));
+    QVERIFY(content);
+    view.show();
+    QCOMPARE(content->geometry(), QRect(5, 5, 110, 70));
+    const QImage shot = view.grab().toImage();
+    // A faint shadow in the 5-pixel rim, white inside it.
+    QVERIFY(shot.pixelColor(4, 40).alpha() > 0);
+    QVERIFY(shot.pixelColor(4, 40).lightness() < 255);
+    QCOMPARE(shot.pixelColor(5, 40), QColor(Qt::white));
+    QCOMPARE(shot.pixelColor(114, 74), QColor(Qt::white));
+}
+
+void tst_FramelessDlg::roundCornerMask()
+{
+    RoundCornerDlg dlg;
+    dlg.SetRadius(10);
+    dlg.setFixedSize(100, 60);
+    dlg.show();
+    const QRegion mask = dlg.mask();
+    QVERIFY(!mask.contains(QPoint(0, 0)));
+    QVERIFY(!mask.contains(QPoint(99, 59)));
+    QVERIFY(mask.contains(QPoint(50, 30)));
+    QVERIFY(mask.contains(QPoint(50, 0)));
+    QVERIFY(mask.contains(QPoint(0, 30)));
+}
+
+void tst_FramelessDlg::fadingDialog_data()
+{
+    QTest::addColumn<bool>("autoShow");
+    QTest::newRow("fades in") << true;
+    QTest::newRow("auto show off") << false;
+}
+
+void tst_FramelessDlg::fadingDialog()
+{
+    QFETCH(bool, autoShow);
+    QWidget parent;
+    parent.setGeometry(100, 100, 400, 300);
+    parent.show();
+    OpacityAniDlg dlg(&parent);
+    dlg.setAutoShowAni(autoShow);
+    dlg.resize(100, 100);
+    dlg.move(0, 0);
+    QSignalSpy shown(&dlg, &OpacityAniDlg::showAniFinished);
+    dlg.show();
+    if (autoShow) {
+        QVERIFY(shown.wait(2000));
+        QVERIFY(dlg.pos() != QPoint(0, 0)); // centred as usual
+    } else {
+        QVERIFY(!shown.wait(200));
+        QCOMPARE(dlg.pos(), QPoint(0, 0));
+    }
+    // Closing waits for the fade-out, then closes.
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(dlg.close());
+    QVERIFY(!dlg.isVisible());
+    QVERIFY(clock.elapsed() >= 40);
 }
 
 QTEST_MAIN(tst_FramelessDlg)
