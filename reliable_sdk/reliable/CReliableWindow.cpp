@@ -1,0 +1,315 @@
+#include "CReliableWindow.h"
+
+#include "CCommonSocket.h"
+#include "reliable_clock.h"
+#include "reliable_log.h"
+
+#include <algorithm>
+#include <stdio.h>
+#include <string.h>
+
+namespace ReliableSdk {
+
+namespace {
+
+enum ProtocolMsgId : ushort {
+    MsgAck = 10,
+    MsgReconnectReq = 11,
+    MsgReconnectResp = 12,
+    MsgHeartbeat = 13,
+    MsgHeartbeatResp = 14,
+    MsgKickOut = 15,
+    MsgConnectReq = 16,
+    MsgConnectResp = 17,
+    MsgLoginResp = 101,
+};
+
+const int64_t kHeartbeatAnswerWarning = 240;
+
+// Time of the last heartbeat answer, for the log only; starts with the first frame.
+int64_t g_lastHeartbeatAnswer = 0;
+
+} // namespace
+
+CReliableWindow::CReliableWindow(ISocketHandler *socket, CMessageParser *parser,
+                                 IMessageRecver *receiver,
+                                 IReliableWindowStatusCallBack *status_sink, su_mutex_t lock)
+    : m_socket(socket)
+    , m_receiver(receiver)
+    , m_statusSink(status_sink)
+    , m_parser(parser)
+    , m_lock(lock)
+{
+    memset(m_buffer, 0, sizeof(m_buffer));
+}
+
+void CReliableWindow::lock()
+{
+    if (m_lock)
+        su_mutex_lock(m_lock);
+}
+
+void CReliableWindow::unlock()
+{
+    if (m_lock)
+        su_mutex_unlock(m_lock);
+}
+
+int CReliableWindow::send_connect_req(uint first, uint second)
+{
+    uint len = 0;
+    m_parser->pack_connect_req(1, MsgConnectReq, 0, m_uid, first, second, m_buffer, len);
+    const int rc = m_socket->send_message(m_buffer, len);
+    m_lastConnectRequest = clock_seconds();
+    ++m_connectRequests;
+    return rc;
+}
+
+int CReliableWindow::check_send_login(uint first, uint second)
+{
+    if (clock_seconds() - m_lastConnectRequest > 2)
+        send_connect_req(first, second);
+    return m_connectRequests < kMaxConnectRequests ? 0 : -2;
+}
+
+int CReliableWindow::send_reconnect_req(const uchar *token, uint len)
+{
+    if (m_statusSink)
+        m_statusSink->on_window_status(WindowReconnectSent);
+    uint out = 0;
+    m_parser->pack_reconnect_req(1, MsgReconnectReq, 0, m_uid, token, len, m_buffer, out);
+    return m_socket->send_message(m_buffer, out);
+}
+
+int CReliableWindow::send_heartbeat(const uchar *token, uint token_len, const uchar *status,
+                                    ushort status_len)
+{
+    uint out = 0;
+    m_parser->pack_heartbeat_req(1, MsgHeartbeat, 0, m_uid, token, token_len, status, status_len,
+                                 m_buffer, out);
+    const int rc = m_socket->send_message(m_buffer, out);
+    if (rc != 0)
+        do_log(SdkLogInfo,
+               "send_heartbeat send_message faild:socket_status:%d,reconnect_count:%d,"
+               "socket_out_buf_len:%d",
+               m_socket->socket_status(), m_socket->reconnect_count(), m_socket->out_buf_len());
+    return rc;
+}
+
+int CReliableWindow::send_common_ack(uint seq, ushort channel, uint uid)
+{
+    lock();
+    uint out = 0;
+    m_parser->pack_common_ack(channel, MsgAck, seq, uid, m_buffer, out);
+    const int rc = m_socket->send_message(m_buffer, out);
+    unlock();
+    return rc;
+}
+
+uint CReliableWindow::get_seq(ushort channel)
+{
+    return channel == 3 ? m_sequenceSendSeq++ : m_sendSeq++;
+}
+
+int CReliableWindow::on_recv_message(uchar *frame, uint len)
+{
+    if (!frame || len > kBufferSize) {
+        do_log(SdkLogError, "on recv message rejected buf_len:%u", len);
+        return 0;
+    }
+    MessageHeader header = {};
+    uint bodyLen = 0;
+    uchar *body = m_buffer + kBufferSize;
+    lock();
+    const uint parsed = m_parser->parse_message(frame, len, &header, body, bodyLen);
+    unlock();
+    do_log(SdkLogInfo,
+           "on recv message msgid:%d total_len:%d uid:%d channel:%d seq:%d buf_len:%d "
+           "body_len:%d parse res:%d",
+           header.msgid, header.total_len, header.uid, header.channel, header.seq, len, bodyLen,
+           parsed);
+    if (parsed == 0xFFFF)
+        return 0;
+
+    const int64_t now = clock_seconds();
+    if (g_lastHeartbeatAnswer == 0)
+        g_lastHeartbeatAnswer = now;
+    if (now - g_lastHeartbeatAnswer > kHeartbeatAnswerWarning)
+        do_log(SdkLogInfo, "HeartBeat_CheckResponse_Interval:%d", int(kHeartbeatAnswerWarning));
+
+    switch (header.msgid) {
+    case MsgReconnectResp: {
+        m_uid = header.uid;
+        uint start = 0;
+        m_parser->parse_reconnect_resp(body, bodyLen, start);
+        reset_startseq(start);
+        if (m_statusSink)
+            m_statusSink->on_window_status(WindowReconnectAnswered);
+        return 0;
+    }
+    case MsgHeartbeatResp:
+        g_lastHeartbeatAnswer = now;
+        return 0;
+    case MsgKickOut:
+        return 1;
+    case MsgConnectResp: {
+        uint result = 0;
+        m_parser->parse_connect_resp(body, bodyLen, result);
+        if (result == 1)
+            return 2;
+        if (m_statusSink)
+            m_statusSink->on_window_status(WindowConnectAccepted);
+        return 0;
+    }
+    case MsgLoginResp: {
+        m_uid = header.uid;
+        uint start = 0;
+        // The start sequence trails the application text; a body too short to
+        // carry it counts as a fresh start.
+        if (bodyLen >= 4) {
+            m_parser->parse_optinal_data(body + bodyLen - 4, 4, start);
+            bodyLen -= 4;
+        }
+        reset_startseq(start);
+        if (m_statusSink)
+            m_statusSink->on_window_status(WindowLoginAnswered);
+        m_connectRequests = 0;
+        break;
+    }
+    default:
+        break;
+    }
+
+    switch (header.channel) {
+    case 1:
+        handle_noti(header, body, bodyLen);
+        break;
+    case 2:
+        handle_reliable(header, body, bodyLen);
+        break;
+    case 3:
+        handle_sequence_reliable(header, body, bodyLen);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CReliableWindow::deliver(ushort msgid, uchar *body, uint len)
+{
+    if (m_receiver)
+        m_receiver->on_message(msgid, body, len);
+}
+
+void CReliableWindow::handle_noti(const MessageHeader &header, uchar *body, uint len)
+{
+    body[len] = '\0';
+    do_log(SdkLogInfo, "handle noti msgid:%d buf_len:%d data:%s", header.msgid, len,
+           reinterpret_cast<const char *>(body));
+    deliver(header.msgid, body, len);
+}
+
+void CReliableWindow::handle_reliable(const MessageHeader &header, uchar *body, uint len)
+{
+    do_log(SdkLogInfo, "handle reliable msgid:%d seq:%d", header.msgid, header.seq);
+    body[len] = '\0';
+    send_common_ack(header.seq, header.channel, header.uid);
+    if (std::find(m_seen.begin(), m_seen.end(), header.seq) != m_seen.end())
+        return;
+    deliver(header.msgid, body, len);
+    m_seen.push_back(header.seq);
+    if (header.seq > kSeenWindow) {
+        const uint oldest = header.seq - kSeenWindow;
+        m_seen.erase(std::remove_if(m_seen.begin(), m_seen.end(),
+                                    [oldest](uint seq) { return seq < oldest; }),
+                     m_seen.end());
+    }
+}
+
+void CReliableWindow::handle_sequence_reliable(const MessageHeader &header, uchar *body, uint len)
+{
+    do_log(SdkLogInfo, "handle reliable sequence msgid:%d seq:%d", header.msgid, header.seq);
+    if (header.seq < m_expectedSeq) {
+        do_log(SdkLogInfo,
+               "handle reliable sequence recvd delay msgid:%d seq:%d just ack & ignore",
+               header.msgid, header.seq);
+        send_common_ack(header.seq, header.channel, header.uid);
+        return;
+    }
+    auto at = m_pending.begin();
+    for (; at != m_pending.end(); ++at) {
+        if (at->header.seq == header.seq) {
+            send_common_ack(header.seq, header.channel, header.uid);
+            return;
+        }
+        if (at->header.seq > header.seq)
+            break;
+    }
+    Pending entry{header, std::vector<uchar>(body, body + len), len};
+    entry.body.push_back('\0');
+    m_pending.insert(at, std::move(entry));
+    send_common_ack(header.seq, header.channel, header.uid);
+    check_sequence_callback();
+}
+
+void CReliableWindow::check_sequence_callback()
+{
+    while (!m_pending.empty() && m_pending.front().header.seq == m_expectedSeq) {
+        // Taken off the list first so that the delivery sees a consistent window.
+        Pending entry = std::move(m_pending.front());
+        m_pending.pop_front();
+        ++m_expectedSeq;
+        deliver(entry.header.msgid, entry.body.data(), entry.len);
+    }
+    dump_sequence_seqs_list();
+}
+
+void CReliableWindow::dump_sequence_seqs_list()
+{
+    char line[1024];
+    int used = snprintf(line, sizeof(line), "sequnece expected: %u, seq list :", m_expectedSeq);
+    bool first = true;
+    for (const Pending &entry : m_pending) {
+        if (used < 0 || used >= int(sizeof(line)) - 12)
+            break;
+        used += snprintf(line + used, sizeof(line) - size_t(used), first ? "%u" : ",%u",
+                         entry.header.seq);
+        first = false;
+    }
+    do_log(SdkLogInfo, "%s", line);
+}
+
+void CReliableWindow::reset_startseq(uint start)
+{
+    if (start > 1) {
+        clear_before_normal(start);
+        clear_before_sequence(start);
+    } else {
+        m_seen.clear();
+        m_pending.clear();
+    }
+    m_expectedSeq = start;
+    do_log(SdkLogInfo, "reset start seq:%d", start);
+}
+
+void CReliableWindow::clear_before_normal(uint seq)
+{
+    if (seq == 0) {
+        m_seen.clear();
+        return;
+    }
+    m_seen.erase(std::remove_if(m_seen.begin(), m_seen.end(), [seq](uint s) { return s <= seq; }),
+                 m_seen.end());
+}
+
+void CReliableWindow::clear_before_sequence(uint seq)
+{
+    if (seq == 0) {
+        m_pending.clear();
+        return;
+    }
+    m_pending.remove_if([seq](const Pending &entry) { return entry.header.seq <= seq; });
+}
+
+} // namespace ReliableSdk

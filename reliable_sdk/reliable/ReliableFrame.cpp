@@ -1,0 +1,376 @@
+#include "ReliableFrame.h"
+
+#include "CMessageParser.h"
+#include "reliable.h"
+#include "reliable_clock.h"
+
+#include <mutex>
+#include <string.h>
+
+namespace ReliableSdk {
+
+std::atomic<ReliableFrame *> reliable_frame{nullptr};
+std::atomic<bool> g_exit{false};
+std::atomic<bool> g_destroy{false};
+
+namespace {
+
+// Guards the connection's lifetime against the function interface: the worker
+// deletes the connection only while no send or token copy is using it.
+std::mutex g_frameLifetime;
+
+const int kConnectTimeout = 3;
+const int64_t kHeartbeatInterval = 30;
+
+class FrameLock
+{
+public:
+    explicit FrameLock(su_mutex_t mutex)
+        : m_mutex(mutex)
+    {
+        su_mutex_lock(m_mutex);
+    }
+    ~FrameLock() { su_mutex_unlock(m_mutex); }
+    FrameLock(const FrameLock &) = delete;
+    FrameLock &operator=(const FrameLock &) = delete;
+
+private:
+    su_mutex_t m_mutex;
+};
+
+long worker_main(void *argument)
+{
+    ReliableFrame *frame = static_cast<ReliableFrame *>(argument);
+    int64_t lastHeartbeat = clock_seconds();
+    while (!g_exit.load()) {
+        frame->update();
+        const int rc = frame->recv_message();
+        if (rc == -2)
+            break;
+        if (rc <= 0)
+            su_sleep(0, 30000);
+        const int64_t now = clock_seconds();
+        if (now > lastHeartbeat + kHeartbeatInterval) {
+            frame->do_heartbeat();
+            lastHeartbeat = now;
+        }
+    }
+    frame->destroy();
+    {
+        std::lock_guard<std::mutex> guard(g_frameLifetime);
+        delete frame;
+    }
+    g_destroy.store(true);
+    g_exit.store(false);
+    return 0;
+}
+
+} // namespace
+
+ReliableFrame::ReliableFrame()
+{
+    memset(m_sendBuffer, 0, sizeof(m_sendBuffer));
+    memset(m_recvBuffer, 0, sizeof(m_recvBuffer));
+    memset(m_token, 0, sizeof(m_token));
+    m_mutex = su_create_mutex();
+    m_socket = new CCommonSocket(this);
+    m_parser = new CMessageParser;
+    m_window = new CReliableWindow(m_socket, m_parser, this, this, m_mutex);
+}
+
+ReliableFrame::~ReliableFrame()
+{
+    ReliableFrame *self = this;
+    reliable_frame.compare_exchange_strong(self, nullptr);
+    delete m_window;
+    delete m_parser;
+    delete m_socket;
+    su_destroy_mutex(m_mutex);
+}
+
+int ReliableFrame::init(IReliableEvent *event, SdkLogCallback log, const char *host, ushort port,
+                        ProtoType)
+{
+    if (m_status.load() != FrameUninitialised) {
+        do_log(SdkLogNotice, "sdk already inited");
+        return -1;
+    }
+    g_log_cb = log;
+    m_event = event;
+    FrameLock lock(m_mutex);
+    if (!m_socket->Create(host, port, kConnectTimeout, false))
+        return -2;
+    m_socket->CreateSuccess(false);
+    m_status.store(FrameConnecting);
+    m_window->send_connect_req(1, 0);
+    return 0;
+}
+
+void ReliableFrame::destroy()
+{
+    m_status.store(FrameClosed);
+    do_log(SdkLogInfo, "ReliableFrame::destroy status:%d", FrameClosed);
+    FrameLock lock(m_mutex);
+    m_socket->Destroy(false, 0);
+}
+
+void ReliableFrame::update_status(int status)
+{
+    do_log(SdkLogInfo, "reliable frame update status:%d old status:%d", status, m_status.load());
+    m_status.store(status);
+}
+
+int ReliableFrame::send_message(ushort msgid, uchar *data, uint len)
+{
+    const int status = m_status.load();
+    if (status != FrameConnected && status != FrameLoggedIn)
+        return -1;
+    if ((!data && len) || len > kMaxBody) {
+        do_log(SdkLogError, "reliable frame send refused msgid:%d len:%u", msgid, len);
+        return -1;
+    }
+    FrameLock lock(m_mutex);
+    const uint seq = m_window->get_seq(1);
+    uint frameLen = 0;
+    m_parser->pack_message(1, msgid, seq, data, len, m_sendBuffer, frameLen);
+    return m_socket->SendMsg(m_sendBuffer, static_cast<int>(frameLen)) ? 0 : -1;
+}
+
+int ReliableFrame::recv_message()
+{
+    if (!m_socket) {
+        do_log(SdkLogInfo, " frame update socket null");
+        return -1;
+    }
+    if (m_stop.load()) {
+        m_status.store(FrameClosed);
+        return -2;
+    }
+    switch (m_status.load()) {
+    case FrameUninitialised:
+        return 0;
+    case FrameConnecting: {
+        int rc = 0;
+        {
+            FrameLock lock(m_mutex);
+            rc = m_window->check_send_login(1, 0);
+        }
+        if (rc < 0) {
+            if (m_event)
+                m_event->on_error(1);
+            return rc;
+        }
+        return read_frames();
+    }
+    case FrameDropped: {
+        bool reconnected = false;
+        {
+            FrameLock lock(m_mutex);
+            reconnected = m_socket->Reconnect();
+        }
+        return reconnected ? read_frames() : 0;
+    }
+    case FrameClosed:
+        return -2;
+    default:
+        return read_frames();
+    }
+}
+
+int ReliableFrame::read_frames()
+{
+    bool readAny = false;
+    for (;;) {
+        int len = static_cast<int>(sizeof(m_recvBuffer));
+        bool got = false;
+        {
+            FrameLock lock(m_mutex);
+            got = m_socket->ReceiveMsg(m_recvBuffer, len);
+        }
+        if (!got)
+            break;
+        readAny = true;
+        const int rc = m_window->on_recv_message(m_recvBuffer, static_cast<uint>(len));
+        if (rc == 2) {
+            if (m_event)
+                m_event->on_error(3);
+            m_status.store(FrameClosed);
+            return 1;
+        }
+        if (rc == 1) {
+            if (m_event)
+                m_event->on_error(2);
+            m_stop.store(true);
+            return 1;
+        }
+    }
+    return readAny ? 1 : 0;
+}
+
+void ReliableFrame::update()
+{
+    if (m_stop.load())
+        return;
+    FrameLock lock(m_mutex);
+    m_socket->Flush();
+}
+
+void ReliableFrame::do_heartbeat()
+{
+    unsigned char status[kTokenCapacity];
+    memset(status, 0, sizeof(status));
+    unsigned short statusLen = 0;
+    if (m_event)
+        m_event->get_heartbeat_status(status, sizeof(status), statusLen);
+    if (statusLen > sizeof(status))
+        statusLen = sizeof(status);
+    FrameLock lock(m_mutex);
+    m_window->send_heartbeat(m_token, m_tokenLen, status, statusLen);
+}
+
+int ReliableFrame::set_token(const uchar *token, uint len)
+{
+    if (len >= kTokenCapacity || (!token && len))
+        return -1;
+    FrameLock lock(m_mutex);
+    if (len)
+        memcpy(m_token, token, len);
+    m_tokenLen = len;
+    return 0;
+}
+
+void ReliableFrame::on_message(ushort msgid, uchar *data, uint len)
+{
+    do_log(SdkLogInfo, "reliable frame on message call back to app layer msgid:%d", msgid);
+    if (m_event)
+        m_event->on_message(msgid, data, static_cast<ushort>(len));
+}
+
+void ReliableFrame::on_socket_status(int status)
+{
+    do_log(SdkLogInfo, "reliable frame on socket status:%d, frame_status:%d", status,
+           m_status.load());
+    switch (status) {
+    case SocketClosed:
+        if (m_status.load() != FrameDropped && m_event)
+            m_event->on_disconnect_notify();
+        break;
+    case SocketReconnected:
+        do_log(SdkLogInfo, "reliable frame on_socket_status reconnected");
+        // Reported from inside a socket call, so the lock is already held.
+        m_window->send_reconnect_req(m_token, m_tokenLen);
+        break;
+    case SocketDisconnected:
+        // A closed connection stays closed: the final teardown must not turn into a reconnect.
+        if (m_status.load() == FrameClosed)
+            break;
+        m_status.store(FrameDropped);
+        do_log(SdkLogInfo, "reliable frame on socket status:%d, frame_status:%d reconnect count:%d",
+               status, m_status.load(), m_socket->reconnect_count());
+        if (m_socket->reconnect_count() >= 121 && m_event)
+            m_event->on_error(1);
+        break;
+    default:
+        break;
+    }
+}
+
+void ReliableFrame::on_window_status(int status)
+{
+    do_log(SdkLogInfo, "reliable frame on_window_status status:%d", status);
+    switch (status) {
+    case WindowConnectAccepted:
+        m_status.store(FrameConnected);
+        if (m_event)
+            m_event->on_connect_notify(0);
+        break;
+    case WindowReconnectSent:
+        m_status.store(FrameReconnecting);
+        break;
+    case WindowReconnectAnswered:
+        m_status.store(FrameLoggedIn);
+        if (m_event)
+            m_event->on_reconnect_notify(1);
+        break;
+    case WindowLoginAnswered:
+        m_status.store(FrameLoggedIn);
+        break;
+    default:
+        break;
+    }
+}
+
+ReliableFrame *create_reliable_frame()
+{
+    ReliableFrame *frame = reliable_frame.load();
+    if (frame)
+        return frame;
+    frame = new ReliableFrame;
+    reliable_frame.store(frame);
+    return frame;
+}
+
+ReliableFrame *get_frame()
+{
+    return reliable_frame.load();
+}
+
+void destroy_reliable_frame()
+{
+    do_log(SdkLogInfo, "destroy_reliable_frame");
+    delete reliable_frame.exchange(nullptr);
+}
+
+} // namespace ReliableSdk
+
+using namespace ReliableSdk;
+
+int reliable_init(IReliableEvent *event, void (*log)(int level, const char *text), const char *host,
+                  unsigned short port)
+{
+    std::lock_guard<std::mutex> guard(g_frameLifetime);
+    if (reliable_frame.load())
+        return -1;
+    su_platform_init();
+    ReliableFrame *frame = create_reliable_frame();
+    const int rc = frame->init(event, log, host, port, ProtoTcp);
+    if (rc < 0) {
+        su_platform_uninit();
+        delete frame;
+        return rc;
+    }
+    g_exit.store(false);
+    g_destroy.store(false);
+    if (!su_create_thread(nullptr, worker_main, frame)) {
+        // Without a worker nobody would ever close the connection.
+        frame->destroy();
+        delete frame;
+        su_platform_uninit();
+        return -2;
+    }
+    return 0;
+}
+
+int reliable_destroy()
+{
+    g_exit.store(true);
+    if (!reliable_frame.load())
+        return 0;
+    for (int i = 0; i < 1000 && !g_destroy.load(); ++i)
+        su_sleep(0, 10000);
+    return 0;
+}
+
+int reliable_send_message(unsigned short msgid, unsigned char *data, unsigned int len)
+{
+    std::lock_guard<std::mutex> guard(g_frameLifetime);
+    ReliableFrame *frame = reliable_frame.load();
+    return frame ? frame->send_message(msgid, data, len) : -1;
+}
+
+int reliable_set_token(const unsigned char *token, unsigned int len)
+{
+    std::lock_guard<std::mutex> guard(g_frameLifetime);
+    ReliableFrame *frame = reliable_frame.load();
+    return frame ? frame->set_token(token, len) : -1;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <stdint.h>
+
+namespace ReliableSdk {
+
+typedef int64_t (*ClockSource)();
+
+// Seconds of the platform's steady clock, for heartbeats and connect resends.
+int64_t clock_seconds();
+// Wall-clock seconds, for the reconnect rate limit.
+int64_t wall_seconds();
+
+// Replaces both clocks with one microsecond source; null restores them. Lets
+// tests move time forward instead of waiting.
+void set_clock_source(ClockSource source);
+
+} // namespace ReliableSdk

@@ -1,0 +1,377 @@
+#include "ReliableFrame.h"
+#include "reliable.h"
+#include "reliable_clock.h"
+
+#include "PushService.h"
+
+#include <QTest>
+#include <QtEndian>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+using LS::Test::PushFrame;
+using LS::Test::PushService;
+
+namespace {
+
+std::atomic<int64_t> g_now{5000LL * 1000000};
+
+int64_t fakeClock()
+{
+    return g_now.load();
+}
+
+void advanceSeconds(int seconds)
+{
+    g_now += int64_t(seconds) * 1000000;
+}
+
+struct Message
+{
+    int msgid;
+    QByteArray body;
+    bool terminated;
+};
+
+// Records what the engine reports, from whichever thread it reports on.
+class RecordingSink : public IReliableEvent
+{
+public:
+    void on_connect_notify(unsigned int code) override { add(&connects, int(code)); }
+    void on_disconnect_notify() override { add(&disconnects, 0); }
+    void on_reconnect_notify(unsigned int code) override { add(&reconnects, int(code)); }
+    void on_error(unsigned int code) override { add(&errors, int(code)); }
+    void on_message(unsigned short msgid, const unsigned char *data, unsigned short len) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        messages.push_back({msgid, QByteArray(reinterpret_cast<const char *>(data), len),
+                            data[len] == '\0'});
+    }
+    void get_heartbeat_status(unsigned char *buf, unsigned short capacity,
+                              unsigned short &len) override
+    {
+        const QByteArray text("{\"status\":3}");
+        QVERIFY(capacity >= text.size());
+        memcpy(buf, text.constData(), size_t(text.size()));
+        len = static_cast<unsigned short>(text.size());
+    }
+
+    int count(const std::vector<int> &list) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return int(list.size());
+    }
+    std::vector<int> copy(const std::vector<int> &list) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return list;
+    }
+    std::vector<Message> delivered() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return messages;
+    }
+    QList<int> deliveredIds() const
+    {
+        QList<int> ids;
+        for (const Message &m : delivered())
+            ids.append(m.msgid);
+        return ids;
+    }
+
+    std::vector<int> connects, disconnects, reconnects, errors;
+
+private:
+    void add(std::vector<int> *list, int value)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        list->push_back(value);
+    }
+
+    mutable std::mutex mutex;
+    std::vector<Message> messages;
+};
+
+QByteArray u32(quint32 value)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(value, reinterpret_cast<uchar *>(bytes.data()));
+    return bytes;
+}
+
+bool engineGone()
+{
+    return ReliableSdk::get_frame() == nullptr;
+}
+
+int sendApp(unsigned short msgid, const QByteArray &body)
+{
+    QByteArray copy = body;
+    return reliable_send_message(msgid, reinterpret_cast<unsigned char *>(copy.data()),
+                                 unsigned(copy.size()));
+}
+
+} // namespace
+
+class tst_ReliableEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ReliableSdk::set_clock_source(&fakeClock); }
+    void init();
+    void cleanup();
+
+    void connectFailureLeavesNothing();
+    void connectRefused();
+    void connectRequestsRepeatThenGiveUp();
+    void loginAndApplicationFrames();
+    void reliableChannelAcksAndDropsDuplicates();
+    void orderedChannelDeliversInSequence();
+    void heartbeatEveryThirtySeconds();
+    void tokenLimits();
+    void kickOutEndsTheConnection();
+    void droppedMidFrameReconnectsCleanly();
+
+private:
+    // Connects, has the connect answered and logs in with start sequence `start`.
+    void connectAndLogin(quint32 start);
+
+    PushService *m_service = nullptr;
+    RecordingSink *m_sink = nullptr;
+};
+
+void tst_ReliableEngine::init()
+{
+    m_service = new PushService(this);
+    QVERIFY(m_service->start());
+    m_sink = new RecordingSink;
+}
+
+void tst_ReliableEngine::cleanup()
+{
+    reliable_destroy();
+    QVERIFY(engineGone());
+    delete m_sink;
+    m_sink = nullptr;
+    delete m_service;
+    m_service = nullptr;
+}
+
+void tst_ReliableEngine::connectAndLogin(quint32 start)
+{
+    m_service->setStartSeq(start);
+    QCOMPARE(reliable_init(m_sink, nullptr, "127.0.0.1", m_service->port()), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->copy(m_sink->connects), std::vector<int>{0}, 5000);
+    QCOMPARE(sendApp(100, R"({"uid":42})"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sink->deliveredIds().contains(101), 5000);
+}
+
+void tst_ReliableEngine::connectFailureLeavesNothing()
+{
+    const quint16 port = m_service->port();
+    m_service->stop();
+    QCOMPARE(reliable_init(m_sink, nullptr, "127.0.0.1", port), -2);
+    QVERIFY(engineGone());
+    QCOMPARE(m_sink->count(m_sink->disconnects), 1);
+    QCOMPARE(reliable_send_message(100, nullptr, 0), -1);
+}
+
+void tst_ReliableEngine::connectRefused()
+{
+    m_service->setConnectAnswer(PushService::Refuse);
+    QCOMPARE(reliable_init(m_sink, nullptr, "127.0.0.1", m_service->port()), 0);
+    QCOMPARE(reliable_init(m_sink, nullptr, "127.0.0.1", m_service->port()), -1);
+    QTRY_VERIFY_WITH_TIMEOUT(engineGone(), 5000);
+    QCOMPARE(m_sink->copy(m_sink->errors), std::vector<int>{3});
+    QCOMPARE(m_sink->count(m_sink->connects), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service->hasClient(), 5000);
+}
+
+void tst_ReliableEngine::connectRequestsRepeatThenGiveUp()
+{
+    m_service->setConnectAnswer(PushService::Silent);
+    QCOMPARE(reliable_init(m_sink, nullptr, "127.0.0.1", m_service->port()), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(16).size(), 1, 5000);
+    // Two seconds later nothing is resent; after three the next request goes out.
+    advanceSeconds(2);
+    QTest::qWait(100);
+    QCOMPARE(m_service->received(16).size(), 1);
+    for (int sent = 2; sent <= 6; ++sent) {
+        advanceSeconds(sent == 2 ? 1 : 3);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->received(16).size(), sent, 5000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(engineGone(), 5000);
+    QCOMPARE(m_sink->copy(m_sink->errors), std::vector<int>{1});
+    const PushFrame request = m_service->received(16).first();
+    QCOMPARE(request.channel, quint16(1));
+    QCOMPARE(request.body, u32(1) + u32(0));
+}
+
+void tst_ReliableEngine::loginAndApplicationFrames()
+{
+    m_service->setUid(77);
+    m_service->setLoginAnswer(R"({"reconnect":1,"start_seq":0})");
+    connectAndLogin(1);
+    const Message login = m_sink->delivered().front();
+    QCOMPARE(login.body, QByteArray(R"({"reconnect":1,"start_seq":0})"));
+    QVERIFY(login.terminated);
+
+    QCOMPARE(sendApp(105, R"({"status":3})"), 0);
+    QCOMPARE(sendApp(103, R"({"uid":77})"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(103).size(), 1, 5000);
+    const QList<PushFrame> frames = m_service->received();
+    QList<quint32> appSeqs;
+    for (const PushFrame &f : frames) {
+        if (f.msgid >= 100) {
+            QCOMPARE(f.channel, quint16(1));
+            appSeqs.append(f.seq);
+        }
+    }
+    QCOMPARE(appSeqs, (QList<quint32>{1, 2, 3}));
+    QCOMPARE(m_service->received(105).first().body, QByteArray(R"({"status":3})"));
+
+    // A body whose frame cannot pass the socket is refused without harming the connection.
+    QCOMPARE(sendApp(105, QByteArray(8177, 'x')), -1);
+    QCOMPARE(sendApp(105, QByteArray(8176, 'x')), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(105).size(), 2, 5000);
+    QCOMPARE(m_sink->count(m_sink->disconnects), 0);
+}
+
+void tst_ReliableEngine::reliableChannelAcksAndDropsDuplicates()
+{
+    connectAndLogin(1);
+    m_service->sendMessage(119, 2, "first", 5);
+    m_service->sendMessage(119, 2, "again", 5);
+    m_service->sendMessage(118, 2, "old", 650);
+    m_service->sendMessage(118, 2, "newest", 1000);
+    m_service->sendMessage(118, 2, "old again", 650); // forgotten: more than 300 behind
+    m_service->sendMessage(118, 2, "newest again", 1000);
+    m_service->sendMessage(150, 1, "notice");
+    QTRY_VERIFY_WITH_TIMEOUT(m_sink->deliveredIds().contains(150), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(10).size(), 6, 5000);
+
+    QList<QByteArray> bodies;
+    for (const Message &m : m_sink->delivered())
+        bodies.append(m.body);
+    QCOMPARE(bodies, (QList<QByteArray>{R"({"code":0,"reconnect":2,"start_seq":1})", "first",
+                                        "old", "newest", "old again", "notice"}));
+    QVERIFY(m_service->unacknowledged().isEmpty());
+    const PushFrame ack = m_service->received(10).first();
+    QCOMPARE(ack.channel, quint16(2));
+    QCOMPARE(ack.seq, 5u);
+    QCOMPARE(ack.uid, 42u);
+    QCOMPARE(ack.body, u32(5) + QByteArray::fromHex("0002"));
+}
+
+void tst_ReliableEngine::orderedChannelDeliversInSequence()
+{
+    connectAndLogin(5);
+    const auto frame = [](quint32 seq) {
+        return PushFrame::build(121, 3, 42, seq, "m" + QByteArray::number(seq));
+    };
+    // Late, ahead, repeated and in-order frames in one burst.
+    m_service->sendRaw(frame(4) + frame(7) + frame(6) + frame(7) + frame(5));
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(10).size(), 5, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->delivered().size(), size_t(4), 5000);
+    QList<QByteArray> bodies;
+    for (const Message &m : m_sink->delivered()) {
+        if (m.msgid == 121) {
+            bodies.append(m.body);
+            QVERIFY(m.terminated);
+        }
+    }
+    QCOMPARE(bodies, (QList<QByteArray>{"m5", "m6", "m7"}));
+    m_service->sendRaw(frame(9) + frame(8));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->delivered().size(), size_t(6), 5000);
+    QCOMPARE(m_sink->delivered().back().body, QByteArray("m9"));
+}
+
+void tst_ReliableEngine::heartbeatEveryThirtySeconds()
+{
+    const QByteArray token("secret-token");
+    connectAndLogin(1);
+    QCOMPARE(reliable_set_token(reinterpret_cast<const unsigned char *>(token.constData()),
+                                unsigned(token.size())),
+             0);
+    advanceSeconds(30);
+    // Round trips through the worker: any heartbeat sent now would arrive before the acks.
+    m_service->sendMessage(118, 2, "probe1");
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(10).size(), 1, 5000);
+    m_service->sendMessage(118, 2, "probe2");
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(10).size(), 2, 5000);
+    QCOMPARE(m_service->received(13).size(), 0);
+
+    advanceSeconds(1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(13).size(), 1, 5000);
+    const PushFrame beat = m_service->received(13).first();
+    QCOMPARE(beat.channel, quint16(1));
+    QCOMPARE(beat.uid, 42u);
+    QCOMPARE(beat.body, u32(42) + QByteArray::fromHex("000c") + token
+                            + QByteArray::fromHex("000c") + QByteArray("{\"status\":3}"));
+
+    advanceSeconds(31);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(13).size(), 2, 5000);
+}
+
+void tst_ReliableEngine::tokenLimits()
+{
+    QCOMPARE(reliable_set_token(reinterpret_cast<const unsigned char *>("t"), 1), -1);
+    connectAndLogin(1);
+    const QByteArray kept("kept");
+    const QByteArray tooLong(512, 'x');
+    QCOMPARE(reliable_set_token(reinterpret_cast<const unsigned char *>(kept.constData()), 4), 0);
+    QCOMPARE(reliable_set_token(reinterpret_cast<const unsigned char *>(tooLong.constData()), 512),
+             -1);
+    advanceSeconds(31);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(13).size(), 1, 5000);
+    QCOMPARE(m_service->received(13).first().body.mid(4, 6), QByteArray::fromHex("0004") + kept);
+}
+
+void tst_ReliableEngine::kickOutEndsTheConnection()
+{
+    connectAndLogin(1);
+    m_service->kickOut();
+    QTRY_VERIFY_WITH_TIMEOUT(engineGone(), 5000);
+    QCOMPARE(m_sink->copy(m_sink->errors), std::vector<int>{2});
+    QVERIFY(!m_sink->deliveredIds().contains(15));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service->hasClient(), 5000);
+    QCOMPARE(sendApp(105, "{}"), -1);
+}
+
+void tst_ReliableEngine::droppedMidFrameReconnectsCleanly()
+{
+    const QByteArray token("resume-token");
+    connectAndLogin(1);
+    reliable_set_token(reinterpret_cast<const unsigned char *>(token.constData()),
+                       unsigned(token.size()));
+    m_service->setStartSeq(3);
+    const QByteArray cut = PushFrame::build(111, 1, 42, 0, QByteArray(300, 'c'));
+    m_service->sendPartialThenDrop(cut, 100);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->count(m_sink->disconnects), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ReliableSdk::get_frame()->status(), int(ReliableSdk::FrameDropped),
+                              5000);
+    QCOMPARE(sendApp(105, "{}"), -1);
+
+    advanceSeconds(3);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->copy(m_sink->reconnects), std::vector<int>{1}, 5000);
+    QCOMPARE(m_service->connectionCount(), 2);
+    const PushFrame request = m_service->received(11).first();
+    QCOMPARE(request.connection, 2);
+    QCOMPARE(request.body, u32(42) + QByteArray::fromHex("000c") + token);
+    QCOMPARE(m_sink->count(m_sink->disconnects), 1);
+
+    // The new stream starts clean: nothing of the cut frame is glued to it.
+    m_service->sendMessage(112, 1, "fresh");
+    QTRY_VERIFY_WITH_TIMEOUT(m_sink->deliveredIds().contains(112), 5000);
+    QCOMPARE(m_sink->delivered().back().body, QByteArray("fresh"));
+    QVERIFY(!m_sink->deliveredIds().contains(111));
+    QCOMPARE(sendApp(105, "{}"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(105).size(), 1, 5000);
+    QCOMPARE(m_service->received(105).first().connection, 2);
+}
+
+QTEST_GUILESS_MAIN(tst_ReliableEngine)
+#include "tst_reliableengine.moc"
