@@ -252,8 +252,12 @@ ScriptedReply FileStore::chunk(const RecordedRequest &request)
                                     201);
     }
     if (fault == WrongRange || fault == BadJson || fault == Refused) {
-        static const QByteArray garbage[] = {"garbage", "9-2/", "0-10/1", "x-y/z"};
-        reply = ScriptedReply::text(garbage[m_random.bounded(4)], 201);
+        const QByteArray size = QByteArray::number(total);
+        // Unreadable, reversed, of another size, or claiming the whole file without a 200.
+        const QByteArray garbage[] = {
+            "garbage", "9-2/",        "0-10/1",
+            "x-y/z",   "9-2/" + size, "0-" + QByteArray::number(total - 1) + "/" + size};
+        reply = ScriptedReply::text(garbage[m_random.bounded(6)], 201);
     } else if (fault == DropMidReply) {
         reply.truncate = true;
     }
