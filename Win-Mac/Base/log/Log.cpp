@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <cstdarg>
@@ -24,6 +25,7 @@ namespace {
 const char kVersion[] = LS_CLIENT_VERSION;
 const char kDebugArgument[] = "-debug";
 constexpr int kParamBufferSize = 4096;
+thread_local bool t_writing = false;
 
 const char *const kLevelTags[] = {"[DEBUG]", "[INFO]", "[WARNING]", "[ERROR]"};
 
@@ -234,7 +236,9 @@ void Log::LogMsg(LogLevel level, const QString &text)
     }
     if (level == LOG_LEVEL_DEBUG || !m_fileOpen)
         return;
-    if (m_sync) {
+    // A message raised while this thread writes (Qt's own warnings) is queued, since
+    // the write lock is not recursive.
+    if (m_sync && !t_writing) {
         WriteLines(QStringList(line));
         return;
     }
@@ -281,6 +285,8 @@ void Log::run()
 void Log::WriteLines(const QStringList &lines)
 {
     QMutexLocker locker(&m_writeMutex);
+    t_writing = true;
+    const auto done = qScopeGuard([] { t_writing = false; });
     if (!m_fileOpen)
         return;
     // One size query per batch; the lines written since are counted.

@@ -16,7 +16,8 @@ const QByteArray kTokenKey = "00112233445566778899aabbccddeeff001122334455667788
 const QString kPhone = QStringLiteral("13800000000");
 } // namespace
 
-// The log-uploader program in a bundle of its own against the local file store.
+// The log-uploader program in a bundle of its own against the local file store. The
+// store answers on this thread, so waits for the program keep the event loop running.
 class tst_LogUploader : public QObject
 {
     Q_OBJECT
@@ -192,16 +193,18 @@ void tst_LogUploader::refusedFilesAndAppExit()
 
     // A second uploader leaves at once and touches nothing.
     QProcess second;
+    QSignalSpy secondFinished(&second, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
     QVERIFY(startUploader(second));
-    QVERIFY(second.waitForFinished(5000));
+    QVERIFY(secondFinished.wait(5000));
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(uploader.state(), QProcess::Running);
 
     // The store keeps refusing, so only "app_exit" ends the program; the record stays.
     QTRY_VERIFY_WITH_TIMEOUT(m_store->requestCount(Test::FileStore::Credential) > 0, 10000);
+    QSignalSpy finished(&uploader, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
     QVERIFY(
         AppChannel::SendAppMsg(QLatin1String(UPLOADER_IDENTTIFIER), QLatin1String(APP_EXIT_MSG)));
-    QVERIFY(uploader.waitForFinished(10000));
+    QVERIFY(finished.wait(10000));
     QCOMPARE(uploader.exitStatus(), QProcess::NormalExit);
     QCOMPARE(uploader.exitCode(), 0);
     QCOMPARE(records().size(), 1);

@@ -148,11 +148,12 @@ void tst_SingleInstance::staleMarkAfterKill()
 
     // The new instance can be reached although the dead one left its socket.
     QProcess sender;
+    QSignalSpy senderDone(&sender, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
     sender.start(QStringLiteral(LS_INSTANCE_HELPER),
                  {QStringLiteral("send"), id(), QLatin1String(APP_SHOW_MSG)});
     QVERIFY(spy.wait(5000));
     QCOMPARE(spy.first().first().toString(), QLatin1String(APP_SHOW_MSG));
-    QVERIFY(sender.waitForFinished(5000));
+    QVERIFY(!senderDone.isEmpty() || senderDone.wait(5000));
     QCOMPARE(sender.exitCode(), 0);
 }
 
