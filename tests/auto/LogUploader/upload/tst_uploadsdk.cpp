@@ -221,7 +221,10 @@ void tst_UploadSdk::cancel()
     QCOMPARE(upload_file(a.constData(), ha), 0);
     QCOMPARE(upload_file(b.constData(), hb), 0);
     QCOMPARE(cancel_upload(path(QStringLiteral("not-queued.bin")).toUtf8().constData()), 0);
+    // An empty path is a request like any other: answered, not left waiting.
     QCOMPARE(cancel_upload(""), 0);
+    Headers empty{{"X-Key-Biz", "log"}, {"X-Key-Uid", "1"}};
+    QCOMPARE(upload_file("", empty), -3);
     QCOMPARE(cancel_upload(nullptr), -2);
     QCOMPARE(query(db(), QStringLiteral("SELECT file_path FROM upload_resume;")).size(), 2);
     QCOMPARE(cancel_upload(a.constData()), 0);
