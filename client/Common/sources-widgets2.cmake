@@ -4,4 +4,7 @@ target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/MoveableWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/MoveableWidget.h
     ${CMAKE_CURRENT_LIST_DIR}/ScaleHelper.cpp ${CMAKE_CURRENT_LIST_DIR}/ScaleHelper.h
     ${CMAKE_CURRENT_LIST_DIR}/ScalableWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/ScalableWidget.h
+    ${CMAKE_CURRENT_LIST_DIR}/ResizableWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/ResizableWidget.h
+    ${CMAKE_CURRENT_LIST_DIR}/UIView.cpp ${CMAKE_CURRENT_LIST_DIR}/UIView.h
+    ${CMAKE_CURRENT_LIST_DIR}/DraggableWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/DraggableWidget.h
 )

@@ -1,6 +1,16 @@
+#include "Common/CustomAroundShadowEffect.h"
+#include "Common/DraggableWidget.h"
 #include "Common/MoveableWidget.h"
+#include "Common/ResizableWidget.h"
 #include "Common/ScalableWidget.h"
 #include "Common/ScaleHelper.h"
+#include "Common/UIView.h"
+#include "SkinTestSupport.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -67,6 +77,7 @@ class tst_FloatingWidgets : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void dragStaysInBound_data();
     void dragStaysInBound();
     void dragRefused_data();
@@ -79,7 +90,20 @@ private slots:
     void moveWithoutGripDrags();
     void hoverCursor_data();
     void hoverCursor();
+    void resizableAction_data();
+    void resizableAction();
+    void resizableDrag_data();
+    void resizableDrag();
+    void resizableChildGetsArrow();
+    void uiViewShell();
+    void uiViewClose();
+    void draggableWidget();
 };
+
+void tst_FloatingWidgets::initTestCase()
+{
+    Test::applySkin();
+}
 
 void tst_FloatingWidgets::dragStaysInBound_data()
 {
@@ -397,6 +421,203 @@ void tst_FloatingWidgets::hoverCursor()
     QMouseEvent hover(QEvent::MouseMove, pos, pos, pos, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     w.onMouseHoverMove(&hover);
     QCOMPARE(int(w.cursor().shape()), shape);
+}
+
+void tst_FloatingWidgets::resizableAction_data()
+{
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<int>("action");
+
+    // 200 x 150 with a 5-pixel border and a 25-pixel title area.
+    QTest::newRow("top edge") << QPoint(100, 2) << 2;
+    QTest::newRow("left edge") << QPoint(2, 75) << 3;
+    QTest::newRow("right edge") << QPoint(197, 75) << 4;
+    QTest::newRow("bottom edge") << QPoint(100, 147) << 5;
+    QTest::newRow("top-left corner") << QPoint(2, 2) << 6;
+    QTest::newRow("top-right corner") << QPoint(197, 2) << 7;
+    QTest::newRow("bottom-left corner") << QPoint(2, 147) << 8;
+    QTest::newRow("bottom-right corner") << QPoint(197, 147) << 9;
+    QTest::newRow("title area") << QPoint(100, 29) << 1;
+    QTest::newRow("below the title") << QPoint(100, 30) << 0;
+}
+
+void tst_FloatingWidgets::resizableAction()
+{
+    QFETCH(QPoint, pos);
+    QFETCH(int, action);
+
+    ResizableWidget w(5, 25, nullptr, QSize(200, 150));
+    w.show();
+    QCOMPARE(int(w.getActionFromPoint(pos)), action);
+}
+
+void tst_FloatingWidgets::resizableDrag_data()
+{
+    QTest::addColumn<bool>("movable");
+    QTest::addColumn<bool>("resizable");
+    QTest::addColumn<QPoint>("press"); // in the widget
+    QTest::addColumn<QPoint>("step");
+    QTest::addColumn<QRect>("expected");
+    QTest::addColumn<int>("movedCount");
+    QTest::addColumn<int>("resizedCount");
+
+    const QRect start(50, 50, 200, 150);
+    QTest::newRow("title moves") << true << true << QPoint(100, 10) << QPoint(30, 20)
+                                 << QRect(80, 70, 200, 150) << 1 << 0;
+    QTest::newRow("title without a move")
+        << true << true << QPoint(100, 10) << QPoint(0, 0) << start << 0 << 0;
+    QTest::newRow("not movable") << false << true << QPoint(100, 10) << QPoint(30, 20) << start << 0
+                                 << 0;
+    QTest::newRow("bottom-right corner")
+        << true << true << QPoint(197, 147) << QPoint(50, 50) << QRect(50, 50, 248, 198) << 0 << 1;
+    QTest::newRow("top-left corner")
+        << true << true << QPoint(2, 2) << QPoint(-10, -20) << QRect(42, 32, 208, 168) << 0 << 1;
+    QTest::newRow("right edge keeps the height")
+        << true << true << QPoint(197, 75) << QPoint(20, 40) << QRect(50, 50, 218, 150) << 0 << 1;
+    QTest::newRow("minimum size holds") << true << true << QPoint(197, 147) << QPoint(-190, -140)
+                                        << QRect(50, 50, 100, 80) << 0 << 1;
+    QTest::newRow("not resizable")
+        << true << false << QPoint(197, 147) << QPoint(50, 50) << start << 0 << 0;
+}
+
+void tst_FloatingWidgets::resizableDrag()
+{
+    QFETCH(bool, movable);
+    QFETCH(bool, resizable);
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, step);
+
+    QWidget parent;
+    parent.resize(600, 500);
+    ResizableWidget w(5, 25, &parent, QSize(200, 150), QSize(100, 80), QSize(400, 300));
+    w.move(50, 50);
+    parent.show();
+    w.setMovable(movable);
+    w.setResizable(resizable);
+    QSignalSpy moved(&w, &ResizableWidget::moved);
+    QSignalSpy resized(&w, &ResizableWidget::resized);
+
+    const QPoint screen(1000, 1000);
+    sendMouse(&w, QEvent::MouseButtonPress, press, screen, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(&w, QEvent::MouseMove, press + step, screen + step, Qt::NoButton, Qt::LeftButton);
+    sendMouse(&w, QEvent::MouseButtonRelease, press + step, screen + step, Qt::LeftButton,
+              Qt::NoButton);
+
+    QTEST(w.geometry(), "expected");
+    QTEST(int(moved.count()), "movedCount");
+    QTEST(int(resized.count()), "resizedCount");
+    QVERIFY(!w.isMoving() && !w.isResizing());
+}
+
+void tst_FloatingWidgets::resizableChildGetsArrow()
+{
+    ResizableWidget w(5, 25, nullptr, QSize(200, 150));
+    auto child = new QLabel(&w);
+    w.setCursor(Qt::SizeFDiagCursor);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(child, &enter);
+    QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+}
+
+void tst_FloatingWidgets::uiViewShell()
+{
+    UIView view(nullptr, QSize(300, 200));
+    view.setTitle(QStringLiteral("Notes"));
+    QCOMPARE(view.getTitle(), QStringLiteral("Notes"));
+    QCOMPARE(view.getBorderMargin(), 5);
+    QCOMPARE(view.getTitlebarHeight(), 25);
+
+    auto titleBar = view.findChild<QWidget *>(QStringLiteral("titleBar"));
+    QVERIFY(titleBar);
+    const auto buttons = titleBar->findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 2);
+    QCOMPARE(buttons.at(0)->text(), QStringLiteral("-"));
+    QCOMPARE(buttons.at(1)->text(), QString(QChar(0xd7)));
+
+    auto content = new QLabel;
+    auto other = new QLabel;
+    auto bottom = new QLabel;
+    view.setContent(content);
+    view.setContent(other);
+    view.setBottomBar(bottom);
+    auto layout = qobject_cast<QVBoxLayout *>(view.layout());
+    QCOMPARE(layout->indexOf(titleBar), 0);
+    QCOMPARE(layout->indexOf(content), 1);
+    QCOMPARE(layout->indexOf(other), -1);
+    QCOMPARE(layout->indexOf(bottom), 2);
+    QCOMPARE(view.getContent(), content);
+    delete other;
+
+    // Connecting again must not double what a click does.
+    view.initEvents();
+    QSignalSpy minimize(&view, &UIView::signal_minimize);
+    buttons.at(0)->click();
+    QCOMPARE(minimize.count(), 1);
+
+    view.show();
+    QSignalSpy maximize(&view, &UIView::signal_maximizeOrRestore);
+    QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(150, 100));
+    QCOMPARE(maximize.count(), 0);
+    QTest::mouseDClick(titleBar, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    QCOMPARE(maximize.count(), 1);
+
+    const QImage shot = view.grab().toImage();
+    QCOMPARE(QColor(shot.pixel(0, 0)), QColor(QStringLiteral("#4f5058")));
+    QCOMPARE(QColor(shot.pixel(150, 150)), QColor(QStringLiteral("#3c3c3c")));
+}
+
+void tst_FloatingWidgets::uiViewClose()
+{
+    QPointer<UIView> view = new UIView(nullptr, QSize(300, 200));
+    view->show();
+    QSignalSpy closed(view.data(), &UIView::signal_close);
+    view->findChild<QWidget *>(QStringLiteral("titleBar"))
+        ->findChildren<QPushButton *>()
+        .at(1)
+        ->click();
+    QCOMPARE(closed.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(view.isNull(), 5000);
+}
+
+void tst_FloatingWidgets::draggableWidget()
+{
+    QWidget parent;
+    parent.resize(800, 600);
+    DraggableWidget w(&parent);
+    w.resize(300, 200);
+    QCOMPARE(w.objectName(), QStringLiteral("DraggableWidget"));
+    auto shadow = qobject_cast<CustomAroundShadowEffect *>(w.graphicsEffect());
+    QVERIFY(shadow);
+    QCOMPARE(shadow->blurRadius(), 10.0);
+    QCOMPARE(shadow->distance(), 0.5);
+    QCOMPARE(shadow->color(), QColor(72, 72, 72, 255));
+
+    auto closeBtn = w.findChild<QPushButton *>(QStringLiteral("CommonWndCloseBtn"));
+    QVERIFY(closeBtn);
+    QCOMPARE(closeBtn->size(), QSize(12, 12));
+    parent.show();
+    w.show();
+    QCOMPARE(closeBtn->pos(), QPoint(275, 10));
+    QVERIFY(closeBtn->isVisible());
+
+    // Dragged by its title strip only, and no end-of-drag report.
+    w.move(100, 100);
+    QSignalSpy moved(&w, &MoveableWidget::moved);
+    dragBy(&w, {QPoint(10, 10)}, QPoint(50, 37));
+    QCOMPARE(w.pos(), QPoint(100, 100));
+    releaseLeft(&w);
+    dragBy(&w, {QPoint(10, 10)}, QPoint(50, 36));
+    QCOMPARE(w.pos(), QPoint(110, 110));
+    releaseLeft(&w);
+    QCOMPARE(moved.count(), 0);
+
+    w.setTitleDraggableHeight(0);
+    dragBy(&w, {QPoint(10, 10)}, QPoint(50, 0));
+    QCOMPARE(w.pos(), QPoint(110, 110));
+    releaseLeft(&w);
+
+    closeBtn->click();
+    QVERIFY(!w.isVisible());
 }
 
 QTEST_MAIN(tst_FloatingWidgets)
