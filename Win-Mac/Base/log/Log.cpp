@@ -244,7 +244,9 @@ void Log::LogMsg(LogLevel level, const QString &text)
     }
     QMutexLocker locker(&m_queueMutex);
     m_queue.append(line);
-    m_queueCondition.wakeAll();
+    // The writer only waits on an empty queue.
+    if (m_queue.size() == 1)
+        m_queueCondition.wakeAll();
 }
 
 void Log::LogMsgWithParam(LogLevel level, const char *format, ...)
