@@ -10,20 +10,20 @@ namespace {
 
 const int kShadowWidth = 5;
 
-enum Piece { Left, Right, Top, Bottom, LeftTop, RightTop, RightBottom, LeftBottom, PieceCount };
+enum Tile { Left, Right, Top, Bottom, LeftTop, RightTop, RightBottom, LeftBottom, TileCount };
 
-QVector<QImage> loadPieces()
+QVector<QImage> loadTiles()
 {
-    static const char *const names[PieceCount] = {
+    static const char *const names[TileCount] = {
         ":/Image/Common/shadow_left.png",         ":/Image/Common/shadow_right.png",
         ":/Image/Common/shadow_top.png",          ":/Image/Common/shadow_bottom.png",
         ":/Image/Common/shadow_left_top.png",     ":/Image/Common/shadow_right_top.png",
         ":/Image/Common/shadow_right_bottom.png", ":/Image/Common/shadow_left_bottom.png",
     };
-    QVector<QImage> pieces;
+    QVector<QImage> tiles;
     for (const char *name : names)
-        pieces.append(QImage(QLatin1String(name)));
-    return pieces;
+        tiles.append(QImage(QLatin1String(name)));
+    return tiles;
 }
 
 } // namespace
@@ -42,14 +42,14 @@ void ShadowView::DrawShadowImages(QPainter &painter, QSize size, int s, bool cac
     if (s <= 0)
         return;
     // QImage rather than QPixmap: a process-wide copy may outlive the application.
-    static const QVector<QImage> once = loadPieces();
-    const QVector<QImage> pieces = cached ? once : loadPieces();
+    static const QVector<QImage> once = loadTiles();
+    const QVector<QImage> tiles = cached ? once : loadTiles();
     const int w = size.width();
     const int h = size.height();
-    auto draw = [&](Piece piece, const QRect &target) {
+    auto draw = [&](Tile tile, const QRect &target) {
         painter.drawImage(
             target.topLeft(),
-            pieces.at(piece).scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+            tiles.at(tile).scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
     };
     draw(Left, QRect(0, s, s, h - 2 * s));
     draw(Right, QRect(w - s, s, s, h - 2 * s));

@@ -15,7 +15,7 @@ public:
 
     void DrawShadow(QPainter &painter);
 
-    // Draws the eight shadow pieces of width `width` around a box of `size`.
+    // Draws the eight shadow tiles of width `width` around a box of `size`.
     // With `cached` the pictures are loaded once per process, else on every call.
     static void DrawShadowImages(QPainter &painter, QSize size, int width, bool cached);
 
