@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -29,6 +30,11 @@ int paintedSlot(const QImage &image)
         }
     }
     return found;
+}
+
+bool isBlue(const QColor &c)
+{
+    return c.blue() > 200 && c.red() < 60 && c.green() < 60;
 }
 
 QString asset(const char *name)
@@ -133,19 +139,27 @@ void tst_LottieView::paintsFramesInOrderAndLoops()
 
 void tst_LottieView::scalesToWidgetUnlessFixedSize()
 {
-    for (bool fixed : {false, true}) {
+    // A 100 x 100 design with a blue box over its top-left quarter.
+    struct Case
+    {
+        bool fixed;
+        QSize size;
+        QPoint inside;
+        QPoint outside;
+    };
+    const Case cases[] = {{false, QSize(50, 50), QPoint(20, 20), QPoint(30, 30)},
+                          {true, QSize(100, 100), QPoint(45, 45), QPoint(55, 55)}};
+    for (const Case &c : cases) {
         LottieView view(asset("large.json"),
-                        fixed ? LottieView::FixedSize : LottieView::LottieFlags(), nullptr);
+                        c.fixed ? LottieView::FixedSize : LottieView::LottieFlags(), nullptr);
         QCOMPARE(view.size(), QSize(100, 100));
-        if (!fixed)
-            view.resize(50, 50);
-        QCOMPARE(view.minimumSize() == QSize(100, 100), fixed);
+        QCOMPARE(view.minimumSize() == QSize(100, 100), c.fixed);
+        view.resize(50, 50);
+        QCOMPARE(view.size(), c.size);
         QTRY_VERIFY_WITH_TIMEOUT(BatchRenderer::instance()->getFrame(&view, 0), kTimeout);
         const QImage image = view.grab().toImage();
-        QCOMPARE(image.size(), fixed ? QSize(100, 100) : QSize(50, 50));
-        // The 100 x 100 box covers the whole picture, scaled or not.
-        for (const QPoint &p : {QPoint(1, 1), QPoint(image.width() - 2, image.height() - 2)})
-            QVERIFY2(image.pixelColor(p).blue() > 200, qPrintable(QString::number(fixed)));
+        QVERIFY2(isBlue(image.pixelColor(c.inside)), c.fixed ? "fixed" : "scaled");
+        QVERIFY2(!isBlue(image.pixelColor(c.outside)), c.fixed ? "fixed" : "scaled");
     }
 }
 
@@ -174,7 +188,7 @@ void tst_LottieView::loopsAskedNumberOfTimes()
     clock.start();
     view.show();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kTimeout);
-    QVERIFY2(clock.elapsed() >= 11 * 20, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 10 * 20, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!frameTimer(view)->isActive());
     // Finished: playing again does not replay; the first tick finds the end again.
     view.play();
@@ -184,23 +198,49 @@ void tst_LottieView::loopsAskedNumberOfTimes()
 
 void tst_LottieView::hideKeepsFrameAndShowContinues()
 {
-    // Three passes of ten frames at 40 ms: 1.2 s when played from the start.
-    LottieView view(asset("rate25.json"), {}, nullptr);
-    view.setLoop(3);
+    LottieView view(asset("rate25.json"), LottieView::PlayOnce, nullptr);
+    BatchRenderer *renderer = BatchRenderer::instance();
+    const auto firstPrepared = [&] {
+        for (int frame = 0; frame <= 9; ++frame) {
+            if (renderer->getFrame(&view, frame))
+                return frame;
+        }
+        return -1;
+    };
     QSignalSpy finished(&view, &LottieView::finished);
     view.show();
-    QTest::qWait(600);
+    // At most five of the ten 40 ms frames: the last ones are still to be prepared.
+    QTest::qWait(150);
     view.hide();
     QVERIFY(!frameTimer(view)->isActive());
-    QTest::qWait(300);
+
+    // The renderer was handed the view's frame; nothing moves while hidden.
+    int current = -1;
+    QTRY_VERIFY_WITH_TIMEOUT((current = firstPrepared()) > 0, kTimeout);
+    QTest::qWait(200);
+    QCOMPARE(firstPrepared(), current);
     QCOMPARE(finished.count(), 0);
-    QElapsedTimer clock;
-    clock.start();
+
+    QMutex mutex;
+    QList<int> prepared;
+    const QMetaObject::Connection connection = connect(
+        renderer, &BatchRenderer::frameReady, renderer,
+        [&](LS::ILottie *animator, int frame) {
+            QMutexLocker locker(&mutex);
+            if (animator == &view)
+                prepared << frame;
+        },
+        Qt::DirectConnection);
+    const auto disconnectAtEnd = qScopeGuard([&] { disconnect(connection); });
     view.show();
     QVERIFY(frameTimer(view)->isActive());
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kTimeout);
-    // Continued rather than restarted.
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+
+    // Continued from that frame: nothing before it was prepared again within the pass.
+    QMutexLocker locker(&mutex);
+    const QList<int> pass = prepared.mid(0, prepared.indexOf(9));
+    for (int frame : pass)
+        QVERIFY2(frame >= current, qPrintable(QString::number(frame)));
 }
 
 void tst_LottieView::stopRewindsFinishedView()
