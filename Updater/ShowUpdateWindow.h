@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+QT_BEGIN_NAMESPACE
+class QApplication;
+QT_END_NAMESPACE
+
+// Prepares the application (texts, name, font, skin) and opens the update window for
+// the program folder and update-information file named in args.
+void showUpdateWindow(QApplication &application, const QMap<QString, QString> &args);
