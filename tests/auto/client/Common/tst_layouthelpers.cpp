@@ -103,9 +103,9 @@ void tst_LayoutHelpers::flowWrapping_data()
     const QSize box(100, 20);
     QTest::newRow("two fit, the third wraps") << QList<QSize>{box, box, box} << 0 << 300
                                               << QList<QPoint>{{0, 0}, {110, 0}, {0, 25}} << 45;
-    QTest::newRow("ending one past the right edge wraps")
+    QTest::newRow("x + width past the right edge wraps")
         << QList<QSize>{{145, 20}, {145, 20}} << 0 << 300 << QList<QPoint>{{0, 0}, {0, 25}} << 45;
-    QTest::newRow("ending on the right edge stays")
+    QTest::newRow("x + width on the right edge stays")
         << QList<QSize>{{145, 20}, {144, 20}} << 0 << 300 << QList<QPoint>{{0, 0}, {155, 0}} << 20;
     QTest::newRow("too wide: a line of its own")
         << QList<QSize>{{50, 20}, {400, 20}, {50, 20}} << 0 << 300
