@@ -1,0 +1,488 @@
+#include "Room.h"
+
+#include "IWBZoneEvent.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace Zontra {
+namespace Internal {
+
+void reportBit(IWBZoneEvent &sink, uint32_t bit, uint32_t uid, bool set)
+{
+    switch (bit) {
+    case USER_MIC: sink.on_user_mic_state_change(uid, set); break;
+    case USER_STAGE: sink.on_user_stage_state_change(uid, set); break;
+    case USER_CHAT: sink.on_user_chat_state_change(uid, set); break;
+    case USER_KICKED: sink.on_user_kick_state_change(uid, set); break;
+    case USER_AUTH: sink.on_user_auth_state_change(uid, set); break;
+    case USER_HEAD: sink.on_user_head_state_change(uid, set); break;
+    case USER_PEN: sink.on_user_pen_state_change(uid, set); break;
+    default: break;
+    }
+}
+
+namespace {
+
+int roleFromRoomData(const std::string &roomData)
+{
+    const std::string::size_type key = roomData.find("\"role\"");
+    if (key == std::string::npos)
+        return 0;
+    std::string::size_type pos = roomData.find(':', key);
+    if (pos == std::string::npos)
+        return 0;
+    ++pos;
+    while (pos < roomData.size() && std::isspace(static_cast<unsigned char>(roomData[pos])))
+        ++pos;
+    return std::atoi(roomData.c_str() + pos);
+}
+
+} // namespace
+
+std::string toHex(const std::string &bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        text.push_back(digits[c >> 4]);
+        text.push_back(digits[c & 0xF]);
+    }
+    return text;
+}
+
+std::string fromHex(const std::string &text)
+{
+    auto value = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    std::string bytes;
+    for (std::string::size_type i = 0; i + 1 < text.size(); i += 2) {
+        const int high = value(text[i]);
+        const int low = value(text[i + 1]);
+        if (high < 0 || low < 0)
+            break;
+        bytes.push_back(static_cast<char>(high << 4 | low));
+    }
+    return bytes;
+}
+
+Room::Room(uint32_t id)
+    : m_id(id)
+    , m_created(std::chrono::steady_clock::now())
+    , m_createdSeconds(std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count())
+{}
+
+uint32_t Room::join(const UserInfo &user, const std::shared_ptr<Endpoint> &endpoint)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_members.count(user.uid))
+        return ERR_REPEAT_CONNECT;
+
+    std::vector<RoomTask> batch;
+    const uint32_t mode = modeWordLocked();
+    const uint8_t roomState = static_cast<uint8_t>(m_roomState);
+    const uint32_t id = m_id;
+    batch.push_back([id, mode, roomState](IWBZoneEvent &sink) {
+        sink.on_connect_notify(0, 0, id, mode, roomState);
+    });
+    for (const auto &entry : m_members) {
+        const UserInfo other = entry.second.info;
+        batch.push_back([other](IWBZoneEvent &sink) { sink.on_add_user(other); });
+    }
+    for (const auto &item : m_store) {
+        const uint32_t key = item.first;
+        const std::string value = item.second;
+        batch.push_back([key, value](IWBZoneEvent &sink) {
+            sink.on_kv_sync_notify(SYNC_ITEM, key, value.data(), int(value.size()));
+        });
+    }
+    batch.push_back([](IWBZoneEvent &sink) { sink.on_kv_sync_notify(SYNC_END, 0, nullptr, 0); });
+    for (const auto &item : m_graphLog) {
+        const uint32_t uid = item.first;
+        const std::string value = item.second;
+        batch.push_back([uid, value](IWBZoneEvent &sink) {
+            sink.on_graph_sync_data(SYNC_ITEM, uid, value.data(), int(value.size()));
+        });
+    }
+    batch.push_back(
+        [](IWBZoneEvent &sink) { sink.on_graph_sync_data(SYNC_END, 0, nullptr, 0); });
+
+    broadcast([user](IWBZoneEvent &sink) { sink.on_add_user(user); });
+    m_members[user.uid] = Member{user, endpoint};
+    endpoint->deliver(std::move(batch));
+    record("join " + std::to_string(user.uid) + ' ' + std::to_string(user.role) + ' '
+           + std::to_string(user.state) + ' ' + toHex(user.name));
+    return 0;
+}
+
+void Room::leave(uint32_t uid, const Endpoint *endpoint)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_members.find(uid);
+    if (it == m_members.end() || it->second.endpoint.get() != endpoint)
+        return;
+    const UserInfo gone = it->second.info;
+    m_members.erase(it);
+    broadcast([gone](IWBZoneEvent &sink) { sink.on_del_user(gone); });
+    record("leave " + std::to_string(uid));
+}
+
+bool Room::user(uint32_t uid, UserInfo &out) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_members.find(uid);
+    if (it == m_members.end())
+        return false;
+    out = it->second.info;
+    return true;
+}
+
+std::vector<UserInfo> Room::users() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<UserInfo> list;
+    for (const auto &entry : m_members)
+        list.push_back(entry.second.info);
+    return list;
+}
+
+uint16_t Room::modeWord() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return modeWordLocked();
+}
+
+uint16_t Room::modeWordLocked() const
+{
+    return static_cast<uint16_t>(m_roomMode | m_roomBits << 8);
+}
+
+uint16_t Room::state() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_roomState;
+}
+
+int Room::sendMessage(uint32_t sender, uint32_t dst, uint16_t priority, const std::string &data,
+                      bool chat)
+{
+    if (data.size() > 0xFFFF)
+        return ERR_INVALID_PARAM;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_members.count(sender))
+        return ERR_CONNECT_INVALID;
+    const uint8_t pri = static_cast<uint8_t>(priority);
+    RoomTask task = [sender, dst, pri, data, chat](IWBZoneEvent &sink) {
+        const auto length = static_cast<uint16_t>(data.size());
+        if (chat)
+            sink.on_chat_message(sender, dst, pri, data.data(), length);
+        else
+            sink.on_ctrl_message(sender, dst, pri, data.data(), length);
+    };
+    if (dst == 0)
+        broadcast(task, sender);
+    else if (dst != sender)
+        sendTo(dst, std::move(task));
+    record(std::string(chat ? "chat " : "ctrl ") + std::to_string(sender) + ' '
+           + std::to_string(dst) + ' ' + std::to_string(pri) + ' ' + toHex(data));
+    return 0;
+}
+
+int Room::stateOp(uint32_t sender, int32_t operation, uint32_t uid, uint32_t value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_members.count(sender))
+        return ERR_CONNECT_INVALID;
+
+    const bool userOp = operation == STATE_OP_SET_USER_BITS
+                        || operation == STATE_OP_CLEAR_USER_BITS;
+    const bool own = userOp && uid == sender;
+    if (!own && !privileged(sender)) {
+        sendTo(sender, [](IWBZoneEvent &sink) { sink.on_error(ERR_FORBIDDEN_REQUEST); });
+        return ERR_FORBIDDEN_REQUEST;
+    }
+
+    if (userOp) {
+        auto apply = [&](Member &member) {
+            const uint32_t old = member.info.state;
+            changeUserBits(member, operation == STATE_OP_SET_USER_BITS ? old | value
+                                                                       : old & ~value);
+        };
+        if (uid == 0) {
+            for (auto &entry : m_members)
+                apply(entry.second);
+            return 0;
+        }
+        auto it = m_members.find(uid);
+        if (it == m_members.end())
+            return ERR_INVALID_PARAM;
+        apply(it->second);
+        return 0;
+    }
+
+    switch (operation) {
+    case STATE_OP_ROOM_STATE: m_roomState = static_cast<uint16_t>(value); break;
+    case STATE_OP_ROOM_MODE: m_roomMode = static_cast<uint8_t>(value); break;
+    case STATE_OP_SET_ROOM_BITS: m_roomBits |= static_cast<uint8_t>(value); break;
+    case STATE_OP_CLEAR_ROOM_BITS: m_roomBits &= static_cast<uint8_t>(~value); break;
+    default: return ERR_INVALID_PARAM;
+    }
+    const uint32_t id = m_id;
+    const uint16_t mode = modeWordLocked();
+    const uint16_t roomState = m_roomState;
+    broadcast([id, mode, roomState](IWBZoneEvent &sink) {
+        sink.on_room_state_notify(id, mode, roomState);
+    });
+    record("room " + std::to_string(mode) + ' ' + std::to_string(roomState));
+    return 0;
+}
+
+void Room::changeUserBits(Member &member, uint32_t newBits)
+{
+    const uint32_t uid = member.info.uid;
+    const uint32_t changed = member.info.state ^ newBits;
+    member.info.state = newBits;
+    if (!changed)
+        return;
+    broadcast([uid, newBits](IWBZoneEvent &sink) { sink.on_user_state_notify(uid, newBits); });
+    for (uint32_t bit = USER_MIC; bit <= USER_PEN; bit <<= 1) {
+        if (!(changed & bit))
+            continue;
+        const bool set = newBits & bit;
+        broadcast([bit, uid, set](IWBZoneEvent &sink) { reportBit(sink, bit, uid, set); });
+    }
+    if (changed & USER_MIC) {
+        const bool open = newBits & USER_MIC;
+        sendTo(uid, [open](IWBZoneEvent &sink) {
+            open ? sink.on_open_local_mic_notify() : sink.on_close_local_mic_notify();
+        });
+        broadcast(
+            [open, uid](IWBZoneEvent &sink) {
+                open ? sink.on_open_remote_mic_notify(uid) : sink.on_close_remote_mic_notify(uid);
+            },
+            uid);
+    }
+    if (changed & newBits & USER_KICKED)
+        sendTo(uid, [uid](IWBZoneEvent &sink) { sink.on_kickout_notify(uid); });
+    record("state " + std::to_string(uid) + ' ' + std::to_string(newBits));
+}
+
+int Room::kvSet(uint32_t sender, uint32_t key, const std::string &data)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_members.count(sender))
+        return ERR_CONNECT_INVALID;
+    m_store[key] = data;
+    broadcast([key, data](IWBZoneEvent &sink) {
+        sink.on_kv_op_notify(KV_SET, key, data.data(), int(data.size()));
+    });
+    record("kv " + std::to_string(key) + ' ' + toHex(data));
+    return 0;
+}
+
+int Room::kvDelete(uint32_t sender, uint32_t key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_members.count(sender))
+        return ERR_CONNECT_INVALID;
+    m_store.erase(key);
+    broadcast([key](IWBZoneEvent &sink) { sink.on_kv_op_notify(KV_DELETE, key, nullptr, 0); });
+    record("kvdel " + std::to_string(key));
+    return 0;
+}
+
+int Room::graph(uint32_t sender, bool reliable, const std::string &data)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_members.count(sender))
+        return ERR_CONNECT_INVALID;
+    if (reliable) {
+        m_graphLog.emplace_back(sender, data);
+        record("graph " + std::to_string(sender) + ' ' + toHex(data));
+    }
+    broadcast(
+        [sender, data](IWBZoneEvent &sink) {
+            sink.on_graph_data(sender, data.data(), int(data.size()));
+        },
+        sender);
+    return 0;
+}
+
+int Room::atomicId(uint32_t sender, uint8_t type, uint32_t count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_members.count(sender))
+        return ERR_CONNECT_INVALID;
+    if (count == 0 || type > 1)
+        return ERR_INVALID_PARAM;
+    uint32_t &next = type == 0 ? m_nextObjectId : m_nextZOrder;
+    const uint32_t first = next;
+    next += count;
+    sendTo(sender, [type, first, count](IWBZoneEvent &sink) {
+        sink.on_atomic_id_notify(type, first, count);
+    });
+    return 0;
+}
+
+void Room::publish(uint32_t sender, uint8_t stream, bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_members.count(sender))
+        return;
+    broadcast(
+        [sender, stream, on](IWBZoneEvent &sink) {
+            on ? sink.on_vch_start_play(stream, sender) : sink.on_vch_stop_play(stream, sender);
+        },
+        sender);
+}
+
+std::map<uint32_t, std::string> Room::store() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_store;
+}
+
+std::vector<std::pair<uint32_t, std::string>> Room::graphLog() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_graphLog;
+}
+
+void Room::setMaxStageCount(int count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_maxStageCount = count;
+}
+
+int Room::maxStageCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_maxStageCount;
+}
+
+bool Room::saveRecording(const std::string &path) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out << "ZONTRA-RECORDING 1 " << m_createdSeconds << '\n';
+        for (const std::string &line : m_timeline)
+            out << line << '\n';
+        if (!out.flush())
+            return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+void Room::sendTo(uint32_t uid, RoomTask task)
+{
+    auto it = m_members.find(uid);
+    if (it != m_members.end())
+        it->second.endpoint->deliver({std::move(task)});
+}
+
+void Room::broadcast(const RoomTask &task, uint32_t except)
+{
+    for (auto &entry : m_members) {
+        if (except != 0 && entry.first == except)
+            continue;
+        entry.second.endpoint->deliver({task});
+    }
+}
+
+void Room::record(const std::string &line)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - m_created)
+                        .count();
+    m_timeline.push_back(std::to_string(ms) + ' ' + line);
+}
+
+bool Room::privileged(uint32_t uid) const
+{
+    auto it = m_members.find(uid);
+    return it != m_members.end()
+           && (it->second.info.role == ROLE_TEACHER || it->second.info.role == ROLE_ASSISTANT);
+}
+
+RoomService &RoomService::instance()
+{
+    static RoomService service;
+    return service;
+}
+
+std::shared_ptr<Room> RoomService::room(uint32_t id)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::shared_ptr<Room> &room = m_rooms[id];
+    if (!room)
+        room = std::make_shared<Room>(id);
+    return room;
+}
+
+std::shared_ptr<Room> RoomService::find(uint32_t id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_rooms.find(id);
+    return it == m_rooms.end() ? nullptr : it->second;
+}
+
+uint32_t RoomService::roomOf(uint32_t uid) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    UserInfo user;
+    for (const auto &entry : m_rooms) {
+        if (entry.second->user(uid, user))
+            return entry.first;
+    }
+    return 0;
+}
+
+UserInfo RoomService::profile(uint32_t roomId, uint32_t uid, const std::string &name,
+                              const std::string &roomData) const
+{
+    UserInfo user;
+    user.uid = uid;
+    user.name = name;
+    user.role = ROLE_STUDENT;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_presets.find({roomId, uid});
+    if (it != m_presets.end()) {
+        user.role = it->second.first;
+        user.state = it->second.second;
+        return user;
+    }
+    if (const int role = roleFromRoomData(roomData))
+        user.role = role;
+    return user;
+}
+
+void RoomService::preset(uint32_t roomId, uint32_t uid, int32_t role, uint32_t state)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_presets[{roomId, uid}] = {role, state};
+}
+
+void RoomService::reset()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_rooms.clear();
+    m_presets.clear();
+}
+
+} // namespace Internal
+} // namespace Zontra

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "ZontraTypes.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Zontra {
+
+class IWBZoneEvent;
+
+namespace Internal {
+
+using RoomTask = std::function<void(IWBZoneEvent &)>;
+
+// Where a member's events go. A batch is delivered whole, in order.
+class Endpoint
+{
+public:
+    virtual ~Endpoint() = default;
+    virtual void deliver(std::vector<RoomTask> batch) = 0;
+};
+
+// One room of the in-process service: members with state bits and roles, room bits,
+// a key-value store, the graph-event log and id counters. Every operation runs under
+// the room's lock, so all members see the same order of events.
+class Room
+{
+public:
+    explicit Room(uint32_t id);
+
+    uint32_t id() const { return m_id; }
+
+    // 0 or an error code. The joining member gets the connect notice, the others
+    // already present, the store and the graph log as one batch.
+    uint32_t join(const UserInfo &user, const std::shared_ptr<Endpoint> &endpoint);
+    void leave(uint32_t uid, const Endpoint *endpoint);
+
+    bool user(uint32_t uid, UserInfo &out) const;
+    std::vector<UserInfo> users() const;
+    uint16_t modeWord() const;
+    uint16_t state() const;
+
+    int sendMessage(uint32_t sender, uint32_t dst, uint16_t priority, const std::string &data,
+                    bool chat);
+    int stateOp(uint32_t sender, int32_t operation, uint32_t uid, uint32_t value);
+    int kvSet(uint32_t sender, uint32_t key, const std::string &data);
+    int kvDelete(uint32_t sender, uint32_t key);
+    int graph(uint32_t sender, bool reliable, const std::string &data);
+    int atomicId(uint32_t sender, uint8_t type, uint32_t count);
+    // Tells the others that the sender's stream starts or stops.
+    void publish(uint32_t sender, uint8_t stream, bool on);
+
+    std::map<uint32_t, std::string> store() const;
+    std::vector<std::pair<uint32_t, std::string>> graphLog() const;
+    void setMaxStageCount(int count);
+    int maxStageCount() const;
+    bool saveRecording(const std::string &path) const;
+
+private:
+    struct Member
+    {
+        UserInfo info;
+        std::shared_ptr<Endpoint> endpoint;
+    };
+
+    void sendTo(uint32_t uid, RoomTask task);
+    void broadcast(const RoomTask &task, uint32_t except = 0);
+    void changeUserBits(Member &member, uint32_t newBits);
+    void record(const std::string &line);
+    uint16_t modeWordLocked() const;
+    bool privileged(uint32_t uid) const;
+
+    mutable std::mutex m_mutex;
+    const uint32_t m_id;
+    std::map<uint32_t, Member> m_members;
+    uint8_t m_roomBits = 0;
+    uint8_t m_roomMode = 0;
+    uint16_t m_roomState = 0;
+    std::map<uint32_t, std::string> m_store;
+    std::vector<std::pair<uint32_t, std::string>> m_graphLog;
+    uint32_t m_nextObjectId = 1;
+    uint32_t m_nextZOrder = 1;
+    int m_maxStageCount = 0;
+    const std::chrono::steady_clock::time_point m_created;
+    const int64_t m_createdSeconds;
+    std::vector<std::string> m_timeline;
+};
+
+// All rooms of the process and the roles that joining users get.
+class RoomService
+{
+public:
+    static RoomService &instance();
+
+    std::shared_ptr<Room> room(uint32_t id);
+    std::shared_ptr<Room> find(uint32_t id) const;
+    // The room the uid is in, 0 when none.
+    uint32_t roomOf(uint32_t uid) const;
+    // The member record a zone frame's user joins with.
+    UserInfo profile(uint32_t roomId, uint32_t uid, const std::string &name,
+                     const std::string &roomData) const;
+    void preset(uint32_t roomId, uint32_t uid, int32_t role, uint32_t state);
+    void reset();
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<uint32_t, std::shared_ptr<Room>> m_rooms;
+    std::map<std::pair<uint32_t, uint32_t>, std::pair<int32_t, uint32_t>> m_presets;
+};
+
+// The callback that reports one user state bit.
+void reportBit(IWBZoneEvent &sink, uint32_t bit, uint32_t uid, bool set);
+
+std::string toHex(const std::string &bytes);
+std::string fromHex(const std::string &text);
+
+} // namespace Internal
+} // namespace Zontra

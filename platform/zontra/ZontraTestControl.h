@@ -1,0 +1,92 @@
+#pragma once
+
+// Test control of the in-process room service. Tests use it to script other
+// participants and to look into rooms; the client never includes it.
+
+#include "ZontraTypes.h"
+#include "zontra_export.h"
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Zontra {
+
+class IWBZoneEvent;
+class IEndpointDevEventCB;
+
+namespace Test {
+
+// A participant that joins a room without a zone frame. It records every room event
+// it receives, in order.
+class ZONTRA_API Participant
+{
+public:
+    struct Event
+    {
+        std::string kind; // the callback's name without "on_", e.g. "ctrl_message"
+        uint32_t a = 0;
+        uint32_t b = 0;
+        uint32_t c = 0;
+        std::string data;
+    };
+
+    // Joins at once; the role and state bits are the participant's start values.
+    Participant(uint32_t room_id, uint32_t uid, int32_t role, const std::string &name,
+                uint32_t state = 0);
+    ~Participant();
+    Participant(const Participant &) = delete;
+    Participant &operator=(const Participant &) = delete;
+
+    uint32_t uid() const;
+    void leave();
+
+    int sendCtrl(uint32_t dst_uid, const std::string &data, uint16_t priority = 0);
+    int sendChat(uint32_t dst_uid, const std::string &data, uint16_t priority = 0);
+    int stateOp(int32_t operation, uint32_t uid, uint32_t value);
+    int kvSet(uint32_t key, const std::string &data);
+    int kvDelete(uint32_t key);
+    int sendGraph(bool reliable, const std::string &data);
+    int requestAtomicId(uint8_t type, uint32_t count);
+
+    std::vector<Event> events() const;
+    std::vector<Event> eventsOf(const std::string &kind) const;
+    size_t eventCount() const;
+    void clearEvents();
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> d;
+};
+
+// The role and state a zone frame's user gets when it joins that room (role 6 and no
+// bits otherwise, unless the room data is a JSON object with a numeric "role").
+ZONTRA_API void presetUser(uint32_t room_id, uint32_t uid, int32_t role, uint32_t state);
+ZONTRA_API void setMaxStageCount(uint32_t room_id, int count);
+// Forgets every room and preset; participants and zone frames should have left.
+ZONTRA_API void resetRooms();
+
+ZONTRA_API std::map<uint32_t, std::string> roomStore(uint32_t room_id);
+ZONTRA_API std::vector<std::pair<uint32_t, std::string>> roomGraphLog(uint32_t room_id);
+ZONTRA_API std::vector<UserInfo> roomUsers(uint32_t room_id);
+ZONTRA_API uint16_t roomModeWord(uint32_t room_id);
+
+// Writes what happened in the room so far as a recording that open_replay plays.
+ZONTRA_API bool saveRecording(uint32_t room_id, const std::string &path);
+
+// Runs a callback of the zone frame's sinks on its own thread, in order with the
+// rest; false when there is no zone frame or no sink.
+ZONTRA_API bool fireRoomEvent(const std::function<void(IWBZoneEvent &)> &call);
+ZONTRA_API bool fireDeviceEvent(const std::function<void(IEndpointDevEventCB &)> &call);
+
+enum DeviceKind { Microphone, Speaker, Camera };
+// Plug a synthetic device in or out; the device sink hears of it.
+ZONTRA_API bool addDevice(DeviceKind kind, const std::string &name);
+ZONTRA_API bool removeDevice(DeviceKind kind, const std::string &name);
+
+} // namespace Test
+} // namespace Zontra
