@@ -1,0 +1,853 @@
+#include "ZoneFrameWrapper.h"
+
+#include "Base/Locale.h"
+#include "Base/log/Log.h"
+#include "ClassroomWindow/UserList/RotateStageManager.h"
+#include "Common/Sync/SyncCmdJson.h"
+#include "IZoneFrame.h"
+#include "UserConfig.h"
+
+#include <QHash>
+#include <QStandardPaths>
+#include <QtDebug>
+
+#include <map>
+
+namespace LS {
+
+namespace {
+
+constexpr int kOpRoomState = 1;
+constexpr int kOpRoomMode = 2;
+constexpr int kOpSetUserBits = 3;
+constexpr int kOpClearUserBits = 4;
+constexpr int kOpSetRoomBits = 5;
+constexpr int kOpClearRoomBits = 6;
+
+constexpr unsigned kBitMic = 0x1;
+constexpr unsigned kBitStage = 0x2;
+constexpr unsigned kBitSpeak = 0x4;
+constexpr unsigned kBitKicked = 0x8;
+constexpr unsigned kBitAuthorized = 0x10;
+constexpr unsigned kBitHead = 0x20;
+constexpr unsigned kBitPen = 0x40;
+
+constexpr unsigned kRoomBitChatForbidden = 1;
+constexpr unsigned kRoomBitMicOpen = 2;
+constexpr unsigned kRoomBitAnswerSheet = 4;
+constexpr unsigned kModeAnswerSheet = 0x400;
+
+constexpr int kRoleTeacher = 9;
+constexpr int kRoleStudent = 6;
+constexpr int kRotateStageCount = 7;
+
+ZoneFrameWrapper *g_instance = nullptr;
+
+QString fromUtf8OrNull(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+QByteArray copyBytes(const char *data, int length)
+{
+    return data && length > 0 ? QByteArray(data, length) : QByteArray();
+}
+
+} // namespace
+
+ZoneFrameWrapper::ZoneFrameWrapper() = default;
+
+ZoneFrameWrapper::~ZoneFrameWrapper() = default;
+
+ZoneFrameWrapper *ZoneFrameWrapper::GetInstance()
+{
+    if (!g_instance)
+        g_instance = new ZoneFrameWrapper;
+    return g_instance;
+}
+
+void ZoneFrameWrapper::DestroyInstance()
+{
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+bool ZoneFrameWrapper::Init()
+{
+    if (m_initialised)
+        return false;
+
+    bool ready = false;
+    m_zoneFrame = Zontra::create_zone_frame();
+    if (m_zoneFrame) {
+        const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        m_zoneFrame->set_data_dir(dataDir.toLocal8Bit().toStdString());
+        const int result = m_zoneFrame->register_event(this, &ZoneFrameWrapper::LogFromLibrary,
+                                                       this, 1);
+        if (result != 0) {
+            Zontra::destroy_zone_frame();
+            m_zoneFrame = nullptr;
+        } else {
+            ready = true;
+        }
+    }
+
+    qRegisterMetaType<QMultiMap<qint32, QByteArray>>("QMultiMap<qint32, QByteArray>");
+    qRegisterMetaType<QVector<uint>>("QVector<uint>");
+    qRegisterMetaType<Zontra::VideoFrame>("VideoFrame");
+    qRegisterMetaType<Zontra::UserInfo>("UserInfo");
+    qRegisterMetaType<QMap<unsigned, QByteArray>>("QMap<unsigned, QByteArray>");
+
+    m_initialised = ready;
+    return ready;
+}
+
+void ZoneFrameWrapper::UnInit()
+{
+    if (!m_initialised)
+        return;
+    m_zoneFrame->shutdown();
+    Zontra::destroy_zone_frame();
+    m_initialised = false;
+    m_zoneFrame = nullptr;
+}
+
+Zontra::IZoneFrame *ZoneFrameWrapper::GetZoneFrameInterface() const
+{
+    return m_zoneFrame;
+}
+
+void ZoneFrameWrapper::LogFromLibrary(int level, const char *text)
+{
+    LogLevel logLevel;
+    switch (level) {
+    case 1: logLevel = LOG_LEVEL_INFO; break;
+    case 2: logLevel = LOG_LEVEL_WARNING; break;
+    case 3: logLevel = LOG_LEVEL_ERROR; break;
+    default: return;
+    }
+    Log::GetInstance()->LogMsg(logLevel, QLatin1String("ZONTRA: ") + fromUtf8OrNull(text));
+}
+
+QString ZoneFrameWrapper::GetErrorCodeDetail(unsigned int code)
+{
+    static const QHash<unsigned, QString> texts = [] {
+        static const std::pair<unsigned, const char *> keys[] = {
+            {100, "IDS_CONNECT_TIMEOUT"},       {101, "IDS_CONNECT_INVALID"},
+            {102, "IDS_CONNECT_NET_ERROR"},     {103, "IDS_CONNECT_VERSION_TOO_LOW"},
+            {104, "IDS_CONNECT_VERSION_TOO_HIGH"}, {105, "IDS_USER_INACTIVE"},
+            {106, "IDS_WRONG_CONNECT"},         {107, "IDS_ROOM_NOT_EXIST"},
+            {109, "IDS_ROOM_STATE_ERROR"},      {110, "IDS_REPEAT_CONNECT"},
+            {111, "IDS_UP_MIC_LIMITED"},        {112, "IDS_UP_MIC_LOCKED"},
+            {113, "IDS_UP_MIC_FULL"},           {114, "IDS_REPEAT_UP_MIC"},
+            {115, "IDS_OPEN_MIC_LIMITED"},      {116, "IDS_OPEN_MIC_LOCKED"},
+            {117, "IDS_NO_AUTHOR_OPEN_MIC"},    {118, "IDS_REPEAT_OPEN_MIC"},
+            {120, "IDS_OPEN_MIC_STATE_ERROR"},  {121, "IDS_TEXT_CHAT_LIMITED"},
+            {122, "IDS_TEXT_CHAT_LOCKED"},      {126, "IDS_OPEN_MIC_FULL"},
+            {900, "IDS_REQUEST_DENIED"},        {901, "IDS_INVALID_PARAM"},
+            {902, "IDS_FORBIDDEN_REQUEST"},     {1000, "IDS_UNKOWN_ERROR"},
+        };
+        QHash<unsigned, QString> table;
+        for (const auto &entry : keys)
+            table.insert(entry.first,
+                         Locale::GetInstance()->GetStringFromID(QLatin1String(entry.second)));
+        return table;
+    }();
+    const auto it = texts.constFind(code);
+    if (it != texts.constEnd())
+        return it.value();
+    return Locale::GetInstance()->GetStringFromID(QStringLiteral("IDS_UNKOWN_ERROR"));
+}
+
+bool ZoneFrameWrapper::GetLocalUser(Zontra::UserInfo &out) const
+{
+    return m_zoneFrame && m_zoneFrame->get_local_user(out) == 0;
+}
+
+bool ZoneFrameWrapper::IsSelfTeacher()
+{
+    Zontra::UserInfo self;
+    return GetLocalUser(self) && self.role == kRoleTeacher;
+}
+
+bool ZoneFrameWrapper::IsSelfAuthorized()
+{
+    Zontra::UserInfo self;
+    return GetLocalUser(self) && (self.state & kBitAuthorized);
+}
+
+bool ZoneFrameWrapper::IsSelfPenAuthorized()
+{
+    Zontra::UserInfo self;
+    return GetLocalUser(self) && (self.state & kBitPen);
+}
+
+int ZoneFrameWrapper::GetStudentCount()
+{
+    int count = 0;
+    Zontra::UserInfo self;
+    if (GetLocalUser(self) && self.role == kRoleStudent)
+        ++count;
+    std::map<uint32_t, Zontra::UserInfo> others;
+    if (m_zoneFrame && m_zoneFrame->get_user_map(others) == 0) {
+        for (const auto &entry : others) {
+            if (entry.second.role == kRoleStudent)
+                ++count;
+        }
+    }
+    return count;
+}
+
+bool ZoneFrameWrapper::GetUserInfo(unsigned int uid, Zontra::UserInfo &out)
+{
+    Zontra::UserInfo self;
+    if (GetLocalUser(self) && self.uid == uid) {
+        out = self;
+        return true;
+    }
+    std::map<uint32_t, Zontra::UserInfo> others;
+    if (!m_zoneFrame || m_zoneFrame->get_user_map(others) != 0)
+        return false;
+    const auto it = others.find(uid);
+    if (it == others.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+void ZoneFrameWrapper::StateOp(int operation, unsigned int uid, unsigned int value)
+{
+    // The outcome arrives as state-change events.
+    if (m_zoneFrame)
+        m_zoneFrame->state_op(operation, uid, value);
+}
+
+void ZoneFrameWrapper::SetUserBits(unsigned int uid, unsigned int bits, bool set)
+{
+    StateOp(set ? kOpSetUserBits : kOpClearUserBits, uid, bits);
+}
+
+QString ZoneFrameWrapper::LocalUidText()
+{
+    const UserConfig *config = UserConfig::Get();
+    return QString::number(config ? config->GetUid() : 0);
+}
+
+void ZoneFrameWrapper::PostStatistic(quint32 eventId, quint32 uid, const QString &param1)
+{
+    // Usage events go to the statistics client, which is not part of this build yet.
+    Q_UNUSED(eventId)
+    Q_UNUSED(uid)
+    Q_UNUSED(param1)
+}
+
+void ZoneFrameWrapper::SetUserStageState(unsigned int uid, bool onStage, bool withMic)
+{
+    if (onStage) {
+        const bool refused = m_rotateStageManager && m_rotateStageManager->IsStarted()
+                             && !m_rotateStageManager->OnSetUserOnStageState(uid);
+        if (!refused)
+            SetUserBits(uid, withMic ? kBitStage | kBitMic : kBitStage, true);
+    } else {
+        Zontra::UserInfo self;
+        GetLocalUser(self);
+        const bool teacherOwnSeat = self.uid == uid && self.role == kRoleTeacher;
+        SetUserBits(uid,
+                    teacherOwnSeat ? kBitStage | kBitMic
+                                   : kBitStage | kBitMic | kBitAuthorized | kBitHead | kBitPen,
+                    false);
+    }
+    PostStatistic(onStage ? 10000 : 10001, uid, LocalUidText());
+}
+
+void ZoneFrameWrapper::SetUserMicState(unsigned int uid, bool open)
+{
+    SetUserBits(uid, kBitMic, open);
+    PostStatistic(open ? 10002 : 10003, uid, LocalUidText());
+}
+
+bool ZoneFrameWrapper::RefuseDuringAnswerSheet()
+{
+    if (!m_answerSheetRunning.load())
+        return false;
+    emit signal_answer_sheet_authorization_error();
+    return true;
+}
+
+void ZoneFrameWrapper::SetUserAuthorizeState(unsigned int uid, bool grant)
+{
+    if (RefuseDuringAnswerSheet())
+        return;
+    SetUserBits(uid, kBitAuthorized, grant);
+    PostStatistic(grant ? 10004 : 10005, uid, LocalUidText());
+}
+
+void ZoneFrameWrapper::SetUserPenState(unsigned int uid, bool grant)
+{
+    if (RefuseDuringAnswerSheet())
+        return;
+    SetUserBits(uid, kBitPen, grant);
+    PostStatistic(grant ? 10006 : 10007, uid, LocalUidText());
+}
+
+void ZoneFrameWrapper::SetUserSpeakState(unsigned int uid, bool allow)
+{
+    SetUserBits(uid, kBitSpeak, allow);
+    PostStatistic(allow ? 10012 : 10011, uid, LocalUidText());
+}
+
+void ZoneFrameWrapper::SetUserHeadState(unsigned int uid, bool show)
+{
+    SetUserBits(uid, kBitHead, show);
+}
+
+void ZoneFrameWrapper::KickOutUser(unsigned int uid)
+{
+    SetUserBits(uid, kBitKicked, true);
+    PostStatistic(10016, uid, LocalUidText());
+}
+
+void ZoneFrameWrapper::SetRoomChatState(bool allow)
+{
+    StateOp(allow ? kOpClearRoomBits : kOpSetRoomBits, 0, kRoomBitChatForbidden);
+    const UserConfig *config = UserConfig::Get();
+    PostStatistic(allow ? 10014 : 10013, config ? config->GetUid() : 0);
+}
+
+void ZoneFrameWrapper::SetRoomMicState(bool allOpen)
+{
+    StateOp(allOpen ? kOpSetRoomBits : kOpClearRoomBits, 0, kRoomBitMicOpen);
+}
+
+void ZoneFrameWrapper::SetRoomAnswerSheetFlag(bool running)
+{
+    StateOp(running ? kOpSetRoomBits : kOpClearRoomBits, 0, kRoomBitAnswerSheet);
+    m_answerSheetRunning = running;
+}
+
+void ZoneFrameWrapper::SetRoomMode(unsigned int mode)
+{
+    StateOp(kOpRoomMode, 0, mode);
+}
+
+void ZoneFrameWrapper::SetRoomState(unsigned int state)
+{
+    StateOp(kOpRoomState, 0, state);
+}
+
+int ZoneFrameWrapper::Send(quint32 dstUid, quint16 priority, const QByteArray &json, bool chat)
+{
+    if (!m_zoneFrame)
+        return -1;
+    const auto length = static_cast<uint32_t>(json.size());
+    return chat ? m_zoneFrame->send_chat_message(dstUid, priority, json.constData(), length)
+                : m_zoneFrame->send_ctrl_message(dstUid, priority, json.constData(), length);
+}
+
+int ZoneFrameWrapper::SendCtrlMsg(quint32 dstUid, quint16 priority, const BaseCmd *cmd)
+{
+    const QByteArray json = ConvertSyncCmdToJson(cmd);
+    qInfo().noquote().nospace() << "SendCtrlMsg, dst_uid=" << dstUid << ",priv=" << priority
+                                << ",json_data=" << QString::fromUtf8(json);
+    return Send(dstUid, priority, json, false);
+}
+
+int ZoneFrameWrapper::SendChatMsg(unsigned int dstUid, unsigned short priority,
+                                  const ChatEvent *msg)
+{
+    const QByteArray json = ConvertSyncCmdToJson(msg);
+    qInfo().noquote().nospace() << "SendChatMsg, dst_uid=" << dstUid << ",priv=" << priority
+                                << ",json_data=" << QString::fromUtf8(json);
+    const int result = Send(dstUid, priority, json, true);
+    const UserConfig *config = UserConfig::Get();
+    PostStatistic(10010, config ? config->GetUid() : 0, msg ? msg->Msg() : QString());
+    return result;
+}
+
+int ZoneFrameWrapper::KVSet(quint32 key, const BaseCmd *cmd)
+{
+    const QByteArray json = ConvertSyncCmdToJson(cmd);
+    qInfo().noquote().nospace() << "KVSet key=" << key << ",value=" << QString::fromUtf8(json);
+    const int result = m_zoneFrame ? m_zoneFrame->kv_set(key, json.constData(),
+                                                          static_cast<uint32_t>(json.size()))
+                                   : -1;
+    if (result != 0)
+        qCritical() << "ZoneFrameWrapper::KVSet failed";
+    return result;
+}
+
+int ZoneFrameWrapper::KVDelete(quint32 key)
+{
+    return m_zoneFrame ? m_zoneFrame->kv_delete(key) : -1;
+}
+
+bool ZoneFrameWrapper::SetHandup()
+{
+    Zontra::UserInfo self;
+    if (!GetLocalUser(self))
+        return false;
+    HandupCmd cmd;
+    cmd.uid = static_cast<qint32>(self.uid);
+    SendCtrlMsg(0, 0, &cmd);
+    emit signal_user_handup(self.uid);
+    return true;
+}
+
+void ZoneFrameWrapper::GivePraise(unsigned int uid)
+{
+    qInfo().nospace() << "ZoneFrameWrapper::GivePraise uid=" << uid;
+    PraiseCmd cmd;
+    cmd.uid = static_cast<qint32>(uid);
+    SendCtrlMsg(0, 0, &cmd);
+    emit signal_user_praised(uid);
+}
+
+int ZoneFrameWrapper::ReportEcho(unsigned int uid)
+{
+    ReportEchoCmd cmd;
+    cmd.uid = static_cast<qint32>(uid);
+    return SendCtrlMsg(uid, 1, &cmd);
+}
+
+void ZoneFrameWrapper::sendPreOpenCameraMsg(unsigned int uid)
+{
+    qInfo() << "ZoneFrameWrapper::sendPreOpenCameraMsg" << uid;
+    PreOpenCameraCmd cmd;
+    SendCtrlMsg(uid, 1, &cmd);
+}
+
+void ZoneFrameWrapper::OnUserHandup(unsigned int uid)
+{
+    emit signal_user_handup(uid);
+    if (IsSelfTeacher())
+        PostStatistic(10015, uid);
+}
+
+void ZoneFrameWrapper::OnUserPraised(unsigned int uid)
+{
+    qInfo().nospace() << "ZoneFrameWrapper::OnUserPraised uid=" << uid;
+    emit signal_user_praised(uid);
+}
+
+void ZoneFrameWrapper::handlePreOpenCameraMsg()
+{
+    if (m_zoneFrame)
+        m_zoneFrame->pre_open_camera();
+}
+
+void ZoneFrameWrapper::RequestBoardObjectIdBlock()
+{
+    if (m_zoneFrame)
+        m_zoneFrame->request_atomic_id(0, IsSelfTeacher() ? 5000 : 1000);
+}
+
+void ZoneFrameWrapper::RequestBoardObjectZOrder()
+{
+    if (m_zoneFrame)
+        m_zoneFrame->request_atomic_id(1, 1);
+}
+
+bool ZoneFrameWrapper::StartRotateStage(int seconds, const QVector<uint> &uids)
+{
+    if (!IsSelfTeacher())
+        return false;
+    if (!m_rotateStageManager)
+        m_rotateStageManager = new RotateStageManager(this);
+    m_rotatingStage = m_rotateStageManager->Start(seconds, kRotateStageCount, uids);
+    PostStatistic(10017, UserConfig::Get() ? UserConfig::Get()->GetUid() : 0,
+                  QString::number(seconds));
+    return m_rotatingStage;
+}
+
+void ZoneFrameWrapper::StopRotateStage()
+{
+    if (!m_rotateStageManager || !m_rotateStageManager->IsStarted())
+        return;
+    const int seconds = m_rotateStageManager->GetCurrentRotateTime();
+    m_rotateStageManager->Stop();
+    delete m_rotateStageManager;
+    m_rotateStageManager = nullptr;
+    m_rotatingStage = false;
+    PostStatistic(10018, UserConfig::Get() ? UserConfig::Get()->GetUid() : 0,
+                  QString::number(seconds));
+}
+
+bool ZoneFrameWrapper::LockUserForRotate(unsigned int uid)
+{
+    return m_rotateStageManager && m_rotateStageManager->LockUserForRotate(uid);
+}
+
+bool ZoneFrameWrapper::UnlockUserForRotate(unsigned int uid)
+{
+    return m_rotateStageManager && m_rotateStageManager->UnlockUserForRotate(uid);
+}
+
+void ZoneFrameWrapper::SetRotateStageState(bool running)
+{
+    m_rotatingStage = running;
+}
+
+bool ZoneFrameWrapper::IsRotatingStage() const
+{
+    return m_rotatingStage;
+}
+
+// ---- room events, on the library's thread ----
+
+void ZoneFrameWrapper::on_connect_notify(uint32_t result, uint8_t, uint32_t, uint32_t room_mode,
+                                         uint8_t room_state)
+{
+    emit signal_on_connect_notify(result);
+    if (result != 0)
+        return;
+    Zontra::UserInfo self;
+    if (m_zoneFrame && m_zoneFrame->get_local_user(self) == 0)
+        emit signal_on_local_user_add(self);
+    const uint roomId = m_zoneFrame ? m_zoneFrame->get_room_id() : 0;
+    emit signal_on_room_state_init_notify(roomId, static_cast<ushort>(room_mode & 0xFFFF),
+                                          room_state);
+    m_answerSheetRunning = (room_mode & kModeAnswerSheet) != 0;
+}
+
+void ZoneFrameWrapper::on_disconnect_notify()
+{
+    emit signal_on_disconnect_notify();
+}
+
+void ZoneFrameWrapper::on_reconnect_notify(uint64_t code)
+{
+    emit signal_on_reconnect_notify(code);
+}
+
+void ZoneFrameWrapper::on_add_user(const Zontra::UserInfo &user)
+{
+    emit signal_on_remote_user_add(user);
+}
+
+void ZoneFrameWrapper::on_del_user(const Zontra::UserInfo &user)
+{
+    emit signal_on_del_user(user);
+}
+
+void ZoneFrameWrapper::on_open_local_mic_notify()
+{
+    emit signal_on_open_local_mic_notify();
+}
+
+void ZoneFrameWrapper::on_close_local_mic_notify()
+{
+    emit signal_on_close_local_mic_notify();
+}
+
+void ZoneFrameWrapper::on_open_remote_mic_notify(uint32_t uid)
+{
+    emit signal_on_open_remote_mic_notify(uid);
+}
+
+void ZoneFrameWrapper::on_close_remote_mic_notify(uint32_t uid)
+{
+    emit signal_on_close_remote_mic_notify(uid);
+}
+
+void ZoneFrameWrapper::on_mic_queue_notify(const uint32_t *uids, int count)
+{
+    QVector<uint> ids;
+    if (uids && count > 0) {
+        ids.reserve(count);
+        for (int i = 0; i < count; ++i)
+            ids.append(uids[i]);
+    }
+    emit signal_on_mic_queue_notify(ids);
+}
+
+void ZoneFrameWrapper::on_ctrl_message(uint32_t sender, uint32_t receiver, uint8_t priority,
+                                       const char *data, uint16_t length)
+{
+    const QByteArray text = copyBytes(data, length);
+    qInfo().noquote().nospace() << "on_ctrl_message sender_id=" << sender
+                                << ",reciver_id =" << receiver << ",pri=" << priority
+                                << ",txt=" << QString::fromUtf8(text);
+    emit signal_on_ctrl_message(sender, receiver, priority, text);
+}
+
+void ZoneFrameWrapper::on_chat_message(uint32_t sender, uint32_t receiver, uint8_t priority,
+                                       const char *data, uint16_t length)
+{
+    const QByteArray text = copyBytes(data, length);
+    qInfo().noquote().nospace() << "on_chat_message sender_id=" << sender
+                                << ",reciver_id =" << receiver << ",pri=" << priority
+                                << ",txt=" << QString::fromUtf8(text);
+    emit signal_on_chat_message(sender, receiver, priority, text);
+}
+
+void ZoneFrameWrapper::on_blob_data(uint32_t sender, uint32_t receiver, uint16_t token,
+                                    const char *data, int length)
+{
+    const QByteArray bytes = copyBytes(data, length);
+    qInfo().noquote().nospace() << "on_blob_data sender_id=" << sender
+                                << ",receiver_id =" << receiver << ",token=" << token
+                                << ",txt=" << QString::fromUtf8(bytes);
+    emit signal_on_blob_data(sender, receiver, token, bytes);
+}
+
+void ZoneFrameWrapper::on_blob_data_progress(int type, uint32_t id, uint16_t token, int progress,
+                                             int estimate_length)
+{
+    emit signal_on_blob_data_progress(type, id, token, progress, estimate_length);
+}
+
+void ZoneFrameWrapper::on_room_state_notify(uint32_t room_id, uint16_t room_mode,
+                                            uint16_t room_state)
+{
+    m_answerSheetRunning = (room_mode & kModeAnswerSheet) != 0;
+    emit signal_on_room_state_change_notify(room_id, room_mode, room_state);
+}
+
+void ZoneFrameWrapper::on_user_state_notify(uint32_t, uint32_t) {}
+
+void ZoneFrameWrapper::on_user_mic_state_change(uint32_t uid, bool set)
+{
+    emit signal_on_user_mic_state_change(uid, set);
+}
+
+void ZoneFrameWrapper::on_user_stage_state_change(uint32_t uid, bool set)
+{
+    emit signal_on_user_stage_state_change(uid, set);
+}
+
+void ZoneFrameWrapper::on_user_chat_state_change(uint32_t uid, bool set)
+{
+    emit signal_on_user_chat_state_change(uid, set);
+}
+
+void ZoneFrameWrapper::on_user_kick_state_change(uint32_t uid, bool set)
+{
+    emit signal_on_user_kick_state_change(uid, set);
+}
+
+void ZoneFrameWrapper::on_user_auth_state_change(uint32_t uid, bool set)
+{
+    emit signal_on_user_auth_state_change(uid, set);
+}
+
+void ZoneFrameWrapper::on_user_head_state_change(uint32_t uid, bool set)
+{
+    emit signal_on_user_head_state_change(uid, set);
+}
+
+void ZoneFrameWrapper::on_user_pen_state_change(uint32_t uid, bool set)
+{
+    emit signal_on_user_pen_state_change(uid, set);
+}
+
+void ZoneFrameWrapper::on_kickout_notify(uint32_t uid)
+{
+    emit signal_on_kickout_notify(uid);
+}
+
+void ZoneFrameWrapper::on_error(uint32_t code)
+{
+    emit signal_on_error(code);
+}
+
+void ZoneFrameWrapper::on_lock_notify()
+{
+    emit signal_on_lock_notify();
+}
+
+void ZoneFrameWrapper::on_graph_data(uint32_t uid, const char *data, int length)
+{
+    emit signal_on_graph_data(uid, copyBytes(data, length));
+}
+
+void ZoneFrameWrapper::on_graph_sync_data(Zontra::SyncStatus status, uint32_t uid,
+                                          const char *data, int length)
+{
+    switch (status) {
+    case Zontra::SYNC_ITEM:
+        // insert() puts a uid's newest event in front of its earlier ones.
+        m_graphSnapshot.insert(static_cast<qint32>(uid), copyBytes(data, length));
+        break;
+    case Zontra::SYNC_END:
+        emit signal_on_graph_sync_data(m_graphSnapshot);
+        m_graphSnapshot.clear();
+        break;
+    default:
+        break;
+    }
+}
+
+void ZoneFrameWrapper::on_publish_notify(uint8_t key, const char *data, int length)
+{
+    const QByteArray value = copyBytes(data, length);
+    qInfo().noquote().nospace() << "on_publish_notify  key=" << key
+                                << ",value=" << QString::fromUtf8(value);
+    emit signal_on_publish_notify(key, value);
+}
+
+void ZoneFrameWrapper::on_state_info(const char *info)
+{
+    const QString text = fromUtf8OrNull(info);
+    qInfo().noquote().nospace() << "on_state_info  info=" << text;
+    emit signal_on_state_info(text);
+}
+
+void ZoneFrameWrapper::on_vch_connect_notify(int result)
+{
+    emit signal_on_vch_connect_notify(result);
+}
+
+void ZoneFrameWrapper::on_vch_error_notify(int result)
+{
+    emit signal_on_vch_error_notify(result);
+}
+
+void ZoneFrameWrapper::on_vch_disconnect_notify()
+{
+    emit signal_on_vch_disconnect_notify();
+}
+
+void ZoneFrameWrapper::on_vch_start_record(uint8_t pic_id, int result)
+{
+    emit signal_on_vch_start_record(pic_id, result);
+}
+
+void ZoneFrameWrapper::on_vch_stop_record(uint8_t pic_id)
+{
+    emit signal_on_vch_stop_record(pic_id);
+}
+
+void ZoneFrameWrapper::on_vch_start_play(uint8_t pic_id, uint32_t uid)
+{
+    emit signal_on_vch_start_play(uid, pic_id);
+}
+
+void ZoneFrameWrapper::on_vch_stop_play(uint8_t pic_id, uint32_t uid)
+{
+    emit signal_on_vch_stop_play(uid, pic_id);
+}
+
+void ZoneFrameWrapper::on_vch_state(uint32_t recv_bandwidth, uint32_t send_bandwidth)
+{
+    emit signal_on_vch_state(recv_bandwidth, send_bandwidth);
+}
+
+void ZoneFrameWrapper::on_vch_adjust(uint8_t pic_id, uint32_t rate, int flag)
+{
+    emit signal_on_vch_adjust(pic_id, rate, flag);
+}
+
+void ZoneFrameWrapper::on_kv_op_notify(Zontra::KVOperation operation, uint32_t key,
+                                       const char *data, int length)
+{
+    const QByteArray value = copyBytes(data, length);
+    qInfo().noquote().nospace() << "on_kv_op_notify  operation =" << uint(operation)
+                                << ",key=" << key << ",value=" << QString::fromUtf8(value);
+    emit signal_on_kv_op_notify(static_cast<uint>(operation), key, value);
+}
+
+void ZoneFrameWrapper::on_kv_sync_notify(Zontra::SyncStatus status, uint32_t key,
+                                         const char *data, int length)
+{
+    switch (status) {
+    case Zontra::SYNC_ITEM: {
+        const QByteArray value = copyBytes(data, length);
+        m_kvSnapshot.insert(key, value);
+        qInfo().noquote().nospace() << "on_kv_sync_notify key=" << key
+                                    << ",value=" << QString::fromUtf8(value);
+        break;
+    }
+    case Zontra::SYNC_END:
+        emit signal_on_kv_sync_notify(m_kvSnapshot);
+        m_kvSnapshot.clear();
+        break;
+    default:
+        break;
+    }
+}
+
+void ZoneFrameWrapper::on_class_over_notify()
+{
+    emit signal_on_class_over();
+}
+
+void ZoneFrameWrapper::on_rep_read_notify(int total_ms, int64_t start_ts)
+{
+    emit signal_on_rep_read_notify(static_cast<uint>(total_ms), start_ts);
+}
+
+void ZoneFrameWrapper::on_rep_reading(int per_mille)
+{
+    emit signal_on_rep_reading(static_cast<uint>(per_mille));
+}
+
+void ZoneFrameWrapper::on_rep_playing(int current_ms)
+{
+    emit signal_on_rep_playing(static_cast<uint>(current_ms));
+}
+
+void ZoneFrameWrapper::on_rep_seeking(int per_mille)
+{
+    emit signal_on_rep_seeking(static_cast<uint>(per_mille));
+}
+
+void ZoneFrameWrapper::on_rep_seek_notify(int result)
+{
+    emit signal_on_rep_seek_notify(static_cast<uint>(result));
+}
+
+void ZoneFrameWrapper::on_rep_finished_notify()
+{
+    emit signal_on_rep_finished_notify();
+}
+
+void ZoneFrameWrapper::on_atomic_id_notify(uint8_t type, uint32_t first_id, uint32_t count)
+{
+    emit signal_on_atomic_id_notify(type, first_id, count);
+}
+
+// ---- device events, on the library's thread ----
+
+void ZoneFrameWrapper::on_dev_state_changed(const char *name, Zontra::EndpointDevState state)
+{
+    emit signal_on_dev_state_changed(fromUtf8OrNull(name), static_cast<uint>(state));
+}
+
+void ZoneFrameWrapper::on_dev_added(const char *name)
+{
+    emit signal_on_dev_added(fromUtf8OrNull(name));
+}
+
+void ZoneFrameWrapper::on_dev_removed(const char *name)
+{
+    emit signal_on_dev_removed(fromUtf8OrNull(name));
+}
+
+void ZoneFrameWrapper::on_default_device_changed(const char *name, Zontra::EndpointDevFlow flow,
+                                                 Zontra::EndpointDevRole role)
+{
+    emit signal_on_default_device_changed(fromUtf8OrNull(name), static_cast<uint>(flow),
+                                          static_cast<uint>(role));
+}
+
+void ZoneFrameWrapper::on_open_mic_failed()
+{
+    emit signal_on_open_mic_failed();
+}
+
+void ZoneFrameWrapper::on_open_speaker_failed()
+{
+    emit signal_on_open_speaker_failed();
+}
+
+void ZoneFrameWrapper::on_recording_error()
+{
+    emit signal_on_recording_error();
+}
+
+void ZoneFrameWrapper::on_playing_error()
+{
+    emit signal_on_playing_error();
+}
+
+} // namespace LS

@@ -1,0 +1,258 @@
+#pragma once
+
+#include "Common/Sync/BaseCmd.h"
+#include "IEndpointDevEventCB.h"
+#include "IWBZoneEvent.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+
+namespace Zontra {
+class IZoneFrame;
+}
+
+Q_DECLARE_METATYPE(Zontra::UserInfo)
+Q_DECLARE_METATYPE(Zontra::VideoFrame)
+
+namespace LS {
+
+class RotateStageManager;
+
+// Signal arguments carry the names the value types are registered under.
+using UserInfo = Zontra::UserInfo;
+using VideoFrame = Zontra::VideoFrame;
+
+// The client's one bridge to the real-time library. It owns the zone frame, turns every
+// event of the library into one queued signal and offers the room operations that
+// several parts of the client share. Operations run on the GUI thread; the callbacks
+// come on the library's thread.
+class ZoneFrameWrapper : public QObject,
+                         public Zontra::IWBZoneEvent,
+                         public Zontra::IEndpointDevEventCB
+{
+    Q_OBJECT
+
+public:
+    static ZoneFrameWrapper *GetInstance();
+    static void DestroyInstance();
+
+    bool Init();
+    void UnInit();
+    Zontra::IZoneFrame *GetZoneFrameInterface() const;
+    QString GetErrorCodeDetail(unsigned int code);
+
+    bool IsSelfTeacher();
+    bool IsSelfAuthorized();
+    bool IsSelfPenAuthorized();
+    int GetStudentCount();
+    bool GetUserInfo(unsigned int uid, Zontra::UserInfo &out);
+
+    void SetUserStageState(unsigned int uid, bool onStage, bool withMic);
+    void SetUserMicState(unsigned int uid, bool open);
+    void SetUserAuthorizeState(unsigned int uid, bool grant);
+    void SetUserPenState(unsigned int uid, bool grant);
+    void SetUserSpeakState(unsigned int uid, bool allow);
+    void SetUserHeadState(unsigned int uid, bool show);
+    void KickOutUser(unsigned int uid);
+
+    void SetRoomChatState(bool allow);
+    void SetRoomMicState(bool allOpen);
+    void SetRoomAnswerSheetFlag(bool running);
+    void SetRoomMode(unsigned int mode);
+    void SetRoomState(unsigned int state);
+
+    int SendCtrlMsg(quint32 dstUid, quint16 priority, const LS::BaseCmd *cmd);
+    int SendChatMsg(unsigned int dstUid, unsigned short priority, const LS::ChatEvent *msg);
+    int KVSet(quint32 key, const LS::BaseCmd *cmd);
+    int KVDelete(quint32 key);
+    bool SetHandup();
+    void GivePraise(unsigned int uid);
+    int ReportEcho(unsigned int uid);
+    void sendPreOpenCameraMsg(unsigned int uid);
+
+    void OnUserHandup(unsigned int uid);
+    void OnUserPraised(unsigned int uid);
+    void handlePreOpenCameraMsg();
+
+    void RequestBoardObjectIdBlock();
+    void RequestBoardObjectZOrder();
+
+    bool StartRotateStage(int seconds, const QVector<uint> &uids);
+    void StopRotateStage();
+    bool LockUserForRotate(unsigned int uid);
+    bool UnlockUserForRotate(unsigned int uid);
+    void SetRotateStageState(bool running);
+    bool IsRotatingStage() const;
+
+    // Room events.
+    void on_connect_notify(uint32_t result, uint8_t reserved, uint32_t room_id,
+                           uint32_t room_mode, uint8_t room_state) override;
+    void on_disconnect_notify() override;
+    void on_reconnect_notify(uint64_t code) override;
+    void on_add_user(const Zontra::UserInfo &user) override;
+    void on_del_user(const Zontra::UserInfo &user) override;
+    void on_open_local_mic_notify() override;
+    void on_close_local_mic_notify() override;
+    void on_open_remote_mic_notify(uint32_t uid) override;
+    void on_close_remote_mic_notify(uint32_t uid) override;
+    void on_mic_queue_notify(const uint32_t *uids, int count) override;
+    void on_ctrl_message(uint32_t sender, uint32_t receiver, uint8_t priority, const char *data,
+                         uint16_t length) override;
+    void on_chat_message(uint32_t sender, uint32_t receiver, uint8_t priority, const char *data,
+                         uint16_t length) override;
+    void on_blob_data(uint32_t sender, uint32_t receiver, uint16_t token, const char *data,
+                      int length) override;
+    void on_blob_data_progress(int type, uint32_t id, uint16_t token, int progress,
+                               int estimate_length) override;
+    void on_room_state_notify(uint32_t room_id, uint16_t room_mode, uint16_t room_state) override;
+    void on_user_state_notify(uint32_t uid, uint32_t state) override;
+    void on_user_mic_state_change(uint32_t uid, bool set) override;
+    void on_user_stage_state_change(uint32_t uid, bool set) override;
+    void on_user_chat_state_change(uint32_t uid, bool set) override;
+    void on_user_kick_state_change(uint32_t uid, bool set) override;
+    void on_user_auth_state_change(uint32_t uid, bool set) override;
+    void on_user_head_state_change(uint32_t uid, bool set) override;
+    void on_user_pen_state_change(uint32_t uid, bool set) override;
+    void on_kickout_notify(uint32_t uid) override;
+    void on_error(uint32_t code) override;
+    void on_lock_notify() override;
+    void on_graph_data(uint32_t uid, const char *data, int length) override;
+    void on_graph_sync_data(Zontra::SyncStatus status, uint32_t uid, const char *data,
+                            int length) override;
+    void on_publish_notify(uint8_t key, const char *data, int length) override;
+    void on_state_info(const char *info) override;
+    void on_vch_connect_notify(int result) override;
+    void on_vch_error_notify(int result) override;
+    void on_vch_disconnect_notify() override;
+    void on_vch_start_record(uint8_t pic_id, int result) override;
+    void on_vch_stop_record(uint8_t pic_id) override;
+    void on_vch_start_play(uint8_t pic_id, uint32_t uid) override;
+    void on_vch_stop_play(uint8_t pic_id, uint32_t uid) override;
+    void on_vch_state(uint32_t recv_bandwidth, uint32_t send_bandwidth) override;
+    void on_vch_adjust(uint8_t pic_id, uint32_t rate, int flag) override;
+    void on_kv_op_notify(Zontra::KVOperation operation, uint32_t key, const char *data,
+                         int length) override;
+    void on_kv_sync_notify(Zontra::SyncStatus status, uint32_t key, const char *data,
+                           int length) override;
+    void on_class_over_notify() override;
+    void on_rep_read_notify(int total_ms, int64_t start_ts) override;
+    void on_rep_reading(int per_mille) override;
+    void on_rep_playing(int current_ms) override;
+    void on_rep_seeking(int per_mille) override;
+    void on_rep_seek_notify(int result) override;
+    void on_rep_finished_notify() override;
+    void on_atomic_id_notify(uint8_t type, uint32_t first_id, uint32_t count) override;
+
+    // Device events.
+    void on_dev_state_changed(const char *name, Zontra::EndpointDevState state) override;
+    void on_dev_added(const char *name) override;
+    void on_dev_removed(const char *name) override;
+    void on_default_device_changed(const char *name, Zontra::EndpointDevFlow flow,
+                                   Zontra::EndpointDevRole role) override;
+    void on_open_mic_failed() override;
+    void on_open_speaker_failed() override;
+    void on_recording_error() override;
+    void on_playing_error() override;
+
+signals:
+    void signal_on_connect_notify(uint result);
+    void signal_on_local_user_add(UserInfo user_info);
+    void signal_on_room_state_init_notify(uint room_id, ushort room_mode, ushort room_state);
+    void signal_on_disconnect_notify();
+    void signal_on_reconnect_notify(qulonglong notify_code);
+    void signal_on_remote_user_add(UserInfo user_info);
+    void signal_on_del_user(UserInfo user_info);
+    void signal_on_open_local_mic_notify();
+    void signal_on_close_local_mic_notify();
+    void signal_on_open_remote_mic_notify(uint uid);
+    void signal_on_close_remote_mic_notify(uint uid);
+    void signal_on_mic_queue_notify(QVector<uint> ids_vec);
+    void signal_on_ctrl_message(uint sender_id, uint reciver_id, uchar pri, QByteArray txt);
+    void signal_on_chat_message(uint sender_id, uint reciver_id, uchar pri, QByteArray txt);
+    void signal_on_blob_data(uint sender_id, uint receiver_id, ushort token, QByteArray data);
+    void signal_on_blob_data_progress(int type, uint id, ushort token, int progress,
+                                      int estimate_len);
+    void signal_on_room_state_change_notify(uint room_id, ushort room_mode, ushort room_state);
+    void signal_on_user_mic_state_change(uint uid, bool set);
+    void signal_on_user_stage_state_change(uint uid, bool set);
+    void signal_on_user_chat_state_change(uint uid, bool set);
+    void signal_on_user_kick_state_change(uint uid, bool set);
+    void signal_on_user_auth_state_change(uint uid, bool set);
+    void signal_on_user_head_state_change(uint uid, bool set);
+    void signal_on_user_pen_state_change(uint uid, bool set);
+    void signal_on_kickout_notify(uint uid);
+    void signal_on_error(uint code);
+    void signal_on_lock_notify();
+    void signal_on_graph_data(uint uid, QByteArray graph_data);
+    void signal_on_graph_sync_data(QMultiMap<qint32, QByteArray> data);
+    void signal_on_publish_notify(uchar key, QByteArray val);
+    void signal_on_state_info(QString info);
+    void signal_on_vch_connect_notify(int res);
+    void signal_on_vch_error_notify(int res);
+    void signal_on_vch_disconnect_notify();
+    void signal_on_vch_start_record(uchar pic_id, int res);
+    void signal_on_vch_stop_record(uchar pic_id);
+    void signal_on_vch_start_play(uint uid, uchar pic_id);
+    void signal_on_vch_stop_play(uint uid, uchar pic_id);
+    void signal_on_vch_state(uint recv_bandwidth, uint send_bandwidth);
+    void signal_on_vch_adjust(uchar pic_id, uint rate, int flag);
+    void signal_on_kv_op_notify(uint operation, uint key, QByteArray data);
+    void signal_on_kv_sync_notify(QMap<uint, QByteArray> kv_data);
+    void signal_on_class_over();
+    void signal_on_rep_read_notify(uint replay_times, qlonglong replay_start_ts);
+    void signal_on_rep_reading(uint process);
+    void signal_on_rep_playing(uint curr_time);
+    void signal_on_rep_seeking(uint process);
+    void signal_on_rep_seek_notify(uint result);
+    void signal_on_rep_finished_notify();
+    void signal_on_atomic_id_notify(uint type, uint intbase, uint limit);
+
+    void signal_on_dev_state_changed(QString dev_name, uint new_state);
+    void signal_on_dev_added(QString dev_name);
+    void signal_on_dev_removed(QString dev_name);
+    void signal_on_default_device_changed(QString dev_name, uint flow, uint role);
+    void signal_on_open_mic_failed();
+    void signal_on_open_speaker_failed();
+    void signal_on_recording_error();
+    void signal_on_playing_error();
+
+    void signal_user_handup(uint uid);
+    void signal_user_praised(uint uid);
+    void signal_answer_sheet_authorization_error();
+
+    // Emitted by the classroom's control-message dispatch.
+    void signal_sync_answer_card(AnswerCardSyncCmd cmd);
+    void signal_sync_score(ScoreSyncCmd cmd);
+    void signal_user_afk_state_changed(uint uid, uint state);
+    void signal_user_dev_auth_state_changed(uint uid, uint state);
+
+private:
+    ZoneFrameWrapper();
+    ~ZoneFrameWrapper() override;
+
+    bool GetLocalUser(Zontra::UserInfo &out) const;
+    void StateOp(int operation, unsigned int uid, unsigned int value);
+    void SetUserBits(unsigned int uid, unsigned int bits, bool set);
+    bool RefuseDuringAnswerSheet();
+    int Send(quint32 dstUid, quint16 priority, const QByteArray &json, bool chat);
+    void PostStatistic(quint32 eventId, quint32 uid, const QString &param1 = QString());
+    static QString LocalUidText();
+    static void LogFromLibrary(int level, const char *text);
+
+    bool m_initialised = false;
+    Zontra::IZoneFrame *m_zoneFrame = nullptr;
+    QMap<uint, QByteArray> m_kvSnapshot;
+    QMultiMap<qint32, QByteArray> m_graphSnapshot;
+    RotateStageManager *m_rotateStageManager = nullptr;
+    bool m_rotatingStage = false;
+    // Written by the library's thread and the GUI thread.
+    std::atomic<bool> m_answerSheetRunning{false};
+};
+
+} // namespace LS
