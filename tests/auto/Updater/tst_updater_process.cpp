@@ -1,0 +1,371 @@
+#include "UpdaterTestBundle.h"
+
+#include "Base/AppChannel.h"
+#include "Base/AppIdentity.h"
+#include "Base/log/LogUploadRecord.h"
+#include "FileStore.h"
+#include "LocalService.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace LS;
+using Test::PatchEntry;
+using Test::ZipEntries;
+
+namespace {
+const QByteArray kTokenKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+const QByteArray kSucceeded = "FolimoUpdate::updateResult succ.";
+const QByteArray kFailed = "FolimoUpdate::updateResult failed.";
+} // namespace
+
+// The updater program in a temporary bundle against the local service. The service
+// answers on this thread, so every wait keeps the event loop running.
+class tst_UpdaterProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void startsClientWithoutUpdate_data();
+    void startsClientWithoutUpdate();
+    void appliesPatchChainAndScript();
+    void failedUpdate_data();
+    void failedUpdate();
+    void secondUpdaterShowsFirst();
+    void stopsRunningLogUploader();
+
+private:
+    QProcess *startUpdater(const QStringList &arguments);
+    QStringList windowArguments() const;
+    bool waitForOutput(QProcess *process, const QByteArray &text, int timeoutMs = 15000);
+    QByteArray output(QProcess *process) const { return m_output.value(process); }
+    QStringList updateRequests() const;
+
+    QTemporaryDir m_tmp;
+    Test::LocalService m_service;
+    std::unique_ptr<Test::UpdaterTestBundle> m_bundle;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+    QHash<QProcess *, QByteArray> m_output;
+};
+
+void tst_UpdaterProcess::initTestCase()
+{
+    qRegisterMetaType<QProcess::ExitStatus>();
+    QVERIFY(m_tmp.isValid());
+    // Marks and local sockets live in the temporary folder: this run has its own.
+    qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+    // The programs name themselves so; all then share the application-data folder.
+    QCoreApplication::setApplicationName(QStringLiteral("Veltro"));
+    QVERIFY(m_service.start());
+
+    m_bundle.reset(new Test::UpdaterTestBundle(m_tmp.path()));
+    const QByteArray uploaderSettings = "UPLOAD_TOKEN_KEY=" + kTokenKey + "\n";
+    QVERIFY(m_bundle->create(m_service.baseUrl() + QStringLiteral("update/"), uploaderSettings));
+    QVERIFY(m_bundle->install(QStringLiteral(LS_UPDATER), QLatin1String(UPDATER_IDENTIFIER)));
+    QVERIFY(m_bundle->install(QStringLiteral(LS_STUB_CLIENT), QLatin1String(MAIN_RPOC_EXE)));
+    m_service.addStaticDir(QStringLiteral("/update/"), m_bundle->updateRoot());
+    qputenv("LS_CLIENT_RECORD", QFile::encodeName(m_bundle->clientRecord()));
+}
+
+void tst_UpdaterProcess::init()
+{
+    QVERIFY(QDir(m_bundle->updateRoot()).removeRecursively());
+    QVERIFY(QDir().mkpath(m_bundle->platformFolder()));
+    QFile::remove(m_bundle->clientRecord());
+    QVERIFY(m_bundle->setVersion("2.0.3\n"));
+    m_service.clearRequests();
+}
+
+void tst_UpdaterProcess::cleanup()
+{
+    for (auto &process : m_processes) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+    m_processes.clear();
+    m_output.clear();
+    m_service.clearRoutes();
+}
+
+QProcess *tst_UpdaterProcess::startUpdater(const QStringList &arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    QProcess *raw = process.get();
+    connect(raw, &QProcess::readyRead, this, [this, raw] { m_output[raw] += raw->readAll(); });
+    raw->start(m_bundle->programDir() + QLatin1String(UPDATER_IDENTIFIER), arguments);
+    m_processes.push_back(std::move(process));
+    return raw->waitForStarted(5000) ? raw : nullptr;
+}
+
+QStringList tst_UpdaterProcess::windowArguments() const
+{
+    return {QStringLiteral("appDir=") + m_bundle->programDir(), QStringLiteral("env=5"),
+            QStringLiteral("updateInfoPath=") + m_bundle->updateInfoPath()};
+}
+
+bool tst_UpdaterProcess::waitForOutput(QProcess *process, const QByteArray &text, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return m_output.value(process).contains(text); }, timeoutMs);
+}
+
+QStringList tst_UpdaterProcess::updateRequests() const
+{
+    QStringList paths;
+    for (const Test::RecordedRequest &request : m_service.requests()) {
+        if (request.path.startsWith(QLatin1String("/update/")))
+            paths.append(request.path.section(QLatin1Char('/'), -2));
+    }
+    return paths;
+}
+
+void tst_UpdaterProcess::startsClientWithoutUpdate_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("withPatches");
+    QTest::addColumn<QStringList>("clientArguments");
+
+    const QStringList restart{QStringLiteral("noCheckUpdate=1")};
+    QTest::newRow("nothing newer") << QStringList() << true << restart;
+    QTest::newRow("no entries") << QStringList() << false << restart;
+    QTest::newRow("appDir in quotes") << QStringList{QStringLiteral("quoted")} << true << restart;
+    QTest::newRow("only updateInfoPath") << QStringList{QStringLiteral("updateInfoPath=x")} << true
+                                          << QStringList();
+    QTest::newRow("no arguments") << QStringList{QStringLiteral("none")} << true << QStringList();
+}
+
+void tst_UpdaterProcess::startsClientWithoutUpdate()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, withPatches);
+    QFETCH(QStringList, clientArguments);
+
+    QList<QJsonObject> entries;
+    if (withPatches)
+        entries = {PatchEntry(QStringLiteral("2.0.3"), QStringLiteral("p.zip")),
+                   PatchEntry(QStringLiteral("2.0.2.20"), QStringLiteral("p.zip"))};
+    QVERIFY(m_bundle->writeUpdateInfo(entries));
+    if (arguments.isEmpty()) {
+        arguments = windowArguments();
+    } else if (arguments.first() == QLatin1String("quoted")) {
+        arguments = windowArguments();
+        arguments.first() = QStringLiteral("appDir=\"%1\"").arg(m_bundle->programDir());
+    } else if (arguments.first() == QLatin1String("none")) {
+        arguments.clear();
+    }
+
+    QProcess *updater = startUpdater(arguments);
+    QVERIFY(updater);
+    QVERIFY(updater->waitForFinished(10000));
+    QCOMPARE(updater->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(updater->exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_bundle->clientStart().isEmpty(), 5000);
+    const QStringList start = m_bundle->clientStart();
+    QCOMPARE(start.mid(1), clientArguments);
+    if (!clientArguments.isEmpty())
+        QCOMPARE(QDir(start.first()), QDir(m_bundle->programDir()));
+    QVERIFY(updateRequests().isEmpty());
+}
+
+void tst_UpdaterProcess::appliesPatchChainAndScript()
+{
+    QByteArray md5;
+    QVERIFY(m_bundle->publishZip(QStringLiteral("2.0.3"), QStringLiteral("patch_2.0.3.zip"),
+                                 {{"Contents/Resources/version", "2.0.3-again"}}));
+    QVERIFY(m_bundle->publishZip(QStringLiteral("2.0.4"), QStringLiteral("patch_2.0.4.zip"),
+                                 {{"Contents/MacOS/marlo_classroom_tool", "#!/bin/sh\n"},
+                                  {"Contents\\Resources\\version", "2.0.4"},
+                                  {"Contents/Resources/data/notes.txt", "four"}},
+                                 &md5));
+    QVERIFY(m_bundle->publishZip(QStringLiteral("2.0.5"), QStringLiteral("patch_2.0.5.zip"),
+                                 {{"Contents/Resources/version", "2.0.5"},
+                                  {"Contents/Resources/data/notes.txt", "five"}}));
+    // The script sees the bundle as the last patch left it.
+    const QString marker = m_tmp.filePath(QStringLiteral("script-ran"));
+    QVERIFY(m_bundle->publish(QStringLiteral("2.0.5"), QStringLiteral("after.sh"),
+                              "cat '" + QFile::encodeName(m_bundle->resourcesDir())
+                                  + "/version' > '" + QFile::encodeName(marker) + "'\n"));
+    // File order is newest first; "md5File" of 2.0.5 is no MD5 and goes unchecked.
+    QVERIFY(m_bundle->writeUpdateInfo(
+        {PatchEntry(QStringLiteral("2.0.5"), QStringLiteral("patch_2.0.5.zip"),
+                    QStringLiteral("after.sh"), true, QStringLiteral("n/a")),
+         PatchEntry(QStringLiteral("2.0.4"), QStringLiteral("patch_2.0.4.zip"), QString(), false,
+                    QString::fromLatin1(md5)),
+         PatchEntry(QStringLiteral("2.0.3"), QStringLiteral("patch_2.0.3.zip"))}));
+
+    QProcess *updater = startUpdater(windowArguments());
+    QVERIFY(updater);
+    QVERIFY2(waitForOutput(updater, kSucceeded), output(updater).constData());
+    QCOMPARE(updateRequests(), QStringList({QStringLiteral("2.0.4/patch_2.0.4.zip"),
+                                            QStringLiteral("2.0.5/patch_2.0.5.zip"),
+                                            QStringLiteral("2.0.5/after.sh")}));
+    QCOMPARE(m_bundle->version(), QByteArray("2.0.5"));
+    QCOMPARE(Test::UpdaterTestBundle::readFile(m_bundle->resourcesDir()
+                                               + QStringLiteral("/data/notes.txt")),
+             QByteArray("five"));
+    const QFileInfo tool(m_bundle->programDir() + QStringLiteral("marlo_classroom_tool"));
+    QVERIFY(tool.isExecutable());
+    QCOMPARE(Test::UpdaterTestBundle::readFile(marker), QByteArray("2.0.5"));
+    // The success page waits for the user; the client has not been started yet.
+    QVERIFY(m_bundle->clientStart().isEmpty());
+    QCOMPARE(updater->state(), QProcess::Running);
+    updater->kill();
+    QVERIFY(updater->waitForFinished(5000));
+
+    // Started again on the same information, nothing is newer: the client runs.
+    QProcess *again = startUpdater(windowArguments());
+    QVERIFY(again);
+    QVERIFY(again->waitForFinished(10000));
+    QCOMPARE(again->exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_bundle->clientStart().mid(1),
+                              QStringList{QStringLiteral("noCheckUpdate=1")}, 5000);
+}
+
+void tst_UpdaterProcess::failedUpdate_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QByteArray>("versionAfter");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QByteArray>("reason");
+
+    const QString patch = QStringLiteral("2.0.4/patch.zip");
+    const QByteArray unchanged("2.0.3\n");
+    QTest::newRow("download fails")
+        << "download" << unchanged << QStringList{patch} << QByteArray("slt_DownloadFailed");
+    // Patches applied before the failing step stay applied.
+    QTest::newRow("script fails")
+        << "script" << QByteArray("2.0.4") << QStringList{patch, QStringLiteral("2.0.4/fail.sh")}
+        << QByteArray("update script failed");
+    QTest::newRow("md5 mismatch")
+        << "md5" << unchanged << QStringList{patch} << QByteArray("patch md5 mismatch");
+    QTest::newRow("damaged archive")
+        << "damaged" << unchanged << QStringList{patch} << QByteArray("unzOpen file failed");
+    QTest::newRow("archive leaves the bundle")
+        << "escape" << unchanged << QStringList{patch}
+        << QByteArray("entry outside the output folder");
+}
+
+void tst_UpdaterProcess::failedUpdate()
+{
+    QFETCH(QString, failure);
+    QFETCH(QByteArray, versionAfter);
+    QFETCH(QStringList, requests);
+    QFETCH(QByteArray, reason);
+
+    const QString version = QStringLiteral("2.0.4");
+    const QString patch = QStringLiteral("patch.zip");
+    ZipEntries entries{{"Contents/Resources/version", "2.0.4"}};
+    QString script;
+    QString md5;
+    if (failure == QLatin1String("script")) {
+        script = QStringLiteral("fail.sh");
+        QVERIFY(m_bundle->publish(version, script, "exit 3\n"));
+    } else if (failure == QLatin1String("md5")) {
+        md5 = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+    } else if (failure == QLatin1String("escape")) {
+        entries.append(qMakePair(QByteArray("../../escaped.txt"), QByteArray("outside")));
+    }
+    if (failure == QLatin1String("damaged"))
+        QVERIFY(m_bundle->publish(version, patch, "PK\x03\x04 not really a zip archive"));
+    else if (failure != QLatin1String("download"))
+        QVERIFY(m_bundle->publishZip(version, patch, entries));
+    // The next entry is never reached after a failure.
+    QVERIFY(m_bundle->publishZip(QStringLiteral("2.0.5"), patch,
+                                 {{"Contents/Resources/version", "2.0.5"}}));
+    QVERIFY(m_bundle->writeUpdateInfo(
+        {PatchEntry(QStringLiteral("2.0.5"), patch),
+         PatchEntry(version, patch, script, true, md5)}));
+
+    QProcess *updater = startUpdater(windowArguments());
+    QVERIFY(updater);
+    QVERIFY2(waitForOutput(updater, kFailed), output(updater).constData());
+    QVERIFY(!output(updater).contains(kSucceeded));
+    QVERIFY2(output(updater).contains(reason), output(updater).constData());
+    QCOMPARE(m_bundle->version(), versionAfter);
+    QCOMPARE(updateRequests(), requests);
+    QVERIFY(!QFileInfo::exists(m_tmp.filePath(QStringLiteral("Veltro/../escaped.txt"))));
+    QVERIFY(!QFileInfo::exists(m_tmp.filePath(QStringLiteral("escaped.txt"))));
+    // The failed page waits for the user; the client is not started.
+    QCOMPARE(updater->state(), QProcess::Running);
+    QVERIFY(m_bundle->clientStart().isEmpty());
+}
+
+void tst_UpdaterProcess::secondUpdaterShowsFirst()
+{
+    QVERIFY(m_bundle->publishZip(QStringLiteral("2.0.4"), QStringLiteral("patch.zip"),
+                                 {{"Contents/Resources/version", "2.0.4"}}));
+    QVERIFY(m_bundle->writeUpdateInfo(
+        {PatchEntry(QStringLiteral("2.0.4"), QStringLiteral("patch.zip"))}));
+    QProcess *first = startUpdater(windowArguments());
+    QVERIFY(first);
+    // Not forced: the first one waits for the user's click.
+    QVERIFY2(waitForOutput(first, "find new version"), output(first).constData());
+
+    QProcess *second = startUpdater(windowArguments());
+    QVERIFY(second);
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(waitForOutput(first, "app_show received", 5000));
+    QCOMPARE(first->state(), QProcess::Running);
+    QVERIFY(updateRequests().isEmpty());
+    QVERIFY(m_bundle->clientStart().isEmpty());
+}
+
+void tst_UpdaterProcess::stopsRunningLogUploader()
+{
+    // A log uploader that stays: the store refuses every upload credential.
+    QTemporaryDir storeDir;
+    Test::FileStore store(storeDir.path(), kTokenKey);
+    store.failNext(Test::FileStore::Credential, Test::FileStore::Refused, 100000);
+    Test::registerFileStoreRoutes(m_service, store);
+    QVERIFY(Test::UpdaterTestBundle::writeFile(m_bundle->resourcesDir()
+                                                   + QStringLiteral("/upload.json"),
+                                               Test::FileStore::uploadJson(m_service.baseUrl())));
+    QVERIFY(m_bundle->install(QStringLiteral(LS_LOG_UPLOADER), QLatin1String(LOG_UPLOADER_EXE)));
+    const QString log = m_tmp.filePath(QStringLiteral("Classroom_2026_12_01_00_00_00_000.txt"));
+    QVERIFY(Test::UpdaterTestBundle::writeFile(log, "a log line\r\n"));
+    {
+        LogUploadRecord records;
+        records.SetKey(QStringLiteral("Classroom"));
+        records.SetEnv(QStringLiteral("PD"));
+        records.SetVersion(QStringLiteral("2.0.3"));
+        records.SetUserInfo({321, QStringLiteral("13800000000"), QStringLiteral("Nick")});
+        QVERIFY(records.Init());
+        QVERIFY(records.AddLogFile(log, 15, 1));
+        records.UnInit();
+    }
+
+    auto uploader = std::make_unique<QProcess>();
+    uploader->setProcessChannelMode(QProcess::ForwardedChannels);
+    uploader->start(m_bundle->programDir() + QLatin1String(LOG_UPLOADER_EXE), QStringList());
+    QVERIFY(uploader->waitForStarted(5000));
+    QProcess *uploaderProcess = uploader.get();
+    m_processes.push_back(std::move(uploader));
+    QTRY_VERIFY_WITH_TIMEOUT(store.requestCount(Test::FileStore::Credential) > 0, 10000);
+    QVERIFY(AppChannel::IsAppRunning(QLatin1String(UPLOADER_IDENTTIFIER)));
+
+    QVERIFY(m_bundle->publishZip(QStringLiteral("2.0.4"), QStringLiteral("patch.zip"),
+                                 {{"Contents/Resources/version", "2.0.4"}}));
+    QVERIFY(m_bundle->writeUpdateInfo(
+        {PatchEntry(QStringLiteral("2.0.4"), QStringLiteral("patch.zip"), QString(), true)}));
+    QSignalSpy finished(uploaderProcess,
+                        qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+    QProcess *updater = startUpdater(windowArguments());
+    QVERIFY(updater);
+    QVERIFY(finished.count() || finished.wait(15000));
+    QCOMPARE(uploaderProcess->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(uploaderProcess->exitCode(), 0);
+    QVERIFY(waitForOutput(updater, kSucceeded));
+    QCOMPARE(m_bundle->version(), QByteArray("2.0.4"));
+}
+
+QTEST_GUILESS_MAIN(tst_UpdaterProcess)
+#include "tst_updater_process.moc"
