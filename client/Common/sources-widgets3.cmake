@@ -15,3 +15,5 @@ target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SimpleLottieView.cpp ${CMAKE_CURRENT_LIST_DIR}/SimpleLottieView.h)
 target_link_libraries(ls_client PUBLIC
     PkgConfig::RLOTTIE ls::yuv Qt5::OpenGL Qt5::Quick Qt5::QuickWidgets Qt5::Qml)
+# The animations the client's views play: loading mark, praise effect, playing indicator.
+target_sources(ls_client_rc PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Lottie/lottieanimations.qrc)

@@ -83,6 +83,9 @@ void tst_LottieView::readsDocument_data()
     QTest::newRow("fr 0") << asset("zerorate.json") << 16 << 0 << 3;
     QTest::newRow("ip 5") << asset("offset.json") << 20 << 5 << 8;
     QTest::newRow("not json") << asset("broken.json") << 16 << 0 << 0;
+    QTest::newRow("loading mark") << QStringLiteral(":/Lottie/web_loading.json") << 33 << 0 << 25;
+    QTest::newRow("praise") << QStringLiteral(":/Lottie/PraiseAnimation.json") << 40 << 0 << 39;
+    QTest::newRow("playing") << QStringLiteral(":/Lottie/PlayingAnimation.json") << 33 << 0 << 29;
 }
 
 void tst_LottieView::readsDocument()
@@ -165,8 +168,9 @@ void tst_LottieView::scalesToWidgetUnlessFixedSize()
 
 void tst_LottieView::playsAtFileRateAndDeletesWhenFinished()
 {
+    // 40 frames at 25 per second, played once.
     QPointer<LottieView> view = new LottieView(
-        asset("rate25.json"),
+        QStringLiteral(":/Lottie/PraiseAnimation.json"),
         LottieView::PlayOnce | LottieView::AutoPlay | LottieView::DeleteWhenFinished, nullptr);
     QSignalSpy finished(view.data(), &LottieView::finished);
     QElapsedTimer clock;
@@ -174,8 +178,9 @@ void tst_LottieView::playsAtFileRateAndDeletesWhenFinished()
     view->show();
     QVERIFY(frameTimer(*view)->isActive());
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kTimeout);
-    // Ten frames at 40 ms, then the tick that notices the end.
-    QVERIFY2(clock.elapsed() >= 9 * 40, qPrintable(QString::number(clock.elapsed())));
+    // The first frame is painted on showing, 39 more on ticks, then the tick that finds the
+    // end. Coarse timers may fire a little early.
+    QVERIFY2(clock.elapsed() >= 40 * 38, qPrintable(QString::number(clock.elapsed())));
     QTRY_VERIFY_WITH_TIMEOUT(view.isNull(), kTimeout);
 }
 
