@@ -21,3 +21,14 @@ if(TARGET marlo_classroom_updater AND TARGET ls_testservice AND TARGET marlo_cla
     add_dependencies(tst_updater_process marlo_classroom_updater ls_stub_client
         marlo_classroom_loguploader)
 endif()
+
+if(TARGET ls_updater AND TARGET ls_testservice)
+    add_ls_test(tst_updater_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_updater_window.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/UpdaterTestBundle.h ${CMAKE_CURRENT_LIST_DIR}/ZipTestSupport.h
+        LIBS ls_updater ls_testservice LABELS display WRAPPER ${LS_DISPLAY_WRAPPER} TIMEOUT 120)
+    target_include_directories(tst_updater_window PRIVATE ${CMAKE_SOURCE_DIR}/tests/service)
+    target_compile_definitions(tst_updater_window PRIVATE
+        LS_STUB_CLIENT="$<TARGET_FILE:ls_stub_client>"
+        LS_GRAB_DIR="${CMAKE_BINARY_DIR}/grabs/updater")
+    add_dependencies(tst_updater_window ls_stub_client)
+endif()
