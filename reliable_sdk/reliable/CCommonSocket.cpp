@@ -340,6 +340,8 @@ void CCommonSocket::Destroy(bool reconnect, int reason)
 {
     do_log(SdkLogInfo, " common socket do destroy reconnect:%d counter:%d socket_status:%d reason:%d",
            reconnect, m_reconnectCount, m_status, reason);
+    if (m_fd != -1 && !reconnect)
+        drainBeforeClose();
     if (m_fd != -1)
         ::close(m_fd);
     setStatus(SocketClosed);
@@ -353,6 +355,18 @@ void CCommonSocket::Destroy(bool reconnect, int reason)
     m_reconnectCount = 0;
     // Bytes of a dead connection never go out on, or mix with, the next one.
     clearBuffers();
+}
+
+void CCommonSocket::drainBeforeClose()
+{
+    // Closing with unread input makes the kernel reset the connection, and a
+    // reset can discard what was just sent (the logout message) at the peer.
+    ::shutdown(m_fd, SHUT_WR);
+    uchar scratch[4096];
+    for (int i = 0; i < 64; ++i) {
+        if (::recv(m_fd, scratch, sizeof(scratch), MSG_DONTWAIT) <= 0)
+            break;
+    }
 }
 
 bool CCommonSocket::Check()

@@ -76,6 +76,7 @@ private:
     bool canTransfer() const;
     void setStatus(uint status);
     void clearBuffers();
+    void drainBeforeClose();
 
     int m_fd = -1;
     uchar m_sendBuffer[kSendBufferSize];

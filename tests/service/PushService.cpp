@@ -80,6 +80,12 @@ void PushService::stop()
     m_port = 0;
 }
 
+void PushService::stopListening()
+{
+    if (m_server)
+        m_server->close();
+}
+
 QString PushService::address() const
 {
     return QStringLiteral("127.0.0.1:%1/").arg(port());

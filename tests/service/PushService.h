@@ -40,6 +40,8 @@ public:
 
     bool start(quint16 port = 0);
     void stop();
+    // Stops taking new connections and keeps the current client.
+    void stopListening();
     quint16 port() const { return m_port.load(); }
     // "127.0.0.1:<port>/", the shape of the client's push host setting.
     QString address() const;

@@ -348,6 +348,8 @@ void tst_ReliableEngine::droppedMidFrameReconnectsCleanly()
     reliable_set_token(reinterpret_cast<const unsigned char *>(token.constData()),
                        unsigned(token.size()));
     m_service->setStartSeq(3);
+    const quint16 port = m_service->port();
+    m_service->stopListening();
     const QByteArray cut = PushFrame::build(111, 1, 42, 0, QByteArray(300, 'c'));
     m_service->sendPartialThenDrop(cut, 100);
     QTRY_COMPARE_WITH_TIMEOUT(m_sink->count(m_sink->disconnects), 1, 5000);
@@ -355,6 +357,7 @@ void tst_ReliableEngine::droppedMidFrameReconnectsCleanly()
                               5000);
     QCOMPARE(sendApp(105, "{}"), -1);
 
+    QVERIFY(m_service->start(port));
     advanceSeconds(3);
     QTRY_COMPARE_WITH_TIMEOUT(m_sink->copy(m_sink->reconnects), std::vector<int>{1}, 5000);
     QCOMPARE(m_service->connectionCount(), 2);

@@ -1,0 +1,7 @@
+# The push client: listener, manager, routing and the job layer, against the push service.
+if(TARGET ls_testservice)
+    add_ls_test(tst_websocket
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_websocket.cpp
+        LIBS ls_client ls_testservice Qt5::Widgets Qt5::Network
+        TIMEOUT 120)
+endif()
