@@ -10,3 +10,18 @@ if(TARGET ls_testservice)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_reliableengine.cpp
         LIBS ls_reliable ls_testservice Qt5::Network)
 endif()
+
+# The frame handling under AddressSanitizer, built from the engine's own sources.
+set(_fuzz_sources ${LS_RELIABLE_SOURCES})
+list(FILTER _fuzz_sources EXCLUDE REGEX "(ReliableFrame\\.cpp|\\.inc)$")
+add_ls_test(tst_reliablefuzz
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_reliablefuzz.cpp ${_fuzz_sources}
+    LIBS Zontra
+    TIMEOUT 600)
+target_include_directories(tst_reliablefuzz PRIVATE
+    ${CMAKE_SOURCE_DIR}/reliable_sdk/reliable ${LS_RELIABLE_GENERATED_DIR})
+target_compile_options(tst_reliablefuzz PRIVATE -fsanitize=address -fno-omit-frame-pointer -O1)
+target_link_options(tst_reliablefuzz PRIVATE -fsanitize=address)
+# The top-level domain list is generated with the engine's library.
+add_dependencies(tst_reliablefuzz ls_reliable)
+unset(_fuzz_sources)
