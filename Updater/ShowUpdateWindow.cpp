@@ -16,7 +16,8 @@ void showUpdateWindow(QApplication &application, const QMap<QString, QString> &a
 
     LS::Locale *locale = LS::Locale::GetInstance();
     locale->Init(QStringLiteral(":/Updater/Resources/Locales/zh-CN.txt"));
-    QCoreApplication::setApplicationName(locale->GetStringFromID(QStringLiteral("IDS_APP_NAME_EN")));
+    QCoreApplication::setApplicationName(
+        locale->GetStringFromID(QStringLiteral("IDS_APP_NAME_EN")));
     QFont font;
     font.setFamily(QStringLiteral("PingFang SC"));
     QApplication::setFont(font);

@@ -9,8 +9,7 @@
 
 namespace {
 
-template<typename T>
-T *Make(QWidget *parent, const char *name, const QRect &geometry)
+template<typename T> T *Make(QWidget *parent, const char *name, const QRect &geometry)
 {
     auto *widget = new T(parent);
     widget->setObjectName(QLatin1String(name));

@@ -86,16 +86,16 @@ Updater::Updater(const UpdaterInitData &data, QWidget *parent)
     , networkManager(new QNetworkAccessManager(this))
 {
     const QChar quote(QLatin1Char('"'));
-    if (m_strInstallPath.size() >= 2 && m_strInstallPath.startsWith(quote)
-        && m_strInstallPath.endsWith(quote)) {
+    if (m_strInstallPath.size() >= 2 && m_strInstallPath.startsWith(quote) &&
+        m_strInstallPath.endsWith(quote)) {
         m_strInstallPath = m_strInstallPath.mid(1, m_strInstallPath.size() - 2);
     }
     qDebug() << "m_strInstallPath is :" << m_strInstallPath;
 
     versionFile = m_strInstallPath + QStringLiteral("../Resources/version");
     baseUrl = UpdateBaseUrl();
-    patchDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-               + QStringLiteral("/update/update_patch/");
+    patchDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+               QStringLiteral("/update/update_patch/");
     if (!QDir(patchDir).exists())
         QDir().mkpath(patchDir);
 
@@ -112,8 +112,8 @@ void Updater::InitUI()
     ui.setupUi(this);
     setWindowTitle(Text("IDS_APP_NAME"));
     setWindowIcon(QIcon(QStringLiteral(":/Updater/Resources/Icon/logo.ico")));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowMaximizeButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
     ui.stackedWidget->setCurrentWidget(ui.stCheckUpdate);
     ui.lbName->setText(Text("IDS_APP_NAME"));
     ui.progressBar->setFixedHeight(4);
@@ -256,8 +256,8 @@ void Updater::UpdateResult(bool ok)
         icon = QStringLiteral("bg_failed.png");
     }
     ui.lbResultIcon->setStyleSheet(
-        QStringLiteral("QLabel#lbResultIcon{background-image: url(:/Updater/Resources/image/")
-        + icon + QStringLiteral(");}"));
+        QStringLiteral("QLabel#lbResultIcon{background-image: url(:/Updater/Resources/image/") +
+        icon + QStringLiteral(");}"));
     ui.btnResult->show();
     ui.stackedWidget->setCurrentWidget(ui.stUpdateResult);
 }
@@ -481,8 +481,8 @@ void Updater::OnGetpatchSucc(QString filePath)
         return;
     }
     QString outDir;
-    const bool ok = ZipUtility::ZipUncompress(filePath, outDir)
-                    && FileUtility::UpdateFile(outDir, BundleDir());
+    const bool ok =
+        ZipUtility::ZipUncompress(filePath, outDir) && FileUtility::UpdateFile(outDir, BundleDir());
     if (!ok) {
         qCritical() << "zipUncompress or updateFile failed.";
         UpdateResult(false);
@@ -512,7 +512,8 @@ bool Updater::RunScript(const QString &filePath)
     if (filePath.endsWith(QLatin1String(".exe"))) {
         program = filePath;
         arguments = QStringList(m_strInstallPath);
-    } else if (filePath.endsWith(QLatin1String(".bat")) || filePath.endsWith(QLatin1String(".vbs"))) {
+    } else if (filePath.endsWith(QLatin1String(".bat")) ||
+               filePath.endsWith(QLatin1String(".vbs"))) {
         program = QStringLiteral("cmd");
         arguments = QStringList{QStringLiteral("/c"), filePath, m_strInstallPath};
     } else if (filePath.endsWith(QLatin1String(".sh"))) {

@@ -48,8 +48,8 @@ bool ExtractFile(unzFile archive, const QString &name, const QString &target)
     }
     const QString folder = QFileInfo(target).absolutePath();
     QSaveFile file(target);
-    const bool writable = (QDir(folder).exists() || QDir().mkpath(folder))
-                          && file.open(QIODevice::WriteOnly);
+    const bool writable =
+        (QDir(folder).exists() || QDir().mkpath(folder)) && file.open(QIODevice::WriteOnly);
     if (!writable)
         qCritical() << "cannot write" << target;
 
@@ -80,9 +80,9 @@ bool ExtractFile(unzFile archive, const QString &name, const QString &target)
         return false;
     }
     if (name.startsWith(kProgramFolder)) {
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                          | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                          | QFile::ExeOther);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::ExeOther);
     }
     return true;
 }
@@ -92,8 +92,8 @@ bool ExtractEntry(unzFile archive, const QString &outDir)
 {
     unz_file_info64 info;
     char rawName[kNameBufferSize] = {};
-    if (unzGetCurrentFileInfo64(archive, &info, rawName, sizeof(rawName), nullptr, 0, nullptr, 0)
-        != UNZ_OK) {
+    if (unzGetCurrentFileInfo64(archive, &info, rawName, sizeof(rawName), nullptr, 0, nullptr, 0) !=
+        UNZ_OK) {
         qCritical() << "unzGetCurrentFileInfo64 failed";
         return false;
     }

@@ -20,8 +20,8 @@ int main(int argc, char *argv[])
 
     QMap<QString, QString> args;
     CArgumentParser::ParseArguments(QCoreApplication::arguments(), args);
-    if (args.contains(QLatin1String(LS::CMD_LINE_ARG_APP_DIR))
-        && args.contains(QLatin1String(LS::CMD_LINE_ARG_UPDATE_INFO_PATH))) {
+    if (args.contains(QLatin1String(LS::CMD_LINE_ARG_APP_DIR)) &&
+        args.contains(QLatin1String(LS::CMD_LINE_ARG_UPDATE_INFO_PATH))) {
         showUpdateWindow(app, args);
         const int result = app.exec();
         LS::SingleApplication::DestroySingleApp();
@@ -29,8 +29,8 @@ int main(int argc, char *argv[])
     }
 
     // Not started by the client: hand over to the client beside this program.
-    QProcess::startDetached(QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                                + QLatin1String(LS::MAIN_APP_IDENTIFIER),
+    QProcess::startDetached(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                                QLatin1String(LS::MAIN_APP_IDENTIFIER),
                             QStringList());
     LS::SingleApplication::DestroySingleApp();
     return 0;

@@ -34,9 +34,9 @@ public:
             if (!QDir().mkpath(contents() + QLatin1String(folder)))
                 return false;
         }
-        return QDir().mkpath(platformFolder())
-               && writeFile(resourcesDir() + QStringLiteral("/hosts.ini"),
-                            "UPDATE_BASE_URL=" + updateBaseUrl.toUtf8() + "\n" + extraSettings);
+        return QDir().mkpath(platformFolder()) &&
+               writeFile(resourcesDir() + QStringLiteral("/hosts.ini"),
+                         "UPDATE_BASE_URL=" + updateBaseUrl.toUtf8() + "\n" + extraSettings);
     }
 
     bool install(const QString &program, const QString &name) const
@@ -46,7 +46,10 @@ public:
         return QFile::copy(program, target);
     }
 
-    QString platformFolder() const { return updateRoot() + QStringLiteral("/client/classroom-mac"); }
+    QString platformFolder() const
+    {
+        return updateRoot() + QStringLiteral("/client/classroom-mac");
+    }
 
     // Serves a file of an entry's version folder.
     bool publish(const QString &version, const QString &name, const QByteArray &content) const
@@ -55,7 +58,9 @@ public:
         return QDir().mkpath(folder) && writeFile(folder + QLatin1Char('/') + name, content);
     }
 
-    bool publishZip(const QString &version, const QString &name, const ZipEntries &entries,
+    bool publishZip(const QString &version,
+                    const QString &name,
+                    const ZipEntries &entries,
                     QByteArray *md5 = nullptr) const
     {
         const QString folder = platformFolder() + QLatin1Char('/') + version;
@@ -114,19 +119,22 @@ private:
     QString m_root;
 };
 
-inline QJsonObject PatchEntry(const QString &version, const QString &diffPatch = QString(),
-                              const QString &configUrl = QString(), bool force = false,
+inline QJsonObject PatchEntry(const QString &version,
+                              const QString &diffPatch = QString(),
+                              const QString &configUrl = QString(),
+                              bool force = false,
                               const QString &md5 = QString())
 {
-    return QJsonObject{{QStringLiteral("version"), version},
-                       {QStringLiteral("date"), QStringLiteral("2026-12-01")},
-                       {QStringLiteral("diffPatch"), diffPatch},
-                       {QStringLiteral("diffPatchSize"), diffPatch.isEmpty() ? 0 : 1024},
-                       {QStringLiteral("md5File"), md5},
-                       {QStringLiteral("configUrl"), configUrl},
-                       {QStringLiteral("updateLog"), QString(QStringLiteral("更新内容 ") + version)},
-                       {QStringLiteral("forceUpdate"), force},
-                       {QStringLiteral("totalUpdate"), false}};
+    return QJsonObject{
+        {QStringLiteral("version"), version},
+        {QStringLiteral("date"), QStringLiteral("2026-12-01")},
+        {QStringLiteral("diffPatch"), diffPatch},
+        {QStringLiteral("diffPatchSize"), diffPatch.isEmpty() ? 0 : 1024},
+        {QStringLiteral("md5File"), md5},
+        {QStringLiteral("configUrl"), configUrl},
+        {QStringLiteral("updateLog"), QString(QStringLiteral("更新内容 ") + version)},
+        {QStringLiteral("forceUpdate"), force},
+        {QStringLiteral("totalUpdate"), false}};
 }
 
 } // namespace Test

@@ -23,14 +23,13 @@ inline bool WriteZip(const QString &path, const ZipEntries &entries)
     bool ok = true;
     for (const auto &entry : entries) {
         zip_fileinfo info = {};
-        ok = ok
-             && zipOpenNewFileInZip64(zip, entry.first.constData(), &info, nullptr, 0, nullptr, 0,
-                                      nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0)
-                    == ZIP_OK
-             && (entry.second.isEmpty()
-                 || zipWriteInFileInZip(zip, entry.second.constData(), unsigned(entry.second.size()))
-                        == ZIP_OK)
-             && zipCloseFileInZip(zip) == ZIP_OK;
+        ok = ok &&
+             zipOpenNewFileInZip64(zip, entry.first.constData(), &info, nullptr, 0, nullptr, 0,
+                                   nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0) == ZIP_OK &&
+             (entry.second.isEmpty() ||
+              zipWriteInFileInZip(zip, entry.second.constData(), unsigned(entry.second.size())) ==
+                  ZIP_OK) &&
+             zipCloseFileInZip(zip) == ZIP_OK;
     }
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }

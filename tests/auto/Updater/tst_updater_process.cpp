@@ -37,6 +37,7 @@ private slots:
     void appliesPatchChainAndScript();
     void failedUpdate_data();
     void failedUpdate();
+    void opensFullInstaller();
     void secondUpdaterShowsFirst();
     void stopsRunningLogUploader();
 
@@ -65,8 +66,7 @@ void tst_UpdaterProcess::initTestCase()
     QVERIFY(m_service.start());
 
     m_bundle.reset(new Test::UpdaterTestBundle(m_tmp.path()));
-    const QByteArray uploaderSettings = "UPLOAD_TOKEN_KEY=" + kTokenKey + "\n";
-    QVERIFY(m_bundle->create(m_service.baseUrl() + QStringLiteral("update/"), uploaderSettings));
+    QVERIFY(QDir().mkpath(m_bundle->programDir()));
     QVERIFY(m_bundle->install(QStringLiteral(LS_UPDATER), QLatin1String(UPDATER_IDENTIFIER)));
     QVERIFY(m_bundle->install(QStringLiteral(LS_STUB_CLIENT), QLatin1String(MAIN_RPOC_EXE)));
     m_service.addStaticDir(QStringLiteral("/update/"), m_bundle->updateRoot());
@@ -75,6 +75,8 @@ void tst_UpdaterProcess::initTestCase()
 
 void tst_UpdaterProcess::init()
 {
+    QVERIFY(m_bundle->create(m_service.baseUrl() + QStringLiteral("update/"),
+                             "UPLOAD_TOKEN_KEY=" + kTokenKey + "\n"));
     QVERIFY(QDir(m_bundle->updateRoot()).removeRecursively());
     QVERIFY(QDir().mkpath(m_bundle->platformFolder()));
     QFile::remove(m_bundle->clientRecord());
@@ -137,8 +139,8 @@ void tst_UpdaterProcess::startsClientWithoutUpdate_data()
     QTest::newRow("nothing newer") << QStringList() << true << restart;
     QTest::newRow("no entries") << QStringList() << false << restart;
     QTest::newRow("appDir in quotes") << QStringList{QStringLiteral("quoted")} << true << restart;
-    QTest::newRow("only updateInfoPath") << QStringList{QStringLiteral("updateInfoPath=x")} << true
-                                          << QStringList();
+    QTest::newRow("only updateInfoPath")
+        << QStringList{QStringLiteral("updateInfoPath=x")} << true << QStringList();
     QTest::newRow("no arguments") << QStringList{QStringLiteral("none")} << true << QStringList();
 }
 
@@ -185,14 +187,14 @@ void tst_UpdaterProcess::appliesPatchChainAndScript()
                                   {"Contents\\Resources\\version", "2.0.4"},
                                   {"Contents/Resources/data/notes.txt", "four"}},
                                  &md5));
-    QVERIFY(m_bundle->publishZip(QStringLiteral("2.0.5"), QStringLiteral("patch_2.0.5.zip"),
-                                 {{"Contents/Resources/version", "2.0.5"},
-                                  {"Contents/Resources/data/notes.txt", "five"}}));
+    QVERIFY(m_bundle->publishZip(
+        QStringLiteral("2.0.5"), QStringLiteral("patch_2.0.5.zip"),
+        {{"Contents/Resources/version", "2.0.5"}, {"Contents/Resources/data/notes.txt", "five"}}));
     // The script sees the bundle as the last patch left it.
     const QString marker = m_tmp.filePath(QStringLiteral("script-ran"));
     QVERIFY(m_bundle->publish(QStringLiteral("2.0.5"), QStringLiteral("after.sh"),
-                              "cat '" + QFile::encodeName(m_bundle->resourcesDir())
-                                  + "/version' > '" + QFile::encodeName(marker) + "'\n"));
+                              "cat '" + QFile::encodeName(m_bundle->resourcesDir()) +
+                                  "/version' > '" + QFile::encodeName(marker) + "'\n"));
     // File order is newest first; "md5File" of 2.0.5 is no MD5 and goes unchecked.
     QVERIFY(m_bundle->writeUpdateInfo(
         {PatchEntry(QStringLiteral("2.0.5"), QStringLiteral("patch_2.0.5.zip"),
@@ -208,8 +210,8 @@ void tst_UpdaterProcess::appliesPatchChainAndScript()
                                             QStringLiteral("2.0.5/patch_2.0.5.zip"),
                                             QStringLiteral("2.0.5/after.sh")}));
     QCOMPARE(m_bundle->version(), QByteArray("2.0.5"));
-    QCOMPARE(Test::UpdaterTestBundle::readFile(m_bundle->resourcesDir()
-                                               + QStringLiteral("/data/notes.txt")),
+    QCOMPARE(Test::UpdaterTestBundle::readFile(m_bundle->resourcesDir() +
+                                               QStringLiteral("/data/notes.txt")),
              QByteArray("five"));
     const QFileInfo tool(m_bundle->programDir() + QStringLiteral("marlo_classroom_tool"));
     QVERIFY(tool.isExecutable());
@@ -241,16 +243,17 @@ void tst_UpdaterProcess::failedUpdate_data()
     QTest::newRow("download fails")
         << "download" << unchanged << QStringList{patch} << QByteArray("slt_DownloadFailed");
     // Patches applied before the failing step stay applied.
-    QTest::newRow("script fails")
-        << "script" << QByteArray("2.0.4") << QStringList{patch, QStringLiteral("2.0.4/fail.sh")}
-        << QByteArray("update script failed");
-    QTest::newRow("md5 mismatch")
-        << "md5" << unchanged << QStringList{patch} << QByteArray("patch md5 mismatch");
+    QTest::newRow("script fails") << "script" << QByteArray("2.0.4")
+                                  << QStringList{patch, QStringLiteral("2.0.4/fail.sh")}
+                                  << QByteArray("update script failed");
+    QTest::newRow("md5 mismatch") << "md5" << unchanged << QStringList{patch}
+                                  << QByteArray("patch md5 mismatch");
     QTest::newRow("damaged archive")
         << "damaged" << unchanged << QStringList{patch} << QByteArray("unzOpen file failed");
-    QTest::newRow("archive leaves the bundle")
-        << "escape" << unchanged << QStringList{patch}
-        << QByteArray("entry outside the output folder");
+    QTest::newRow("plain http from another host")
+        << "untrusted" << unchanged << QStringList() << QByteArray("refusing an update file");
+    QTest::newRow("archive leaves the bundle") << "escape" << unchanged << QStringList{patch}
+                                               << QByteArray("entry outside the output folder");
 }
 
 void tst_UpdaterProcess::failedUpdate()
@@ -270,6 +273,8 @@ void tst_UpdaterProcess::failedUpdate()
         QVERIFY(m_bundle->publish(version, script, "exit 3\n"));
     } else if (failure == QLatin1String("md5")) {
         md5 = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+    } else if (failure == QLatin1String("untrusted")) {
+        QVERIFY(m_bundle->create(QStringLiteral("http://192.0.2.1/update/")));
     } else if (failure == QLatin1String("escape")) {
         entries.append(qMakePair(QByteArray("../../escaped.txt"), QByteArray("outside")));
     }
@@ -280,9 +285,8 @@ void tst_UpdaterProcess::failedUpdate()
     // The next entry is never reached after a failure.
     QVERIFY(m_bundle->publishZip(QStringLiteral("2.0.5"), patch,
                                  {{"Contents/Resources/version", "2.0.5"}}));
-    QVERIFY(m_bundle->writeUpdateInfo(
-        {PatchEntry(QStringLiteral("2.0.5"), patch),
-         PatchEntry(version, patch, script, true, md5)}));
+    QVERIFY(m_bundle->writeUpdateInfo({PatchEntry(QStringLiteral("2.0.5"), patch),
+                                       PatchEntry(version, patch, script, true, md5)}));
 
     QProcess *updater = startUpdater(windowArguments());
     QVERIFY(updater);
@@ -296,6 +300,45 @@ void tst_UpdaterProcess::failedUpdate()
     // The failed page waits for the user; the client is not started.
     QCOMPARE(updater->state(), QProcess::Running);
     QVERIFY(m_bundle->clientStart().isEmpty());
+}
+
+void tst_UpdaterProcess::opensFullInstaller()
+{
+    // The system's opener, replaced by one that notes what it was given.
+    const QString bin = m_tmp.filePath(QStringLiteral("bin"));
+    const QString opened = m_tmp.filePath(QStringLiteral("opened"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString opener = bin + QStringLiteral("/xdg-open");
+    QVERIFY(Test::UpdaterTestBundle::writeFile(opener, "#!/bin/sh\nprintf %s \"$1\" > '" +
+                                                           QFile::encodeName(opened) + "'\n"));
+    QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(m_bundle->publish(QStringLiteral("2.0.5"), QStringLiteral("Veltro-2.0.5.run"),
+                              "installer"));
+
+    // The flag sits on an older entry; the installer comes from the newest one.
+    QJsonObject newest = PatchEntry(QStringLiteral("2.0.5"), QStringLiteral("patch.zip"));
+    newest.insert(QStringLiteral("installer"), QStringLiteral("Veltro-2.0.5.run"));
+    QJsonObject full = PatchEntry(QStringLiteral("2.0.4"), QStringLiteral("patch.zip"));
+    full.insert(QStringLiteral("totalUpdate"), true);
+    QVERIFY(m_bundle->writeUpdateInfo({newest, full}));
+
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    QProcess *updater = startUpdater(windowArguments());
+    qputenv("PATH", path);
+    QVERIFY(updater);
+    // The installer takes over: the window closes and the client is not started.
+    // The service answers on this thread: wait with the event loop running.
+    QVERIFY2(QTest::qWaitFor([updater] { return updater->state() == QProcess::NotRunning; }, 15000),
+             output(updater).constData());
+    QCOMPARE(updater->exitCode(), 0);
+    QCOMPARE(updateRequests(), QStringList{QStringLiteral("2.0.5/Veltro-2.0.5.run")});
+    const QByteArray installer = Test::UpdaterTestBundle::readFile(opened);
+    QVERIFY(installer.endsWith("/update/update_patch/Veltro-2.0.5.run"));
+    QCOMPARE(Test::UpdaterTestBundle::readFile(QString::fromLocal8Bit(installer)),
+             QByteArray("installer"));
+    QVERIFY(m_bundle->clientStart().isEmpty());
+    QCOMPARE(m_bundle->version(), QByteArray("2.0.3\n"));
 }
 
 void tst_UpdaterProcess::secondUpdaterShowsFirst()
@@ -326,8 +369,8 @@ void tst_UpdaterProcess::stopsRunningLogUploader()
     Test::FileStore store(storeDir.path(), kTokenKey);
     store.failNext(Test::FileStore::Credential, Test::FileStore::Refused, 100000);
     Test::registerFileStoreRoutes(m_service, store);
-    QVERIFY(Test::UpdaterTestBundle::writeFile(m_bundle->resourcesDir()
-                                                   + QStringLiteral("/upload.json"),
+    QVERIFY(Test::UpdaterTestBundle::writeFile(m_bundle->resourcesDir() +
+                                                   QStringLiteral("/upload.json"),
                                                Test::FileStore::uploadJson(m_service.baseUrl())));
     QVERIFY(m_bundle->install(QStringLiteral(LS_LOG_UPLOADER), QLatin1String(LOG_UPLOADER_EXE)));
     const QString log = m_tmp.filePath(QStringLiteral("Classroom_2026_12_01_00_00_00_000.txt"));
@@ -356,8 +399,7 @@ void tst_UpdaterProcess::stopsRunningLogUploader()
                                  {{"Contents/Resources/version", "2.0.4"}}));
     QVERIFY(m_bundle->writeUpdateInfo(
         {PatchEntry(QStringLiteral("2.0.4"), QStringLiteral("patch.zip"), QString(), true)}));
-    QSignalSpy finished(uploaderProcess,
-                        qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+    QSignalSpy finished(uploaderProcess, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
     QProcess *updater = startUpdater(windowArguments());
     QVERIFY(updater);
     QVERIFY(finished.count() || finished.wait(15000));

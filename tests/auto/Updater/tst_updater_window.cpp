@@ -41,8 +41,7 @@ private slots:
 
 private:
     Updater *openWindow();
-    template<typename T>
-    T *child(const char *name) const
+    template<typename T> T *child(const char *name) const
     {
         return m_window ? m_window->findChild<T *>(QLatin1String(name)) : nullptr;
     }
@@ -207,8 +206,8 @@ void tst_UpdaterWindow::checkFailedThenRetry()
     QVERIFY(m_bundle->publishZip(QStringLiteral("2.0.4"), QStringLiteral("patch.zip"),
                                  {{"Contents/Resources/version", "2.0.4"}}));
     QTest::mouseClick(child<QPushButton>("btnResult"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("lbUpdateResult")->text(),
-                              QStringLiteral("更新成功！"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("lbUpdateResult")->text(), QStringLiteral("更新成功！"),
+                              10000);
     QCOMPARE(m_bundle->version(), QByteArray("2.0.4"));
 
     // Closing ends the window without starting the client.

@@ -8,11 +8,11 @@ using Test::ZipEntries;
 using FileMap = QMap<QString, QString>;
 
 namespace {
-constexpr QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                           | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                           | QFile::ExeOther;
+constexpr QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                           QFile::ExeOther;
 constexpr QFile::Permissions kAnyone(0x7077); // owner, group and others, not "user"
-}
+} // namespace
 
 class tst_ZipUtility : public QObject
 {
@@ -43,7 +43,8 @@ void tst_ZipUtility::init()
 QString tst_ZipUtility::readFile(const QString &path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<none>");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                          : QStringLiteral("<none>");
 }
 
 void tst_ZipUtility::entries_data()
@@ -57,10 +58,11 @@ void tst_ZipUtility::entries_data()
     const QByteArray longName = "Contents/Resources/" + QByteArray(250, 'n') + ".txt";
 
     QTest::newRow("nested folders")
-        << ZipEntries{{"Contents/", ""}, {"Contents/Resources/", ""},
-                      {"Contents/Resources/a/b/c.txt", "deep"}, {"Contents/Resources/empty/", ""}}
-        << true
-        << FileMap{{QStringLiteral("Contents/Resources/a/b/c.txt"), QStringLiteral("deep")}}
+        << ZipEntries{{"Contents/", ""},
+                      {"Contents/Resources/", ""},
+                      {"Contents/Resources/a/b/c.txt", "deep"},
+                      {"Contents/Resources/empty/", ""}}
+        << true << FileMap{{QStringLiteral("Contents/Resources/a/b/c.txt"), QStringLiteral("deep")}}
         << QStringList();
     QTest::newRow("files before their folders")
         << ZipEntries{{"x/y/z.txt", "z"}, {"x/", ""}, {"x/y/", ""}} << true
@@ -68,29 +70,30 @@ void tst_ZipUtility::entries_data()
     QTest::newRow("program folder made executable")
         << ZipEntries{{"Contents/MacOS/app", "bin"}, {"Contents/Resources/app", "data"}} << true
         << FileMap{{QStringLiteral("Contents/MacOS/app"), QStringLiteral("bin")},
-                                  {QStringLiteral("Contents/Resources/app"), QStringLiteral("data")}}
+                   {QStringLiteral("Contents/Resources/app"), QStringLiteral("data")}}
         << QStringList{QStringLiteral("Contents/MacOS/app")};
     QTest::newRow("backslash separators")
-        << ZipEntries{{"Contents\\MacOS\\", ""}, {"Contents\\MacOS\\tool", "t"},
+        << ZipEntries{{"Contents\\MacOS\\", ""},
+                      {"Contents\\MacOS\\tool", "t"},
                       {"Contents\\Resources\\version", "2.0.4"}}
         << true
         << FileMap{{QStringLiteral("Contents/MacOS/tool"), QStringLiteral("t")},
-                                  {QStringLiteral("Contents/Resources/version"), QStringLiteral("2.0.4")}}
+                   {QStringLiteral("Contents/Resources/version"), QStringLiteral("2.0.4")}}
         << QStringList{QStringLiteral("Contents/MacOS/tool")};
     QTest::newRow("parent folder escape")
         << ZipEntries{{"../escaped.txt", "evil"}, {"ok.txt", "fine"}} << false
         << FileMap{{QStringLiteral("../escaped.txt"), QStringLiteral("<none>")},
-                                  {QStringLiteral("ok.txt"), QStringLiteral("fine")}}
+                   {QStringLiteral("ok.txt"), QStringLiteral("fine")}}
         << QStringList();
     QTest::newRow("escape inside the name")
         << ZipEntries{{"Contents/../../escaped.txt", "evil"}, {"..\\escaped2.txt", "evil"}} << false
         << FileMap{{QStringLiteral("../escaped.txt"), QStringLiteral("<none>")},
-                                  {QStringLiteral("../escaped2.txt"), QStringLiteral("<none>")}}
+                   {QStringLiteral("../escaped2.txt"), QStringLiteral("<none>")}}
         << QStringList();
     QTest::newRow("over-long name")
         << ZipEntries{{longName, "cut"}, {"after.txt", "a"}} << false
         << FileMap{{QString::fromLatin1(longName.left(255)), QStringLiteral("<none>")},
-                                  {QStringLiteral("after.txt"), QStringLiteral("a")}}
+                   {QStringLiteral("after.txt"), QStringLiteral("a")}}
         << QStringList();
     // The system's minizip refuses to open an archive without entries.
     QTest::newRow("empty archive") << ZipEntries() << false << FileMap() << QStringList();
@@ -123,7 +126,6 @@ void tst_ZipUtility::entries()
     if (files.isEmpty() && entries.isEmpty())
         QVERIFY(QDir(outDir).isEmpty());
 }
-
 
 void tst_ZipUtility::absoluteName()
 {
@@ -203,7 +205,8 @@ void tst_ZipUtility::damagedArchive()
     QString outDir;
     QVERIFY(!ZipUtility::ZipUncompress(zipPath, outDir));
     // Nothing half-written stays under the entry's name.
-    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("patch/Contents/Resources/big.bin"))));
+    QVERIFY(
+        !QFileInfo::exists(m_dir->filePath(QStringLiteral("patch/Contents/Resources/big.bin"))));
 }
 
 void tst_ZipUtility::reusesOutputFolder()
