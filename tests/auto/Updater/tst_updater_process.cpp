@@ -195,10 +195,14 @@ void tst_UpdaterProcess::appliesPatchChainAndScript()
     QVERIFY(m_bundle->publish(QStringLiteral("2.0.5"), QStringLiteral("after.sh"),
                               "cat '" + QFile::encodeName(m_bundle->resourcesDir()) +
                                   "/version' > '" + QFile::encodeName(marker) + "'\n"));
+    // A patch named with size 0 counts as none: without a script the entry is skipped.
+    QJsonObject sizeless = PatchEntry(QStringLiteral("2.0.4.5"), QStringLiteral("ignored.zip"));
+    sizeless.insert(QStringLiteral("diffPatchSize"), 0);
     // File order is newest first; "md5File" of 2.0.5 is no MD5 and goes unchecked.
     QVERIFY(m_bundle->writeUpdateInfo(
         {PatchEntry(QStringLiteral("2.0.5"), QStringLiteral("patch_2.0.5.zip"),
                     QStringLiteral("after.sh"), true, QStringLiteral("n/a")),
+         sizeless,
          PatchEntry(QStringLiteral("2.0.4"), QStringLiteral("patch_2.0.4.zip"), QString(), false,
                     QString::fromLatin1(md5)),
          PatchEntry(QStringLiteral("2.0.3"), QStringLiteral("patch_2.0.3.zip"))}));
