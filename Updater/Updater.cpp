@@ -104,6 +104,10 @@ Updater::Updater(const UpdaterInitData &data, QWidget *parent)
 
 Updater::~Updater()
 {
+    if (!m_transfer)
+        return;
+    // Cancelling a download reports a failure: it must not reach a window being destroyed.
+    disconnect(m_transfer, nullptr, this, nullptr);
     delete m_transfer;
 }
 

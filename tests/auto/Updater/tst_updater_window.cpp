@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -21,7 +22,16 @@ using Test::PatchEntry;
 
 namespace {
 const QString kAppName = QStringLiteral("Veltro课堂");
+
+QStringList g_messages;
+QtMessageHandler g_previousHandler = nullptr;
+
+void CollectMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    g_messages.append(message);
+    g_previousHandler(type, context, message);
 }
+} // namespace
 
 // The update window in this process, with its skin and texts, against the local
 // service; grabs of its pages are kept for a look.
@@ -36,6 +46,7 @@ private slots:
     void newVersionUpdateAndRestart();
     void checkFailedThenRetry();
     void clientRunningBlocksUpdate();
+    void closeDuringDownload();
     void progressBarFill_data();
     void progressBarFill();
 
@@ -81,6 +92,7 @@ void tst_UpdaterWindow::init()
 
 void tst_UpdaterWindow::cleanup()
 {
+    m_service.clearRoutes();
     delete m_window;
     SingleApplication::DestroySingleApp();
 }
@@ -233,6 +245,35 @@ void tst_UpdaterWindow::clientRunningBlocksUpdate()
     QVERIFY(child<QPushButton>("btnClose")->isVisible());
     QTest::qWait(300);
     QCOMPARE(m_service.requests().size(), 0);
+    QCOMPARE(m_bundle->version(), QByteArray("2.0.3"));
+}
+
+void tst_UpdaterWindow::closeDuringDownload()
+{
+    Test::ScriptedReply stalled;
+    stalled.body = QByteArray(4096, 'z');
+    stalled.stallAfterBytes = 1024;
+    m_service.addRoute(QStringLiteral("GET"),
+                       QStringLiteral("/update/client/classroom-mac/2.0.4/patch.zip"), stalled);
+    QVERIFY(m_bundle->writeUpdateInfo(
+        {PatchEntry(QStringLiteral("2.0.4"), QStringLiteral("patch.zip"), QString(), true)}));
+    QVERIFY(openWindow());
+    QTRY_COMPARE_WITH_TIMEOUT(pageName(), QStringLiteral("stUpdating"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.requests().size(), 1, 5000);
+
+    // Closing while the patch arrives cancels the download quietly: no result
+    // reaches the window being destroyed.
+    g_messages.clear();
+    g_previousHandler = qInstallMessageHandler(CollectMessage);
+    QTest::mouseClick(child<QPushButton>("btnClose"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), 5000);
+    qInstallMessageHandler(g_previousHandler);
+    QVERIFY2(!g_messages.contains(QStringLiteral("FolimoUpdate::updateResult failed.")),
+             qPrintable(g_messages.join(QLatin1Char('\n'))));
+    const QString patchDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                             QStringLiteral("/update/update_patch");
+    QVERIFY(!QFileInfo::exists(patchDir + QStringLiteral("/patch.zip")));
+    QVERIFY(m_bundle->clientStart().isEmpty());
     QCOMPARE(m_bundle->version(), QByteArray("2.0.3"));
 }
 
