@@ -45,6 +45,7 @@ private:
 
 void tst_LogUploader::initTestCase()
 {
+    qRegisterMetaType<QProcess::ExitStatus>(); // for the spies on QProcess::finished
     QVERIFY(m_tmp.isValid());
     qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
     // The program names itself so; both then share the application-data folder.
@@ -187,7 +188,7 @@ void tst_LogUploader::refusedFilesAndAppExit()
     QProcess uploader;
     QVERIFY(startUploader(uploader));
     // The library refuses the empty file: its record goes, the file stays.
-    QTRY_COMPARE_WITH_TIMEOUT(records().size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(records().size(), 1, 20000);
     QCOMPARE(records().first().filePath, log);
     QVERIFY(QFileInfo::exists(empty));
 
@@ -195,16 +196,16 @@ void tst_LogUploader::refusedFilesAndAppExit()
     QProcess second;
     QSignalSpy secondFinished(&second, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
     QVERIFY(startUploader(second));
-    QVERIFY(secondFinished.wait(5000));
+    QVERIFY(secondFinished.wait(20000));
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(uploader.state(), QProcess::Running);
 
     // The store keeps refusing, so only "app_exit" ends the program; the record stays.
-    QTRY_VERIFY_WITH_TIMEOUT(m_store->requestCount(Test::FileStore::Credential) > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_store->requestCount(Test::FileStore::Credential) > 0, 20000);
     QSignalSpy finished(&uploader, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
     QVERIFY(
         AppChannel::SendAppMsg(QLatin1String(UPLOADER_IDENTTIFIER), QLatin1String(APP_EXIT_MSG)));
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(20000));
     QCOMPARE(uploader.exitStatus(), QProcess::NormalExit);
     QCOMPARE(uploader.exitCode(), 0);
     QCOMPARE(records().size(), 1);

@@ -207,12 +207,20 @@ void tst_Log::recordsAfterLogin()
 
 void tst_Log::rollsOverAtSizeLimit()
 {
-    // Sparse files stand in for a full log.
+    const auto head = [this] {
+        QFile file(m_firstFile);
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.read(1 << 20));
+    };
+    // Let the writer go idle first: it counts what it writes on top of the size it
+    // finds, and a sparse file grown behind its back stands in for a full log.
+    qInfo("before the limit");
+    QTRY_VERIFY_WITH_TIMEOUT(head().contains(QStringLiteral("before the limit")), 5000);
     QVERIFY(QFile::resize(m_firstFile, Log::MAX_FILE_SIZE - 1));
     qInfo("just below the limit");
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_firstFile).size() == Log::MAX_FILE_SIZE - 1 &&
-                                 !Log::GetInstance()->IsMaxFileSize(),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(head().contains(QStringLiteral("just below the limit")), 5000);
+    QCOMPARE(QFileInfo(m_firstFile).size(), Log::MAX_FILE_SIZE - 1);
+    QVERIFY(!Log::GetInstance()->IsMaxFileSize());
     QCOMPARE(logFiles().size(), 2); // the current one and the 7-day-old one
 
     QVERIFY(QFile::resize(m_firstFile, Log::MAX_FILE_SIZE));

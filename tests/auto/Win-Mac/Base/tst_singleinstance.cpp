@@ -38,6 +38,7 @@ private:
 
 void tst_SingleInstance::initTestCase()
 {
+    qRegisterMetaType<QProcess::ExitStatus>(); // for the spies on QProcess::finished
     QVERIFY(m_tmp.isValid());
     qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
     QCOMPARE(QDir::tempPath(), m_tmp.path());
@@ -46,8 +47,12 @@ void tst_SingleInstance::initTestCase()
 void tst_SingleInstance::cleanup()
 {
     SingleApplication::DestroySingleApp();
+    // Holders leave on "app_exit" and take their mark with them; a killed one would
+    // leave its segment behind for good once the temporary folder is gone.
     for (auto &process : m_processes) {
-        process->kill();
+        QSignalSpy done(process.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+        if (!AppChannel::SendAppMsg(id(), QLatin1String(APP_EXIT_MSG)) || !done.wait(10000))
+            process->kill();
         process->waitForFinished(3000);
     }
     m_processes.clear();

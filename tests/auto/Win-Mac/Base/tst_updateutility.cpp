@@ -1,3 +1,4 @@
+#include "Base/AppChannel.h"
 #include "Base/AppIdentity.h"
 #include "Base/update/UpdateUtility.h"
 
@@ -193,8 +194,10 @@ void tst_UpdateUtility::startMainProcShowsRunningClient()
     UpdateUtility::StartMainProc(empty.path() + QLatin1Char('/'));
     QVERIFY(holder.waitForReadyRead(5000));
     QCOMPARE(holder.readLine().trimmed(), QByteArray("message:app_show"));
-    holder.kill();
-    holder.waitForFinished(3000);
+    // Ended by message so that its mark goes with it.
+    QVERIFY(
+        AppChannel::SendAppMsg(QLatin1String(MAIN_APP_IDENTIFIER), QLatin1String(APP_EXIT_MSG)));
+    QVERIFY(holder.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(tst_UpdateUtility)
