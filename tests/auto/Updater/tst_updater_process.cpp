@@ -254,6 +254,10 @@ void tst_UpdaterProcess::failedUpdate_data()
                                   << QByteArray("patch md5 mismatch");
     QTest::newRow("damaged archive")
         << "damaged" << unchanged << QStringList{patch} << QByteArray("unzOpen file failed");
+    // Nothing would ever report back for it: the update fails instead of waiting.
+    QTest::newRow("script without a file name")
+        << "nameless" << QByteArray("2.0.4") << QStringList{patch}
+        << QByteArray("no file to download");
     QTest::newRow("plain http from another host")
         << "untrusted" << unchanged << QStringList() << QByteArray("refusing an update file");
     QTest::newRow("archive leaves the bundle") << "escape" << unchanged << QStringList{patch}
@@ -277,6 +281,8 @@ void tst_UpdaterProcess::failedUpdate()
         QVERIFY(m_bundle->publish(version, script, "exit 3\n"));
     } else if (failure == QLatin1String("md5")) {
         md5 = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+    } else if (failure == QLatin1String("nameless")) {
+        script = QStringLiteral("scripts/");
     } else if (failure == QLatin1String("untrusted")) {
         QVERIFY(m_bundle->create(QStringLiteral("http://192.0.2.1/update/")));
     } else if (failure == QLatin1String("escape")) {
