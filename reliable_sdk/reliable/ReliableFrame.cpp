@@ -310,6 +310,13 @@ ReliableFrame *create_reliable_frame()
     return frame;
 }
 
+IReliableEvent *current_event_sink()
+{
+    std::lock_guard<std::mutex> guard(g_frameLifetime);
+    const ReliableFrame *frame = reliable_frame.load();
+    return frame ? frame->event() : nullptr;
+}
+
 ReliableFrame *get_frame()
 {
     return reliable_frame.load();

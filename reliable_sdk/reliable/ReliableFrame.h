@@ -108,6 +108,8 @@ extern std::atomic<bool> g_exit;
 extern std::atomic<bool> g_destroy;
 
 ReliableFrame *create_reliable_frame();
+// The event sink of the open connection, or null; safe while the worker ends.
+IReliableEvent *current_event_sink();
 ReliableFrame *get_frame();
 void destroy_reliable_frame();
 

@@ -32,8 +32,7 @@ WebSocketListener::WebSocketListener(const QString &address, QObject *parent)
 WebSocketListener::~WebSocketListener()
 {
     // The engine reports to this object from its worker: it must be gone first.
-    const ReliableSdk::ReliableFrame *frame = ReliableSdk::get_frame();
-    if (frame && frame->event() == this)
+    if (ReliableSdk::current_event_sink() == this)
         reliable_destroy();
 }
 
