@@ -260,6 +260,8 @@ void tst_UpdaterWindow::closeDuringDownload()
     QVERIFY(openWindow());
     QTRY_COMPARE_WITH_TIMEOUT(pageName(), QStringLiteral("stUpdating"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(m_service.requests().size(), 1, 5000);
+    QCOMPARE(child<QLabel>("lb_update_text")->text(), QStringLiteral("更新内容 2.0.4"));
+    grab(QStringLiteral("updater-updating"));
 
     // Closing while the patch arrives cancels the download quietly: no result
     // reaches the window being destroyed.
