@@ -1,0 +1,3 @@
+# The real-time bridge against the zone frame, the rotating stage and its editor.
+add_ls_test(tst_zoneframewrapper SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_zoneframewrapper.cpp
+    LIBS ls_client)
