@@ -33,7 +33,8 @@ using LS::Test::PushServiceThread;
 namespace {
 
 const int kBatch = 1000;
-const QByteArray kBody(R"({"course":{"course_info":{"course_id":"c-123","flag":0,"class_type":2}}})");
+const QByteArray
+    kBody(R"({"course":{"course_info":{"course_id":"c-123","flag":0,"class_type":2}}})");
 const unsigned short kEchoRequest = 200;
 const unsigned short kEchoAnswer = 201;
 
@@ -149,7 +150,8 @@ void writeAll(int fd, const QByteArray &bytes)
 {
     int done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
         if (n <= 0)
             return;
         done += int(n);
@@ -199,7 +201,11 @@ void BM_Push_ServerToClient_Ordered(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 // The engine sleeps 30 ms after a pass that found nothing, so small bursts pay for it.
-BENCHMARK(BM_Push_ServerToClient_Ordered)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Push_ServerToClient_Ordered)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Plain_ServerToClient(benchmark::State &state)
 {
@@ -216,7 +222,11 @@ void BM_Plain_ServerToClient(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_Plain_ServerToClient)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Plain_ServerToClient)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Push_ClientToServer_Notice(benchmark::State &state)
 {
@@ -226,8 +236,7 @@ void BM_Push_ClientToServer_Notice(benchmark::State &state)
         for (int i = 0; i < kBatch; ++i) {
             // The socket's buffer is full for a moment now and then: try again.
             while (reliable_send_message(105, reinterpret_cast<unsigned char *>(body.data()),
-                                         unsigned(body.size()))
-                   != 0)
+                                         unsigned(body.size())) != 0)
                 std::this_thread::yield();
         }
         while (g_push->received.load() < target)
@@ -279,9 +288,9 @@ void BM_Push_RoundTrip(benchmark::State &state)
             state.SkipWithError("echo lost");
             break;
         }
-        micros.push_back(std::chrono::duration<double, std::micro>(
-                             std::chrono::steady_clock::now() - start)
-                             .count());
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     g_push->server.service()->clearReceived();
     reportPercentiles(state, micros);
@@ -312,9 +321,9 @@ void BM_Plain_RoundTrip(benchmark::State &state)
         const auto start = std::chrono::steady_clock::now();
         writeAll(pair.client, request);
         readFrames(pair.client, 1, pending);
-        micros.push_back(std::chrono::duration<double, std::micro>(
-                             std::chrono::steady_clock::now() - start)
-                             .count());
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     stop = true;
     ::shutdown(pair.client, SHUT_RDWR);

@@ -7,10 +7,10 @@
 
 namespace LS {
 
-SupervisionPageManager::SupervisionPageManager(QObject *parent)
-    : QObject(parent)
+SupervisionPageManager::SupervisionPageManager(QObject *parent) : QObject(parent)
 {
-    const WebSocketCourseDispatchAgent *agent = WebSocketJobDispatcher::getInstance()->courseAgent();
+    const WebSocketCourseDispatchAgent *agent =
+        WebSocketJobDispatcher::getInstance()->courseAgent();
     connect(agent, &WebSocketCourseDispatchAgent::supervisionCourseAddedNotify, this,
             &SupervisionPageManager::onCourseStarted);
     connect(agent, &WebSocketCourseDispatchAgent::supervisionCourseRemovedNotify, this,

@@ -27,8 +27,8 @@ GlobalWebSocketManager *g_instance = nullptr;
 QString userDescription(const char *accountLabel, const char *uidLabel)
 {
     const UserConfig *user = UserConfig::Get();
-    return QLatin1String(accountLabel) + (user ? user->GetAccount() : QString())
-           + QLatin1String(uidLabel) + QString::number(user ? user->GetUid() : 0);
+    return QLatin1String(accountLabel) + (user ? user->GetAccount() : QString()) +
+           QLatin1String(uidLabel) + QString::number(user ? user->GetUid() : 0);
 }
 
 } // namespace

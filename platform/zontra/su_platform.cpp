@@ -76,8 +76,8 @@ void su_sleep(int seconds, int microseconds)
 {
     if (seconds <= 0 && microseconds <= 0)
         return;
-    std::this_thread::sleep_for(std::chrono::seconds(seconds)
-                                + std::chrono::microseconds(microseconds));
+    std::this_thread::sleep_for(std::chrono::seconds(seconds) +
+                                std::chrono::microseconds(microseconds));
 }
 
 } // extern "C"

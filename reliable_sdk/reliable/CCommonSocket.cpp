@@ -50,8 +50,7 @@ bool resolve(const char *host, int port, in_addr *address)
 
 } // namespace
 
-CCommonSocket::CCommonSocket(ISocketStatusCallBack *sink)
-    : m_sink(sink)
+CCommonSocket::CCommonSocket(ISocketStatusCallBack *sink) : m_sink(sink)
 {
     memset(m_sendBuffer, 0, sizeof(m_sendBuffer));
     memset(m_ring, 0, sizeof(m_ring));
@@ -328,8 +327,9 @@ bool CCommonSocket::ReceiveMsg(void *out, int &len)
                static_cast<size_t>(frameLen - firstPart));
         len = frameLen;
     } else {
-        do_log(SdkLogError, " common socket recv msg larger than buffer, skipped packsize:%d cap:%d",
-               frameLen, len);
+        do_log(SdkLogError,
+               " common socket recv msg larger than buffer, skipped packsize:%d cap:%d", frameLen,
+               len);
     }
     m_ringStart = (m_ringStart + frameLen) % kRingSize;
     m_ringCount -= frameLen;
@@ -338,7 +338,8 @@ bool CCommonSocket::ReceiveMsg(void *out, int &len)
 
 void CCommonSocket::Destroy(bool reconnect, int reason)
 {
-    do_log(SdkLogInfo, " common socket do destroy reconnect:%d counter:%d socket_status:%d reason:%d",
+    do_log(SdkLogInfo,
+           " common socket do destroy reconnect:%d counter:%d socket_status:%d reason:%d",
            reconnect, m_reconnectCount, m_status, reason);
     if (m_fd != -1 && !reconnect)
         drainBeforeClose();

@@ -16,8 +16,8 @@ CMessageParser::~CMessageParser()
     wb_bin_stream_destroy(&m_message);
 }
 
-void CMessageParser::begin(bin_stream_t *stream, uint total_len, ushort msgid, uint channel,
-                           uint uid, uint seq)
+void CMessageParser::begin(
+    bin_stream_t *stream, uint total_len, ushort msgid, uint channel, uint uid, uint seq)
 {
     wb_bin_stream_rewind(stream, 1);
     wb_mach_uint32_write(stream, total_len);
@@ -34,16 +34,16 @@ int CMessageParser::finish(bin_stream_t *stream, uchar *out, uint &out_len)
     return 0;
 }
 
-int CMessageParser::pack_message(uint channel, ushort msgid, uint seq, const uchar *body, uint n,
-                                 uchar *out, uint &out_len)
+int CMessageParser::pack_message(
+    uint channel, ushort msgid, uint seq, const uchar *body, uint n, uchar *out, uint &out_len)
 {
     begin(&m_message, kHeaderAfterLength + n, msgid, channel, m_uid, seq);
     wb_mach_block_write(&m_message, body, n);
     return finish(&m_message, out, out_len);
 }
 
-int CMessageParser::pack_common_ack(uint channel, ushort msgid, uint seq, uint uid, uchar *out,
-                                    uint &out_len)
+int CMessageParser::pack_common_ack(
+    uint channel, ushort msgid, uint seq, uint uid, uchar *out, uint &out_len)
 {
     begin(&m_control, kHeaderAfterLength + 6, msgid, channel, uid, seq);
     wb_mach_uint32_write(&m_control, seq);
@@ -51,8 +51,14 @@ int CMessageParser::pack_common_ack(uint channel, ushort msgid, uint seq, uint u
     return finish(&m_control, out, out_len);
 }
 
-int CMessageParser::pack_connect_req(uint channel, ushort msgid, uint seq, uint uid, uint first,
-                                     uint second, uchar *out, uint &out_len)
+int CMessageParser::pack_connect_req(uint channel,
+                                     ushort msgid,
+                                     uint seq,
+                                     uint uid,
+                                     uint first,
+                                     uint second,
+                                     uchar *out,
+                                     uint &out_len)
 {
     begin(&m_control, kHeaderAfterLength + 8, msgid, channel, uid, seq);
     wb_mach_uint32_write(&m_control, first);
@@ -60,8 +66,14 @@ int CMessageParser::pack_connect_req(uint channel, ushort msgid, uint seq, uint 
     return finish(&m_control, out, out_len);
 }
 
-int CMessageParser::pack_reconnect_req(uint channel, ushort msgid, uint seq, uint uid,
-                                       const uchar *token, uint n, uchar *out, uint &out_len)
+int CMessageParser::pack_reconnect_req(uint channel,
+                                       ushort msgid,
+                                       uint seq,
+                                       uint uid,
+                                       const uchar *token,
+                                       uint n,
+                                       uchar *out,
+                                       uint &out_len)
 {
     begin(&m_control, kHeaderAfterLength + 6 + n, msgid, channel, uid, seq);
     wb_mach_uint32_write(&m_control, uid);
@@ -69,9 +81,16 @@ int CMessageParser::pack_reconnect_req(uint channel, ushort msgid, uint seq, uin
     return finish(&m_control, out, out_len);
 }
 
-int CMessageParser::pack_heartbeat_req(uint channel, ushort msgid, uint seq, uint uid,
-                                       const uchar *token, uint n, const uchar *status, ushort m,
-                                       uchar *out, uint &out_len)
+int CMessageParser::pack_heartbeat_req(uint channel,
+                                       ushort msgid,
+                                       uint seq,
+                                       uint uid,
+                                       const uchar *token,
+                                       uint n,
+                                       const uchar *status,
+                                       ushort m,
+                                       uchar *out,
+                                       uint &out_len)
 {
     begin(&m_control, kHeaderAfterLength + 8 + n + m, msgid, channel, uid, seq);
     wb_mach_uint32_write(&m_control, uid);
@@ -101,8 +120,8 @@ int CMessageParser::load(const uchar *data, uint len)
     return wb_mach_block_write(&m_control, data, len);
 }
 
-uint CMessageParser::parse_message(const uchar *frame, uint len, MessageHeader *header,
-                                   uchar *body, uint &body_len)
+uint CMessageParser::parse_message(
+    const uchar *frame, uint len, MessageHeader *header, uchar *body, uint &body_len)
 {
     body_len = 0;
     if (!frame || len < kFrameHeaderSize || load(frame, len) != 0)
@@ -112,8 +131,8 @@ uint CMessageParser::parse_message(const uchar *frame, uint len, MessageHeader *
     wb_mach_uint16_read(&m_control, &header->channel);
     wb_mach_uint32_read(&m_control, &header->uid);
     wb_mach_uint32_read(&m_control, &header->seq);
-    if (header->total_len < kHeaderAfterLength
-        || header->total_len - kHeaderAfterLength > wb_bin_stream_available_read(&m_control))
+    if (header->total_len < kHeaderAfterLength ||
+        header->total_len - kHeaderAfterLength > wb_bin_stream_available_read(&m_control))
         return 0xFFFF;
     body_len = header->total_len - kHeaderAfterLength;
     if (body_len)

@@ -31,9 +31,11 @@ int64_t g_lastHeartbeatAnswer = 0;
 
 } // namespace
 
-CReliableWindow::CReliableWindow(ISocketHandler *socket, CMessageParser *parser,
+CReliableWindow::CReliableWindow(ISocketHandler *socket,
+                                 CMessageParser *parser,
                                  IMessageRecver *receiver,
-                                 IReliableWindowStatusCallBack *status_sink, su_mutex_t lock)
+                                 IReliableWindowStatusCallBack *status_sink,
+                                 su_mutex_t lock)
     : m_socket(socket)
     , m_receiver(receiver)
     , m_statusSink(status_sink)
@@ -81,7 +83,9 @@ int CReliableWindow::send_reconnect_req(const uchar *token, uint len)
     return m_socket->send_message(m_buffer, out);
 }
 
-int CReliableWindow::send_heartbeat(const uchar *token, uint token_len, const uchar *status,
+int CReliableWindow::send_heartbeat(const uchar *token,
+                                    uint token_len,
+                                    const uchar *status,
                                     ushort status_len)
 {
     uint out = 0;
@@ -231,8 +235,7 @@ void CReliableWindow::handle_sequence_reliable(const MessageHeader &header, ucha
 {
     do_log(SdkLogInfo, "handle reliable sequence msgid:%d seq:%d", header.msgid, header.seq);
     if (header.seq < m_expectedSeq) {
-        do_log(SdkLogInfo,
-               "handle reliable sequence recvd delay msgid:%d seq:%d just ack & ignore",
+        do_log(SdkLogInfo, "handle reliable sequence recvd delay msgid:%d seq:%d just ack & ignore",
                header.msgid, header.seq);
         send_common_ack(header.seq, header.channel, header.uid);
         return;

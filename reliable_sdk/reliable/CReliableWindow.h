@@ -45,8 +45,11 @@ public:
     static const uint kSeenWindow = 300;
     static const int kMaxConnectRequests = 6;
 
-    CReliableWindow(ISocketHandler *socket, CMessageParser *parser, IMessageRecver *receiver,
-                    IReliableWindowStatusCallBack *status_sink, su_mutex_t lock = nullptr);
+    CReliableWindow(ISocketHandler *socket,
+                    CMessageParser *parser,
+                    IMessageRecver *receiver,
+                    IReliableWindowStatusCallBack *status_sink,
+                    su_mutex_t lock = nullptr);
     virtual ~CReliableWindow() = default;
 
     CReliableWindow(const CReliableWindow &) = delete;

@@ -25,11 +25,7 @@ const int64_t kHeartbeatInterval = 30;
 class FrameLock
 {
 public:
-    explicit FrameLock(su_mutex_t mutex)
-        : m_mutex(mutex)
-    {
-        su_mutex_lock(m_mutex);
-    }
+    explicit FrameLock(su_mutex_t mutex) : m_mutex(mutex) { su_mutex_lock(m_mutex); }
     ~FrameLock() { su_mutex_unlock(m_mutex); }
     FrameLock(const FrameLock &) = delete;
     FrameLock &operator=(const FrameLock &) = delete;
@@ -88,8 +84,8 @@ ReliableFrame::~ReliableFrame()
     su_destroy_mutex(m_mutex);
 }
 
-int ReliableFrame::init(IReliableEvent *event, SdkLogCallback log, const char *host, ushort port,
-                        ProtoType)
+int ReliableFrame::init(
+    IReliableEvent *event, SdkLogCallback log, const char *host, ushort port, ProtoType)
 {
     if (m_status.load() != FrameUninitialised) {
         do_log(SdkLogNotice, "sdk already inited");
@@ -332,7 +328,9 @@ void destroy_reliable_frame()
 
 using namespace ReliableSdk;
 
-int reliable_init(IReliableEvent *event, void (*log)(int level, const char *text), const char *host,
+int reliable_init(IReliableEvent *event,
+                  void (*log)(int level, const char *text),
+                  const char *host,
                   unsigned short port)
 {
     std::lock_guard<std::mutex> guard(g_frameLifetime);

@@ -32,7 +32,10 @@ class IReliableFrame
 {
 public:
     virtual ~IReliableFrame() = default;
-    virtual int init(IReliableEvent *event, SdkLogCallback log, const char *host, ushort port,
+    virtual int init(IReliableEvent *event,
+                     SdkLogCallback log,
+                     const char *host,
+                     ushort port,
                      ProtoType type) = 0;
     virtual void destroy() = 0;
     virtual void update_status(int status) = 0;
@@ -65,7 +68,10 @@ public:
     ReliableFrame(const ReliableFrame &) = delete;
     ReliableFrame &operator=(const ReliableFrame &) = delete;
 
-    int init(IReliableEvent *event, SdkLogCallback log, const char *host, ushort port,
+    int init(IReliableEvent *event,
+             SdkLogCallback log,
+             const char *host,
+             ushort port,
              ProtoType type) override;
     void destroy() override;
     void update_status(int status) override;

@@ -65,8 +65,7 @@ bool take(bin_stream_t *s, void *out, size_t n)
     return true;
 }
 
-template <typename T>
-int writeBig(bin_stream_t *s, T value)
+template<typename T> int writeBig(bin_stream_t *s, T value)
 {
     uchar bytes[sizeof(T)];
     uint64_t v = static_cast<uint64_t>(value);
@@ -75,8 +74,7 @@ int writeBig(bin_stream_t *s, T value)
     return append(s, bytes, sizeof(T)) ? 0 : -1;
 }
 
-template <typename T>
-int readBig(bin_stream_t *s, T *value)
+template<typename T> int readBig(bin_stream_t *s, T *value)
 {
     uchar bytes[sizeof(T)];
     if (!take(s, bytes, sizeof(T))) {
@@ -194,23 +192,71 @@ void wb_bin_stream_move(bin_stream_t *stream)
     }
 }
 
-int wb_mach_uint8_write(bin_stream_t *s, uint8_t v) { return writeBig(s, v); }
-int wb_mach_int8_write(bin_stream_t *s, int8_t v) { return writeBig(s, v); }
-int wb_mach_uint16_write(bin_stream_t *s, uint16_t v) { return writeBig(s, v); }
-int wb_mach_int16_write(bin_stream_t *s, int16_t v) { return writeBig(s, v); }
-int wb_mach_uint32_write(bin_stream_t *s, uint32_t v) { return writeBig(s, v); }
-int wb_mach_int32_write(bin_stream_t *s, int32_t v) { return writeBig(s, v); }
-int wb_mach_uint64_write(bin_stream_t *s, uint64_t v) { return writeBig(s, v); }
-int wb_mach_int64_write(bin_stream_t *s, int64_t v) { return writeBig(s, v); }
+int wb_mach_uint8_write(bin_stream_t *s, uint8_t v)
+{
+    return writeBig(s, v);
+}
+int wb_mach_int8_write(bin_stream_t *s, int8_t v)
+{
+    return writeBig(s, v);
+}
+int wb_mach_uint16_write(bin_stream_t *s, uint16_t v)
+{
+    return writeBig(s, v);
+}
+int wb_mach_int16_write(bin_stream_t *s, int16_t v)
+{
+    return writeBig(s, v);
+}
+int wb_mach_uint32_write(bin_stream_t *s, uint32_t v)
+{
+    return writeBig(s, v);
+}
+int wb_mach_int32_write(bin_stream_t *s, int32_t v)
+{
+    return writeBig(s, v);
+}
+int wb_mach_uint64_write(bin_stream_t *s, uint64_t v)
+{
+    return writeBig(s, v);
+}
+int wb_mach_int64_write(bin_stream_t *s, int64_t v)
+{
+    return writeBig(s, v);
+}
 
-int wb_mach_uint8_read(bin_stream_t *s, uint8_t *v) { return readBig(s, v); }
-int wb_mach_int8_read(bin_stream_t *s, int8_t *v) { return readBig(s, v); }
-int wb_mach_uint16_read(bin_stream_t *s, uint16_t *v) { return readBig(s, v); }
-int wb_mach_int16_read(bin_stream_t *s, int16_t *v) { return readBig(s, v); }
-int wb_mach_uint32_read(bin_stream_t *s, uint32_t *v) { return readBig(s, v); }
-int wb_mach_int32_read(bin_stream_t *s, int32_t *v) { return readBig(s, v); }
-int wb_mach_uint64_read(bin_stream_t *s, uint64_t *v) { return readBig(s, v); }
-int wb_mach_int64_read(bin_stream_t *s, int64_t *v) { return readBig(s, v); }
+int wb_mach_uint8_read(bin_stream_t *s, uint8_t *v)
+{
+    return readBig(s, v);
+}
+int wb_mach_int8_read(bin_stream_t *s, int8_t *v)
+{
+    return readBig(s, v);
+}
+int wb_mach_uint16_read(bin_stream_t *s, uint16_t *v)
+{
+    return readBig(s, v);
+}
+int wb_mach_int16_read(bin_stream_t *s, int16_t *v)
+{
+    return readBig(s, v);
+}
+int wb_mach_uint32_read(bin_stream_t *s, uint32_t *v)
+{
+    return readBig(s, v);
+}
+int wb_mach_int32_read(bin_stream_t *s, int32_t *v)
+{
+    return readBig(s, v);
+}
+int wb_mach_uint64_read(bin_stream_t *s, uint64_t *v)
+{
+    return readBig(s, v);
+}
+int wb_mach_int64_read(bin_stream_t *s, int64_t *v)
+{
+    return readBig(s, v);
+}
 
 void wb_mach_put_2(uchar *at, uint16_t value)
 {

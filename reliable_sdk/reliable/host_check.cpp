@@ -10,8 +10,8 @@ namespace {
 
 bool isLabelChar(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'
-           || c == '-';
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           c == '-';
 }
 
 bool isKnownTopLevel(const char *label, size_t length)
@@ -32,8 +32,8 @@ bool isKnownTopLevel(const char *label, size_t length)
 bool is_valid_host_name(const char *host)
 {
     const size_t length = host ? strlen(host) : 0;
-    if (length == 0 || length > 253 || host[0] == '.' || host[length - 1] == '.'
-        || host[length - 1] == '-')
+    if (length == 0 || length > 253 || host[0] == '.' || host[length - 1] == '.' ||
+        host[length - 1] == '-')
         return false;
     size_t labelStart = 0;
     for (size_t i = 0; i <= length; ++i) {

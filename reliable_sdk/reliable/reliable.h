@@ -17,10 +17,11 @@ public:
     virtual void on_error(unsigned int code) = 0;
     // One application message; data is followed by a NUL byte and lives only
     // during the call.
-    virtual void on_message(unsigned short msgid, const unsigned char *data, unsigned short len) = 0;
+    virtual void
+    on_message(unsigned short msgid, const unsigned char *data, unsigned short len) = 0;
     // Writes the heartbeat's status text into buf (zero-filled, capacity bytes).
-    virtual void get_heartbeat_status(unsigned char *buf, unsigned short capacity,
-                                      unsigned short &len) = 0;
+    virtual void
+    get_heartbeat_status(unsigned char *buf, unsigned short capacity, unsigned short &len) = 0;
 };
 
 // The sink's operations run on the engine's worker thread (on_disconnect_notify
@@ -28,7 +29,9 @@ public:
 // back into these functions.
 
 // 0 on success, -1 when a connection exists, -2 when the TCP connect failed.
-int reliable_init(IReliableEvent *event, void (*log)(int level, const char *text), const char *host,
+int reliable_init(IReliableEvent *event,
+                  void (*log)(int level, const char *text),
+                  const char *host,
                   unsigned short port);
 // Stops the worker and waits (up to about 10 s) until the connection is gone.
 // Never call it from the sink. Always 0.

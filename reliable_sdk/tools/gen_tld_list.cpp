@@ -101,7 +101,8 @@ std::string asciiLabel(const std::string &label)
     std::vector<uint32_t> points;
     if (!decodeUtf8(label, points))
         return std::string();
-    const bool ascii = std::all_of(points.begin(), points.end(), [](uint32_t c) { return c < 0x80; });
+    const bool ascii =
+        std::all_of(points.begin(), points.end(), [](uint32_t c) { return c < 0x80; });
     if (ascii) {
         std::string lower = label;
         std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -150,7 +151,8 @@ int main(int argc, char **argv)
         if (rule[0] == '!')
             rule.erase(0, 1);
         const size_t dot = rule.rfind('.');
-        const std::string label = asciiLabel(dot == std::string::npos ? rule : rule.substr(dot + 1));
+        const std::string label =
+            asciiLabel(dot == std::string::npos ? rule : rule.substr(dot + 1));
         if (label.empty() || label == "*")
             continue;
         if (seen.insert(label).second)

@@ -5,8 +5,8 @@
 namespace LS {
 namespace Test {
 
-QByteArray PushFrame::build(quint16 msgid, quint16 channel, quint32 uid, quint32 seq,
-                            const QByteArray &body)
+QByteArray
+PushFrame::build(quint16 msgid, quint16 channel, quint32 uid, quint32 seq, const QByteArray &body)
 {
     QByteArray bytes(16, Qt::Uninitialized);
     uchar *p = reinterpret_cast<uchar *>(bytes.data());

@@ -18,8 +18,8 @@ struct PushFrame
     int connection = 0; // 1 for the first accepted connection, 2 for the next, ...
 
     // The bytes of a frame on the wire: 16-byte big-endian header, then the body.
-    static QByteArray build(quint16 msgid, quint16 channel, quint32 uid, quint32 seq,
-                            const QByteArray &body);
+    static QByteArray
+    build(quint16 msgid, quint16 channel, quint32 uid, quint32 seq, const QByteArray &body);
     // Cuts one frame off the front of buffer; false while it is incomplete.
     static bool take(QByteArray &buffer, PushFrame *frame);
 };

@@ -35,8 +35,7 @@ QByteArray u32(quint32 value)
 } // namespace
 
 PushService::PushService(QObject *parent)
-    : QObject(parent)
-    , m_loginAnswer(R"({"code":0,"reconnect":2,"start_seq":1})")
+    : QObject(parent), m_loginAnswer(R"({"code":0,"reconnect":2,"start_seq":1})")
 {
     qRegisterMetaType<LS::Test::PushFrame>();
 }
@@ -46,8 +45,7 @@ PushService::~PushService()
     stop();
 }
 
-template <typename F>
-void PushService::onOwnThread(F work)
+template<typename F> void PushService::onOwnThread(F work)
 {
     if (QThread::currentThread() == thread())
         work();
@@ -181,8 +179,8 @@ void PushService::handle(QTcpSocket *socket, const PushFrame &frame)
     case MsgConnectReq:
         if (m_connectAnswer == Silent)
             return;
-        socket->write(PushFrame::build(MsgConnectResp, 1, m_uid, 0,
-                                       u32(m_connectAnswer == Refuse ? 1 : 0)));
+        socket->write(
+            PushFrame::build(MsgConnectResp, 1, m_uid, 0, u32(m_connectAnswer == Refuse ? 1 : 0)));
         return;
     case MsgLogin:
         if (m_answerLogin)

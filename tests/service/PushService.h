@@ -84,8 +84,7 @@ private:
     void onReadyRead(QTcpSocket *socket, int connection);
     void handle(QTcpSocket *socket, const PushFrame &frame);
     void write(const QByteArray &bytes);
-    template <typename F>
-    void onOwnThread(F work);
+    template<typename F> void onOwnThread(F work);
 
     QTcpServer *m_server = nullptr;
     QTcpSocket *m_client = nullptr;

@@ -5,9 +5,7 @@
 namespace LS {
 namespace Test {
 
-PushServiceThread::PushServiceThread(QObject *parent)
-    : QThread(parent)
-    , m_service(new PushService)
+PushServiceThread::PushServiceThread(QObject *parent) : QThread(parent), m_service(new PushService)
 {
     m_service->moveToThread(this);
 }

@@ -5,8 +5,7 @@
 
 namespace LS {
 
-template <typename R>
-class JSONValueConverter;
+template<typename R> class JSONValueConverter;
 
 // One running class as the supervision list shows it.
 struct SupervisionCourseInfo

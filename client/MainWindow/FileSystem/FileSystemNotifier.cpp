@@ -4,8 +4,7 @@
 
 namespace LS {
 
-FileSystemNotifier::FileSystemNotifier(QObject *parent)
-    : QObject(parent)
+FileSystemNotifier::FileSystemNotifier(QObject *parent) : QObject(parent)
 {
     connect(WebSocketJobDispatcher::getInstance(), &WebSocketJobDispatcher::fileSysNotify, this,
             &FileSystemNotifier::parseMsgData);

@@ -5,8 +5,7 @@
 
 namespace LS {
 
-CourseNotifier::CourseNotifier(QObject *parent)
-    : QObject(parent)
+CourseNotifier::CourseNotifier(QObject *parent) : QObject(parent)
 {
     connect(WebSocketJobDispatcher::getInstance()->courseAgent(),
             &WebSocketCourseDispatchAgent::futureCourseNotify, this,

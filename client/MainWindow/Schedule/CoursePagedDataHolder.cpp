@@ -5,10 +5,10 @@
 
 namespace LS {
 
-CoursePagedDataHolder::CoursePagedDataHolder(QObject *parent)
-    : QObject(parent)
+CoursePagedDataHolder::CoursePagedDataHolder(QObject *parent) : QObject(parent)
 {
-    const WebSocketCourseDispatchAgent *agent = WebSocketJobDispatcher::getInstance()->courseAgent();
+    const WebSocketCourseDispatchAgent *agent =
+        WebSocketJobDispatcher::getInstance()->courseAgent();
     connect(agent, &WebSocketCourseDispatchAgent::historyCourseUpdateNotify, this,
             &CoursePagedDataHolder::slotCourseUpdated);
     connect(agent, &WebSocketCourseDispatchAgent::historyCourseDeleteNotify, this,

@@ -7,8 +7,7 @@
 
 namespace LS {
 
-ScheduleViewManager::ScheduleViewManager(QObject *parent)
-    : QObject(parent)
+ScheduleViewManager::ScheduleViewManager(QObject *parent) : QObject(parent)
 {
     connect(WebSocketJobDispatcher::getInstance(), &WebSocketJobDispatcher::loginResponseNotify,
             this, &ScheduleViewManager::onloginNotify);
@@ -17,9 +16,9 @@ ScheduleViewManager::ScheduleViewManager(QObject *parent)
 bool ScheduleViewManager::isResumedLogin(const QString &msgData)
 {
     const QJsonObject object = QJsonDocument::fromJson(msgData.toUtf8()).object();
-    return object.contains(QStringLiteral("start_seq"))
-           && object.value(QStringLiteral("start_seq")).toInt(-1) == 0
-           && object.value(QStringLiteral("reconnect")).toInt() == 1;
+    return object.contains(QStringLiteral("start_seq")) &&
+           object.value(QStringLiteral("start_seq")).toInt(-1) == 0 &&
+           object.value(QStringLiteral("reconnect")).toInt() == 1;
 }
 
 void ScheduleViewManager::onloginNotify(QString msgData)

@@ -4,8 +4,7 @@
 
 namespace LS {
 
-ScoreNotifier::ScoreNotifier(QObject *parent)
-    : QObject(parent)
+ScoreNotifier::ScoreNotifier(QObject *parent) : QObject(parent)
 {
     connect(WebSocketJobDispatcher::getInstance(), &WebSocketJobDispatcher::scoreNotify, this,
             &ScoreNotifier::onScoreNotify);

@@ -27,8 +27,7 @@ SupervisionCourseInfo toSupervisionCourse(const QJsonObject &object)
 
 } // namespace
 
-WebSocketCourseDispatchAgent::WebSocketCourseDispatchAgent(QObject *parent)
-    : QObject(parent)
+WebSocketCourseDispatchAgent::WebSocketCourseDispatchAgent(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<LS::SupervisionCourseInfo>();
 }

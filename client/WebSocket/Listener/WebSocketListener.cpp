@@ -16,8 +16,7 @@ void logFunc(int, const char *text)
     qInfo().noquote() << "ws log :" << QString::fromUtf8(text);
 }
 
-WebSocketListener::WebSocketListener(const QString &address, QObject *parent)
-    : QObject(parent)
+WebSocketListener::WebSocketListener(const QString &address, QObject *parent) : QObject(parent)
 {
     const int colon = address.lastIndexOf(QLatin1Char(':'));
     if (colon > 0) {
@@ -148,17 +147,17 @@ void WebSocketListener::on_error(unsigned int code)
     emit error(code);
 }
 
-void WebSocketListener::on_message(unsigned short msgid, const unsigned char *data,
-                                   unsigned short)
+void WebSocketListener::on_message(unsigned short msgid, const unsigned char *data, unsigned short)
 {
     emit messageReceived(msgid, QString::fromUtf8(reinterpret_cast<const char *>(data)));
 }
 
-void WebSocketListener::get_heartbeat_status(unsigned char *buf, unsigned short capacity,
+void WebSocketListener::get_heartbeat_status(unsigned char *buf,
+                                             unsigned short capacity,
                                              unsigned short &len)
 {
-    const int written = snprintf(reinterpret_cast<char *>(buf), capacity, "{\"status\":%d}",
-                                 heartBeatStatus());
+    const int written =
+        snprintf(reinterpret_cast<char *>(buf), capacity, "{\"status\":%d}", heartBeatStatus());
     len = static_cast<unsigned short>(written < 0 ? 0 : qMin(written, int(capacity) - 1));
 }
 

@@ -49,8 +49,8 @@ public:
     void on_reconnect_notify(unsigned int code) override;
     void on_error(unsigned int code) override;
     void on_message(unsigned short msgid, const unsigned char *data, unsigned short len) override;
-    void get_heartbeat_status(unsigned char *buf, unsigned short capacity,
-                              unsigned short &len) override;
+    void
+    get_heartbeat_status(unsigned char *buf, unsigned short capacity, unsigned short &len) override;
 
 signals:
     void connected(uint result);

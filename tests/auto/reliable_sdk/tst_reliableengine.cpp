@@ -46,11 +46,11 @@ public:
     void on_message(unsigned short msgid, const unsigned char *data, unsigned short len) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        messages.push_back({msgid, QByteArray(reinterpret_cast<const char *>(data), len),
-                            data[len] == '\0'});
+        messages.push_back(
+            {msgid, QByteArray(reinterpret_cast<const char *>(data), len), data[len] == '\0'});
     }
-    void get_heartbeat_status(unsigned char *buf, unsigned short capacity,
-                              unsigned short &len) override
+    void
+    get_heartbeat_status(unsigned char *buf, unsigned short capacity, unsigned short &len) override
     {
         const QByteArray text("{\"status\":3}");
         QVERIFY(capacity >= text.size());
@@ -256,8 +256,8 @@ void tst_ReliableEngine::reliableChannelAcksAndDropsDuplicates()
     QList<QByteArray> bodies;
     for (const Message &m : m_sink->delivered())
         bodies.append(m.body);
-    QCOMPARE(bodies, (QList<QByteArray>{R"({"code":0,"reconnect":2,"start_seq":1})", "first",
-                                        "old", "newest", "old again", "notice"}));
+    QCOMPARE(bodies, (QList<QByteArray>{R"({"code":0,"reconnect":2,"start_seq":1})", "first", "old",
+                                        "newest", "old again", "notice"}));
     QVERIFY(m_service->unacknowledged().isEmpty());
     const PushFrame ack = m_service->received(10).first();
     QCOMPARE(ack.channel, quint16(2));
@@ -309,8 +309,8 @@ void tst_ReliableEngine::heartbeatEveryThirtySeconds()
     const PushFrame beat = m_service->received(13).first();
     QCOMPARE(beat.channel, quint16(1));
     QCOMPARE(beat.uid, 42u);
-    QCOMPARE(beat.body, u32(42) + QByteArray::fromHex("000c") + token
-                            + QByteArray::fromHex("000c") + QByteArray("{\"status\":3}"));
+    QCOMPARE(beat.body, u32(42) + QByteArray::fromHex("000c") + token +
+                            QByteArray::fromHex("000c") + QByteArray("{\"status\":3}"));
 
     advanceSeconds(31);
     QTRY_COMPARE_WITH_TIMEOUT(m_service->received(13).size(), 2, 5000);

@@ -36,12 +36,12 @@ Bytes frame(uint16_t msgid, uint16_t channel, uint32_t uid, uint32_t seq, const 
 class Fuzzer
 {
 public:
-    explicit Fuzzer(uint32_t seed)
-        : m_random(seed)
-    {
-    }
+    explicit Fuzzer(uint32_t seed) : m_random(seed) {}
 
-    uint32_t below(uint32_t n) { return n ? std::uniform_int_distribution<uint32_t>(0, n - 1)(m_random) : 0; }
+    uint32_t below(uint32_t n)
+    {
+        return n ? std::uniform_int_distribution<uint32_t>(0, n - 1)(m_random) : 0;
+    }
 
     Bytes randomBytes(size_t n)
     {
@@ -54,7 +54,8 @@ public:
     // A frame the engine knows, possibly damaged.
     Bytes next()
     {
-        static const uint16_t ids[] = {10, 11, 12, 13, 14, 15, 16, 17, 101, 111, 119, 150, 160, 0xFFFF};
+        static const uint16_t ids[] = {10, 11,  12,  13,  14,  15,  16,
+                                       17, 101, 111, 119, 150, 160, 0xFFFF};
         const uint32_t kind = below(10);
         if (kind == 0)
             return randomBytes(below(64));
@@ -72,7 +73,8 @@ public:
             f.resize(below(uint32_t(f.size())));
             break;
         case 2: { // lie about the length
-            static const uint32_t lengths[] = {0, 1, 11, 12, 13, 16384, 16385, 0x7FFFFFFF, 0xFFFFFFFF};
+            static const uint32_t lengths[] = {0,     1,     11,         12,        13,
+                                               16384, 16385, 0x7FFFFFFF, 0xFFFFFFFF};
             const uint32_t len = below(2) ? lengths[below(9)] : below(20000);
             if (f.size() >= 4)
                 wb_mach_put_4(f.data(), len);
@@ -155,8 +157,8 @@ void tst_ReliableFuzz::parserAndWindow()
         std::unique_ptr<uchar[]> body(new uchar[bodyCapacity]);
         MessageHeader header{};
         uint bodyLen = 0;
-        if (parser.parse_message(input.get(), uint(bytes.size()), &header, body.get(), bodyLen)
-            != 0xFFFF) {
+        if (parser.parse_message(input.get(), uint(bytes.size()), &header, body.get(), bodyLen) !=
+            0xFFFF) {
             ++parsed;
             QVERIFY(bodyLen + 16 <= bytes.size());
         }
@@ -198,7 +200,8 @@ void tst_ReliableFuzz::receiveRing()
         // socket gives up on a broken length or the stream is used up.
         while (socket.socket_status() == SocketConnected) {
             if (written < stream.size()) {
-                const size_t piece = std::min<size_t>(stream.size() - written, 1 + fuzz.below(9000));
+                const size_t piece =
+                    std::min<size_t>(stream.size() - written, 1 + fuzz.below(9000));
                 const ssize_t n = ::send(peer, stream.data() + written, piece, MSG_NOSIGNAL);
                 if (n > 0)
                     written += size_t(n);

@@ -26,8 +26,8 @@ int64_t fakeClock()
     return g_now.load();
 }
 
-QByteArray frameBytes(quint16 msgid, quint16 channel, quint32 uid, quint32 seq,
-                      const QByteArray &body)
+QByteArray
+frameBytes(quint16 msgid, quint16 channel, quint32 uid, quint32 seq, const QByteArray &body)
 {
     QByteArray bytes(16, Qt::Uninitialized);
     uchar *p = reinterpret_cast<uchar *>(bytes.data());
@@ -256,23 +256,53 @@ void tst_ReliableStream::builders_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("ack") << "ack"
-                         << QByteArray::fromHex("00000012" "000a" "0002" "0000002a" "00000007"
-                                                "00000007" "0002");
+                         << QByteArray::fromHex("00000012"
+                                                "000a"
+                                                "0002"
+                                                "0000002a"
+                                                "00000007"
+                                                "00000007"
+                                                "0002");
     QTest::newRow("connect") << "connect"
-                             << QByteArray::fromHex("00000014" "0010" "0001" "0000002a"
-                                                    "00000000" "00000001" "00000000");
+                             << QByteArray::fromHex("00000014"
+                                                    "0010"
+                                                    "0001"
+                                                    "0000002a"
+                                                    "00000000"
+                                                    "00000001"
+                                                    "00000000");
     QTest::newRow("reconnect") << "reconnect"
-                               << QByteArray::fromHex("00000015" "000b" "0001" "0000002a"
-                                                      "00000000" "0000002a" "0003" "746f6b");
+                               << QByteArray::fromHex("00000015"
+                                                      "000b"
+                                                      "0001"
+                                                      "0000002a"
+                                                      "00000000"
+                                                      "0000002a"
+                                                      "0003"
+                                                      "746f6b");
     QTest::newRow("heartbeat") << "heartbeat"
-                               << QByteArray::fromHex("00000018" "000d" "0001" "0000002a"
-                                                      "00000000" "0000002a" "0002" "746b"
-                                                      "0002" "7b7d");
+                               << QByteArray::fromHex("00000018"
+                                                      "000d"
+                                                      "0001"
+                                                      "0000002a"
+                                                      "00000000"
+                                                      "0000002a"
+                                                      "0002"
+                                                      "746b"
+                                                      "0002"
+                                                      "7b7d");
     QTest::newRow("message") << "message"
-                             << QByteArray::fromHex("0000000e" "0069" "0001" "00000000"
-                                                    "00000005" "6162");
+                             << QByteArray::fromHex("0000000e"
+                                                    "0069"
+                                                    "0001"
+                                                    "00000000"
+                                                    "00000005"
+                                                    "6162");
     QTest::newRow("empty message") << "empty"
-                                   << QByteArray::fromHex("0000000c" "0066" "0001" "00000000"
+                                   << QByteArray::fromHex("0000000c"
+                                                          "0066"
+                                                          "0001"
+                                                          "00000000"
                                                           "00000001");
 }
 
@@ -313,8 +343,8 @@ void tst_ReliableStream::parserRoundTrip_data()
 
     QTest::newRow("notice") << 111 << 1 << 42u << 0u << QByteArray(R"({"a":1})");
     QTest::newRow("reliable, empty body") << 119 << 2 << 7u << 300u << QByteArray();
-    QTest::newRow("ordered, binary") << 121 << 3 << 0xFFFFFFFFu << 0x80000001u
-                                     << QByteArray("\x00\xff\x01", 3);
+    QTest::newRow("ordered, binary")
+        << 121 << 3 << 0xFFFFFFFFu << 0x80000001u << QByteArray("\x00\xff\x01", 3);
     QTest::newRow("largest accepted") << 150 << 1 << 1u << 1u << QByteArray(10240 - 16, 'z');
 }
 
@@ -374,7 +404,8 @@ void tst_ReliableStream::parserRejectsShortFrames()
 void tst_ReliableStream::bodyWords()
 {
     CMessageParser parser;
-    const QByteArray body = QByteArray::fromHex("00000001" "00000005");
+    const QByteArray body = QByteArray::fromHex("00000001"
+                                                "00000005");
     const uchar *p = reinterpret_cast<const uchar *>(body.constData());
     uint value = 0;
     QCOMPARE(parser.parse_connect_resp(p, 8, value), 0);
@@ -490,7 +521,8 @@ void tst_ReliableStream::invalidLengthDropsConnection()
     // The stream has no usable boundary any more: the socket closes for a reconnect.
     QCOMPARE(c.socket.socket_status(), uint(SocketDisconnected));
     QCOMPARE(c.socket.ring_count(), 0);
-    QCOMPARE(c.sink.statuses, (std::vector<int>{SocketConnected, SocketClosed, SocketDisconnected}));
+    QCOMPARE(c.sink.statuses,
+             (std::vector<int>{SocketConnected, SocketClosed, SocketDisconnected}));
     QTRY_COMPARE_WITH_TIMEOUT(c.peer->state(), QAbstractSocket::UnconnectedState, 3000);
 }
 

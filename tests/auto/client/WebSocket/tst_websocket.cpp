@@ -71,7 +71,9 @@ void tst_WebSocket::initTestCase()
     QFile config(dataDir + QStringLiteral("/config"));
     QVERIFY(config.open(QIODevice::WriteOnly));
     config.write("HTTP_COURSE_SERVICE_HOST = http://127.0.0.1:1/\n"
-                 "WS_COURSE_SERVICE_HOST = " + m_service->address().toLatin1() + "\n"
+                 "WS_COURSE_SERVICE_HOST = " +
+                 m_service->address().toLatin1() +
+                 "\n"
                  "HTTP_ROOM_SERVICE_HOST = http://127.0.0.1:1/\n"
                  "NETDISK_SERVICE_NAME = disk\n"
                  "NETDISK_SERVICE_UPLOAD_ENV = test\n");
@@ -112,11 +114,21 @@ void tst_WebSocket::listenerAddress_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("port");
 
-    QTest::newRow("port with slash") << "push.example.com:9669/" << "push.example.com" << "9669";
-    QTest::newRow("port") << "push.example.com:9670" << "push.example.com" << "9670";
-    QTest::newRow("no port") << "push.example.com" << "push.example.com" << "";
-    QTest::newRow("last colon counts") << "a:b:9669" << "a:b" << "9669";
-    QTest::newRow("leading colon") << ":9669/" << ":9669/" << "";
+    QTest::newRow("port with slash") << "push.example.com:9669/"
+                                     << "push.example.com"
+                                     << "9669";
+    QTest::newRow("port") << "push.example.com:9670"
+                          << "push.example.com"
+                          << "9670";
+    QTest::newRow("no port") << "push.example.com"
+                             << "push.example.com"
+                             << "";
+    QTest::newRow("last colon counts") << "a:b:9669"
+                                       << "a:b"
+                                       << "9669";
+    QTest::newRow("leading colon") << ":9669/"
+                                   << ":9669/"
+                                   << "";
 }
 
 void tst_WebSocket::listenerAddress()
@@ -136,30 +148,40 @@ void tst_WebSocket::routing_data()
     QTest::addColumn<QString>("signal");
 
     const QString plain = QStringLiteral("{}");
-    QTest::newRow("101") << 101 << R"({"start_seq":0})" << "login";
+    QTest::newRow("101") << 101 << R"({"start_seq":0})"
+                         << "login";
     QTest::newRow("111") << 111 << plain << "future";
     QTest::newRow("112 history") << 112 << R"({"course":{"course_info":{"flag":1}}})"
                                  << "historyUpdate";
-    QTest::newRow("112 future") << 112 << R"({"course":{"course_info":{"flag":0}}})" << "future";
+    QTest::newRow("112 future") << 112 << R"({"course":{"course_info":{"flag":0}}})"
+                                << "future";
     QTest::newRow("112 no flag") << 112 << plain << "future";
-    QTest::newRow("113 history") << 113 << R"({"course_flag":1})" << "historyDelete";
-    QTest::newRow("113 future") << 113 << R"({"course_flag":0})" << "future";
+    QTest::newRow("113 history") << 113 << R"({"course_flag":1})"
+                                 << "historyDelete";
+    QTest::newRow("113 future") << 113 << R"({"course_flag":0})"
+                                << "future";
     QTest::newRow("114") << 114 << plain << "future";
-    QTest::newRow("115 trial") << 115 << R"({"course":{"course_info":{"class_type":1}}})" << "";
+    QTest::newRow("115 trial") << 115 << R"({"course":{"course_info":{"class_type":1}}})"
+                               << "";
     QTest::newRow("115 regular") << 115 << R"({"course":{"course_info":{"class_type":2}}})"
                                  << "future";
-    QTest::newRow("114 trial") << 114 << R"({"course":{"course_info":{"class_type":1}}})" << "";
+    QTest::newRow("114 trial") << 114 << R"({"course":{"course_info":{"class_type":1}}})"
+                               << "";
     QTest::newRow("116") << 116 << plain << "future";
     QTest::newRow("117") << 117 << plain << "future";
-    QTest::newRow("117 not JSON") << 117 << "not json" << "future";
+    QTest::newRow("117 not JSON") << 117 << "not json"
+                                  << "future";
     QTest::newRow("118") << 118 << plain << "fileSys";
     QTest::newRow("119") << 119 << plain << "fileSys";
     QTest::newRow("120") << 120 << plain << "historyList";
     for (int id = 121; id <= 124; ++id)
         QTest::newRow(qPrintable(QString::number(id))) << id << plain << "score";
-    QTest::newRow("150") << 150 << "anything" << "forceLogout";
-    QTest::newRow("160") << 160 << R"({"room_id":7})" << "supervisionAdded";
-    QTest::newRow("161") << 161 << R"({"room_id":7})" << "supervisionRemoved";
+    QTest::newRow("150") << 150 << "anything"
+                         << "forceLogout";
+    QTest::newRow("160") << 160 << R"({"room_id":7})"
+                         << "supervisionAdded";
+    QTest::newRow("161") << 161 << R"({"room_id":7})"
+                         << "supervisionRemoved";
     for (int id : {0, 10, 100, 102, 103, 105, 110, 125, 151, 162})
         QTest::newRow(qPrintable(QStringLiteral("ignored %1").arg(id))) << id << plain << "";
 }
@@ -173,17 +195,29 @@ void tst_WebSocket::routing()
     WebSocketJobDispatcher *dispatcher = WebSocketJobDispatcher::getInstance();
     WebSocketCourseDispatchAgent *agent = dispatcher->courseAgent();
     const QList<QPair<QString, std::shared_ptr<QSignalSpy>>> spies = {
-        {"login", std::make_shared<QSignalSpy>(dispatcher, &WebSocketJobDispatcher::loginResponseNotify)},
-        {"fileSys", std::make_shared<QSignalSpy>(dispatcher, &WebSocketJobDispatcher::fileSysNotify)},
+        {"login",
+         std::make_shared<QSignalSpy>(dispatcher, &WebSocketJobDispatcher::loginResponseNotify)},
+        {"fileSys",
+         std::make_shared<QSignalSpy>(dispatcher, &WebSocketJobDispatcher::fileSysNotify)},
         {"score", std::make_shared<QSignalSpy>(dispatcher, &WebSocketJobDispatcher::scoreNotify)},
-        {"forceLogout", std::make_shared<QSignalSpy>(dispatcher, &WebSocketJobDispatcher::forceLogoutNotify)},
-        {"course", std::make_shared<QSignalSpy>(dispatcher, &WebSocketJobDispatcher::courseMsgNotify)},
-        {"future", std::make_shared<QSignalSpy>(agent, &WebSocketCourseDispatchAgent::futureCourseNotify)},
-        {"historyUpdate", std::make_shared<QSignalSpy>(agent, &WebSocketCourseDispatchAgent::historyCourseUpdateNotify)},
-        {"historyDelete", std::make_shared<QSignalSpy>(agent, &WebSocketCourseDispatchAgent::historyCourseDeleteNotify)},
-        {"historyList", std::make_shared<QSignalSpy>(agent, &WebSocketCourseDispatchAgent::historyListUpdatedNotify)},
-        {"supervisionAdded", std::make_shared<QSignalSpy>(agent, &WebSocketCourseDispatchAgent::supervisionCourseAddedNotify)},
-        {"supervisionRemoved", std::make_shared<QSignalSpy>(agent, &WebSocketCourseDispatchAgent::supervisionCourseRemovedNotify)},
+        {"forceLogout",
+         std::make_shared<QSignalSpy>(dispatcher, &WebSocketJobDispatcher::forceLogoutNotify)},
+        {"course",
+         std::make_shared<QSignalSpy>(dispatcher, &WebSocketJobDispatcher::courseMsgNotify)},
+        {"future",
+         std::make_shared<QSignalSpy>(agent, &WebSocketCourseDispatchAgent::futureCourseNotify)},
+        {"historyUpdate", std::make_shared<QSignalSpy>(
+                              agent, &WebSocketCourseDispatchAgent::historyCourseUpdateNotify)},
+        {"historyDelete", std::make_shared<QSignalSpy>(
+                              agent, &WebSocketCourseDispatchAgent::historyCourseDeleteNotify)},
+        {"historyList", std::make_shared<QSignalSpy>(
+                            agent, &WebSocketCourseDispatchAgent::historyListUpdatedNotify)},
+        {"supervisionAdded",
+         std::make_shared<QSignalSpy>(agent,
+                                      &WebSocketCourseDispatchAgent::supervisionCourseAddedNotify)},
+        {"supervisionRemoved",
+         std::make_shared<QSignalSpy>(
+             agent, &WebSocketCourseDispatchAgent::supervisionCourseRemovedNotify)},
     };
 
     dispatcher->dispatch(static_cast<WebSocketMsgId>(id), body);
@@ -216,10 +250,12 @@ void tst_WebSocket::supervisionRecords_data()
 
     QTest::newRow("all fields")
         << R"({"room_id":7,"course_id":"c-1","nick_name":"Li","subject":3,"course_time":4000000000,"host_uid":99})"
-        << 7 << "c-1" << "Li" << 3 << 4000000000u << 99u;
-    QTest::newRow("missing and null") << R"({"room_id":8,"nick_name":null})" << 8 << "" << ""
-                                      << 0 << 0u << 0u;
-    QTest::newRow("not JSON") << "garbage" << 0 << "" << "" << 0 << 0u << 0u;
+        << 7 << "c-1"
+        << "Li" << 3 << 4000000000u << 99u;
+    QTest::newRow("missing and null") << R"({"room_id":8,"nick_name":null})" << 8 << ""
+                                      << "" << 0 << 0u << 0u;
+    QTest::newRow("not JSON") << "garbage" << 0 << ""
+                              << "" << 0 << 0u << 0u;
 }
 
 void tst_WebSocket::supervisionRecords()
@@ -260,8 +296,11 @@ void tst_WebSocket::receiversFollowTheDispatcher()
 
     dispatcher->dispatch(WS_MsgID_CourseAdded_Noti, R"({"course":{"n":1}})");
     dispatcher->dispatch(WS_MsgID_CourseAdded_Noti, R"({"course":{"n":2}})");
-    QCOMPARE(courses.latestObject(111).value(QStringLiteral("course")).toObject().value(
-                 QStringLiteral("n")).toInt(),
+    QCOMPARE(courses.latestObject(111)
+                 .value(QStringLiteral("course"))
+                 .toObject()
+                 .value(QStringLiteral("n"))
+                 .toInt(),
              2);
 }
 
@@ -299,8 +338,8 @@ void tst_WebSocket::jobLayerOrdersAndFilters()
     QVERIFY(viaBytes.reliable());
 
     QSignalSpy files(WebSocketJobDispatcher::getInstance(), &WebSocketJobDispatcher::fileSysNotify);
-    const QStringList inputs = {job(119, 3, 2, "two"), job(119, 3, 3, "three"),
-                                job(119, 3, 1, "one"), job(119, 2, 9, "nine"),
+    const QStringList inputs = {job(119, 3, 2, "two"),        job(119, 3, 3, "three"),
+                                job(119, 3, 1, "one"),        job(119, 2, 9, "nine"),
                                 job(119, 2, 9, "nine again"), job(118, 1, 0, "notice")};
     for (const QString &text : inputs)
         WebSocketJob::createJob(text)->doJob();
@@ -350,8 +389,8 @@ void tst_WebSocket::presenceFollowsTheClassroom()
     QList<QByteArray> bodies;
     for (const PushFrame &frame : m_service->received(105))
         bodies.append(frame.body.simplified());
-    QCOMPARE(bodies, (QList<QByteArray>{"{ \"status\": 2 }", "{ \"status\": 3 }",
-                                        "{ \"status\": 2 }"}));
+    QCOMPARE(bodies,
+             (QList<QByteArray>{"{ \"status\": 2 }", "{ \"status\": 3 }", "{ \"status\": 2 }"}));
     destroyChannel();
 }
 
@@ -367,8 +406,13 @@ void tst_WebSocket::pushedMessagesReachTheirReceivers()
     m_service->sendMessage(150, 2, "{}");
     QTRY_COMPARE_WITH_TIMEOUT(force.count(), 1, 5000);
     QCOMPARE(future.count(), 1);
-    QCOMPARE(future.first().at(1).toJsonObject().value(QStringLiteral("course")).toObject().value(
-                 QStringLiteral("name")).toString(),
+    QCOMPARE(future.first()
+                 .at(1)
+                 .toJsonObject()
+                 .value(QStringLiteral("course"))
+                 .toObject()
+                 .value(QStringLiteral("name"))
+                 .toString(),
              QString::fromUtf8("\xe6\x95\xb0\xe5\xad\xa6"));
     QTRY_VERIFY_WITH_TIMEOUT(m_service->unacknowledged().isEmpty(), 5000);
 
@@ -379,7 +423,8 @@ void tst_WebSocket::kickOutForcesLogout()
 {
     GlobalWebSocketManager::getInstance()->create();
     waitConnected();
-    QSignalSpy force(WebSocketJobDispatcher::getInstance(), &WebSocketJobDispatcher::forceLogoutNotify);
+    QSignalSpy force(WebSocketJobDispatcher::getInstance(),
+                     &WebSocketJobDispatcher::forceLogoutNotify);
     m_service->kickOut();
     QTRY_COMPARE_WITH_TIMEOUT(force.count(), 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_service->hasClient(), 5000);
