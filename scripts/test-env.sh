@@ -11,6 +11,8 @@ export XDG_CONFIG_HOME="$scratch/config"
 export XDG_CACHE_HOME="$scratch/cache"
 export HOME="$scratch/home"
 export LS_TEST_SCRATCH="$scratch"
+# Single-instance marks and sockets live in the temporary folder; keep each test apart.
+export TMPDIR="$scratch"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export QT_QUICK_BACKEND=software
 export QTWEBENGINE_DISABLE_SANDBOX=1
