@@ -234,11 +234,13 @@ int ZoneFrame::connect_room(const ConnectRoomInfo &info)
 {
     if (info.uid == 0 || info.room_id == 0)
         return ERR_INVALID_PARAM;
+    uint64_t serial = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_connecting || m_member.room || m_replay)
             return ERR_REPEAT_CONNECT;
         m_connecting = true;
+        serial = ++m_connectSerial;
         m_courseId = info.course_id;
         m_roomId = info.room_id;
     }
@@ -247,14 +249,14 @@ int ZoneFrame::connect_room(const ConnectRoomInfo &info)
 
     auto endpoint = std::make_shared<FrameEndpoint>(this);
     const ConnectRoomInfo request = info;
-    m_dispatcher.post([this, endpoint, request] {
+    m_dispatcher.post([this, endpoint, request, serial] {
         RoomService &service = RoomService::instance();
         const UserInfo user = service.profile(request.room_id, request.uid, request.nick_name,
                                               request.room_data);
         std::shared_ptr<Room> room = service.room(request.room_id);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_connecting) { // left before the room answered
+            if (!m_connecting || serial != m_connectSerial) { // left before the room answered
                 endpoint->detach();
                 return;
             }
@@ -311,6 +313,7 @@ void ZoneFrame::leave_room()
         member = m_member;
         m_member = Membership();
         m_connecting = false;
+        ++m_connectSerial;
         replay = std::move(m_replay);
         m_sendingCamera = m_sendingScreen = false;
     }

@@ -146,6 +146,7 @@ private:
     std::string m_dataDir;
     Membership m_member;
     bool m_connecting = false;
+    uint64_t m_connectSerial = 0; // tells a pending connect that it was left or replaced
     std::string m_courseId;
     uint32_t m_roomId = 0;
     std::unique_ptr<ReplayPlayer> m_replay;

@@ -31,14 +31,13 @@ QString bits(bool set)
 class SignalLog : public QObject
 {
 public:
-    explicit SignalLog(ZoneFrameWrapper *b)
+    SignalLog()
     {
         using W = ZoneFrameWrapper;
         auto on = [this](auto signal, auto format) {
             connect(ZoneFrameWrapper::GetInstance(), signal, this,
                     [this, format](auto... args) { add(format(args...)); });
         };
-        Q_UNUSED(b)
         on(&W::signal_on_connect_notify, [](uint r) -> QString { return QStringLiteral("connect:%1").arg(r); });
         on(&W::signal_on_local_user_add,
            [](LS::UserInfo u) -> QString { return QStringLiteral("local_user:%1").arg(u.uid); });
@@ -240,7 +239,7 @@ void tst_ZoneFrameWrapper::cleanupTestCase()
 void tst_ZoneFrameWrapper::init()
 {
     ++m_room;
-    m_log.reset(new SignalLog(m_bridge));
+    m_log.reset(new SignalLog);
 }
 
 void tst_ZoneFrameWrapper::cleanup()
