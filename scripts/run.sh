@@ -9,7 +9,16 @@ bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${LS_BUILD_TYPE:-Debug}"
 cmake --build "$build" --parallel "$(nproc)"
 
-args=()
+resources="$build/Veltro/Contents/Resources"
+# The client and the local file store must share the upload token key; a trial
+# run without one gets a fresh random key.
+key=$(sed -n 's/^UPLOAD_TOKEN_KEY=//p' "$resources/hosts.ini")
+if [ -z "$key" ]; then
+    key=$(od -An -tx1 -N32 /dev/urandom | tr -d ' \n')
+    sed -i "s/^UPLOAD_TOKEN_KEY=.*/UPLOAD_TOKEN_KEY=$key/" "$resources/hosts.ini"
+fi
+
+args=(--upload-token-key "$key" --store "$build/local-store")
 [ -d "$root/tests/service/content" ] && args+=(--content "$root/tests/service/content")
 [ -d "$root/tests/service/update" ] && args+=(--update "$root/tests/service/update")
 "$build/bin/ls_local_service" "${args[@]}" &

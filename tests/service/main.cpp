@@ -1,5 +1,7 @@
 #include "DemoRoutes.h"
+#include "FileStore.h"
 #include "LocalService.h"
+#include "PushService.h"
 #include "UnixSignalWatcher.h"
 
 #include <QCommandLineParser>
@@ -14,6 +16,7 @@ using LS::Test::RecordedRequest;
 namespace {
 
 constexpr quint16 DefaultHttpPort = 18080;
+constexpr quint16 DefaultPushPort = 18669;
 
 QTextStream &out()
 {
@@ -66,12 +69,25 @@ int main(int argc, char *argv[])
     const QCommandLineOption updateOption(QStringLiteral("update"),
                                           QStringLiteral("Folder served below /update/."),
                                           QStringLiteral("DIR"));
-    parser.addOptions({portOption, contentOption, updateOption});
+    const QCommandLineOption pushPortOption(QStringLiteral("push-port"),
+                                            QStringLiteral("Push-channel port on 127.0.0.1."),
+                                            QStringLiteral("N"), QString::number(DefaultPushPort));
+    const QCommandLineOption storeOption(QStringLiteral("store"),
+                                         QStringLiteral("Folder that keeps uploaded files."),
+                                         QStringLiteral("DIR"));
+    const QCommandLineOption tokenKeyOption(
+        QStringLiteral("upload-token-key"),
+        QStringLiteral("Upload token key (64 hex digits), the same as the client's hosts.ini."),
+        QStringLiteral("HEX"));
+    parser.addOptions(
+        {portOption, contentOption, updateOption, pushPortOption, storeOption, tokenKeyOption});
     parser.process(app);
 
     quint16 port = 0;
-    if (!parsePort(parser.value(portOption), &port)) {
-        QTextStream(stderr) << "Invalid port: " << parser.value(portOption) << '\n';
+    quint16 pushPort = 0;
+    if (!parsePort(parser.value(portOption), &port)
+        || !parsePort(parser.value(pushPortOption), &pushPort)) {
+        QTextStream(stderr) << "Invalid port\n";
         return 2;
     }
 
@@ -90,6 +106,13 @@ int main(int argc, char *argv[])
                              QDir(parser.value(updateOption)).absolutePath());
     LS::Test::registerDemoRoutes(service);
 
+    const QString storeDir = parser.isSet(storeOption)
+                                 ? QDir(parser.value(storeOption)).absolutePath()
+                                 : QDir::temp().filePath(QStringLiteral("ls_local_service_store"));
+    QDir().mkpath(storeDir);
+    LS::Test::FileStore store(storeDir, parser.value(tokenKeyOption).toLatin1());
+    LS::Test::registerFileStoreRoutes(service, store);
+
     QObject::connect(
         &service, &LocalService::requestReceived, &app, [](const RecordedRequest &request) {
             out() << QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz ")) << '#'
@@ -100,8 +123,14 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << port << '\n';
         return 1;
     }
-    // The push channel's server starts here once it exists.
+    LS::Test::PushService push;
+    if (!push.start(pushPort)) {
+        QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << pushPort << '\n';
+        return 1;
+    }
     out() << "HTTP service on " << service.baseUrl() << Qt::endl;
+    out() << "Push channel on " << push.address() << Qt::endl;
+    out() << "File store keeps uploads in " << storeDir << Qt::endl;
     if (parser.isSet(contentOption))
         out() << "  " << service.contentPrefix() << " from " << parser.value(contentOption)
               << Qt::endl;
@@ -109,6 +138,7 @@ int main(int argc, char *argv[])
         out() << "  /update/ from " << parser.value(updateOption) << Qt::endl;
 
     const int result = app.exec();
+    push.stop();
     service.stop();
     out() << "Stopped" << Qt::endl;
     return result;
