@@ -1,0 +1,10 @@
+#include "ChatDisplayView.h"
+
+namespace LS {
+
+ChatDisplayView::ChatDisplayView(QWidget *parent)
+    : QmlWidget(QStringLiteral("ChatView/ChatDisplayView/ChatDisplayView.qml"), parent)
+{
+}
+
+} // namespace LS

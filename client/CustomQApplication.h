@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QApplication>
+
+QT_BEGIN_NAMESPACE
+class QContextMenuEvent;
+class QLineEdit;
+QT_END_NAMESPACE
+
+namespace LS {
+
+// The client's application object: registers the Qt Quick types the views use,
+// installs the application style, gives every line edit a translated context menu,
+// swallows trackpad gestures and removes downloaded installer images at exit.
+class CustomQApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    CustomQApplication(int &argc, char **argv);
+    ~CustomQApplication() override;
+
+    bool notify(QObject *receiver, QEvent *event) override;
+    void createCustomContextMenu(QLineEdit *edit, const QContextMenuEvent *event);
+    void clearUpdateFiles();
+};
+
+} // namespace LS

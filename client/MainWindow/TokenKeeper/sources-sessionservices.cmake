@@ -1,0 +1,4 @@
+# The services that keep a logged-in session healthy.
+target_sources(ls_client PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/AppStatusListener.cpp ${CMAKE_CURRENT_LIST_DIR}/AppStatusListener.h
+    ${CMAKE_CURRENT_LIST_DIR}/NetStatusListener.cpp ${CMAKE_CURRENT_LIST_DIR}/NetStatusListener.h)

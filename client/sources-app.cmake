@@ -1,0 +1,8 @@
+# The application object and its style, shared by the program and its tests.
+target_sources(ls_client PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/CustomQApplication.cpp ${CMAKE_CURRENT_LIST_DIR}/CustomQApplication.h
+    ${CMAKE_CURRENT_LIST_DIR}/CustomProxyStyle.cpp ${CMAKE_CURRENT_LIST_DIR}/CustomProxyStyle.h)
+target_link_libraries(ls_client PUBLIC Qt5::Qml Qt5::QuickWidgets)
+target_sources(ls_client PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/DeviceAuthorityChecker.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DeviceAuthorityChecker.h)
