@@ -49,8 +49,8 @@ bool ConnectBridge(uint32_t room)
     frame->leave_room();
     bool entered = false;
     QMetaObject::Connection connection = QObject::connect(
-        LS::ZoneFrameWrapper::GetInstance(), &LS::ZoneFrameWrapper::signal_on_graph_sync_data,
-        qApp, [&] { entered = true; });
+        LS::ZoneFrameWrapper::GetInstance(), &LS::ZoneFrameWrapper::signal_on_graph_sync_data, qApp,
+        [&] { entered = true; });
     Zontra::ConnectRoomInfo info;
     info.uid = kSelf;
     info.room_id = room;
@@ -98,9 +98,10 @@ void PlainQueuedSignal(benchmark::State &state)
     Emitter emitter;
     int received = 0;
     QObject receiver;
-    QObject::connect(&emitter, &Emitter::graphData, &receiver,
-                     [&](uint, QByteArray data) { received += data.size() == kEventBytes; },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &emitter, &Emitter::graphData, &receiver,
+        [&](uint, QByteArray data) { received += data.size() == kEventBytes; },
+        Qt::QueuedConnection);
     for (auto _ : state) {
         received = 0;
         std::thread feeder([&] {

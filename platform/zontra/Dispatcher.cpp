@@ -3,9 +3,7 @@
 namespace Zontra {
 namespace Internal {
 
-Dispatcher::Dispatcher()
-    : m_thread([this] { run(); })
-{}
+Dispatcher::Dispatcher() : m_thread([this] { run(); }) {}
 
 Dispatcher::~Dispatcher()
 {

@@ -32,8 +32,12 @@ public:
     virtual void uninit() = 0;
     virtual void register_event(IPeekEvent *sink) = 0;
     virtual void unregister_event() = 0;
-    virtual int start(uint32_t peeker_id, const char *host, uint16_t port, uint16_t count,
-                      const uint32_t *uids, IPeekerFilter *filter) = 0;
+    virtual int start(uint32_t peeker_id,
+                      const char *host,
+                      uint16_t port,
+                      uint16_t count,
+                      const uint32_t *uids,
+                      IPeekerFilter *filter) = 0;
     virtual void stop() = 0;
     virtual bool is_running() const = 0;
     virtual int update(bool flush, uint16_t count, const uint32_t *uids) = 0;

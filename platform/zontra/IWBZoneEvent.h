@@ -11,8 +11,11 @@ class IWBZoneEvent
 public:
     virtual ~IWBZoneEvent() = default;
 
-    virtual void on_connect_notify(uint32_t result, uint8_t reserved, uint32_t room_id,
-                                   uint32_t room_mode, uint8_t room_state) = 0;
+    virtual void on_connect_notify(uint32_t result,
+                                   uint8_t reserved,
+                                   uint32_t room_id,
+                                   uint32_t room_mode,
+                                   uint8_t room_state) = 0;
     virtual void on_disconnect_notify() = 0;
     virtual void on_reconnect_notify(uint64_t code) = 0;
     virtual void on_add_user(const UserInfo &user) = 0;
@@ -22,16 +25,22 @@ public:
     virtual void on_open_remote_mic_notify(uint32_t uid) = 0;
     virtual void on_close_remote_mic_notify(uint32_t uid) = 0;
     virtual void on_mic_queue_notify(const uint32_t *uids, int count) = 0;
-    virtual void on_ctrl_message(uint32_t sender, uint32_t receiver, uint8_t priority,
-                                 const char *data, uint16_t length) = 0;
-    virtual void on_chat_message(uint32_t sender, uint32_t receiver, uint8_t priority,
-                                 const char *data, uint16_t length) = 0;
-    virtual void on_blob_data(uint32_t sender, uint32_t receiver, uint16_t token,
-                              const char *data, int length) = 0;
-    virtual void on_blob_data_progress(int type, uint32_t id, uint16_t token, int progress,
-                                       int estimate_length) = 0;
-    virtual void on_room_state_notify(uint32_t room_id, uint16_t room_mode,
-                                      uint16_t room_state) = 0;
+    virtual void on_ctrl_message(uint32_t sender,
+                                 uint32_t receiver,
+                                 uint8_t priority,
+                                 const char *data,
+                                 uint16_t length) = 0;
+    virtual void on_chat_message(uint32_t sender,
+                                 uint32_t receiver,
+                                 uint8_t priority,
+                                 const char *data,
+                                 uint16_t length) = 0;
+    virtual void on_blob_data(
+        uint32_t sender, uint32_t receiver, uint16_t token, const char *data, int length) = 0;
+    virtual void on_blob_data_progress(
+        int type, uint32_t id, uint16_t token, int progress, int estimate_length) = 0;
+    virtual void
+    on_room_state_notify(uint32_t room_id, uint16_t room_mode, uint16_t room_state) = 0;
     virtual void on_user_state_notify(uint32_t uid, uint32_t state) = 0;
     virtual void on_user_mic_state_change(uint32_t uid, bool set) = 0;
     virtual void on_user_stage_state_change(uint32_t uid, bool set) = 0;
@@ -44,8 +53,8 @@ public:
     virtual void on_error(uint32_t code) = 0;
     virtual void on_lock_notify() = 0;
     virtual void on_graph_data(uint32_t uid, const char *data, int length) = 0;
-    virtual void on_graph_sync_data(SyncStatus status, uint32_t uid, const char *data,
-                                    int length) = 0;
+    virtual void
+    on_graph_sync_data(SyncStatus status, uint32_t uid, const char *data, int length) = 0;
     virtual void on_publish_notify(uint8_t key, const char *data, int length) = 0;
     virtual void on_state_info(const char *info) = 0;
     virtual void on_vch_connect_notify(int result) = 0;
@@ -57,10 +66,10 @@ public:
     virtual void on_vch_stop_play(uint8_t pic_id, uint32_t uid) = 0;
     virtual void on_vch_state(uint32_t recv_bandwidth, uint32_t send_bandwidth) = 0;
     virtual void on_vch_adjust(uint8_t pic_id, uint32_t rate, int flag) = 0;
-    virtual void on_kv_op_notify(KVOperation operation, uint32_t key, const char *data,
-                                 int length) = 0;
-    virtual void on_kv_sync_notify(SyncStatus status, uint32_t key, const char *data,
-                                   int length) = 0;
+    virtual void
+    on_kv_op_notify(KVOperation operation, uint32_t key, const char *data, int length) = 0;
+    virtual void
+    on_kv_sync_notify(SyncStatus status, uint32_t key, const char *data, int length) = 0;
     virtual void on_class_over_notify() = 0;
     virtual void on_rep_read_notify(int total_ms, int64_t start_ts) = 0;
     virtual void on_rep_reading(int per_mille) = 0;

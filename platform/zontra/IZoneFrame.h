@@ -38,8 +38,10 @@ class IZoneFrame
 {
 public:
     virtual void set_data_dir(const std::string &path) = 0;
-    virtual int register_event(IWBZoneEvent *room_sink, LogCallback log,
-                               IEndpointDevEventCB *device_sink, int version) = 0;
+    virtual int register_event(IWBZoneEvent *room_sink,
+                               LogCallback log,
+                               IEndpointDevEventCB *device_sink,
+                               int version) = 0;
     virtual void shutdown() = 0;
 
     // Devices; name buffers hold 128 bytes, index -1 names the device in use.
@@ -78,10 +80,10 @@ public:
     virtual void close_remote_audio(uint32_t uid) = 0;
 
     // Messages to one participant, or to all others with uid 0.
-    virtual int send_ctrl_message(uint32_t dst_uid, uint16_t priority, const char *data,
-                                  uint32_t length) = 0;
-    virtual int send_chat_message(uint32_t dst_uid, uint16_t priority, const char *data,
-                                  uint32_t length) = 0;
+    virtual int
+    send_ctrl_message(uint32_t dst_uid, uint16_t priority, const char *data, uint32_t length) = 0;
+    virtual int
+    send_chat_message(uint32_t dst_uid, uint16_t priority, const char *data, uint32_t length) = 0;
     virtual int state_op(int32_t operation, uint32_t uid, uint32_t value) = 0;
     virtual int send_graph_data(uint8_t reliable, const char *data, uint32_t length) = 0;
     virtual void pre_open_camera() = 0;

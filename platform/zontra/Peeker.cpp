@@ -40,8 +40,12 @@ public:
         m_sink = nullptr;
     }
 
-    int start(uint32_t /*peeker_id*/, const char *host, uint16_t /*port*/, uint16_t count,
-              const uint32_t *uids, IPeekerFilter *filter) override
+    int start(uint32_t /*peeker_id*/,
+              const char *host,
+              uint16_t /*port*/,
+              uint16_t count,
+              const uint32_t *uids,
+              IPeekerFilter *filter) override
     {
         if (!host || (count && !uids))
             return ERR_INVALID_PARAM;

@@ -24,9 +24,9 @@ struct KindFormat
 };
 
 constexpr KindFormat kFormats[] = {
-    {"join", 3, true}, {"leave", 1, false}, {"state", 2, false}, {"room", 2, false},
-    {"kv", 1, true},   {"kvdel", 1, false}, {"graph", 1, true},  {"ctrl", 3, true},
-    {"chat", 3, true},
+    {"join", 3, true},  {"leave", 1, false}, {"state", 2, false},
+    {"room", 2, false}, {"kv", 1, true},     {"kvdel", 1, false},
+    {"graph", 1, true}, {"ctrl", 3, true},   {"chat", 3, true},
 };
 
 const KindFormat *formatOf(const std::string &kind)
@@ -40,8 +40,8 @@ const KindFormat *formatOf(const std::string &kind)
 
 } // namespace
 
-std::unique_ptr<ReplayPlayer> ReplayPlayer::open(const std::string &path, uint32_t roomId,
-                                                 Poster poster)
+std::unique_ptr<ReplayPlayer>
+ReplayPlayer::open(const std::string &path, uint32_t roomId, Poster poster)
 {
     std::ifstream in(path, std::ios::binary);
     std::string line;
@@ -81,12 +81,11 @@ std::unique_ptr<ReplayPlayer> ReplayPlayer::open(const std::string &path, uint32
         new ReplayPlayer(roomId, std::move(poster), std::move(entries), startTs));
 }
 
-ReplayPlayer::ReplayPlayer(uint32_t roomId, Poster poster, std::vector<Entry> entries,
+ReplayPlayer::ReplayPlayer(uint32_t roomId,
+                           Poster poster,
+                           std::vector<Entry> entries,
                            int64_t startTs)
-    : m_roomId(roomId)
-    , m_post(std::move(poster))
-    , m_entries(std::move(entries))
-    , m_startTs(startTs)
+    : m_roomId(roomId), m_post(std::move(poster)), m_entries(std::move(entries)), m_startTs(startTs)
 {
     m_total = m_entries.empty() ? 0 : m_entries.back().ms;
     m_thread = std::thread([this] { run(); });
@@ -239,9 +238,8 @@ void ReplayPlayer::run()
         loading.push_back([perMille](IWBZoneEvent &sink) { sink.on_rep_reading(perMille); });
     const int total = int(m_total);
     const int64_t startTs = m_startTs;
-    loading.push_back([total, startTs](IWBZoneEvent &sink) {
-        sink.on_rep_read_notify(total, startTs);
-    });
+    loading.push_back(
+        [total, startTs](IWBZoneEvent &sink) { sink.on_rep_read_notify(total, startTs); });
     m_post(std::move(loading));
 
     {

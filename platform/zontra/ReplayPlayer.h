@@ -23,8 +23,8 @@ public:
     using Poster = std::function<void(std::vector<RoomTask>)>;
 
     // Null when the file is missing or not a recording.
-    static std::unique_ptr<ReplayPlayer> open(const std::string &path, uint32_t roomId,
-                                              Poster poster);
+    static std::unique_ptr<ReplayPlayer>
+    open(const std::string &path, uint32_t roomId, Poster poster);
     ~ReplayPlayer() override;
 
     void seek(uint32_t position_ms) override;

@@ -14,14 +14,29 @@ namespace Internal {
 void reportBit(IWBZoneEvent &sink, uint32_t bit, uint32_t uid, bool set)
 {
     switch (bit) {
-    case USER_MIC: sink.on_user_mic_state_change(uid, set); break;
-    case USER_STAGE: sink.on_user_stage_state_change(uid, set); break;
-    case USER_CHAT: sink.on_user_chat_state_change(uid, set); break;
-    case USER_KICKED: sink.on_user_kick_state_change(uid, set); break;
-    case USER_AUTH: sink.on_user_auth_state_change(uid, set); break;
-    case USER_HEAD: sink.on_user_head_state_change(uid, set); break;
-    case USER_PEN: sink.on_user_pen_state_change(uid, set); break;
-    default: break;
+    case USER_MIC:
+        sink.on_user_mic_state_change(uid, set);
+        break;
+    case USER_STAGE:
+        sink.on_user_stage_state_change(uid, set);
+        break;
+    case USER_CHAT:
+        sink.on_user_chat_state_change(uid, set);
+        break;
+    case USER_KICKED:
+        sink.on_user_kick_state_change(uid, set);
+        break;
+    case USER_AUTH:
+        sink.on_user_auth_state_change(uid, set);
+        break;
+    case USER_HEAD:
+        sink.on_user_head_state_change(uid, set);
+        break;
+    case USER_PEN:
+        sink.on_user_pen_state_change(uid, set);
+        break;
+    default:
+        break;
     }
 }
 
@@ -81,7 +96,8 @@ Room::Room(uint32_t id)
     , m_createdSeconds(std::chrono::duration_cast<std::chrono::seconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count())
-{}
+{
+}
 
 uint32_t Room::join(const UserInfo &user, const std::shared_ptr<Endpoint> &endpoint)
 {
@@ -115,14 +131,13 @@ uint32_t Room::join(const UserInfo &user, const std::shared_ptr<Endpoint> &endpo
             sink.on_graph_sync_data(SYNC_ITEM, uid, value.data(), int(value.size()));
         });
     }
-    batch.push_back(
-        [](IWBZoneEvent &sink) { sink.on_graph_sync_data(SYNC_END, 0, nullptr, 0); });
+    batch.push_back([](IWBZoneEvent &sink) { sink.on_graph_sync_data(SYNC_END, 0, nullptr, 0); });
 
     broadcast([user](IWBZoneEvent &sink) { sink.on_add_user(user); });
     m_members[user.uid] = Member{user, endpoint};
     endpoint->deliver(std::move(batch));
-    record("join " + std::to_string(user.uid) + ' ' + std::to_string(user.role) + ' '
-           + std::to_string(user.state) + ' ' + toHex(user.name));
+    record("join " + std::to_string(user.uid) + ' ' + std::to_string(user.role) + ' ' +
+           std::to_string(user.state) + ' ' + toHex(user.name));
     return 0;
 }
 
@@ -174,8 +189,8 @@ uint16_t Room::state() const
     return m_roomState;
 }
 
-int Room::sendMessage(uint32_t sender, uint32_t dst, uint16_t priority, const std::string &data,
-                      bool chat)
+int Room::sendMessage(
+    uint32_t sender, uint32_t dst, uint16_t priority, const std::string &data, bool chat)
 {
     if (data.size() > 0xFFFF)
         return ERR_INVALID_PARAM;
@@ -194,8 +209,8 @@ int Room::sendMessage(uint32_t sender, uint32_t dst, uint16_t priority, const st
         broadcast(task, sender);
     else if (dst != sender)
         sendTo(dst, std::move(task));
-    record(std::string(chat ? "chat " : "ctrl ") + std::to_string(sender) + ' '
-           + std::to_string(dst) + ' ' + std::to_string(pri) + ' ' + toHex(data));
+    record(std::string(chat ? "chat " : "ctrl ") + std::to_string(sender) + ' ' +
+           std::to_string(dst) + ' ' + std::to_string(pri) + ' ' + toHex(data));
     return 0;
 }
 
@@ -205,8 +220,8 @@ int Room::stateOp(uint32_t sender, int32_t operation, uint32_t uid, uint32_t val
     if (!m_members.count(sender))
         return ERR_CONNECT_INVALID;
 
-    const bool userOp = operation == STATE_OP_SET_USER_BITS
-                        || operation == STATE_OP_CLEAR_USER_BITS;
+    const bool userOp =
+        operation == STATE_OP_SET_USER_BITS || operation == STATE_OP_CLEAR_USER_BITS;
     const bool own = userOp && uid == sender;
     if (!own && !privileged(sender)) {
         sendTo(sender, [](IWBZoneEvent &sink) { sink.on_error(ERR_FORBIDDEN_REQUEST); });
@@ -216,8 +231,8 @@ int Room::stateOp(uint32_t sender, int32_t operation, uint32_t uid, uint32_t val
     if (userOp) {
         auto apply = [&](Member &member) {
             const uint32_t old = member.info.state;
-            changeUserBits(member, operation == STATE_OP_SET_USER_BITS ? old | value
-                                                                       : old & ~value);
+            changeUserBits(member,
+                           operation == STATE_OP_SET_USER_BITS ? old | value : old & ~value);
         };
         if (uid == 0) {
             for (auto &entry : m_members)
@@ -232,11 +247,20 @@ int Room::stateOp(uint32_t sender, int32_t operation, uint32_t uid, uint32_t val
     }
 
     switch (operation) {
-    case STATE_OP_ROOM_STATE: m_roomState = static_cast<uint16_t>(value); break;
-    case STATE_OP_ROOM_MODE: m_roomMode = static_cast<uint8_t>(value); break;
-    case STATE_OP_SET_ROOM_BITS: m_roomBits |= static_cast<uint8_t>(value); break;
-    case STATE_OP_CLEAR_ROOM_BITS: m_roomBits &= static_cast<uint8_t>(~value); break;
-    default: return ERR_INVALID_PARAM;
+    case STATE_OP_ROOM_STATE:
+        m_roomState = static_cast<uint16_t>(value);
+        break;
+    case STATE_OP_ROOM_MODE:
+        m_roomMode = static_cast<uint8_t>(value);
+        break;
+    case STATE_OP_SET_ROOM_BITS:
+        m_roomBits |= static_cast<uint8_t>(value);
+        break;
+    case STATE_OP_CLEAR_ROOM_BITS:
+        m_roomBits &= static_cast<uint8_t>(~value);
+        break;
+    default:
+        return ERR_INVALID_PARAM;
     }
     const uint32_t id = m_id;
     const uint16_t mode = modeWordLocked();
@@ -415,8 +439,8 @@ void Room::record(const std::string &line)
 bool Room::privileged(uint32_t uid) const
 {
     auto it = m_members.find(uid);
-    return it != m_members.end()
-           && (it->second.info.role == ROLE_TEACHER || it->second.info.role == ROLE_ASSISTANT);
+    return it != m_members.end() &&
+           (it->second.info.role == ROLE_TEACHER || it->second.info.role == ROLE_ASSISTANT);
 }
 
 RoomService &RoomService::instance()
@@ -452,7 +476,9 @@ uint32_t RoomService::roomOf(uint32_t uid) const
     return 0;
 }
 
-UserInfo RoomService::profile(uint32_t roomId, uint32_t uid, const std::string &name,
+UserInfo RoomService::profile(uint32_t roomId,
+                              uint32_t uid,
+                              const std::string &name,
                               const std::string &roomData) const
 {
     UserInfo user;

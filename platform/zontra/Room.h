@@ -47,8 +47,8 @@ public:
     uint16_t modeWord() const;
     uint16_t state() const;
 
-    int sendMessage(uint32_t sender, uint32_t dst, uint16_t priority, const std::string &data,
-                    bool chat);
+    int sendMessage(
+        uint32_t sender, uint32_t dst, uint16_t priority, const std::string &data, bool chat);
     int stateOp(uint32_t sender, int32_t operation, uint32_t uid, uint32_t value);
     int kvSet(uint32_t sender, uint32_t key, const std::string &data);
     int kvDelete(uint32_t sender, uint32_t key);
@@ -104,7 +104,9 @@ public:
     // The room the uid is in, 0 when none.
     uint32_t roomOf(uint32_t uid) const;
     // The member record a zone frame's user joins with.
-    UserInfo profile(uint32_t roomId, uint32_t uid, const std::string &name,
+    UserInfo profile(uint32_t roomId,
+                     uint32_t uid,
+                     const std::string &name,
                      const std::string &roomData) const;
     void preset(uint32_t roomId, uint32_t uid, int32_t role, uint32_t state);
     void reset();

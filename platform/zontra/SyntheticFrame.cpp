@@ -5,8 +5,12 @@
 namespace Zontra {
 namespace Internal {
 
-void fillSyntheticFrame(std::vector<uint8_t> &buffer, VideoFrame &frame, uint32_t width,
-                     uint32_t height, uint32_t seed, unsigned tick)
+void fillSyntheticFrame(std::vector<uint8_t> &buffer,
+                        VideoFrame &frame,
+                        uint32_t width,
+                        uint32_t height,
+                        uint32_t seed,
+                        unsigned tick)
 {
     const size_t lumaSize = size_t(width) * height;
     const size_t chromaSize = lumaSize / 4;

@@ -15,8 +15,8 @@ std::string readDmi(const char *name)
     while (!value.empty() && (value.back() == ' ' || value.back() == '\r'))
         value.pop_back();
     // Vendors leave placeholders in unset fields.
-    if (value == "To Be Filled By O.E.M." || value == "System manufacturer"
-        || value == "System Product Name" || value == "Default string")
+    if (value == "To Be Filled By O.E.M." || value == "System manufacturer" ||
+        value == "System Product Name" || value == "Default string")
         return std::string();
     return value;
 }

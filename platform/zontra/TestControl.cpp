@@ -39,15 +39,21 @@ public:
         m_events.clear();
     }
 
-    void on_connect_notify(uint32_t result, uint8_t, uint32_t room, uint32_t mode,
-                           uint8_t state) override
+    void on_connect_notify(
+        uint32_t result, uint8_t, uint32_t room, uint32_t mode, uint8_t state) override
     {
         add("connect_notify", result, room, mode, std::to_string(state));
     }
     void on_disconnect_notify() override { add("disconnect_notify"); }
     void on_reconnect_notify(uint64_t code) override { add("reconnect_notify", uint32_t(code)); }
-    void on_add_user(const UserInfo &u) override { add("add_user", u.uid, u.state, u.role, u.name); }
-    void on_del_user(const UserInfo &u) override { add("del_user", u.uid, u.state, u.role, u.name); }
+    void on_add_user(const UserInfo &u) override
+    {
+        add("add_user", u.uid, u.state, u.role, u.name);
+    }
+    void on_del_user(const UserInfo &u) override
+    {
+        add("del_user", u.uid, u.state, u.role, u.name);
+    }
     void on_open_local_mic_notify() override { add("open_local_mic_notify"); }
     void on_close_local_mic_notify() override { add("close_local_mic_notify"); }
     void on_open_remote_mic_notify(uint32_t uid) override { add("open_remote_mic_notify", uid); }
@@ -80,13 +86,34 @@ public:
     {
         add("user_state_notify", uid, state);
     }
-    void on_user_mic_state_change(uint32_t uid, bool s) override { add("user_mic_state_change", uid, s); }
-    void on_user_stage_state_change(uint32_t uid, bool s) override { add("user_stage_state_change", uid, s); }
-    void on_user_chat_state_change(uint32_t uid, bool s) override { add("user_chat_state_change", uid, s); }
-    void on_user_kick_state_change(uint32_t uid, bool s) override { add("user_kick_state_change", uid, s); }
-    void on_user_auth_state_change(uint32_t uid, bool s) override { add("user_auth_state_change", uid, s); }
-    void on_user_head_state_change(uint32_t uid, bool s) override { add("user_head_state_change", uid, s); }
-    void on_user_pen_state_change(uint32_t uid, bool s) override { add("user_pen_state_change", uid, s); }
+    void on_user_mic_state_change(uint32_t uid, bool s) override
+    {
+        add("user_mic_state_change", uid, s);
+    }
+    void on_user_stage_state_change(uint32_t uid, bool s) override
+    {
+        add("user_stage_state_change", uid, s);
+    }
+    void on_user_chat_state_change(uint32_t uid, bool s) override
+    {
+        add("user_chat_state_change", uid, s);
+    }
+    void on_user_kick_state_change(uint32_t uid, bool s) override
+    {
+        add("user_kick_state_change", uid, s);
+    }
+    void on_user_auth_state_change(uint32_t uid, bool s) override
+    {
+        add("user_auth_state_change", uid, s);
+    }
+    void on_user_head_state_change(uint32_t uid, bool s) override
+    {
+        add("user_head_state_change", uid, s);
+    }
+    void on_user_pen_state_change(uint32_t uid, bool s) override
+    {
+        add("user_pen_state_change", uid, s);
+    }
     void on_kickout_notify(uint32_t uid) override { add("kickout_notify", uid); }
     void on_error(uint32_t code) override { add("error", code); }
     void on_lock_notify() override { add("lock_notify"); }
@@ -106,7 +133,10 @@ public:
     void on_vch_connect_notify(int r) override { add("vch_connect_notify", uint32_t(r)); }
     void on_vch_error_notify(int r) override { add("vch_error_notify", uint32_t(r)); }
     void on_vch_disconnect_notify() override { add("vch_disconnect_notify"); }
-    void on_vch_start_record(uint8_t pic, int r) override { add("vch_start_record", pic, uint32_t(r)); }
+    void on_vch_start_record(uint8_t pic, int r) override
+    {
+        add("vch_start_record", pic, uint32_t(r));
+    }
     void on_vch_stop_record(uint8_t pic) override { add("vch_stop_record", pic); }
     void on_vch_start_play(uint8_t pic, uint32_t uid) override { add("vch_start_play", pic, uid); }
     void on_vch_stop_play(uint8_t pic, uint32_t uid) override { add("vch_stop_play", pic, uid); }
@@ -124,7 +154,10 @@ public:
         add("kv_sync_notify", uint32_t(s), key, 0, d ? std::string(d, size_t(l)) : std::string());
     }
     void on_class_over_notify() override { add("class_over_notify"); }
-    void on_rep_read_notify(int total, int64_t) override { add("rep_read_notify", uint32_t(total)); }
+    void on_rep_read_notify(int total, int64_t) override
+    {
+        add("rep_read_notify", uint32_t(total));
+    }
     void on_rep_reading(int p) override { add("rep_reading", uint32_t(p)); }
     void on_rep_playing(int p) override { add("rep_playing", uint32_t(p)); }
     void on_rep_seeking(int p) override { add("rep_seeking", uint32_t(p)); }
@@ -137,7 +170,10 @@ public:
 
 private:
     // Called from deliver() only, with the lock held.
-    void add(const char *kind, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0,
+    void add(const char *kind,
+             uint32_t a = 0,
+             uint32_t b = 0,
+             uint32_t c = 0,
              std::string data = std::string())
     {
         m_events.push_back(Event{kind, a, b, c, std::move(data)});
@@ -157,8 +193,8 @@ struct Participant::Impl
     bool joined = false;
 };
 
-Participant::Participant(uint32_t room_id, uint32_t uid, int32_t role, const std::string &name,
-                         uint32_t state)
+Participant::Participant(
+    uint32_t room_id, uint32_t uid, int32_t role, const std::string &name, uint32_t state)
     : d(std::make_shared<Impl>())
 {
     d->room = RoomService::instance().room(room_id);

@@ -18,9 +18,7 @@ constexpr uint32_t kMaxSide = 1920;
 
 } // namespace
 
-VideoPump::VideoPump()
-    : m_thread([this] { run(); })
-{}
+VideoPump::VideoPump() : m_thread([this] { run(); }) {}
 
 VideoPump::~VideoPump()
 {
@@ -35,8 +33,8 @@ VideoPump::~VideoPump()
 void VideoPump::addFilter(ILocalVideoFilter *filter)
 {
     std::lock_guard<std::recursive_mutex> lock(m_filterMutex);
-    if (filter && std::find(m_localFilters.begin(), m_localFilters.end(), filter)
-                      == m_localFilters.end())
+    if (filter &&
+        std::find(m_localFilters.begin(), m_localFilters.end(), filter) == m_localFilters.end())
         m_localFilters.push_back(filter);
 }
 
@@ -50,8 +48,8 @@ void VideoPump::removeFilter(ILocalVideoFilter *filter)
 void VideoPump::addFilter(IRemoteVideoFilter *filter)
 {
     std::lock_guard<std::recursive_mutex> lock(m_filterMutex);
-    if (filter && std::find(m_remoteFilters.begin(), m_remoteFilters.end(), filter)
-                      == m_remoteFilters.end())
+    if (filter &&
+        std::find(m_remoteFilters.begin(), m_remoteFilters.end(), filter) == m_remoteFilters.end())
         m_remoteFilters.push_back(filter);
 }
 
@@ -131,11 +129,12 @@ void VideoPump::run()
         for (uint8_t stream = 0; stream < 2; ++stream) {
             if (!local[stream].on || m_localFilters.empty())
                 continue;
-            fillSyntheticFrame(buffer, frame, local[stream].width, local[stream].height, stream, tick);
+            fillSyntheticFrame(buffer, frame, local[stream].width, local[stream].height, stream,
+                               tick);
             const auto filters = m_localFilters;
             for (ILocalVideoFilter *filter : filters) {
-                if (std::find(m_localFilters.begin(), m_localFilters.end(), filter)
-                    != m_localFilters.end())
+                if (std::find(m_localFilters.begin(), m_localFilters.end(), filter) !=
+                    m_localFilters.end())
                     filter->on_local_video(stream, frame);
             }
         }
@@ -145,8 +144,8 @@ void VideoPump::run()
             fillSyntheticFrame(buffer, frame, kRemoteWidth, kRemoteHeight, source.first, tick);
             const auto filters = m_remoteFilters;
             for (IRemoteVideoFilter *filter : filters) {
-                if (std::find(m_remoteFilters.begin(), m_remoteFilters.end(), filter)
-                    != m_remoteFilters.end())
+                if (std::find(m_remoteFilters.begin(), m_remoteFilters.end(), filter) !=
+                    m_remoteFilters.end())
                     filter->on_remote_video(source.first, source.second, frame);
             }
         }

@@ -65,8 +65,10 @@ void ZoneFrame::set_data_dir(const std::string &path)
     m_dataDir = path;
 }
 
-int ZoneFrame::register_event(IWBZoneEvent *room_sink, LogCallback log,
-                              IEndpointDevEventCB *device_sink, int /*version*/)
+int ZoneFrame::register_event(IWBZoneEvent *room_sink,
+                              LogCallback log,
+                              IEndpointDevEventCB *device_sink,
+                              int /*version*/)
 {
     if (!room_sink)
         return ERR_INVALID_PARAM;
@@ -182,9 +184,8 @@ void ZoneFrame::select_camera(const char *name, uint32_t length)
 
 uint32_t ZoneFrame::level(uint32_t seed) const
 {
-    const double seconds = std::chrono::duration<double>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     return uint32_t(50 + 45 * std::sin(seconds * 3.0 + seed));
 }
 
@@ -244,15 +245,15 @@ int ZoneFrame::connect_room(const ConnectRoomInfo &info)
         m_courseId = info.course_id;
         m_roomId = info.room_id;
     }
-    log(1, "connect_room uid=" + std::to_string(info.uid) + " room="
-               + std::to_string(info.room_id));
+    log(1,
+        "connect_room uid=" + std::to_string(info.uid) + " room=" + std::to_string(info.room_id));
 
     auto endpoint = std::make_shared<FrameEndpoint>(this);
     const ConnectRoomInfo request = info;
     m_dispatcher.post([this, endpoint, request, serial] {
         RoomService &service = RoomService::instance();
-        const UserInfo user = service.profile(request.room_id, request.uid, request.nick_name,
-                                              request.room_data);
+        const UserInfo user =
+            service.profile(request.room_id, request.uid, request.nick_name, request.room_data);
         std::shared_ptr<Room> room = service.room(request.room_id);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -271,9 +272,8 @@ int ZoneFrame::connect_room(const ConnectRoomInfo &info)
             m_member = Membership();
         }
         endpoint->detach();
-        postRoomTasks({[result](IWBZoneEvent &sink) {
-            sink.on_connect_notify(result, 0, 0, 0, 0);
-        }});
+        postRoomTasks(
+            {[result](IWBZoneEvent &sink) { sink.on_connect_notify(result, 0, 0, 0, 0); }});
     });
     return 0;
 }
@@ -285,10 +285,10 @@ IReplayPlayer *ZoneFrame::open_replay(const ConnectRoomInfo &info)
         if (m_connecting || m_member.room || m_replay)
             return nullptr;
     }
-    auto player = ReplayPlayer::open(info.replay_path, info.room_id,
-                                     [this](std::vector<RoomTask> batch) {
-                                         postRoomTasks(std::move(batch));
-                                     });
+    auto player =
+        ReplayPlayer::open(info.replay_path, info.room_id, [this](std::vector<RoomTask> batch) {
+            postRoomTasks(std::move(batch));
+        });
     if (!player) {
         log(3, "open_replay: not a recording: " + info.replay_path);
         return nullptr;
@@ -437,7 +437,9 @@ void ZoneFrame::close_remote_audio(uint32_t uid)
     log(1, "close_remote_audio uid=" + std::to_string(uid));
 }
 
-int ZoneFrame::send_ctrl_message(uint32_t dst_uid, uint16_t priority, const char *data,
+int ZoneFrame::send_ctrl_message(uint32_t dst_uid,
+                                 uint16_t priority,
+                                 const char *data,
                                  uint32_t length)
 {
     const Membership member = membership();
@@ -449,7 +451,9 @@ int ZoneFrame::send_ctrl_message(uint32_t dst_uid, uint16_t priority, const char
                                     std::string(data ? data : "", length), false);
 }
 
-int ZoneFrame::send_chat_message(uint32_t dst_uid, uint16_t priority, const char *data,
+int ZoneFrame::send_chat_message(uint32_t dst_uid,
+                                 uint16_t priority,
+                                 const char *data,
                                  uint32_t length)
 {
     const Membership member = membership();

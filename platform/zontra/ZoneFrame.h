@@ -30,8 +30,10 @@ public:
     ~ZoneFrame() override;
 
     void set_data_dir(const std::string &path) override;
-    int register_event(IWBZoneEvent *room_sink, LogCallback log,
-                       IEndpointDevEventCB *device_sink, int version) override;
+    int register_event(IWBZoneEvent *room_sink,
+                       LogCallback log,
+                       IEndpointDevEventCB *device_sink,
+                       int version) override;
     void shutdown() override;
 
     int get_mic_count() override;
@@ -67,9 +69,13 @@ public:
     void open_remote_audio(uint32_t uid) override;
     void close_remote_audio(uint32_t uid) override;
 
-    int send_ctrl_message(uint32_t dst_uid, uint16_t priority, const char *data,
+    int send_ctrl_message(uint32_t dst_uid,
+                          uint16_t priority,
+                          const char *data,
                           uint32_t length) override;
-    int send_chat_message(uint32_t dst_uid, uint16_t priority, const char *data,
+    int send_chat_message(uint32_t dst_uid,
+                          uint16_t priority,
+                          const char *data,
                           uint32_t length) override;
     int state_op(int32_t operation, uint32_t uid, uint32_t value) override;
     int send_graph_data(uint8_t reliable, const char *data, uint32_t length) override;

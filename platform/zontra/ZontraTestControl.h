@@ -36,8 +36,8 @@ public:
     };
 
     // Joins at once; the role and state bits are the participant's start values.
-    Participant(uint32_t room_id, uint32_t uid, int32_t role, const std::string &name,
-                uint32_t state = 0);
+    Participant(
+        uint32_t room_id, uint32_t uid, int32_t role, const std::string &name, uint32_t state = 0);
     ~Participant();
     Participant(const Participant &) = delete;
     Participant &operator=(const Participant &) = delete;

@@ -41,15 +41,9 @@ struct VideoFrame
     int32_t v_stride = 0;
 };
 
-enum SyncStatus : int32_t {
-    SYNC_ITEM = 1,
-    SYNC_END = 2
-};
+enum SyncStatus : int32_t { SYNC_ITEM = 1, SYNC_END = 2 };
 
-enum KVOperation : int32_t {
-    KV_SET = 1,
-    KV_DELETE = 2
-};
+enum KVOperation : int32_t { KV_SET = 1, KV_DELETE = 2 };
 
 enum EndpointDevState : uint32_t {
     DEV_STATE_ACTIVE = 0x1,
@@ -58,10 +52,7 @@ enum EndpointDevState : uint32_t {
     DEV_STATE_UNPLUGGED = 0x8
 };
 
-enum EndpointDevFlow : uint32_t {
-    DEV_FLOW_RENDER = 0,
-    DEV_FLOW_CAPTURE = 1
-};
+enum EndpointDevFlow : uint32_t { DEV_FLOW_RENDER = 0, DEV_FLOW_CAPTURE = 1 };
 
 enum EndpointDevRole : uint32_t {
     DEV_ROLE_CONSOLE = 0,
@@ -70,11 +61,7 @@ enum EndpointDevRole : uint32_t {
 };
 
 // Roles the service gives to room members.
-enum UserRole : int32_t {
-    ROLE_STUDENT = 6,
-    ROLE_TEACHER = 9,
-    ROLE_ASSISTANT = 12
-};
+enum UserRole : int32_t { ROLE_STUDENT = 6, ROLE_TEACHER = 9, ROLE_ASSISTANT = 12 };
 
 // User state bits.
 enum UserStateBit : uint32_t {

@@ -29,8 +29,7 @@ QString buttonStyle(const char *name, const char *image)
 
 } // namespace
 
-CarouselTimeWidget::CarouselTimeWidget(QWidget *parent)
-    : QFrame(parent)
+CarouselTimeWidget::CarouselTimeWidget(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("CarouselTimeWidget"));
     setFixedSize(70, 25);
@@ -67,8 +66,8 @@ CarouselTimeWidget::CarouselTimeWidget(QWidget *parent)
     innerLayout->addSpacing(3);
     innerLayout->addLayout(buttons);
 
-    auto *label = new QLabel(Locale::GetInstance()->GetStringFromID(QStringLiteral("IDS_SECS_TIME")),
-                             this);
+    auto *label =
+        new QLabel(Locale::GetInstance()->GetStringFromID(QStringLiteral("IDS_SECS_TIME")), this);
     label->setObjectName(QStringLiteral("CarouselTimeWidget_msg"));
 
     auto *outer = new QHBoxLayout(this);
@@ -84,9 +83,9 @@ CarouselTimeWidget::CarouselTimeWidget(QWidget *parent)
                        " border-radius: 3px; }"
                        "QLineEdit#CarouselTimeWidget_inputEdit { background: #EEF1F5;"
                        " color: #4F6074; font-size: 12px; border: none; }"
-                       "QLineEdit#CarouselTimeWidget_inputEdit:disabled { color: #B8BFC7; }")
-        + buttonStyle("CarouselTimeWidget_increaseBtn", "increase")
-        + buttonStyle("CarouselTimeWidget_reduceBtn", "reduce"));
+                       "QLineEdit#CarouselTimeWidget_inputEdit:disabled { color: #B8BFC7; }") +
+        buttonStyle("CarouselTimeWidget_increaseBtn", "increase") +
+        buttonStyle("CarouselTimeWidget_reduceBtn", "reduce"));
 
     connect(m_increaseBtn, &QPushButton::clicked, this, [this] { OnIncrease(); });
     connect(m_reduceBtn, &QPushButton::clicked, this, [this] { OnReduce(); });
@@ -129,8 +128,8 @@ void CarouselTimeWidget::OnTextEdited(const QString &text)
 
 bool CarouselTimeWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_inputEdit && event->type() == QEvent::FocusOut
-        && CurrentValue() < kMinSeconds) {
+    if (watched == m_inputEdit && event->type() == QEvent::FocusOut &&
+        CurrentValue() < kMinSeconds) {
         m_inputEdit->setText(QString::number(m_lastValidValue));
         return true;
     }

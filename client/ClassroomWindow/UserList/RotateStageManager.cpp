@@ -150,8 +150,7 @@ bool RotateStageManager::ifTheUserShouldUnlock(uint uid)
     Zontra::UserInfo user;
     if (!QueryUser(uid, user))
         return true;
-    return user.role != kRoleTeacher && user.role != kRoleAssistant
-           && !(user.state & kLockingBits);
+    return user.role != kRoleTeacher && user.role != kRoleAssistant && !(user.state & kLockingBits);
 }
 
 void RotateStageManager::InitRotateList(const QVector<uint> &uids)

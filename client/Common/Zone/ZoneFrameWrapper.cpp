@@ -82,8 +82,8 @@ bool ZoneFrameWrapper::Init()
     if (m_zoneFrame) {
         const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         m_zoneFrame->set_data_dir(dataDir.toLocal8Bit().toStdString());
-        const int result = m_zoneFrame->register_event(this, &ZoneFrameWrapper::LogFromLibrary,
-                                                       this, 1);
+        const int result =
+            m_zoneFrame->register_event(this, &ZoneFrameWrapper::LogFromLibrary, this, 1);
         if (result != 0) {
             Zontra::destroy_zone_frame();
             m_zoneFrame = nullptr;
@@ -121,10 +121,17 @@ void ZoneFrameWrapper::LogFromLibrary(int level, const char *text)
 {
     LogLevel logLevel;
     switch (level) {
-    case 1: logLevel = LOG_LEVEL_INFO; break;
-    case 2: logLevel = LOG_LEVEL_WARNING; break;
-    case 3: logLevel = LOG_LEVEL_ERROR; break;
-    default: return;
+    case 1:
+        logLevel = LOG_LEVEL_INFO;
+        break;
+    case 2:
+        logLevel = LOG_LEVEL_WARNING;
+        break;
+    case 3:
+        logLevel = LOG_LEVEL_ERROR;
+        break;
+    default:
+        return;
     }
     Log::GetInstance()->LogMsg(logLevel, QLatin1String("ZONTRA: ") + fromUtf8OrNull(text));
 }
@@ -133,19 +140,32 @@ QString ZoneFrameWrapper::GetErrorCodeDetail(unsigned int code)
 {
     static const QHash<unsigned, QString> texts = [] {
         static const std::pair<unsigned, const char *> keys[] = {
-            {100, "IDS_CONNECT_TIMEOUT"},       {101, "IDS_CONNECT_INVALID"},
-            {102, "IDS_CONNECT_NET_ERROR"},     {103, "IDS_CONNECT_VERSION_TOO_LOW"},
-            {104, "IDS_CONNECT_VERSION_TOO_HIGH"}, {105, "IDS_USER_INACTIVE"},
-            {106, "IDS_WRONG_CONNECT"},         {107, "IDS_ROOM_NOT_EXIST"},
-            {109, "IDS_ROOM_STATE_ERROR"},      {110, "IDS_REPEAT_CONNECT"},
-            {111, "IDS_UP_MIC_LIMITED"},        {112, "IDS_UP_MIC_LOCKED"},
-            {113, "IDS_UP_MIC_FULL"},           {114, "IDS_REPEAT_UP_MIC"},
-            {115, "IDS_OPEN_MIC_LIMITED"},      {116, "IDS_OPEN_MIC_LOCKED"},
-            {117, "IDS_NO_AUTHOR_OPEN_MIC"},    {118, "IDS_REPEAT_OPEN_MIC"},
-            {120, "IDS_OPEN_MIC_STATE_ERROR"},  {121, "IDS_TEXT_CHAT_LIMITED"},
-            {122, "IDS_TEXT_CHAT_LOCKED"},      {126, "IDS_OPEN_MIC_FULL"},
-            {900, "IDS_REQUEST_DENIED"},        {901, "IDS_INVALID_PARAM"},
-            {902, "IDS_FORBIDDEN_REQUEST"},     {1000, "IDS_UNKOWN_ERROR"},
+            {100, "IDS_CONNECT_TIMEOUT"},
+            {101, "IDS_CONNECT_INVALID"},
+            {102, "IDS_CONNECT_NET_ERROR"},
+            {103, "IDS_CONNECT_VERSION_TOO_LOW"},
+            {104, "IDS_CONNECT_VERSION_TOO_HIGH"},
+            {105, "IDS_USER_INACTIVE"},
+            {106, "IDS_WRONG_CONNECT"},
+            {107, "IDS_ROOM_NOT_EXIST"},
+            {109, "IDS_ROOM_STATE_ERROR"},
+            {110, "IDS_REPEAT_CONNECT"},
+            {111, "IDS_UP_MIC_LIMITED"},
+            {112, "IDS_UP_MIC_LOCKED"},
+            {113, "IDS_UP_MIC_FULL"},
+            {114, "IDS_REPEAT_UP_MIC"},
+            {115, "IDS_OPEN_MIC_LIMITED"},
+            {116, "IDS_OPEN_MIC_LOCKED"},
+            {117, "IDS_NO_AUTHOR_OPEN_MIC"},
+            {118, "IDS_REPEAT_OPEN_MIC"},
+            {120, "IDS_OPEN_MIC_STATE_ERROR"},
+            {121, "IDS_TEXT_CHAT_LIMITED"},
+            {122, "IDS_TEXT_CHAT_LOCKED"},
+            {126, "IDS_OPEN_MIC_FULL"},
+            {900, "IDS_REQUEST_DENIED"},
+            {901, "IDS_INVALID_PARAM"},
+            {902, "IDS_FORBIDDEN_REQUEST"},
+            {1000, "IDS_UNKOWN_ERROR"},
         };
         QHash<unsigned, QString> table;
         for (const auto &entry : keys)
@@ -244,8 +264,8 @@ void ZoneFrameWrapper::PostStatistic(quint32 eventId, quint32 uid, const QString
 void ZoneFrameWrapper::SetUserStageState(unsigned int uid, bool onStage, bool withMic)
 {
     if (onStage) {
-        const bool refused = m_rotateStageManager && m_rotateStageManager->IsStarted()
-                             && !m_rotateStageManager->OnSetUserOnStageState(uid);
+        const bool refused = m_rotateStageManager && m_rotateStageManager->IsStarted() &&
+                             !m_rotateStageManager->OnSetUserOnStageState(uid);
         if (!refused)
             SetUserBits(uid, withMic ? kBitStage | kBitMic : kBitStage, true);
     } else {
@@ -352,7 +372,8 @@ int ZoneFrameWrapper::SendCtrlMsg(quint32 dstUid, quint16 priority, const BaseCm
     return Send(dstUid, priority, json, false);
 }
 
-int ZoneFrameWrapper::SendChatMsg(unsigned int dstUid, unsigned short priority,
+int ZoneFrameWrapper::SendChatMsg(unsigned int dstUid,
+                                  unsigned short priority,
                                   const ChatEvent *msg)
 {
     const QByteArray json = ConvertSyncCmdToJson(msg);
@@ -368,9 +389,9 @@ int ZoneFrameWrapper::KVSet(quint32 key, const BaseCmd *cmd)
 {
     const QByteArray json = ConvertSyncCmdToJson(cmd);
     qInfo().noquote().nospace() << "KVSet key=" << key << ",value=" << QString::fromUtf8(json);
-    const int result = m_zoneFrame ? m_zoneFrame->kv_set(key, json.constData(),
-                                                          static_cast<uint32_t>(json.size()))
-                                   : -1;
+    const int result =
+        m_zoneFrame ? m_zoneFrame->kv_set(key, json.constData(), static_cast<uint32_t>(json.size()))
+                    : -1;
     if (result != 0)
         qCritical() << "ZoneFrameWrapper::KVSet failed";
     return result;
@@ -494,8 +515,8 @@ bool ZoneFrameWrapper::IsRotatingStage() const
 
 // ---- room events, on the library's thread ----
 
-void ZoneFrameWrapper::on_connect_notify(uint32_t result, uint8_t, uint32_t, uint32_t room_mode,
-                                         uint8_t room_state)
+void ZoneFrameWrapper::on_connect_notify(
+    uint32_t result, uint8_t, uint32_t, uint32_t room_mode, uint8_t room_state)
 {
     emit signal_on_connect_notify(result);
     if (result != 0)
@@ -560,8 +581,8 @@ void ZoneFrameWrapper::on_mic_queue_notify(const uint32_t *uids, int count)
     emit signal_on_mic_queue_notify(ids);
 }
 
-void ZoneFrameWrapper::on_ctrl_message(uint32_t sender, uint32_t receiver, uint8_t priority,
-                                       const char *data, uint16_t length)
+void ZoneFrameWrapper::on_ctrl_message(
+    uint32_t sender, uint32_t receiver, uint8_t priority, const char *data, uint16_t length)
 {
     const QByteArray text = copyBytes(data, length);
     qInfo().noquote().nospace() << "on_ctrl_message sender_id=" << sender
@@ -570,8 +591,8 @@ void ZoneFrameWrapper::on_ctrl_message(uint32_t sender, uint32_t receiver, uint8
     emit signal_on_ctrl_message(sender, receiver, priority, text);
 }
 
-void ZoneFrameWrapper::on_chat_message(uint32_t sender, uint32_t receiver, uint8_t priority,
-                                       const char *data, uint16_t length)
+void ZoneFrameWrapper::on_chat_message(
+    uint32_t sender, uint32_t receiver, uint8_t priority, const char *data, uint16_t length)
 {
     const QByteArray text = copyBytes(data, length);
     qInfo().noquote().nospace() << "on_chat_message sender_id=" << sender
@@ -580,8 +601,8 @@ void ZoneFrameWrapper::on_chat_message(uint32_t sender, uint32_t receiver, uint8
     emit signal_on_chat_message(sender, receiver, priority, text);
 }
 
-void ZoneFrameWrapper::on_blob_data(uint32_t sender, uint32_t receiver, uint16_t token,
-                                    const char *data, int length)
+void ZoneFrameWrapper::on_blob_data(
+    uint32_t sender, uint32_t receiver, uint16_t token, const char *data, int length)
 {
     const QByteArray bytes = copyBytes(data, length);
     qInfo().noquote().nospace() << "on_blob_data sender_id=" << sender
@@ -590,13 +611,14 @@ void ZoneFrameWrapper::on_blob_data(uint32_t sender, uint32_t receiver, uint16_t
     emit signal_on_blob_data(sender, receiver, token, bytes);
 }
 
-void ZoneFrameWrapper::on_blob_data_progress(int type, uint32_t id, uint16_t token, int progress,
-                                             int estimate_length)
+void ZoneFrameWrapper::on_blob_data_progress(
+    int type, uint32_t id, uint16_t token, int progress, int estimate_length)
 {
     emit signal_on_blob_data_progress(type, id, token, progress, estimate_length);
 }
 
-void ZoneFrameWrapper::on_room_state_notify(uint32_t room_id, uint16_t room_mode,
+void ZoneFrameWrapper::on_room_state_notify(uint32_t room_id,
+                                            uint16_t room_mode,
                                             uint16_t room_state)
 {
     m_answerSheetRunning = (room_mode & kModeAnswerSheet) != 0;
@@ -660,8 +682,10 @@ void ZoneFrameWrapper::on_graph_data(uint32_t uid, const char *data, int length)
     emit signal_on_graph_data(uid, copyBytes(data, length));
 }
 
-void ZoneFrameWrapper::on_graph_sync_data(Zontra::SyncStatus status, uint32_t uid,
-                                          const char *data, int length)
+void ZoneFrameWrapper::on_graph_sync_data(Zontra::SyncStatus status,
+                                          uint32_t uid,
+                                          const char *data,
+                                          int length)
 {
     switch (status) {
     case Zontra::SYNC_ITEM:
@@ -737,8 +761,10 @@ void ZoneFrameWrapper::on_vch_adjust(uint8_t pic_id, uint32_t rate, int flag)
     emit signal_on_vch_adjust(pic_id, rate, flag);
 }
 
-void ZoneFrameWrapper::on_kv_op_notify(Zontra::KVOperation operation, uint32_t key,
-                                       const char *data, int length)
+void ZoneFrameWrapper::on_kv_op_notify(Zontra::KVOperation operation,
+                                       uint32_t key,
+                                       const char *data,
+                                       int length)
 {
     const QByteArray value = copyBytes(data, length);
     qInfo().noquote().nospace() << "on_kv_op_notify  operation =" << uint(operation)
@@ -746,15 +772,17 @@ void ZoneFrameWrapper::on_kv_op_notify(Zontra::KVOperation operation, uint32_t k
     emit signal_on_kv_op_notify(static_cast<uint>(operation), key, value);
 }
 
-void ZoneFrameWrapper::on_kv_sync_notify(Zontra::SyncStatus status, uint32_t key,
-                                         const char *data, int length)
+void ZoneFrameWrapper::on_kv_sync_notify(Zontra::SyncStatus status,
+                                         uint32_t key,
+                                         const char *data,
+                                         int length)
 {
     switch (status) {
     case Zontra::SYNC_ITEM: {
         const QByteArray value = copyBytes(data, length);
         m_kvSnapshot.insert(key, value);
-        qInfo().noquote().nospace() << "on_kv_sync_notify key=" << key
-                                    << ",value=" << QString::fromUtf8(value);
+        qInfo().noquote().nospace()
+            << "on_kv_sync_notify key=" << key << ",value=" << QString::fromUtf8(value);
         break;
     }
     case Zontra::SYNC_END:
@@ -823,7 +851,8 @@ void ZoneFrameWrapper::on_dev_removed(const char *name)
     emit signal_on_dev_removed(fromUtf8OrNull(name));
 }
 
-void ZoneFrameWrapper::on_default_device_changed(const char *name, Zontra::EndpointDevFlow flow,
+void ZoneFrameWrapper::on_default_device_changed(const char *name,
+                                                 Zontra::EndpointDevFlow flow,
                                                  Zontra::EndpointDevRole role)
 {
     emit signal_on_default_device_changed(fromUtf8OrNull(name), static_cast<uint>(flow),

@@ -91,8 +91,11 @@ public:
     bool IsRotatingStage() const;
 
     // Room events.
-    void on_connect_notify(uint32_t result, uint8_t reserved, uint32_t room_id,
-                           uint32_t room_mode, uint8_t room_state) override;
+    void on_connect_notify(uint32_t result,
+                           uint8_t reserved,
+                           uint32_t room_id,
+                           uint32_t room_mode,
+                           uint8_t room_state) override;
     void on_disconnect_notify() override;
     void on_reconnect_notify(uint64_t code) override;
     void on_add_user(const Zontra::UserInfo &user) override;
@@ -102,14 +105,20 @@ public:
     void on_open_remote_mic_notify(uint32_t uid) override;
     void on_close_remote_mic_notify(uint32_t uid) override;
     void on_mic_queue_notify(const uint32_t *uids, int count) override;
-    void on_ctrl_message(uint32_t sender, uint32_t receiver, uint8_t priority, const char *data,
+    void on_ctrl_message(uint32_t sender,
+                         uint32_t receiver,
+                         uint8_t priority,
+                         const char *data,
                          uint16_t length) override;
-    void on_chat_message(uint32_t sender, uint32_t receiver, uint8_t priority, const char *data,
+    void on_chat_message(uint32_t sender,
+                         uint32_t receiver,
+                         uint8_t priority,
+                         const char *data,
                          uint16_t length) override;
-    void on_blob_data(uint32_t sender, uint32_t receiver, uint16_t token, const char *data,
-                      int length) override;
-    void on_blob_data_progress(int type, uint32_t id, uint16_t token, int progress,
-                               int estimate_length) override;
+    void on_blob_data(
+        uint32_t sender, uint32_t receiver, uint16_t token, const char *data, int length) override;
+    void on_blob_data_progress(
+        int type, uint32_t id, uint16_t token, int progress, int estimate_length) override;
     void on_room_state_notify(uint32_t room_id, uint16_t room_mode, uint16_t room_state) override;
     void on_user_state_notify(uint32_t uid, uint32_t state) override;
     void on_user_mic_state_change(uint32_t uid, bool set) override;
@@ -123,7 +132,9 @@ public:
     void on_error(uint32_t code) override;
     void on_lock_notify() override;
     void on_graph_data(uint32_t uid, const char *data, int length) override;
-    void on_graph_sync_data(Zontra::SyncStatus status, uint32_t uid, const char *data,
+    void on_graph_sync_data(Zontra::SyncStatus status,
+                            uint32_t uid,
+                            const char *data,
                             int length) override;
     void on_publish_notify(uint8_t key, const char *data, int length) override;
     void on_state_info(const char *info) override;
@@ -136,9 +147,13 @@ public:
     void on_vch_stop_play(uint8_t pic_id, uint32_t uid) override;
     void on_vch_state(uint32_t recv_bandwidth, uint32_t send_bandwidth) override;
     void on_vch_adjust(uint8_t pic_id, uint32_t rate, int flag) override;
-    void on_kv_op_notify(Zontra::KVOperation operation, uint32_t key, const char *data,
+    void on_kv_op_notify(Zontra::KVOperation operation,
+                         uint32_t key,
+                         const char *data,
                          int length) override;
-    void on_kv_sync_notify(Zontra::SyncStatus status, uint32_t key, const char *data,
+    void on_kv_sync_notify(Zontra::SyncStatus status,
+                           uint32_t key,
+                           const char *data,
                            int length) override;
     void on_class_over_notify() override;
     void on_rep_read_notify(int total_ms, int64_t start_ts) override;
@@ -153,7 +168,8 @@ public:
     void on_dev_state_changed(const char *name, Zontra::EndpointDevState state) override;
     void on_dev_added(const char *name) override;
     void on_dev_removed(const char *name) override;
-    void on_default_device_changed(const char *name, Zontra::EndpointDevFlow flow,
+    void on_default_device_changed(const char *name,
+                                   Zontra::EndpointDevFlow flow,
                                    Zontra::EndpointDevRole role) override;
     void on_open_mic_failed() override;
     void on_open_speaker_failed() override;
@@ -176,8 +192,8 @@ signals:
     void signal_on_ctrl_message(uint sender_id, uint reciver_id, uchar pri, QByteArray txt);
     void signal_on_chat_message(uint sender_id, uint reciver_id, uchar pri, QByteArray txt);
     void signal_on_blob_data(uint sender_id, uint receiver_id, ushort token, QByteArray data);
-    void signal_on_blob_data_progress(int type, uint id, ushort token, int progress,
-                                      int estimate_len);
+    void
+    signal_on_blob_data_progress(int type, uint id, ushort token, int progress, int estimate_len);
     void signal_on_room_state_change_notify(uint room_id, ushort room_mode, ushort room_state);
     void signal_on_user_mic_state_change(uint uid, bool set);
     void signal_on_user_stage_state_change(uint uid, bool set);

@@ -1,11 +1,11 @@
+#include "../../../../LogUploader/upload/Base64.h"
+#include "IEndpointDevEventCB.h"
 #include "IPeeker.h"
 #include "IVideoFilter.h"
 #include "IWBZoneEvent.h"
-#include "IEndpointDevEventCB.h"
 #include "IZoneFrame.h"
 #include "SystemInfo.h"
 #include "ZontraTestControl.h"
-#include "../../../../LogUploader/upload/Base64.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -83,7 +83,10 @@ public:
     }
     void on_blob_data(uint32_t, uint32_t, uint16_t, const char *, int) override {}
     void on_blob_data_progress(int, uint32_t, uint16_t, int, int) override {}
-    void on_room_state_notify(uint32_t, uint16_t mode, uint16_t) override { add("room_state", mode); }
+    void on_room_state_notify(uint32_t, uint16_t mode, uint16_t) override
+    {
+        add("room_state", mode);
+    }
     void on_user_state_notify(uint32_t, uint32_t) override {}
     void on_user_mic_state_change(uint32_t uid, bool s) override { add("mic", uid, s); }
     void on_user_stage_state_change(uint32_t uid, bool s) override { add("stage", uid, s); }
@@ -181,8 +184,8 @@ public:
     {
         // Touch the last byte of each plane: a short plane shows up under the sanitizers.
         const size_t chroma = size_t(frame.u_stride) * (frame.height / 2);
-        volatile uint8_t sink = frame.y[size_t(frame.y_stride) * frame.height - 1]
-                                + frame.u[chroma - 1] + frame.v[chroma - 1];
+        volatile uint8_t sink = frame.y[size_t(frame.y_stride) * frame.height - 1] +
+                                frame.u[chroma - 1] + frame.v[chroma - 1];
         (void)sink;
         if (frame.width && frame.height && frame.y_stride >= int(frame.width))
             ++frames;
@@ -372,23 +375,22 @@ void tst_Zontra::stateOperations_data()
     QTest::addColumn<uint>("endBits");
     QTest::addColumn<QStringList>("changes");
 
-    QTest::newRow("teacher opens mic") << 9 << false << 3 << 0x1u << 0u << 0x1u
-                                       << QStringList{"user_mic_state_change"};
-    QTest::newRow("stage with mic") << 9 << false << 3 << 0x3u << 0u << 0x3u
-                                    << QStringList{"user_mic_state_change",
-                                                   "user_stage_state_change"};
+    QTest::newRow("teacher opens mic")
+        << 9 << false << 3 << 0x1u << 0u << 0x1u << QStringList{"user_mic_state_change"};
+    QTest::newRow("stage with mic")
+        << 9 << false << 3 << 0x3u << 0u << 0x3u
+        << QStringList{"user_mic_state_change", "user_stage_state_change"};
     QTest::newRow("assistant clears 0x73")
         << 12 << false << 4 << 0x73u << 0x7Fu << 0x0Cu
-        << QStringList{"user_mic_state_change", "user_stage_state_change",
-                       "user_auth_state_change", "user_head_state_change",
-                       "user_pen_state_change"};
-    QTest::newRow("setting a set bit changes nothing") << 9 << false << 3 << 0x4u << 0x4u << 0x4u
-                                                       << QStringList{};
+        << QStringList{"user_mic_state_change", "user_stage_state_change", "user_auth_state_change",
+                       "user_head_state_change", "user_pen_state_change"};
+    QTest::newRow("setting a set bit changes nothing")
+        << 9 << false << 3 << 0x4u << 0x4u << 0x4u << QStringList{};
     QTest::newRow("kick") << 9 << false << 3 << 0x8u << 0u << 0x8u
                           << QStringList{"user_kick_state_change"};
     QTest::newRow("student on other") << 6 << false << 3 << 0x10u << 0u << 0u << QStringList{};
-    QTest::newRow("student on own bits") << 6 << true << 3 << 0x1u << 0u << 0x1u
-                                         << QStringList{"user_mic_state_change"};
+    QTest::newRow("student on own bits")
+        << 6 << true << 3 << 0x1u << 0u << 0x1u << QStringList{"user_mic_state_change"};
 }
 
 void tst_Zontra::stateOperations()
@@ -403,7 +405,7 @@ void tst_Zontra::stateOperations()
 
     Participant sender(1, 10, senderRole, "sender");
     Participant target(1, 20, ROLE_STUDENT, "target", startBits);
-    Participant& changed = ownBits ? sender : target;
+    Participant &changed = ownBits ? sender : target;
     if (ownBits) // the sender changes its own bits, starting from the same value
         QCOMPARE(sender.stateOp(4, 10, 0xFF), 0);
     target.clearEvents();
@@ -458,8 +460,8 @@ void tst_Zontra::connectDeliversSnapshotsInOrder()
     teacher.stateOp(5, 0, 2);
 
     QVERIFY(connectFrame(7, 20, ROLE_STUDENT));
-    const std::vector<std::string> expected{"connect", "add_user", "kv_item", "kv_item",
-                                            "kv_end", "graph_item", "graph_item", "graph_end"};
+    const std::vector<std::string> expected{"connect", "add_user",   "kv_item",    "kv_item",
+                                            "kv_end",  "graph_item", "graph_item", "graph_end"};
     QCOMPARE(m_sink->kinds(), expected);
     const auto items = m_sink->items();
     QCOMPARE(items[0].b, 0x200u); // the mode word
@@ -616,9 +618,9 @@ void tst_Zontra::replayPlaysSeeksAndFinishes()
         if (kind != "rep_playing" && kind != "room_state")
             kinds.push_back(kind);
     const std::vector<std::string> expected{
-        "rep_reading", "rep_reading", "rep_reading", "rep_reading", "rep_reading", "rep_read",
-        "add_user",    "add_user",    "kv_op",       "graph",       "stage",       "ctrl",
-        "rep_finished"};
+        "rep_reading", "rep_reading", "rep_reading", "rep_reading", "rep_reading",
+        "rep_read",    "add_user",    "add_user",    "kv_op",       "graph",
+        "stage",       "ctrl",        "rep_finished"};
     QCOMPARE(kinds, expected);
     QCOMPARE(player->state(), int(IReplayPlayer::STATE_FINISHED));
     UserInfo self;
@@ -689,9 +691,9 @@ void tst_Zontra::systemInfoAndBase64()
 {
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, encoded);
-    QCOMPARE(QByteArray::fromStdString(Base64::encodeFromArray(input.constData(),
-                                                                size_t(input.size()))),
-             encoded);
+    QCOMPARE(
+        QByteArray::fromStdString(Base64::encodeFromArray(input.constData(), size_t(input.size()))),
+        encoded);
     QVERIFY(!Base::SystemInfo::GetBrand().empty());
     QVERIFY(!Base::SystemInfo::GetModel().empty());
 }

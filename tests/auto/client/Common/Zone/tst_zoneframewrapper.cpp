@@ -38,7 +38,8 @@ public:
             connect(ZoneFrameWrapper::GetInstance(), signal, this,
                     [this, format](auto... args) { add(format(args...)); });
         };
-        on(&W::signal_on_connect_notify, [](uint r) -> QString { return QStringLiteral("connect:%1").arg(r); });
+        on(&W::signal_on_connect_notify,
+           [](uint r) -> QString { return QStringLiteral("connect:%1").arg(r); });
         on(&W::signal_on_local_user_add,
            [](LS::UserInfo u) -> QString { return QStringLiteral("local_user:%1").arg(u.uid); });
         on(&W::signal_on_room_state_init_notify, [](uint, ushort mode, ushort) -> QString {
@@ -62,9 +63,11 @@ public:
         };
         for (const auto &entry : stateSignals) {
             const QString name = QLatin1String(entry.second);
-            connect(ZoneFrameWrapper::GetInstance(), entry.first, this, [this, name](uint uid, bool set) {
-                add(name + QLatin1Char(':') + QString::number(uid) + QLatin1Char(':') + bits(set));
-            });
+            connect(ZoneFrameWrapper::GetInstance(), entry.first, this,
+                    [this, name](uint uid, bool set) {
+                        add(name + QLatin1Char(':') + QString::number(uid) + QLatin1Char(':') +
+                            bits(set));
+                    });
         }
         on(&W::signal_on_ctrl_message, [](uint s, uint r, uchar p, QByteArray t) -> QString {
             return QStringLiteral("ctrl:%1:%2:%3:").arg(s).arg(r).arg(p) + QString::fromUtf8(t);
@@ -78,21 +81,25 @@ public:
         on(&W::signal_on_kv_sync_notify, [](QMap<uint, QByteArray> map) -> QString {
             QStringList items;
             for (auto it = map.cbegin(); it != map.cend(); ++it)
-                items << QString::number(it.key()) + QLatin1Char('=') + QString::fromUtf8(it.value());
+                items << QString::number(it.key()) + QLatin1Char('=') +
+                             QString::fromUtf8(it.value());
             return QStringLiteral("kv_sync:") + items.join(QLatin1Char(','));
         });
         on(&W::signal_on_graph_sync_data, [](QMultiMap<qint32, QByteArray> map) -> QString {
             QStringList items;
             for (auto it = map.cbegin(); it != map.cend(); ++it)
-                items << QString::number(it.key()) + QLatin1Char('=') + QString::fromUtf8(it.value());
+                items << QString::number(it.key()) + QLatin1Char('=') +
+                             QString::fromUtf8(it.value());
             return QStringLiteral("graph_sync:") + items.join(QLatin1Char(','));
         });
-        on(&W::signal_on_error, [](uint code) -> QString { return QStringLiteral("error:%1").arg(code); });
+        on(&W::signal_on_error,
+           [](uint code) -> QString { return QStringLiteral("error:%1").arg(code); });
         on(&W::signal_on_atomic_id_notify, [](uint type, uint base, uint limit) -> QString {
             return QStringLiteral("atomic:%1:%2:%3").arg(type).arg(base).arg(limit);
         });
         on(&W::signal_on_lock_notify, []() -> QString { return QStringLiteral("lock"); });
-        on(&W::signal_on_kickout_notify, [](uint uid) -> QString { return QStringLiteral("kickout:%1").arg(uid); });
+        on(&W::signal_on_kickout_notify,
+           [](uint uid) -> QString { return QStringLiteral("kickout:%1").arg(uid); });
         on(&W::signal_on_vch_start_play, [](uint uid, uchar pic) -> QString {
             return QStringLiteral("start_play:%1:%2").arg(uid).arg(pic);
         });
@@ -108,8 +115,10 @@ public:
         on(&W::signal_on_dev_added, [](QString name) -> QString {
             return QStringLiteral("dev_added:") + (name.isNull() ? QStringLiteral("null") : name);
         });
-        on(&W::signal_user_handup, [](uint uid) -> QString { return QStringLiteral("handup:%1").arg(uid); });
-        on(&W::signal_user_praised, [](uint uid) -> QString { return QStringLiteral("praised:%1").arg(uid); });
+        on(&W::signal_user_handup,
+           [](uint uid) -> QString { return QStringLiteral("handup:%1").arg(uid); });
+        on(&W::signal_user_praised,
+           [](uint uid) -> QString { return QStringLiteral("praised:%1").arg(uid); });
         on(&W::signal_answer_sheet_authorization_error,
            []() -> QString { return QStringLiteral("answer_sheet_refused"); });
     }
@@ -265,16 +274,16 @@ bool tst_ZoneFrameWrapper::enterRoom(uint32_t uid, int32_t role, uint32_t state)
     info.nick_name = "me";
     if (m_frame->connect_room(info) != 0)
         return false;
-    return QTest::qWaitFor([this] { return !m_log->startingWith(QStringLiteral("graph_sync:")).isEmpty(); },
-                           5000);
+    return QTest::qWaitFor(
+        [this] { return !m_log->startingWith(QStringLiteral("graph_sync:")).isEmpty(); }, 5000);
 }
 
 bool tst_ZoneFrameWrapper::roundTrip(Participant &p)
 {
     const std::string mark = "mark" + std::to_string(++m_marks);
     p.sendCtrl(kSelf, mark);
-    return m_log->waitFor(QStringLiteral("ctrl:%1:%2:0:").arg(p.uid()).arg(kSelf)
-                          + QString::fromStdString(mark));
+    return m_log->waitFor(QStringLiteral("ctrl:%1:%2:0:").arg(p.uid()).arg(kSelf) +
+                          QString::fromStdString(mark));
 }
 
 void tst_ZoneFrameWrapper::usersJoinAndLeave()
@@ -307,22 +316,27 @@ void tst_ZoneFrameWrapper::userStateBits_data()
     QTest::addColumn<uint>("endBits");
     QTest::addColumn<QStringList>("signalsSeen");
 
-    QTest::newRow("mic open") << Call([](ZoneFrameWrapper *b) { b->SetUserMicState(kStudent, true); })
-                              << 0u << 0x1u << QStringList{"mic:200:1"};
-    QTest::newRow("mic close") << Call([](ZoneFrameWrapper *b) { b->SetUserMicState(kStudent, false); })
-                               << 0x3u << 0x2u << QStringList{"mic:200:0"};
-    QTest::newRow("speak") << Call([](ZoneFrameWrapper *b) { b->SetUserSpeakState(kStudent, true); })
-                           << 0u << 0x4u << QStringList{"chat:200:1"};
-    QTest::newRow("kick") << Call([](ZoneFrameWrapper *b) { b->KickOutUser(kStudent); })
-                          << 0u << 0x8u << QStringList{"kick:200:1"};
-    QTest::newRow("authorise") << Call([](ZoneFrameWrapper *b) { b->SetUserAuthorizeState(kStudent, true); })
-                               << 0u << 0x10u << QStringList{"auth:200:1"};
+    QTest::newRow("mic open") << Call([](ZoneFrameWrapper *b) {
+        b->SetUserMicState(kStudent, true);
+    }) << 0u << 0x1u << QStringList{"mic:200:1"};
+    QTest::newRow("mic close") << Call([](ZoneFrameWrapper *b) {
+        b->SetUserMicState(kStudent, false);
+    }) << 0x3u << 0x2u << QStringList{"mic:200:0"};
+    QTest::newRow("speak") << Call([](ZoneFrameWrapper *b) {
+        b->SetUserSpeakState(kStudent, true);
+    }) << 0u << 0x4u << QStringList{"chat:200:1"};
+    QTest::newRow("kick") << Call([](ZoneFrameWrapper *b) { b->KickOutUser(kStudent); }) << 0u
+                          << 0x8u << QStringList{"kick:200:1"};
+    QTest::newRow("authorise") << Call([](ZoneFrameWrapper *b) {
+        b->SetUserAuthorizeState(kStudent, true);
+    }) << 0u << 0x10u << QStringList{"auth:200:1"};
     QTest::newRow("head") << Call([](ZoneFrameWrapper *b) { b->SetUserHeadState(kStudent, true); })
                           << 0u << 0x20u << QStringList{"head:200:1"};
     QTest::newRow("pen") << Call([](ZoneFrameWrapper *b) { b->SetUserPenState(kStudent, true); })
                          << 0x40u << 0x0u << QStringList{};
-    QTest::newRow("pen withdraw") << Call([](ZoneFrameWrapper *b) { b->SetUserPenState(kStudent, false); })
-                                  << 0x40u << 0x0u << QStringList{"pen:200:0"};
+    QTest::newRow("pen withdraw") << Call([](ZoneFrameWrapper *b) {
+        b->SetUserPenState(kStudent, false);
+    }) << 0x40u << 0x0u << QStringList{"pen:200:0"};
     QTest::newRow("stage with mic")
         << Call([](ZoneFrameWrapper *b) { b->SetUserStageState(kStudent, true, true); }) << 0u
         << 0x3u << QStringList{"mic:200:1", "stage:200:1"};
@@ -503,8 +517,12 @@ void tst_ZoneFrameWrapper::lateJoinerGetsWholeSnapshots()
     teacher.sendGraph(true, "g2");
 
     QVERIFY(enterRoom(kSelf, 6));
-    const QStringList expected{"connect:0",   "local_user:100", "room_init:0",
-                               "user_add:10", "user_add:30",    "kv_sync:3=b,5=c",
+    const QStringList expected{"connect:0",
+                               "local_user:100",
+                               "room_init:0",
+                               "user_add:10",
+                               "user_add:30",
+                               "kv_sync:3=b,5=c",
                                "graph_sync:10=g2,10=g1,30=h1"};
     QCOMPARE(m_log->entries, expected);
     QVERIFY(!m_log->offGuiThread);
@@ -515,12 +533,14 @@ void tst_ZoneFrameWrapper::idBlocksAndZOrder()
     QVERIFY(enterRoom(kSelf, 9));
     Participant student(m_room, kStudent, 6, "s");
     m_bridge->RequestBoardObjectIdBlock();
-    QVERIFY(QTest::qWaitFor([this] { return m_log->startingWith(QStringLiteral("atomic:0")).size() == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [this] { return m_log->startingWith(QStringLiteral("atomic:0")).size() == 1; }, 5000));
     student.requestAtomicId(0, 1000);
     m_bridge->RequestBoardObjectIdBlock();
     m_bridge->RequestBoardObjectZOrder();
     m_bridge->RequestBoardObjectZOrder();
-    QVERIFY(QTest::qWaitFor([this] { return m_log->startingWith(QStringLiteral("atomic:")).size() == 4; }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [this] { return m_log->startingWith(QStringLiteral("atomic:")).size() == 4; }, 5000));
     const QStringList grants = m_log->startingWith(QStringLiteral("atomic:"));
     const uint first = grants[0].section(QLatin1Char(':'), 2, 2).toUInt();
     const uint studentFirst = student.eventsOf("atomic_id_notify").at(0).b;
@@ -534,7 +554,8 @@ void tst_ZoneFrameWrapper::idBlocksAndZOrder()
     m_log->entries.clear();
     QVERIFY(enterRoom(kSelf, 6));
     m_bridge->RequestBoardObjectIdBlock();
-    QVERIFY(QTest::qWaitFor([this] { return !m_log->startingWith(QStringLiteral("atomic:")).isEmpty(); }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [this] { return !m_log->startingWith(QStringLiteral("atomic:")).isEmpty(); }, 5000));
     QVERIFY(m_log->startingWith(QStringLiteral("atomic:"))[0].endsWith(QLatin1String(":1000")));
 }
 
@@ -564,17 +585,19 @@ void tst_ZoneFrameWrapper::errorTexts()
 void tst_ZoneFrameWrapper::signalsQueuedToGuiThreadInOrder()
 {
     bool emittedOnGuiThread = false;
-    connect(m_bridge, &ZoneFrameWrapper::signal_on_ctrl_message, m_log.get(),
-            [&] {
-                if (QThread::currentThread() == qApp->thread())
-                    emittedOnGuiThread = true;
-            },
-            Qt::DirectConnection);
+    connect(
+        m_bridge, &ZoneFrameWrapper::signal_on_ctrl_message, m_log.get(),
+        [&] {
+            if (QThread::currentThread() == qApp->thread())
+                emittedOnGuiThread = true;
+        },
+        Qt::DirectConnection);
     QVERIFY(enterRoom(kSelf, 9));
     Participant student(m_room, kStudent, 6, "s");
     for (int i = 0; i < 300; ++i)
         student.sendCtrl(kSelf, std::to_string(i));
-    QVERIFY(QTest::qWaitFor([this] { return m_log->startingWith(QStringLiteral("ctrl:")).size() == 300; }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [this] { return m_log->startingWith(QStringLiteral("ctrl:")).size() == 300; }, 5000));
     const QStringList ctrl = m_log->startingWith(QStringLiteral("ctrl:"));
     for (int i = 0; i < 300; ++i)
         QCOMPARE(ctrl[i], QStringLiteral("ctrl:200:100:0:%1").arg(i));
@@ -586,18 +609,21 @@ void tst_ZoneFrameWrapper::callbacksConvert_data()
 {
     QTest::addColumn<Fire>("fire");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("start play swaps") << Fire([](Zontra::IWBZoneEvent &e) { e.on_vch_start_play(1, 42); })
-                                      << QStringList{"start_play:42:1"};
-    QTest::newRow("empty mic queue") << Fire([](Zontra::IWBZoneEvent &e) { e.on_mic_queue_notify(nullptr, 0); })
-                                     << QStringList{"mic_queue:"};
+    QTest::newRow("start play swaps")
+        << Fire([](Zontra::IWBZoneEvent &e) { e.on_vch_start_play(1, 42); })
+        << QStringList{"start_play:42:1"};
+    QTest::newRow("empty mic queue")
+        << Fire([](Zontra::IWBZoneEvent &e) { e.on_mic_queue_notify(nullptr, 0); })
+        << QStringList{"mic_queue:"};
     QTest::newRow("mic queue count") << Fire([](Zontra::IWBZoneEvent &e) {
         static const uint32_t ids[] = {7, 8, 9};
         e.on_mic_queue_notify(ids, 2);
     }) << QStringList{"mic_queue:7,8"};
-    QTest::newRow("null state info") << Fire([](Zontra::IWBZoneEvent &e) { e.on_state_info(nullptr); })
-                                     << QStringList{"state_info:null"};
-    QTest::newRow("user state ignored") << Fire([](Zontra::IWBZoneEvent &e) { e.on_user_state_notify(1, 2); })
-                                        << QStringList{};
+    QTest::newRow("null state info")
+        << Fire([](Zontra::IWBZoneEvent &e) { e.on_state_info(nullptr); })
+        << QStringList{"state_info:null"};
+    QTest::newRow("user state ignored")
+        << Fire([](Zontra::IWBZoneEvent &e) { e.on_user_state_notify(1, 2); }) << QStringList{};
     QTest::newRow("kv batch keeps the later value") << Fire([](Zontra::IWBZoneEvent &e) {
         e.on_kv_sync_notify(Zontra::SYNC_ITEM, 9, "old", 3);
         e.on_kv_sync_notify(static_cast<Zontra::SyncStatus>(3), 8, "bad", 3);
@@ -605,9 +631,9 @@ void tst_ZoneFrameWrapper::callbacksConvert_data()
         e.on_kv_sync_notify(Zontra::SYNC_END, 1, "end", 3);
         e.on_kv_sync_notify(Zontra::SYNC_END, 0, nullptr, 0);
     }) << QStringList{"kv_sync:9=new", "kv_sync:"};
-    QTest::newRow("failed connect") << Fire([](Zontra::IWBZoneEvent &e) {
-        e.on_connect_notify(107, 0, 0, 0x400, 0);
-    }) << QStringList{"connect:107"};
+    QTest::newRow("failed connect")
+        << Fire([](Zontra::IWBZoneEvent &e) { e.on_connect_notify(107, 0, 0, 0x400, 0); })
+        << QStringList{"connect:107"};
 }
 
 void tst_ZoneFrameWrapper::callbacksConvert()
@@ -623,7 +649,8 @@ void tst_ZoneFrameWrapper::callbacksConvert()
     m_bridge->SetUserAuthorizeState(1, true);
     QVERIFY(!m_log->entries.contains(QStringLiteral("answer_sheet_refused")));
 
-    QVERIFY(Zontra::Test::fireDeviceEvent([](Zontra::IEndpointDevEventCB &e) { e.on_dev_added(nullptr); }));
+    QVERIFY(Zontra::Test::fireDeviceEvent(
+        [](Zontra::IEndpointDevEventCB &e) { e.on_dev_added(nullptr); }));
     QVERIFY(m_log->waitFor(QStringLiteral("dev_added:null")));
 }
 
@@ -745,15 +772,33 @@ void tst_ZoneFrameWrapper::carouselTimeEditor_data()
     QTest::addColumn<QString>("actions"); // + increase, - reduce, f focus out
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("current");
-    QTest::newRow("default") << "12" << "" << "12" << 12;
-    QTest::newRow("up") << "12" << "++" << "14" << 14;
-    QTest::newRow("not below 12") << "12" << "-" << "12" << 12;
-    QTest::newRow("not above 99") << "99" << "+" << "99" << 99;
-    QTest::newRow("100 through typing") << "100" << "" << "100" << 100;
-    QTest::newRow("too small restored on focus out") << "8" << "f" << "12" << 12;
-    QTest::newRow("typed value kept") << "30" << "f" << "30" << 30;
-    QTest::newRow("typed then too small") << "30|5" << "f" << "30" << 30;
-    QTest::newRow("not a number") << "" << "" << "12" << 12;
+    QTest::newRow("default") << "12"
+                             << ""
+                             << "12" << 12;
+    QTest::newRow("up") << "12"
+                        << "++"
+                        << "14" << 14;
+    QTest::newRow("not below 12") << "12"
+                                  << "-"
+                                  << "12" << 12;
+    QTest::newRow("not above 99") << "99"
+                                  << "+"
+                                  << "99" << 99;
+    QTest::newRow("100 through typing") << "100"
+                                        << ""
+                                        << "100" << 100;
+    QTest::newRow("too small restored on focus out") << "8"
+                                                     << "f"
+                                                     << "12" << 12;
+    QTest::newRow("typed value kept") << "30"
+                                      << "f"
+                                      << "30" << 30;
+    QTest::newRow("typed then too small") << "30|5"
+                                          << "f"
+                                          << "30" << 30;
+    QTest::newRow("not a number") << ""
+                                  << ""
+                                  << "12" << 12;
 }
 
 void tst_ZoneFrameWrapper::carouselTimeEditor()
