@@ -58,7 +58,7 @@ void tst_LoginRecords::initTestCase()
     QFile::setPermissions(m_readOnly.path(), QFile::ReadOwner | QFile::ExeOwner);
     QVERIFY(QDir().mkpath(appData()));
     QSettings ini(appData() + QStringLiteral("/userdata.ini"), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("DATACACHEDIR/DATACACHEDIR"), m_readOnly.path() + QLatin1Char('/'));
+    ini.setValue(QStringLiteral("DATACACHEDIR/DATACACHEDIR"), QString(m_readOnly.path() + QLatin1Char('/')));
     ini.sync();
 }
 
