@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+class QTimer;
+
+namespace LS {
+
+class HttpProgressReply;
+
+// One URL fetched into one local file through the HTTP engine. The body goes to
+// "<local path>.tmp" and replaces the target only once the transfer has ended
+// with status 200, so an existing file survives a failed or stopped download.
+// Always created without a parent and held through QSharedPointer.
+class DownloadTask : public QObject
+{
+    Q_OBJECT
+public:
+    static const QString kTmpSuffix;
+
+    DownloadTask(const QString &localPath, const QString &url, QObject *parent = nullptr);
+    ~DownloadTask() override;
+
+    virtual QString getDownloadFilePath() const;
+
+    void run();
+    void stopReply();
+    QString getUrl() const;
+    QString getDownloadTmpPath() const;
+
+    void restartTimer();
+    void close();
+    bool rename(const QString &from, const QString &to);
+
+    // The form every download and cache key uses: all components percent-encoded,
+    // cut at the first NUL.
+    static QString encodedUrl(const QString &url);
+
+signals:
+    void finished(QString filePath);
+    void stopped(QString filePath);
+    void progressChanged(QString filePath, int cur, int total);
+    void taskNetError(QString filePath, int code, QString msg);
+
+protected:
+    virtual void preDownload();
+    virtual void afterDownload();
+
+    // For tasks that move their result elsewhere after the download.
+    void setDownloadFilePath(const QString &path) { m_localPath = path; }
+    void failTask(int code);
+    // Called right before an end signal: nothing the reply still sends counts after it.
+    void markEnded() { m_ended = true; }
+
+private slots:
+    void slotWriteLocalFile(QByteArray data);
+    void slotProgressChanged();
+    void slotProgressStopped();
+    void slotFinished();
+    void slotActiveTimeout();
+
+private:
+    bool putInPlace();
+    int replyErrorCode() const;
+    void releaseReply();
+
+    QString m_url;
+    QString m_localPath;
+    QFile m_tmpFile;
+    HttpProgressReply *m_reply = nullptr;
+    QTimer *m_timer = nullptr;
+    qint64 m_lastReceived = -1;
+    bool m_timedOut = false;
+    bool m_replyEnded = false;
+    bool m_writeFailed = false;
+    bool m_ended = false;
+};
+
+} // namespace LS

@@ -1,0 +1,399 @@
+// Downloads through the HTTP engine into local files: the temporary file and the
+// put-in-place step, the registry shared by owners, the helper's signals, stops and
+// the inactivity watchdog.
+
+#include "Http/Download/DownloadHelper.h"
+#include "Http/Download/Manager/DownloadTask.h"
+#include "Http/Download/Manager/GlobalDownloadManager.h"
+#include "Http/Global/GlobalNetworkManager.h"
+#include "UserConfig.h"
+
+#include "LocalService.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using LS::DownloadHelper;
+using LS::DownloadTask;
+using LS::GlobalDownloadManager;
+using LS::Test::LocalService;
+using LS::Test::RecordedRequest;
+using LS::Test::ScriptedReply;
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+QByteArray body(int size)
+{
+    QByteArray data;
+    data.reserve(size);
+    for (int i = 0; data.size() < size; ++i)
+        data += QByteArray::number(i) + ',';
+    return data.left(size);
+}
+
+ScriptedReply slowReply(int size)
+{
+    ScriptedReply reply = ScriptedReply::text(body(size));
+    reply.chunkSize = 2048;
+    reply.chunkDelayMs = 20;
+    return reply;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+quint16 refusedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(LS::Test::ScriptedReply)
+
+class tst_Download : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void downloadPutsFileInPlace();
+    void failureKeepsOldFile_data();
+    void failureKeepsOldFile();
+    void unwritableTargetFails();
+    void twoHelpersShareOneTransfer();
+    void sameHelperTwiceGetsEverySignalTwice();
+    void cancelStopsSharedTask();
+    void destroyedHelperStopsItsTasks();
+    void coverExistingOff();
+    void registryByTask();
+    void downloadToTempDir_data();
+    void downloadToTempDir();
+    void inactivityWatchdog();
+
+private:
+    QString url(const QString &path) const { return m_service.baseUrl() + path; }
+    QString target(const QString &name) const { return m_dir.filePath(name); }
+    int requestsFor(const QString &path) const;
+
+    LocalService m_service;
+    QTemporaryDir m_dir;
+};
+
+void tst_Download::initTestCase()
+{
+    QVERIFY(m_service.start());
+    LS::GlobalNetworkManager::GetInstance()->startThread();
+}
+
+void tst_Download::init()
+{
+    m_service.clearRoutes();
+    m_service.clearRequests();
+    LS::UserConfig::Destroy();
+}
+
+int tst_Download::requestsFor(const QString &path) const
+{
+    int count = 0;
+    const QList<RecordedRequest> requests = m_service.requests();
+    for (const RecordedRequest &request : requests)
+        count += request.path == path ? 1 : 0;
+    return count;
+}
+
+void tst_Download::downloadPutsFileInPlace()
+{
+    const QByteArray data = body(300000);
+    ScriptedReply reply = slowReply(data.size());
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/files/a b.bin"), reply);
+    LS::UserConfig::Create(QStringLiteral("13800000000"))->SetToken(QStringLiteral("secret"));
+    const QString path = target(QStringLiteral("a.bin"));
+    writeFile(path, "old");
+
+    DownloadHelper helper;
+    QSignalSpy succeed(&helper, &DownloadHelper::signal_downloadFileSucceed);
+    QSignalSpy progress(&helper, &DownloadHelper::signal_downloadFileProgress);
+    bool tmpSeenWithOldTarget = false;
+    connect(&helper, &DownloadHelper::signal_downloadFileProgress, this, [&] {
+        tmpSeenWithOldTarget |=
+            QFile::exists(path + QStringLiteral(".tmp")) && readFile(path) == "old";
+    });
+    helper.DownloadFile(url(QStringLiteral("files/a b.bin")), path);
+
+    QVERIFY(succeed.wait(kWaitMs));
+    QCOMPARE(succeed.size(), 1);
+    QCOMPARE(succeed.at(0).at(0).toString(), path);
+    QCOMPARE(readFile(path), data);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+    QVERIFY(tmpSeenWithOldTarget);
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().at(1).toLongLong(), qlonglong(data.size()));
+    QCOMPARE(progress.last().at(2).toLongLong(), qlonglong(data.size()));
+
+    // The URL travels encoded; a download carries "Connection: close" and no user headers.
+    const RecordedRequest request = m_service.requests().constLast();
+    QCOMPARE(request.rawTarget, QByteArray("/files/a%20b.bin"));
+    QList<QByteArray> names;
+    for (const auto &header : request.headers)
+        names.append(header.first.toLower());
+    QCOMPARE(names.count("connection"), 2);
+    QVERIFY(!names.contains("ls-uid"));
+    QVERIFY(!names.contains("ls-token"));
+    QVERIFY(!GlobalDownloadManager::getInstance()->isRepeatTask(path));
+}
+
+void tst_Download::failureKeepsOldFile_data()
+{
+    QTest::addColumn<ScriptedReply>("answer");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("code");
+
+    ScriptedReply cut = ScriptedReply::text(body(50000));
+    cut.truncate = true;
+    ScriptedReply partial = ScriptedReply::text(body(1000), 206);
+    QTest::newRow("404") << ScriptedReply::text("missing", 404) << false << 404;
+    QTest::newRow("206") << partial << false << 206;
+    QTest::newRow("cut short") << cut << false << 18;                    // partial file
+    QTest::newRow("refused connection") << ScriptedReply() << true << 7; // could not connect
+}
+
+void tst_Download::failureKeepsOldFile()
+{
+    QFETCH(ScriptedReply, answer);
+    QFETCH(bool, refused);
+    QFETCH(int, code);
+
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/f.bin"), answer);
+    const QString path = target(QStringLiteral("kept.bin"));
+    writeFile(path, "old content");
+    const QString source = refused ? QStringLiteral("http://127.0.0.1:%1/f.bin").arg(refusedPort())
+                                   : url(QStringLiteral("f.bin"));
+
+    DownloadHelper helper;
+    QSignalSpy failed(&helper, &DownloadHelper::signal_downloadFileNetError);
+    QSignalSpy succeed(&helper, &DownloadHelper::signal_downloadFileSucceed);
+    helper.DownloadFile(source, path);
+    QVERIFY(failed.wait(kWaitMs));
+    QCOMPARE(failed.at(0).at(0).toString(), path);
+    QCOMPARE(failed.at(0).at(1).toInt(), code);
+    QCOMPARE(failed.at(0).at(2).toString(), QStringLiteral("task net error"));
+    QVERIFY(succeed.isEmpty());
+    QCOMPARE(readFile(path), QByteArray("old content"));
+    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+}
+
+void tst_Download::unwritableTargetFails()
+{
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/f.bin"), ScriptedReply::text("x"));
+    const QString path = target(QStringLiteral("no/such/folder/f.bin"));
+
+    DownloadHelper helper;
+    QSignalSpy failed(&helper, &DownloadHelper::signal_downloadFileNetError);
+    QSignalSpy succeed(&helper, &DownloadHelper::signal_downloadFileSucceed);
+    helper.DownloadFile(url(QStringLiteral("f.bin")), path);
+    QVERIFY(failed.wait(kWaitMs));
+    QVERIFY(succeed.isEmpty());
+    QCOMPARE(failed.at(0).at(1).toInt(), 23);
+    QVERIFY(!GlobalDownloadManager::getInstance()->isRepeatTask(path));
+}
+
+void tst_Download::twoHelpersShareOneTransfer()
+{
+    const QByteArray data = body(200000);
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/one.bin"), slowReply(data.size()));
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/two.bin"), ScriptedReply::text("2"));
+    const QString path = target(QStringLiteral("shared.bin"));
+
+    DownloadHelper first;
+    DownloadHelper second;
+    QSignalSpy firstDone(&first, &DownloadHelper::signal_downloadFileSucceed);
+    QSignalSpy secondDone(&second, &DownloadHelper::signal_downloadFileSucceed);
+    QSignalSpy secondProgress(&second, &DownloadHelper::signal_downloadFileProgress);
+    first.DownloadFile(url(QStringLiteral("one.bin")), path);
+    second.DownloadFile(url(QStringLiteral("two.bin")), path); // joins; its URL is not used
+
+    QVERIFY(firstDone.wait(kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(secondDone.size(), 1, kWaitMs);
+    QCOMPARE(firstDone.size(), 1);
+    QVERIFY(!secondProgress.isEmpty());
+    QCOMPARE(readFile(path), data);
+    QCOMPARE(requestsFor(QStringLiteral("/one.bin")), 1);
+    QCOMPARE(requestsFor(QStringLiteral("/two.bin")), 0);
+}
+
+void tst_Download::sameHelperTwiceGetsEverySignalTwice()
+{
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/twice.bin"), slowReply(20000));
+    const QString path = target(QStringLiteral("twice.bin"));
+
+    DownloadHelper helper;
+    QSignalSpy done(&helper, &DownloadHelper::signal_downloadFileSucceed);
+    helper.DownloadFile(url(QStringLiteral("twice.bin")), path);
+    helper.DownloadFile(url(QStringLiteral("twice.bin")), path);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, kWaitMs);
+    QTest::qWait(50);
+    QCOMPARE(done.size(), 2);
+    QCOMPARE(requestsFor(QStringLiteral("/twice.bin")), 1);
+}
+
+void tst_Download::cancelStopsSharedTask()
+{
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/big.bin"), slowReply(2000000));
+    const QString path = target(QStringLiteral("big.bin"));
+    writeFile(path, "previous");
+
+    DownloadHelper owner;
+    DownloadHelper other;
+    QSignalSpy ownerStopped(&owner, &DownloadHelper::signal_downloadFileStopped);
+    QSignalSpy otherStopped(&other, &DownloadHelper::signal_downloadFileStopped);
+    QSignalSpy progress(&owner, &DownloadHelper::signal_downloadFileProgress);
+    owner.DownloadFile(url(QStringLiteral("big.bin")), path);
+    other.DownloadFile(url(QStringLiteral("big.bin")), path);
+    QVERIFY(progress.wait(kWaitMs));
+
+    owner.cancel();
+    QVERIFY(ownerStopped.wait(kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(otherStopped.size(), 1, kWaitMs);
+    QCOMPARE(otherStopped.at(0).at(0).toString(), path);
+    QCOMPARE(readFile(path), QByteArray("previous"));
+    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+    QVERIFY(!GlobalDownloadManager::getInstance()->isRepeatTask(path));
+}
+
+void tst_Download::destroyedHelperStopsItsTasks()
+{
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/big.bin"), slowReply(2000000));
+    const QString path = target(QStringLiteral("gone.bin"));
+
+    auto *owner = new DownloadHelper;
+    DownloadHelper other;
+    QSignalSpy otherStopped(&other, &DownloadHelper::signal_downloadFileStopped);
+    QSignalSpy progress(&other, &DownloadHelper::signal_downloadFileProgress);
+    owner->DownloadFile(url(QStringLiteral("big.bin")), path);
+    other.DownloadFile(url(QStringLiteral("big.bin")), path);
+    QVERIFY(progress.wait(kWaitMs));
+    delete owner;
+    QVERIFY(otherStopped.wait(kWaitMs));
+    QVERIFY(!QFile::exists(path));
+}
+
+void tst_Download::coverExistingOff()
+{
+    const QString path = target(QStringLiteral("present.bin"));
+    writeFile(path, "here");
+
+    DownloadHelper helper;
+    helper.setCoverExisted(false);
+    QSignalSpy done(&helper, &DownloadHelper::signal_downloadFileSucceed);
+    helper.DownloadFile(url(QStringLiteral("present.bin")), path);
+    QCOMPARE(done.size(), 1); // at once, before any event is processed
+    QCOMPARE(done.at(0).at(0).toString(), path);
+    QVERIFY(!GlobalDownloadManager::getInstance()->isRepeatTask(path));
+    QTest::qWait(50);
+    QCOMPARE(m_service.requests().size(), 0);
+    QCOMPARE(readFile(path), QByteArray("here"));
+}
+
+void tst_Download::registryByTask()
+{
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/t.bin"), slowReply(50000));
+    const QString path = target(QStringLiteral("t.bin"));
+    GlobalDownloadManager *registry = GlobalDownloadManager::getInstance();
+
+    QSharedPointer<DownloadTask> first(new DownloadTask(path, url(QStringLiteral("t.bin"))));
+    QSharedPointer<DownloadTask> second(new DownloadTask(path, url(QStringLiteral("t.bin"))));
+    QSignalSpy done(first.data(), &DownloadTask::finished);
+    QVERIFY(registry->download(first));
+    QVERIFY(registry->isRepeatTask(path));
+    QVERIFY(!registry->download(second));
+    QVERIFY(!registry->addDownloadTask(second));
+    QCOMPARE(registry->download(url(QStringLiteral("other")), path), first);
+    QVERIFY(done.wait(kWaitMs));
+    QVERIFY(!registry->isRepeatTask(path));
+    QCOMPARE(requestsFor(QStringLiteral("/t.bin")), 1);
+}
+
+void tst_Download::downloadToTempDir_data()
+{
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expectedName");
+
+    QTest::newRow("nobody logged in") << false << "pic.png" << QString();
+    QTest::newRow("decoded name") << true << "img/a%20b.png"
+                                  << "a b.png";
+    QTest::newRow("no file name") << true << "img/" << QString();
+    QTest::newRow("dot-dot name") << true << "img/%2E%2E" << QString();
+}
+
+void tst_Download::downloadToTempDir()
+{
+    QFETCH(bool, loggedIn);
+    QFETCH(QString, path);
+    QFETCH(QString, expectedName);
+
+    m_service.addPrefixRoute(QStringLiteral("GET"), QStringLiteral("/img/"),
+                             ScriptedReply::text("png"));
+    if (loggedIn)
+        LS::UserConfig::Create(QStringLiteral("13800000001"));
+    QSharedPointer<DownloadTask> task =
+        GlobalDownloadManager::getInstance()->downloadToTempDir(url(path));
+    if (expectedName.isEmpty()) {
+        QVERIFY(!task);
+        return;
+    }
+    QVERIFY(task);
+    const QString expected =
+        LS::UserConfig::Get()->GetTempDataSaveDir() + QDir::separator() + expectedName;
+    QCOMPARE(task->getDownloadFilePath(), expected);
+    QSignalSpy done(task.data(), &DownloadTask::finished);
+    QVERIFY(done.wait(kWaitMs));
+    QCOMPARE(readFile(expected), QByteArray("png"));
+}
+
+void tst_Download::inactivityWatchdog()
+{
+    ScriptedReply stalled = ScriptedReply::text(body(100000));
+    stalled.stallAfterBytes = 30000;
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/stall.bin"), stalled);
+    const QString path = target(QStringLiteral("stall.bin"));
+    writeFile(path, "before");
+
+    DownloadHelper helper;
+    QSignalSpy failed(&helper, &DownloadHelper::signal_downloadFileNetError);
+    QSignalSpy progress(&helper, &DownloadHelper::signal_downloadFileProgress);
+    QElapsedTimer clock;
+    clock.start();
+    helper.DownloadFile(url(QStringLiteral("stall.bin")), path);
+    QVERIFY(progress.wait(kWaitMs));
+    QVERIFY(failed.wait(15000));
+    // Ten seconds after the last byte, not before, although the engine keeps reporting.
+    QVERIFY2(clock.elapsed() >= 9500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(failed.at(0).at(0).toString(), path);
+    QCOMPARE(readFile(path), QByteArray("before"));
+    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+    QVERIFY(!GlobalDownloadManager::getInstance()->isRepeatTask(path));
+}
+
+QTEST_GUILESS_MAIN(tst_Download)
+#include "tst_download.moc"
