@@ -1,0 +1,10 @@
+# The service clients against the local service.
+if(TARGET ls_testservice)
+    foreach(_client scoreclient supervisionclient)
+        add_ls_test(tst_${_client}
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_${_client}.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/ServiceClientFixture.h
+            LIBS ls_client ls_testservice)
+    endforeach()
+    unset(_client)
+endif()
