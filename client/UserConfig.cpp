@@ -1,7 +1,12 @@
 #include "UserConfig.h"
 
+#include "GlobalConfig.h"
+#include "LoginWindow/LoginResponse.h"
+
 #include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace LS {
 namespace {
@@ -13,16 +18,34 @@ QString AppDataDir()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
+// Reduces outside text (an account, a file name from a URL) to one harmless
+// path component, so that it never names a place outside its folder.
+QString SafePathComponent(const QString &name)
+{
+    QString result = name;
+    for (QChar &c : result) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0)
+            c = QLatin1Char('_');
+    }
+    if (result == QLatin1String(".") || result == QLatin1String(".."))
+        result.fill(QLatin1Char('_'));
+    return result;
+}
+
 } // namespace
 
-UserConfig::UserConfig(const QString &account)
-    : m_userConfigDir(AppDataDir() + QLatin1Char('/') + account)
-    , m_account(account)
+UserConfig::UserConfig(const QString &account) : m_account(account)
 {
-    const QString dataCache = AppDataDir() + QLatin1Char('/');
-    m_coursewareDir = dataCache + account + QStringLiteral("/coursewares");
-    m_tempDir = dataCache + account + QStringLiteral("/temp");
-    for (const QString &dir : {m_userConfigDir, m_coursewareDir, m_tempDir})
+    const QString folder = SafePathComponent(account);
+    m_userConfigDir = AppDataDir() + QDir::separator() + folder;
+    QDir().mkpath(m_userConfigDir);
+
+    const QString accountCache =
+        GlobalConfig::GetInstance()->GetDataCacheDir() + folder + QLatin1Char('/');
+    m_coursewareDir = accountCache + QLatin1String(COURSEWARE_DIR_NAME);
+    m_replayDir = accountCache + QLatin1String(REPLAY_DIR_NAME);
+    m_tempDir = accountCache + QLatin1String(TEMP_DIR_NAME);
+    for (const QString &dir : {m_coursewareDir, m_replayDir, m_tempDir})
         QDir().mkpath(dir);
 }
 
@@ -31,6 +54,19 @@ UserConfig *UserConfig::Create(const QString &account)
     if (!g_userConfig)
         g_userConfig = new UserConfig(account);
     return g_userConfig;
+}
+
+UserConfig *UserConfig::Configure(const LoginResponse &response)
+{
+    UserConfig *config = Create(response.phoneno);
+    config->SetUid(response.uid);
+    config->SetToken(response.token);
+    config->SetPhotoUrl(response.photo_url);
+    config->SetNickName(response.nick_name);
+    config->SetBizRole(UserBizRole(response.biz_role));
+    config->SetBizType(response.biz_type);
+    config->SetMonitorRole(response.monitor);
+    return config;
 }
 
 UserConfig *UserConfig::Get()
@@ -44,9 +80,35 @@ void UserConfig::Destroy()
     g_userConfig = nullptr;
 }
 
+QString UserConfig::UrlToLocalPath(const QUrl &url)
+{
+    if (url.toString().isEmpty() || !g_userConfig)
+        return QString();
+    return g_userConfig->GetTempDataSaveDir() + QLatin1Char('/') +
+           SafePathComponent(url.fileName(QUrl::FullyDecoded));
+}
+
 QString UserConfig::GetCWSaveDir() const
 {
     return m_coursewareDir + QLatin1Char('/');
+}
+
+QString UserConfig::GetUserIniDir() const
+{
+    return GlobalConfig::GetInstance()->GetDataCacheDir() + SafePathComponent(m_account) +
+           QStringLiteral("/configIni");
+}
+
+void UserConfig::SaveIniConfig(QString key, QString value)
+{
+    QSettings ini(GetUserIniDir(), QSettings::IniFormat);
+    ini.setValue(key, value);
+}
+
+int UserConfig::GetIniConfig(QString key)
+{
+    const QSettings ini(GetUserIniDir(), QSettings::IniFormat);
+    return ini.value(key, 0).toInt();
 }
 
 } // namespace LS
