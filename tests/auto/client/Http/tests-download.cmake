@@ -6,3 +6,9 @@ if(TARGET ls_testservice)
         LIBS ls_client ls_testservice
         TIMEOUT 120)
 endif()
+if(TARGET ls_testservice)
+    add_ls_test(tst_uploadbridge
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_uploadbridge.cpp
+        LIBS ls_client ls_testservice
+        TIMEOUT 120)
+endif()

@@ -1,0 +1,137 @@
+#include "FileSystemUploader.h"
+
+#include "MainWindow/FileSystem/Upload/UploadFileInfoItem.h"
+#include "UserConfig.h"
+
+#include "Base/InstallSettings.h"
+#include "Base/ServerConfig.h"
+
+#include "upload_sdk.h"
+
+#include <QDebug>
+
+#include <atomic>
+#include <map>
+
+namespace LS {
+namespace {
+
+const char kClientVersion[] = "2.0.2.20";
+
+std::atomic<FileSystemUploader *> g_uploader{nullptr};
+
+std::string Utf8(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
+
+void ProgressCallback(const char *file, int percent, void *user)
+{
+    // The library's worker thread: only an existing bridge is told; creating one
+    // here would initialise the library from inside itself.
+    if (FileSystemUploader *uploader = g_uploader.load())
+        uploader->OnFileUploadProgress(file, percent, user);
+}
+
+} // namespace
+
+FileSystemUploader *FileSystemUploader::getInstance()
+{
+    if (FileSystemUploader *uploader = g_uploader.load())
+        return uploader;
+    auto *uploader = new FileSystemUploader;
+    g_uploader = uploader;
+    if (!uploader->init()) {
+        g_uploader = nullptr;
+        delete uploader;
+        return nullptr;
+    }
+    return uploader;
+}
+
+bool FileSystemUploader::Create()
+{
+    return getInstance() != nullptr;
+}
+
+void FileSystemUploader::Destroy()
+{
+    // The destructor joins the library's threads while the pointer still serves them.
+    delete g_uploader.load();
+    g_uploader = nullptr;
+}
+
+FileSystemUploader::~FileSystemUploader()
+{
+    destroy_upload_sdk();
+}
+
+bool FileSystemUploader::init()
+{
+    const UserConfig *user = UserConfig::Get();
+    if (!user) {
+        qCritical() << "init upload sdk failed, user config not created";
+        return false;
+    }
+    const std::string logDir = Utf8(user->GetUserConfigDir());
+    const std::string configDir = Utf8(InstallSettings::ResourcesDir());
+    TrackInfo track;
+    track.client_ver = kClientVersion;
+    track.uid = int(user->GetUid());
+    track.user_text = Utf8(user->GetAccount());
+
+    if (!set_upload_token_key(InstallSettings::Get()
+                                  ->Value(QStringLiteral("UPLOAD_TOKEN_KEY"))
+                                  .toLatin1()
+                                  .constData()))
+        qWarning() << "no valid upload token key in the installation settings";
+    const bool ok =
+        init_upload_sdk(logDir, configDir, &track,
+                        Utf8(ServerConfig::GetInstance()->GetNetDiskUploadEnv()).c_str());
+    qInfo().noquote() << "upload_dir" << QString::fromStdString(logDir) << "config_dir"
+                      << QString::fromStdString(configDir) << "init_upload_sdk result"
+                      << (ok ? "true" : "false");
+    if (ok)
+        register_progress(&ProgressCallback, nullptr);
+    return ok;
+}
+
+bool FileSystemUploader::uploadFile(const std::string &uid, const UploadFileInfoItem *item)
+{
+    if (!item)
+        return false;
+    const UserConfig *user = UserConfig::Get();
+    const QString cloudPath = item->getCloudPath();
+    QString fileKey = cloudPath;
+    fileKey.replace(QLatin1Char('/'), QLatin1Char('_'));
+    std::map<std::string, std::string> headers = {
+        {"X-Key-Biz", "lessOra"},
+        {"X-Key-Uid", uid},
+        {"X-Key-Filekey", Utf8(fileKey)},
+        {"X-File-Type", "7"},
+        {"Forward-Service-Name", Utf8(ServerConfig::GetInstance()->GetNetDiskServiceName())},
+        {"X-Marlo-Uid", uid},
+        {"X-Marlo-Md5", Utf8(item->getMd5())},
+        {"X-Marlo-Filepath", Utf8(cloudPath)},
+        {"X-Marlo-Filesize", std::to_string(item->getSize())},
+        {"X-Status-Notify", "1"},
+        {"X-Key-Telephone", user ? Utf8(user->GetAccount()) : std::string()},
+    };
+    const std::string localPath = Utf8(item->getLocalPath());
+    const int ret = upload_file(localPath.c_str(), headers);
+    qInfo().noquote() << "upload_file localPathUtf8:" + item->getLocalPath() +
+                             ",ret:" + QString::number(ret);
+    return ret == 0;
+}
+
+bool FileSystemUploader::cancelUploadFile(const QString &localPath)
+{
+    return cancel_upload(Utf8(localPath).c_str()) != 0;
+}
+
+void FileSystemUploader::OnFileUploadProgress(const char *file, int percent, void *)
+{
+    emit signal_fileUploadProgress(QString::fromUtf8(file), percent);
+}
+
+} // namespace LS

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <string>
+
+namespace LS {
+
+class UploadFileInfoItem;
+
+// The client's bridge to the upload library for cloud-drive files: initialises
+// the library for the logged-in user, hands it uploads with their headers,
+// cancels them and passes its progress reports on as a signal.
+class FileSystemUploader : public QObject
+{
+    Q_OBJECT
+public:
+    static FileSystemUploader *getInstance();
+    static bool Create();
+    static void Destroy();
+
+    bool uploadFile(const std::string &uid, const UploadFileInfoItem *item);
+    bool cancelUploadFile(const QString &localPath);
+
+    // Called on the library's worker thread; receivers get the signal queued.
+    void OnFileUploadProgress(const char *file, int percent, void *user);
+
+signals:
+    void signal_fileUploadProgress(QString file_path, int ration);
+
+private:
+    FileSystemUploader() = default;
+    ~FileSystemUploader() override;
+
+    bool init();
+};
+
+} // namespace LS
