@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLocale>
+#include <QString>
+
+#include <cmath>
+#include <limits>
+
+namespace LS {
+
+// How the service clients read one value of a reply. Every reader looks a key
+// up only when it is present; these decide what a present value gives.
+namespace ServiceReplyRules {
+
+// An integral JSON number within the signed 32-bit range, else the fallback.
+inline qint32 number(const QJsonValue &value, qint32 fallback = 0)
+{
+    if (!value.isDouble())
+        return fallback;
+    const double d = value.toDouble();
+    if (std::trunc(d) != d || d < std::numeric_limits<qint32>::min() ||
+        d > std::numeric_limits<qint32>::max())
+        return fallback;
+    return qint32(d);
+}
+
+// Numbers rounded, decimal texts parsed (0 when they hold none), flags as 1 or 0.
+inline qint64 conversion(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Double: {
+        const double d = std::round(value.toDouble());
+        if (!std::isfinite(d) || d < double(std::numeric_limits<qint64>::min()) ||
+            d >= double(std::numeric_limits<qint64>::max()))
+            return 0;
+        return qint64(d);
+    }
+    case QJsonValue::String:
+        return value.toString().trimmed().toLongLong();
+    case QJsonValue::Bool:
+        return value.toBool() ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+inline QString text(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : QString();
+}
+
+// Numbers and flags written as text; objects, arrays and null give the empty text.
+inline QString textConversion(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (std::trunc(d) == d && std::abs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    default:
+        return QString();
+    }
+}
+
+// A result code: an integral number counts, anything else present is a failure
+// (-1), never the success code 0. An absent key leaves the code as it was.
+inline void readCode(const QJsonObject &object, qint32 &code)
+{
+    const auto it = object.constFind(QLatin1String("code"));
+    if (it != object.constEnd())
+        code = number(it.value(), -1);
+}
+
+} // namespace ServiceReplyRules
+} // namespace LS
