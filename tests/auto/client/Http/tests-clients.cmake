@@ -1,6 +1,6 @@
 # The service clients against the local service.
 if(TARGET ls_testservice)
-    foreach(_client scoreclient supervisionclient)
+    foreach(_client scoreclient supervisionclient gadgetclient roomclient)
         add_ls_test(tst_${_client}
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_${_client}.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/ServiceClientFixture.h

@@ -1,0 +1,8 @@
+# The room-service clients (Qt and plain libcurl) and their records.
+target_sources(ls_client PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/CHttpRoomService.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CHttpRoomService.h
+    ${CMAKE_CURRENT_LIST_DIR}/QtHttpRoomService.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/QtHttpRoomService.h
+    ${CMAKE_CURRENT_LIST_DIR}/RoomServiceRecords.h)
+target_link_libraries(ls_client PRIVATE ls::rapidjson)
