@@ -1,9 +1,8 @@
 #include "DraggableWidget.h"
 
 #include "CustomAroundShadowEffect.h"
+#include "WindowPlacement.h"
 
-#include <QApplication>
-#include <QDesktopWidget>
 #include <QPushButton>
 
 namespace LS {
@@ -52,25 +51,10 @@ void DraggableWidget::showEvent(QShowEvent *event)
     CenterToParent();
 }
 
-// Centres on the parent's top-level window, kept on that window's screen; the same
-// placement as the frameless dialogs.
+// The same placement as the frameless dialogs.
 void DraggableWidget::CenterToParent()
 {
-    QWidget *parent = parentWidget();
-    QWidget *top = parent ? parent->window() : nullptr;
-    if (!top)
-        return;
-
-    int x = top->x() + (top->width() - width()) / 2;
-    int y = top->y() + (top->height() - height()) / 2;
-    const QRect avail = QApplication::desktop()->availableGeometry(top);
-    x = qMax(x, avail.left());
-    if (x + width() > avail.right())
-        x = avail.right() - width();
-    y = qMax(y, avail.top());
-    if (y + height() > avail.bottom())
-        y = avail.bottom() - height();
-    move(x, y);
+    centerOnParentWindow(this);
 }
 
 } // namespace LS

@@ -1,10 +1,9 @@
 #include "MovableFramelessDlg.h"
 
 #include "MacFramelessDlg.h"
+#include "WindowPlacement.h"
 
-#include <QApplication>
 #include <QCursor>
-#include <QDesktopWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -168,21 +167,7 @@ bool MovableFramelessDlg::FilterKey(QKeyEvent *event) const
 
 void MovableFramelessDlg::CenterToParent()
 {
-    QWidget *parent = parentWidget();
-    QWidget *top = parent ? parent->window() : nullptr;
-    if (!top)
-        return;
-
-    int x = top->x() + (top->width() - width()) / 2;
-    int y = top->y() + (top->height() - height()) / 2;
-    const QRect avail = QApplication::desktop()->availableGeometry(top);
-    x = qMax(x, avail.left());
-    if (x + width() > avail.right())
-        x = avail.right() - width();
-    y = qMax(y, avail.top());
-    if (y + height() > avail.bottom())
-        y = avail.bottom() - height();
-    move(x, y);
+    centerOnParentWindow(this);
 }
 
 void MovableFramelessDlg::showMinimized()

@@ -7,6 +7,7 @@ target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ResizableWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/ResizableWidget.h
     ${CMAKE_CURRENT_LIST_DIR}/UIView.cpp ${CMAKE_CURRENT_LIST_DIR}/UIView.h
     ${CMAKE_CURRENT_LIST_DIR}/DraggableWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/DraggableWidget.h
+    ${CMAKE_CURRENT_LIST_DIR}/WindowPlacement.cpp ${CMAKE_CURRENT_LIST_DIR}/WindowPlacement.h
     ${CMAKE_CURRENT_LIST_DIR}/LoadFailedImageSet.cpp ${CMAKE_CURRENT_LIST_DIR}/LoadFailedImageSet.h
     ${CMAKE_CURRENT_LIST_DIR}/ImageScalingTask.cpp ${CMAKE_CURRENT_LIST_DIR}/ImageScalingTask.h
     ${CMAKE_CURRENT_LIST_DIR}/RoundImgLabel.cpp ${CMAKE_CURRENT_LIST_DIR}/RoundImgLabel.h
