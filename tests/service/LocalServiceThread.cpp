@@ -1,6 +1,7 @@
 #include "LocalServiceThread.h"
 
 #include "LocalService.h"
+#include "ServiceOnThread.h"
 
 namespace LS {
 namespace Test {
@@ -13,27 +14,12 @@ LocalServiceThread::LocalServiceThread(QObject *parent)
 
 LocalServiceThread::~LocalServiceThread()
 {
-    if (!isRunning()) {
-        delete m_service;
-        return;
-    }
-    // Its sockets and timers belong to the thread, so they must end there.
-    LocalService *service = m_service;
-    QMetaObject::invokeMethod(
-        service, [service] { delete service; }, Qt::BlockingQueuedConnection);
-    quit();
-    wait();
+    endServiceOnThread(this, m_service);
 }
 
 quint16 LocalServiceThread::startAndWait(quint16 port)
 {
-    if (!isRunning())
-        start();
-    bool ok = false;
-    QMetaObject::invokeMethod(
-        m_service, [this, port, &ok] { ok = m_service->start(port); },
-        Qt::BlockingQueuedConnection);
-    return ok ? m_service->port() : 0;
+    return startServiceOnThread(this, m_service, port);
 }
 
 void LocalServiceThread::stopAndWait()

@@ -1,6 +1,7 @@
 #include "PushServiceThread.h"
 
 #include "PushService.h"
+#include "ServiceOnThread.h"
 
 namespace LS {
 namespace Test {
@@ -12,27 +13,12 @@ PushServiceThread::PushServiceThread(QObject *parent) : QThread(parent), m_servi
 
 PushServiceThread::~PushServiceThread()
 {
-    if (!isRunning()) {
-        delete m_service;
-        return;
-    }
-    // Its sockets belong to the thread, so they must end there.
-    PushService *service = m_service;
-    QMetaObject::invokeMethod(
-        service, [service] { delete service; }, Qt::BlockingQueuedConnection);
-    quit();
-    wait();
+    endServiceOnThread(this, m_service);
 }
 
 quint16 PushServiceThread::startAndWait(quint16 port)
 {
-    if (!isRunning())
-        start();
-    bool ok = false;
-    QMetaObject::invokeMethod(
-        m_service, [this, port, &ok] { ok = m_service->start(port); },
-        Qt::BlockingQueuedConnection);
-    return ok ? m_service->port() : 0;
+    return startServiceOnThread(this, m_service, port);
 }
 
 } // namespace Test
