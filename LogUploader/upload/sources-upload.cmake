@@ -12,6 +12,7 @@ add_library(ls_upload STATIC
     ${CMAKE_CURRENT_LIST_DIR}/MD5.cpp ${CMAKE_CURRENT_LIST_DIR}/MD5.h
     ${CMAKE_CURRENT_LIST_DIR}/upload_log.cpp ${CMAKE_CURRENT_LIST_DIR}/upload_log.h
     ${CMAKE_CURRENT_LIST_DIR}/upload_sdk.cpp ${CMAKE_CURRENT_LIST_DIR}/upload_sdk.h
+    ${CMAKE_CURRENT_LIST_DIR}/upload_text.h
     ${CMAKE_CURRENT_LIST_DIR}/upload_token.h
     ${CMAKE_CURRENT_LIST_DIR}/uploader.cpp ${CMAKE_CURRENT_LIST_DIR}/uploader.h
     ${CMAKE_CURRENT_LIST_DIR}/uploader_transfer.cpp)

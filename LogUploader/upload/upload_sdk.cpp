@@ -1,23 +1,10 @@
 #include "upload_sdk.h"
 
+#include "upload_text.h"
 #include "uploader.h"
 
-namespace {
-
-bool hasLineBreak(const std::string &text)
-{
-    return text.find_first_of("\r\n") != std::string::npos;
-}
-
-std::string baseName(const std::string &path)
-{
-    size_t pos = path.rfind('\\');
-    if (pos == std::string::npos)
-        pos = path.rfind('/');
-    return pos == std::string::npos ? path : path.substr(pos + 1);
-}
-
-} // namespace
+using upload_text::baseName;
+using upload_text::hasLineBreak;
 
 bool set_upload_token_key(const char *hex_key)
 {

@@ -2,6 +2,7 @@
 
 #include "MD5.h"
 #include "upload_log.h"
+#include "upload_text.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -21,17 +22,14 @@ int init_sdk = 0;
 
 uploader g_uploader;
 
+using upload_text::hasLineBreak;
+
 namespace {
 
 const char kDefaultTrackUrl[] = "http://track.filestore.invalid/track";
 const char kDefaultBackHost[] = "upload-back.filestore.invalid";
 const int kMaxFileSize = 0x1FFFFFFF;
 const int32_t kLongestPause = 9000;
-
-bool hasLineBreak(const std::string &text)
-{
-    return text.find_first_of("\r\n") != std::string::npos;
-}
 
 std::string fileMd5(const std::string &path)
 {

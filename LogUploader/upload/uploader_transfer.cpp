@@ -3,6 +3,7 @@
 #include "Base64.h"
 #include "MD5.h"
 #include "upload_log.h"
+#include "upload_text.h"
 #include "upload_token.h"
 
 #include <rapidjson/document.h>
@@ -19,6 +20,9 @@ static size_t write_data(void *data, size_t size, size_t count, void *target)
     static_cast<std::string *>(target)->append(static_cast<const char *>(data), size * count);
     return size * count;
 }
+
+using upload_text::baseName;
+using upload_text::hasLineBreak;
 
 namespace {
 
@@ -52,19 +56,6 @@ std::string format(const char *fmt, ...)
         vsnprintf(&text[0], size_t(length) + 1, fmt, args);
     va_end(args);
     return text;
-}
-
-bool hasLineBreak(const std::string &text)
-{
-    return text.find_first_of("\r\n") != std::string::npos;
-}
-
-std::string baseName(const std::string &path)
-{
-    size_t pos = path.rfind('\\');
-    if (pos == std::string::npos)
-        pos = path.rfind('/');
-    return pos == std::string::npos ? path : path.substr(pos + 1);
 }
 
 // A file name inside a quoted header parameter.

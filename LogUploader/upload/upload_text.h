@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// Small text checks shared by the upload entry points and the transfer code.
+namespace upload_text {
+
+// Header values and names must not carry a line break into a request.
+inline bool hasLineBreak(const std::string &text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+// The last part of a path with either separator.
+inline std::string baseName(const std::string &path)
+{
+    size_t pos = path.rfind('\\');
+    if (pos == std::string::npos)
+        pos = path.rfind('/');
+    return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+} // namespace upload_text
