@@ -53,6 +53,21 @@ QByteArray copyBytes(const char *data, int length)
     return data && length > 0 ? QByteArray(data, length) : QByteArray();
 }
 
+// Copies a control or chat message and logs it under the callback's name.
+QByteArray loggedMessage(const char *callback,
+                         uint32_t sender,
+                         uint32_t receiver,
+                         uint8_t priority,
+                         const char *data,
+                         uint16_t length)
+{
+    const QByteArray text = copyBytes(data, length);
+    qInfo().noquote().nospace() << callback << " sender_id=" << sender
+                                << ",reciver_id =" << receiver << ",pri=" << priority
+                                << ",txt=" << QString::fromUtf8(text);
+    return text;
+}
+
 } // namespace
 
 ZoneFrameWrapper::ZoneFrameWrapper() = default;
@@ -584,20 +599,16 @@ void ZoneFrameWrapper::on_mic_queue_notify(const uint32_t *uids, int count)
 void ZoneFrameWrapper::on_ctrl_message(
     uint32_t sender, uint32_t receiver, uint8_t priority, const char *data, uint16_t length)
 {
-    const QByteArray text = copyBytes(data, length);
-    qInfo().noquote().nospace() << "on_ctrl_message sender_id=" << sender
-                                << ",reciver_id =" << receiver << ",pri=" << priority
-                                << ",txt=" << QString::fromUtf8(text);
+    const QByteArray text =
+        loggedMessage("on_ctrl_message", sender, receiver, priority, data, length);
     emit signal_on_ctrl_message(sender, receiver, priority, text);
 }
 
 void ZoneFrameWrapper::on_chat_message(
     uint32_t sender, uint32_t receiver, uint8_t priority, const char *data, uint16_t length)
 {
-    const QByteArray text = copyBytes(data, length);
-    qInfo().noquote().nospace() << "on_chat_message sender_id=" << sender
-                                << ",reciver_id =" << receiver << ",pri=" << priority
-                                << ",txt=" << QString::fromUtf8(text);
+    const QByteArray text =
+        loggedMessage("on_chat_message", sender, receiver, priority, data, length);
     emit signal_on_chat_message(sender, receiver, priority, text);
 }
 
