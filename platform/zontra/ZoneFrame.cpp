@@ -105,6 +105,12 @@ ZoneFrame::DeviceList &ZoneFrame::devices(int kind)
     return m_devices[kind < 0 || kind > 2 ? 0 : kind];
 }
 
+int ZoneFrame::deviceCount(int kind)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return int(devices(kind).names.size());
+}
+
 int ZoneFrame::deviceName(int kind, int index, char *buffer)
 {
     if (!buffer)
@@ -136,8 +142,7 @@ void ZoneFrame::selectDevice(int kind, const char *name, uint32_t length)
 
 int ZoneFrame::get_mic_count()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return int(m_devices[0].names.size());
+    return deviceCount(0);
 }
 
 int ZoneFrame::get_mic_name(int index, char *buffer)
@@ -152,8 +157,7 @@ void ZoneFrame::select_mic(const char *name, uint32_t length)
 
 int ZoneFrame::get_speaker_count()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return int(m_devices[1].names.size());
+    return deviceCount(1);
 }
 
 int ZoneFrame::get_speaker_name(int index, char *buffer)
@@ -168,8 +172,7 @@ void ZoneFrame::select_speaker(const char *name, uint32_t length)
 
 int ZoneFrame::get_camera_count()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return int(m_devices[2].names.size());
+    return deviceCount(2);
 }
 
 int ZoneFrame::get_camera_name(int index, char *buffer)

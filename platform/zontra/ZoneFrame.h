@@ -139,6 +139,7 @@ private:
     void log(int level, const std::string &text) const;
     Membership membership() const;
     DeviceList &devices(int kind);
+    int deviceCount(int kind);
     int deviceName(int kind, int index, char *buffer);
     void selectDevice(int kind, const char *name, uint32_t length);
     uint32_t level(uint32_t seed) const;
