@@ -18,10 +18,7 @@ MaskLayerDlg::~MaskLayerDlg()
 
 void MaskLayerDlg::setParent(QWidget *parent)
 {
-    if (!m_maskFrame)
-        m_maskFrame = MaskLayerFrame::Create(parent);
-    else
-        MaskLayerFrame::Reparent(m_maskFrame, parent);
+    m_maskFrame = MaskLayerFrame::Attach(m_maskFrame, parent);
     // The plain QWidget::setParent(QWidget*) drops the window type, which would
     // embed the box inside the parent it is meant to stand above.
     QWidget::setParent(parent, windowFlags());

@@ -29,5 +29,13 @@ void Reparent(QFrame *mask, QWidget *parent)
         mask->resize(parent->size());
 }
 
+QFrame *Attach(QFrame *mask, QWidget *parent)
+{
+    if (!mask)
+        return Create(parent);
+    Reparent(mask, parent);
+    return mask;
+}
+
 } // namespace MaskLayerFrame
 } // namespace LS

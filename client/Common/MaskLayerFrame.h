@@ -17,5 +17,9 @@ QFrame *Create(QWidget *parent);
 // Moves the mask to `parent` and, with one, sizes it to the parent's full size.
 void Reparent(QFrame *mask, QWidget *parent);
 
+// The mask for a box or panel moving to `parent`: the existing one reparented,
+// or, when there is none yet, a new one as Create makes it.
+QFrame *Attach(QFrame *mask, QWidget *parent);
+
 } // namespace MaskLayerFrame
 } // namespace LS

@@ -24,10 +24,7 @@ void MaskLayerWidget::SetMaskRect(const QRect &rect)
 
 void MaskLayerWidget::setParent(QWidget *parent)
 {
-    if (!m_maskFrame)
-        m_maskFrame = MaskLayerFrame::Create(parent);
-    else
-        MaskLayerFrame::Reparent(m_maskFrame, parent);
+    m_maskFrame = MaskLayerFrame::Attach(m_maskFrame, parent);
     QWidget::setParent(parent);
 }
 
