@@ -49,6 +49,24 @@ QString TableName()
     return QLatin1String(LogUploadRecord::TABLE_NAME);
 }
 
+// Sets one column of the record for `path`; a failure is logged after `failure`.
+bool SetColumnForPath(const char *column,
+                      const QVariant &value,
+                      const QString &path,
+                      const char *failure)
+{
+    QSqlQuery query(Database());
+    query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                      .arg(TableName(), QLatin1String(column), QLatin1String(FIELD_FILEPATH)));
+    query.addBindValue(value);
+    query.addBindValue(path);
+    if (!query.exec()) {
+        qCritical() << failure << path << ", error: " << query.lastError().driverText();
+        return false;
+    }
+    return true;
+}
+
 QString FileCreateTime(const QString &path)
 {
     const QDateTime created = QFileInfo(path).birthTime();
@@ -216,16 +234,8 @@ bool LogUploadRecord::GetRecord(QVector<UploadRecord> &records)
 
 bool LogUploadRecord::UpdateRecordFlag(const QString &path, int flag)
 {
-    QSqlQuery query(Database());
-    query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                      .arg(TableName(), QLatin1String(FIELD_FLAG), QLatin1String(FIELD_FILEPATH)));
-    query.addBindValue(flag);
-    query.addBindValue(path);
-    if (!query.exec()) {
-        qCritical() << "UpdateRecordFlag failed, filePath: " << path
-                    << ", error: " << query.lastError().driverText();
+    if (!SetColumnForPath(FIELD_FLAG, flag, path, "UpdateRecordFlag failed, filePath: "))
         return false;
-    }
     qInfo() << "UpdateRecordFlag succeed. file_path:" << path << ",flag:" << flag;
     return true;
 }
@@ -233,16 +243,8 @@ bool LogUploadRecord::UpdateRecordFlag(const QString &path, int flag)
 bool LogUploadRecord::UpdateRecordOrderId(const QString &path, const QString &orderId)
 {
     m_orderId = orderId;
-    QSqlQuery query(Database());
-    query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                      .arg(TableName(), QLatin1String(FIELD_V1), QLatin1String(FIELD_FILEPATH)));
-    query.addBindValue(orderId);
-    query.addBindValue(path);
-    if (!query.exec()) {
-        qCritical() << "UpdateRecordOrderId failed, filePath: " << path
-                    << ", error: " << query.lastError().driverText();
+    if (!SetColumnForPath(FIELD_V1, orderId, path, "UpdateRecordOrderId failed, filePath: "))
         return false;
-    }
     qInfo() << "UpdateRecordOrderId succeed.file_path : " << path << ",order_id=" << orderId;
     return true;
 }
