@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/MovableFramelessDlg.h"
+#include "Http/Course/CourseInfo.h"
 
 namespace LS {
 
@@ -16,6 +17,8 @@ public:
     static bool IsInRoom();
     static ClassroomWindow *GetCurrentClassroom();
     quint32 GetCurrRoomId() const { return m_roomId; }
+    // The course of the open class.
+    CourseInfo GetCourseInfo() const { return m_courseInfo; }
 
 signals:
     void signal_enterFullScreen();
@@ -23,6 +26,9 @@ signals:
 
 public slots:
     void slotForceLogout();
+
+protected:
+    CourseInfo m_courseInfo;
 
 private:
     quint32 m_roomId = 0;

@@ -1,0 +1,319 @@
+#include "UserServiceRoutes.h"
+
+#include "LocalService.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QUuid>
+
+#include <memory>
+
+namespace LS {
+namespace Test {
+namespace {
+
+const QString kUserBase = QStringLiteral("/api/v1/user/");
+const int kCodeCooldownSecs = 60;
+const int kCodeLifetimeSecs = 300;
+
+// Result codes of the user service.
+enum Code {
+    Ok = 0,
+    EmptyAccountOrPassword = 8,
+    RequestCheckFailed = 9,
+    WrongAccountOrPassword = 11,
+    UnknownAccount = 12,
+    InvalidParam = 16,
+    WaitMoment = 43,
+    WrongCode = 44,
+    CodeExpired = 51,
+};
+
+QString md5Hex(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+// The value the client sends to show the request comes from it.
+QString requestCheck(const QString &phone, const QString &version, const QString &ctype)
+{
+    return md5Hex((phone + QLatin1Char('|') + version + QLatin1Char('|') + ctype).toLatin1())
+        .toUpper();
+}
+
+struct UserState
+{
+    QMutex mutex;
+    QList<DemoAccount> accounts = demoAccounts();
+    QHash<quint32, QString> photos;
+    QHash<QString, quint32> sessions;   // token -> uid
+    QHash<QString, qint64> codeSentAt;  // phone -> seconds
+    QHash<QString, QByteArray> avatars; // file key -> picture
+
+    DemoAccount *byPhone(const QString &phone)
+    {
+        for (DemoAccount &account : accounts) {
+            if (account.phone == phone)
+                return &account;
+        }
+        return nullptr;
+    }
+    DemoAccount *byUid(quint32 uid)
+    {
+        for (DemoAccount &account : accounts) {
+            if (account.uid == uid)
+                return &account;
+        }
+        return nullptr;
+    }
+};
+
+ScriptedReply jsonReply(const QJsonObject &object)
+{
+    return ScriptedReply::json(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+ScriptedReply codeReply(int code, const QString &msg = QString())
+{
+    QJsonObject object{{QStringLiteral("code"), code}};
+    if (!msg.isEmpty())
+        object.insert(QStringLiteral("msg"), msg);
+    return jsonReply(object);
+}
+
+QJsonObject loginAnswer(UserState &state, const DemoAccount &account)
+{
+    const QString token = QUuid::createUuid().toString(QUuid::Id128);
+    state.sessions.insert(token, account.uid);
+    return QJsonObject{
+        {QStringLiteral("code"), Ok},
+        {QStringLiteral("msg"), QStringLiteral("ok")},
+        {QStringLiteral("uid"), qint64(account.uid)},
+        {QStringLiteral("phoneno"), account.phone},
+        {QStringLiteral("token"), token},
+        {QStringLiteral("photo_url"), state.photos.value(account.uid)},
+        {QStringLiteral("nick_name"), account.nickName},
+        {QStringLiteral("biz_role"), account.bizRole},
+        {QStringLiteral("biz_type"), account.bizType},
+        {QStringLiteral("monitor"), account.monitor},
+    };
+}
+
+// The uid of a request whose uid and token headers name a live session; 0 otherwise.
+quint32 sessionUid(UserState &state, const RecordedRequest &request)
+{
+    const QString token = QString::fromUtf8(request.header("ls-token"));
+    const quint32 uid = request.header("ls-uid").toUInt();
+    const auto it = state.sessions.constFind(token);
+    return it != state.sessions.constEnd() && it.value() == uid && uid != 0 ? uid : 0;
+}
+
+ScriptedReply unauthorised()
+{
+    return ScriptedReply::json(R"({"code":3,"msg":"token invalid"})", 401);
+}
+
+QJsonObject bodyOf(const RecordedRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+ScriptedReply login(UserState &state, const RecordedRequest &request)
+{
+    const QJsonObject body = bodyOf(request);
+    const QString phone = body.value(QLatin1String("phone")).toString();
+    const QString pwd = body.value(QLatin1String("pwd")).toString();
+    if (phone.isEmpty() || pwd.isEmpty())
+        return codeReply(EmptyAccountOrPassword);
+    const DemoAccount *account = state.byPhone(phone);
+    if (!account)
+        return codeReply(UnknownAccount);
+    if (pwd != md5Hex(account->password.toLatin1()) && pwd != servicePasswordForm(*account))
+        return codeReply(WrongAccountOrPassword);
+    return jsonReply(loginAnswer(state, *account));
+}
+
+ScriptedReply getMsgCode(UserState &state, const RecordedRequest &request)
+{
+    const QJsonObject body = bodyOf(request);
+    const QString phone = body.value(QLatin1String("phone")).toString();
+    if (body.value(QLatin1String("verify_code")).toString() !=
+        requestCheck(phone, body.value(QLatin1String("ver")).toString(),
+                     body.value(QLatin1String("ctype")).toString()))
+        return codeReply(RequestCheckFailed);
+    if (!state.byPhone(phone))
+        return codeReply(UnknownAccount);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const auto sent = state.codeSentAt.constFind(phone);
+    if (sent != state.codeSentAt.constEnd() && now - sent.value() < kCodeCooldownSecs) {
+        return jsonReply(
+            {{QStringLiteral("code"), WaitMoment},
+             {QStringLiteral("cd_secs"), int(kCodeCooldownSecs - (now - sent.value()))}});
+    }
+    state.codeSentAt.insert(phone, now);
+    return codeReply(Ok);
+}
+
+ScriptedReply codeLogin(UserState &state, const RecordedRequest &request)
+{
+    const QJsonObject body = bodyOf(request);
+    const QString phone = body.value(QLatin1String("phone")).toString();
+    if (body.value(QLatin1String("verify_code")).toString() !=
+        requestCheck(phone, body.value(QLatin1String("ver")).toString(),
+                     body.value(QLatin1String("ctype")).toString()))
+        return codeReply(RequestCheckFailed);
+    const DemoAccount *account = state.byPhone(phone);
+    if (!account)
+        return codeReply(UnknownAccount);
+    const auto sent = state.codeSentAt.constFind(phone);
+    if (sent == state.codeSentAt.constEnd() ||
+        QDateTime::currentSecsSinceEpoch() - sent.value() > kCodeLifetimeSecs)
+        return codeReply(CodeExpired);
+    if (body.value(QLatin1String("code")).toString() != demoVerificationCode())
+        return codeReply(WrongCode);
+    state.codeSentAt.remove(phone);
+    QJsonObject answer = loginAnswer(state, *account);
+    answer.insert(QStringLiteral("pwd"), servicePasswordForm(*account));
+    return jsonReply(answer);
+}
+
+ScriptedReply keepAlive(UserState &state, const RecordedRequest &request)
+{
+    if (!sessionUid(state, request))
+        return unauthorised();
+    return jsonReply({{QStringLiteral("code"), Ok},
+                      {QStringLiteral("token"), QString::fromUtf8(request.header("ls-token"))},
+                      {QStringLiteral("server_now_ts"), QDateTime::currentMSecsSinceEpoch()}});
+}
+
+ScriptedReply uploadPhoto(UserState &state, LocalService *service, const RecordedRequest &request)
+{
+    const quint32 uid = sessionUid(state, request);
+    if (!uid)
+        return unauthorised();
+    const QString key = QString::fromUtf8(request.header("X-Key-Filekey"));
+    if (!key.startsWith(QLatin1String("avatar_")) || key.contains(QLatin1Char('/')) ||
+        request.body.isEmpty())
+        return codeReply(InvalidParam);
+    state.avatars.insert(key, request.body);
+    const QString url = service->baseUrl() + QStringLiteral("avatars/") + key;
+    state.photos.insert(uid, url);
+    return jsonReply({{QStringLiteral("code"), Ok}, {QStringLiteral("url"), url}});
+}
+
+ScriptedReply updateNickname(UserState &state, const RecordedRequest &request)
+{
+    const quint32 uid = sessionUid(state, request);
+    if (!uid)
+        return unauthorised();
+    const QString nick = bodyOf(request).value(QLatin1String("nick_name")).toString();
+    if (nick.trimmed().isEmpty())
+        return codeReply(InvalidParam);
+    state.byUid(uid)->nickName = nick;
+    return codeReply(Ok);
+}
+
+ScriptedReply getUserInfo(UserState &state, const RecordedRequest &request)
+{
+    if (!sessionUid(state, request))
+        return unauthorised();
+    QJsonArray infos;
+    const QJsonArray uids = bodyOf(request).value(QLatin1String("uids")).toArray();
+    for (const QJsonValue &uid : uids) {
+        const DemoAccount *account = state.byUid(quint32(uid.toDouble()));
+        if (!account)
+            continue;
+        infos.append(QJsonObject{{QStringLiteral("uid"), qint64(account->uid)},
+                                 {QStringLiteral("photo_url"), state.photos.value(account->uid)},
+                                 {QStringLiteral("nick_name"), account->nickName}});
+    }
+    return jsonReply({{QStringLiteral("code"), Ok}, {QStringLiteral("infos"), infos}});
+}
+
+ScriptedReply newEvent(UserState &state, const RecordedRequest &request)
+{
+    if (!sessionUid(state, request))
+        return unauthorised();
+    if (!bodyOf(request).value(QLatin1String("EventID")).isDouble())
+        return codeReply(InvalidParam);
+    return codeReply(Ok);
+}
+
+ScriptedReply avatar(UserState &state, const RecordedRequest &request)
+{
+    const QString key = request.path.mid(int(qstrlen("/avatars/")));
+    const auto it = state.avatars.constFind(key);
+    if (it == state.avatars.constEnd())
+        return ScriptedReply::text("not found", 404);
+    ScriptedReply reply;
+    reply.body = it.value();
+    reply.setHeader("Content-Type", "application/octet-stream");
+    return reply;
+}
+
+} // namespace
+
+QList<DemoAccount> demoAccounts()
+{
+    return {
+        {QStringLiteral("13800000001"), QStringLiteral("123456"), 10001,
+         QStringLiteral("\u738b\u8001\u5e08"), 1, 1, 0},
+        {QStringLiteral("13800000002"), QStringLiteral("123456"), 10002,
+         QStringLiteral("\u5c0f\u660e"), 2, 1, 0},
+        {QStringLiteral("13800000003"), QStringLiteral("123456"), 10003,
+         QStringLiteral("\u7763\u5bfc"), 3, 1, 1},
+    };
+}
+
+QString demoVerificationCode()
+{
+    return QStringLiteral("1234");
+}
+
+QString servicePasswordForm(const DemoAccount &account)
+{
+    return md5Hex(
+        (QStringLiteral("service-form:") + account.phone + QLatin1Char(':') + account.password)
+            .toUtf8());
+}
+
+void registerUserServiceRoutes(LocalService &service)
+{
+    auto state = std::make_shared<UserState>();
+    LocalService *self = &service;
+    const auto route = [&service,
+                        state](const QString &path,
+                               ScriptedReply (*handler)(UserState &, const RecordedRequest &)) {
+        service.addHandler(QStringLiteral("POST"), path,
+                           [state, handler](const RecordedRequest &r) {
+                               QMutexLocker locker(&state->mutex);
+                               return handler(*state, r);
+                           });
+    };
+    route(kUserBase + QStringLiteral("login"), &login);
+    route(kUserBase + QStringLiteral("code_login"), &codeLogin);
+    route(kUserBase + QStringLiteral("get_msg_code"), &getMsgCode);
+    route(kUserBase + QStringLiteral("keepalive"), &keepAlive);
+    route(kUserBase + QStringLiteral("update_nickname"), &updateNickname);
+    route(kUserBase + QStringLiteral("get_user_info"), &getUserInfo);
+    route(QStringLiteral("/api/v1/statics/new_event"), &newEvent);
+    service.addHandler(QStringLiteral("POST"), kUserBase + QStringLiteral("upload_photo"),
+                       [state, self](const RecordedRequest &r) {
+                           QMutexLocker locker(&state->mutex);
+                           return uploadPhoto(*state, self, r);
+                       });
+    service.addPrefixHandler(QStringLiteral("GET"), QStringLiteral("/avatars/"),
+                             [state](const RecordedRequest &r) {
+                                 QMutexLocker locker(&state->mutex);
+                                 return avatar(*state, r);
+                             });
+}
+
+} // namespace Test
+} // namespace LS

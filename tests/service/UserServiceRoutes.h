@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace LS {
+namespace Test {
+
+class LocalService;
+
+// The user service (login, verification codes, keep-alive, profile) and the
+// statistics endpoint, with a few demo accounts.
+struct DemoAccount
+{
+    QString phone;
+    QString password;
+    quint32 uid = 0;
+    QString nickName;
+    int bizRole = 0;
+    int bizType = 0;
+    int monitor = 0;
+};
+
+// The accounts a trial run can log in with.
+QList<DemoAccount> demoAccounts();
+// The verification code every demo account receives.
+QString demoVerificationCode();
+// The password form a code login hands out for the account.
+QString servicePasswordForm(const DemoAccount &account);
+
+// Routes under "/api/v1/user/" and "/api/v1/statics/new_event". Each call starts
+// from fresh state: no sessions, no codes sent, the demo accounts as listed.
+void registerUserServiceRoutes(LocalService &service);
+
+} // namespace Test
+} // namespace LS
