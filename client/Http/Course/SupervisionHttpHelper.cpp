@@ -4,7 +4,7 @@
 #include "Http/Global/HttpReply.h"
 #include "Http/Global/JSONValueConverter.h"
 
-#include "Base/ServerConfig.h"
+#include "Common/DomainConfig.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -22,7 +22,7 @@ namespace {
 
 QString commandUrl(const QString &command)
 {
-    return ServerConfig::GetInstance()->GetCourseServiceInterface() + command;
+    return DomainConfig::GetInstance()->GetCourseServiceInterface() + command;
 }
 
 // "host:port" with a host and a port the peek service can be reached at.

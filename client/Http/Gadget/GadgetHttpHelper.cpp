@@ -7,7 +7,7 @@
 #include "Http/Global/HttpRequest.h"
 #include "Http/Global/HttpUtil.h"
 
-#include "Base/ServerConfig.h"
+#include "Common/DomainConfig.h"
 
 #include "IZoneFrame.h"
 
@@ -185,7 +185,7 @@ void GadgetHttpHelper::sendGadgetRequest(const QString &path,
 void GadgetHttpHelper::post(const QString &path, const QJsonObject &body, ReplySlot slot)
 {
     HttpRequest request;
-    request.setUrl(ServerConfig::GetInstance()->GetCourseServiceInterface() + path);
+    request.setUrl(DomainConfig::GetInstance()->GetCourseServiceInterface() + path);
     request.setJsonRequestHeader();
     request.setData(QJsonDocument(body).toJson(QJsonDocument::Compact));
     HttpReply *reply = GlobalNetworkManager::GetInstance()->post(request);

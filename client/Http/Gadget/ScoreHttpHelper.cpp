@@ -5,7 +5,7 @@
 #include "Http/Global/HttpUtil.h"
 #include "Http/Global/JSONValueConverter.h"
 
-#include "Base/ServerConfig.h"
+#include "Common/DomainConfig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,7 +64,7 @@ ScoreHttpHelper::ScoreHttpHelper(QObject *parent) : HttpHelperBase(parent) {}
 
 void ScoreHttpHelper::post(const QString &path, const QJsonObject &body)
 {
-    GlobalNetworkManager::postJsonRequest(ServerConfig::GetInstance()->GetScoreServiceInterface() +
+    GlobalNetworkManager::postJsonRequest(DomainConfig::GetInstance()->GetScoreServiceInterface() +
                                               path,
                                           QJsonDocument(body).toJson(QJsonDocument::Compact), this);
 }

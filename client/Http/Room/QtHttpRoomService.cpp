@@ -7,7 +7,7 @@
 #include "Http/Global/HttpRequest.h"
 #include "Http/Global/HttpRoomServiceErrorCode.h"
 
-#include "Base/ServerConfig.h"
+#include "Common/DomainConfig.h"
 
 #include "SystemInfo.h"
 
@@ -24,7 +24,7 @@ const char kClientVersion[] = "2.0.2.20";
 
 QString commandUrl(const QString &command)
 {
-    return QUrl(ServerConfig::GetInstance()->GetRoomServiceHost() + command).toString();
+    return QUrl(DomainConfig::GetInstance()->GetRoomServiceHost() + command).toString();
 }
 
 // The machine as the room service records it, as a compact JSON text.

@@ -48,6 +48,8 @@ public:
                                 "HTTP_COURSE_SERVICE_HOST_PD_V3", "HTTP_COURSE_SERVICE_HOST_PD_V4",
                                 "HTTP_ROOM_SERVICE_HOST_PD"})
             text += QLatin1String(key) + QLatin1Char('=') + base + QLatin1Char('\n');
+        // The domain and upload files are asked for here and not found.
+        text += QStringLiteral("CONTENT_BASE_URL=%1cdn/\n").arg(base);
         ini.write(text.toUtf8());
         ini.close();
         LS::InstallSettings::SetResourcesDir(m_resources.path());

@@ -1,0 +1,216 @@
+// The demo routes of the local service through the real clients: one account's
+// schedule, drive, tools, scores, supervision and room entry stay consistent.
+
+#include "Http/Course/SupervisionHttpHelper.h"
+#include "Http/FileSystem/FileSystemHttpHelper.h"
+#include "Http/Gadget/GadgetHttpHelper.h"
+#include "Http/Gadget/ScoreHttpHelper.h"
+#include "Http/Room/QtHttpRoomService.h"
+
+#include "ServiceClientFixture.h"
+#include "ServiceClientRoutes.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace ServiceClientTest;
+using LS::Test::kDemoStudent;
+using LS::Test::kDemoTeacher;
+
+Q_DECLARE_METATYPE(QVector<LS::SupervisionCourseInfo>)
+Q_DECLARE_METATYPE(QSharedPointer<LS::ConnectRoomResponse>)
+
+namespace {
+
+void logInAs(const LS::Test::DemoPerson &account)
+{
+    LS::UserConfig::Destroy();
+    LS::UserConfig *user = LS::UserConfig::Create(QString::fromUtf8(account.phone));
+    user->SetUid(account.uid);
+    user->SetToken(QStringLiteral("demo-token"));
+}
+
+template<typename R> QSharedPointer<R> first(QSignalSpy &spy)
+{
+    return spy.takeFirst().first().value<QSharedPointer<R>>();
+}
+
+} // namespace
+
+class tst_DemoService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void supervision();
+    void drive();
+    void tools();
+    void scores();
+    void roomEntry_data();
+    void roomEntry();
+
+private:
+    Fixture m_fixture;
+};
+
+void tst_DemoService::initTestCase()
+{
+    qRegisterMetaType<QVector<LS::SupervisionCourseInfo>>();
+    qRegisterMetaType<QSharedPointer<LS::ConnectRoomResponse>>();
+    qRegisterMetaType<QSharedPointer<LS::FSCDResponse>>();
+    qRegisterMetaType<QSharedPointer<LS::FSGetFileResponse>>();
+    qRegisterMetaType<QSharedPointer<LS::FSCreateDirResponse>>();
+    qRegisterMetaType<LS::GadgetsInitialState>();
+    qRegisterMetaType<LS::CourseMode>();
+    QVERIFY(m_fixture.start());
+    LS::Test::registerServiceClientRoutes(m_fixture.service);
+    logInAs(kDemoTeacher);
+}
+
+void tst_DemoService::supervision()
+{
+    LS::SupervisionHttpHelper helper;
+    QSignalSpy classes(&helper, &LS::SupervisionHttpHelper::fetchCourseFinished);
+    QSignalSpy address(&helper, &LS::SupervisionHttpHelper::fetchMonitorHostReply);
+    helper.fetchFullCourse();
+    helper.fetchMonitorHost();
+    QTRY_VERIFY_WITH_TIMEOUT(classes.count() == 1 && address.count() == 1, kWaitMs);
+    const auto running = classes.first().first().value<QVector<LS::SupervisionCourseInfo>>();
+    QCOMPARE(running.size(), 1);
+    QCOMPARE(running.first().course_id, QStringLiteral("demo-live"));
+    QCOMPARE(running.first().room_id, 50001);
+    QCOMPARE(running.first().host_uid, kDemoTeacher.uid);
+}
+
+void tst_DemoService::drive()
+{
+    LS::FileSystemHttpHelper helper;
+    QSignalSpy listings(&helper, &LS::FileSystemHttpHelper::cdReply);
+    const auto list = [&](const QString &dir, bool isPublic) {
+        helper.cd_pc(dir, isPublic);
+        return listings.wait(kWaitMs) ? first<LS::FSCDResponse>(listings)
+                                      : QSharedPointer<LS::FSCDResponse>();
+    };
+
+    auto root = list(QStringLiteral("/"), false);
+    QVERIFY(root);
+    QCOMPARE(root->code, 0);
+    QCOMPARE(root->dirs.size(), 2);
+    QCOMPARE(root->files.size(), 1);
+    auto shared = list(QStringLiteral("/"), true);
+    QCOMPARE(shared->dirs.size(), 1);
+    QVERIFY(shared->is_public);
+
+    QSignalSpy created(&helper, &LS::FileSystemHttpHelper::createDirReply);
+    helper.createDir(QStringLiteral("/新建"));
+    QVERIFY(created.wait(kWaitMs));
+    QCOMPARE(first<LS::FSCreateDirResponse>(created)->code, 0);
+
+    QSignalSpy moved(&helper, &LS::FileSystemHttpHelper::moveFileReply);
+    QSignalSpy notMoved(&helper, &LS::FileSystemHttpHelper::moveFileNetError);
+    helper.moveFile(QStringLiteral("/欢迎.png"), QStringLiteral("/新建/欢迎.png"));
+    QVERIFY(moved.wait(kWaitMs));
+    helper.moveFile(QStringLiteral("/欢迎.png"), QStringLiteral("/新建/欢迎.png"));
+    QVERIFY(notMoved.wait(kWaitMs));
+
+    QSignalSpy fetched(&helper, &LS::FileSystemHttpHelper::fetchFileReply);
+    helper.fetchFile(QStringLiteral("/新建/欢迎.png"));
+    QVERIFY(fetched.wait(kWaitMs));
+    const auto file = first<LS::FSGetFileResponse>(fetched);
+    QCOMPARE(file->code, 0);
+    QVERIFY(file->file.fileurl.endsWith(QLatin1String("/cdn/drive/%E6%96%B0%E5%BB%BA/"
+                                                      "%E6%AC%A2%E8%BF%8E.png")));
+
+    QSignalSpy finished(&helper, &LS::FileSystemHttpHelper::deleteTaskFinished);
+    helper.deleteTaskCount = 1;
+    helper.delDir(QStringLiteral("/新建"));
+    QVERIFY(finished.wait(kWaitMs));
+    root = list(QStringLiteral("/"), false);
+    QCOMPARE(root->dirs.size(), 2);
+    QCOMPARE(root->files.size(), 0);
+}
+
+void tst_DemoService::tools()
+{
+    LS::GadgetHttpHelper helper(QStringLiteral("demo-live"));
+    QSignalSpy done(&helper, &LS::GadgetHttpHelper::gadgetOperationOk);
+    QSignalSpy states(&helper, &LS::GadgetHttpHelper::gadgetsStatePrepared);
+    helper.sendDiceGadgetPlayRequest({4});
+    QVERIFY(done.wait(kWaitMs));
+    helper.sendTimerGadgetStartRequest({90});
+    QVERIFY(done.wait(kWaitMs));
+    helper.fetchAllGadgetStatus();
+    QVERIFY(states.wait(kWaitMs));
+    auto state = states.takeFirst().first().value<LS::GadgetsInitialState>();
+    QCOMPARE(state.diceNumber, 4);
+    QCOMPARE(state.timerDefaultTime, 90);
+
+    helper.destroyGadget(LS::GadgetDice);
+    QVERIFY(done.wait(kWaitMs));
+    helper.fetchAllGadgetStatus();
+    QVERIFY(states.wait(kWaitMs));
+    state = states.takeFirst().first().value<LS::GadgetsInitialState>();
+    QCOMPARE(state.diceNumber, 0);
+    QCOMPARE(state.timerCurrentTime, 90);
+}
+
+void tst_DemoService::scores()
+{
+    LS::ScoreHttpHelper helper;
+    int gifts = 0;
+    qint64 target = 0;
+    QVector<unsigned int> members;
+    connect(&helper, &LS::ScoreHttpHelper::getGiftListResp, this,
+            [&](LS::GetAvailableGiftListResponse &r) { gifts = r.items.size(); });
+    connect(&helper, &LS::ScoreHttpHelper::setTargetRewardResp, this,
+            [&](LS::SetTargetRewardResp &r) { target = r.item_id; });
+    connect(&helper, &LS::ScoreHttpHelper::getUserGiftInfoResp, this,
+            [&](LS::GetUserGiftInfoResponse &r) {
+                for (const auto &info : qAsConst(r.infos))
+                    members << info.uid;
+            });
+    helper.getGiftList(kDemoStudent.uid);
+    helper.setTargetReward(3, QStringLiteral("demo-live"), kDemoStudent.uid);
+    helper.getClassMemberGiftInfo(QStringLiteral("demo-live"));
+    QTRY_VERIFY_WITH_TIMEOUT(gifts && target && !members.isEmpty(), kWaitMs);
+    QCOMPARE(gifts, 3);
+    QCOMPARE(target, 3);
+    QVERIFY(members.contains(kDemoStudent.uid));
+}
+
+void tst_DemoService::roomEntry_data()
+{
+    QTest::addColumn<int>("room");
+    QTest::addColumn<uint>("uid");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("role");
+
+    QTest::newRow("host of the live class") << 50001 << kDemoTeacher.uid << 0 << 9;
+    QTest::newRow("student of the live class") << 50001 << kDemoStudent.uid << 0 << 6;
+    QTest::newRow("outsider") << 50001 << 99u << -6 << 0;
+    QTest::newRow("student two hours early") << 50002 << kDemoStudent.uid << -3 << 0;
+    QTest::newRow("no such room") << 1 << kDemoStudent.uid << -2 << 0;
+}
+
+void tst_DemoService::roomEntry()
+{
+    QFETCH(int, room);
+    QFETCH(uint, uid);
+    QFETCH(int, role);
+
+    LS::QtHttpRoomService client;
+    QSignalSpy answers(&client, &LS::QtHttpRoomService::signal_connectRoomResponse);
+    LS::ConnectRoomRequest request;
+    request.room_id = room;
+    request.uid = int(uid);
+    client.ConnectRoom(request);
+    QVERIFY(answers.wait(kWaitMs));
+    const auto response = first<LS::ConnectRoomResponse>(answers);
+    QTEST(response->code, "code");
+    const QJsonObject data = QJsonDocument::fromJson(response->data.toUtf8()).object();
+    QCOMPARE(data.value(QStringLiteral("role")).toInt(), role);
+}
+
+QTEST_GUILESS_MAIN(tst_DemoService)
+#include "tst_demoservice.moc"
