@@ -16,6 +16,18 @@ constexpr uint32_t kRemoteWidth = 320;
 constexpr uint32_t kRemoteHeight = 240;
 constexpr uint32_t kMaxSide = 1920;
 
+// Filters are registered at most once each.
+template<class Filter> void addOnce(std::vector<Filter *> &filters, Filter *filter)
+{
+    if (filter && std::find(filters.begin(), filters.end(), filter) == filters.end())
+        filters.push_back(filter);
+}
+
+template<class Filter> void removeAll(std::vector<Filter *> &filters, Filter *filter)
+{
+    filters.erase(std::remove(filters.begin(), filters.end(), filter), filters.end());
+}
+
 } // namespace
 
 VideoPump::VideoPump() : m_thread([this] { run(); }) {}
@@ -33,31 +45,25 @@ VideoPump::~VideoPump()
 void VideoPump::addFilter(ILocalVideoFilter *filter)
 {
     std::lock_guard<std::recursive_mutex> lock(m_filterMutex);
-    if (filter &&
-        std::find(m_localFilters.begin(), m_localFilters.end(), filter) == m_localFilters.end())
-        m_localFilters.push_back(filter);
+    addOnce(m_localFilters, filter);
 }
 
 void VideoPump::removeFilter(ILocalVideoFilter *filter)
 {
     std::lock_guard<std::recursive_mutex> lock(m_filterMutex);
-    m_localFilters.erase(std::remove(m_localFilters.begin(), m_localFilters.end(), filter),
-                         m_localFilters.end());
+    removeAll(m_localFilters, filter);
 }
 
 void VideoPump::addFilter(IRemoteVideoFilter *filter)
 {
     std::lock_guard<std::recursive_mutex> lock(m_filterMutex);
-    if (filter &&
-        std::find(m_remoteFilters.begin(), m_remoteFilters.end(), filter) == m_remoteFilters.end())
-        m_remoteFilters.push_back(filter);
+    addOnce(m_remoteFilters, filter);
 }
 
 void VideoPump::removeFilter(IRemoteVideoFilter *filter)
 {
     std::lock_guard<std::recursive_mutex> lock(m_filterMutex);
-    m_remoteFilters.erase(std::remove(m_remoteFilters.begin(), m_remoteFilters.end(), filter),
-                          m_remoteFilters.end());
+    removeAll(m_remoteFilters, filter);
 }
 
 void VideoPump::setLocalStream(uint8_t stream, bool on, uint32_t width, uint32_t height)
