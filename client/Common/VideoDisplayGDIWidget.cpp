@@ -1,5 +1,7 @@
 #include "Common/VideoDisplayGDIWidget.h"
 
+#include "Common/VideoFrameBuffer.h"
+
 #include <QMutexLocker>
 #include <QPainter>
 
@@ -43,10 +45,8 @@ void VideoDisplayGDIWidget::DisplayOneFrame(const unsigned char **planes,
                                             int width,
                                             int height)
 {
-    if (!planes || !strides || width <= 0 || height <= 0 || !planes[0] || !planes[1] ||
-        !planes[2]) {
+    if (!VideoFrameBuffer::isDisplayable(planes, strides, width, height))
         return;
-    }
     {
         QMutexLocker locker(&m_frameLock);
         if (m_frame.width() != width || m_frame.height() != height)

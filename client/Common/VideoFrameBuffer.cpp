@@ -4,15 +4,21 @@
 
 namespace LS {
 
+bool VideoFrameBuffer::isDisplayable(const unsigned char **planes,
+                                     const int *strides,
+                                     int width,
+                                     int height)
+{
+    return planes && strides && width > 0 && height > 0 && planes[0] && planes[1] && planes[2];
+}
+
 bool VideoFrameBuffer::assign(const unsigned char **planes,
                               const int *strides,
                               int width,
                               int height)
 {
-    if (!planes || !strides || width <= 0 || height <= 0 || !planes[0] || !planes[1] ||
-        !planes[2]) {
+    if (!isDisplayable(planes, strides, width, height))
         return false;
-    }
     const int lumaStride = paddedStride(width);
     const int chromaStride = paddedStride(chromaLength(width));
     if (width != m_width || height != m_height) {

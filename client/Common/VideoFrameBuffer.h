@@ -11,6 +11,9 @@ class VideoFrameBuffer
 public:
     static int paddedStride(int width) { return (width + 3) & ~3; }
     static int chromaLength(int length) { return (length + 1) >> 1; }
+    // A frame with pixels and all three planes; the displays skip any other.
+    static bool
+    isDisplayable(const unsigned char **planes, const int *strides, int width, int height);
 
     // Copies the planes Y, U, V. The buffers are reallocated only when the size changes.
     // Returns false, keeping the held frame, for a frame without pixels or planes.
