@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Http/Global/HttpReply.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLocale>
@@ -77,6 +79,21 @@ inline void readCode(const QJsonObject &object, qint32 &code)
     const auto it = object.constFind(QLatin1String("code"));
     if (it != object.constEnd())
         code = number(it.value(), -1);
+}
+
+// The code and text a failed transfer is reported with: the engine's, or the
+// HTTP status when the transfer itself went through, so that a failure never
+// carries the code 0.
+inline int failureCode(const HttpReply &reply)
+{
+    return reply.error() != 0 ? reply.error() : reply.httpError();
+}
+
+inline QString failureText(const HttpReply &reply)
+{
+    if (reply.error() != 0)
+        return QString::fromUtf8(reply.errorString());
+    return QStringLiteral("HTTP status %1").arg(reply.httpError());
 }
 
 } // namespace ServiceReplyRules

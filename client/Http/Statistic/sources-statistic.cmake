@@ -1,0 +1,3 @@
+# Usage events.
+target_sources(ls_client PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/Statistic.cpp ${CMAKE_CURRENT_LIST_DIR}/Statistic.h)
