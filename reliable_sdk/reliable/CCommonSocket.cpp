@@ -259,33 +259,35 @@ bool CCommonSocket::recvFromSock()
     const bool wrapped = end >= kRingSize;
     const int writeAt = wrapped ? end - kRingSize : end;
     const int space = wrapped ? kRingSize - m_ringCount : kRingSize - end;
-    const ssize_t got = ::recv(m_fd, m_ring + writeAt, static_cast<size_t>(space), 0);
-    if (got == 0) {
-        Destroy(true, 4);
+    const int got = readIntoRing(writeAt, space, 4, 5);
+    if (got <= 0)
+        return got == 0;
+    // The free space wraps to the front of the ring: read on into it.
+    if (!wrapped && got == space && m_ringCount < kRingSize &&
+        readIntoRing(0, kRingSize - m_ringCount, 2, 3) < 0) {
         return false;
+    }
+    return m_ringCount <= kRingSize;
+}
+
+// Reads at most `room` bytes into the ring at `at`. Returns the count read, 0 when the
+// socket has nothing for now, or -1 once the socket is destroyed with `closedReason`
+// (the peer closed) or `failedReason` (a read error).
+int CCommonSocket::readIntoRing(int at, int room, int closedReason, int failedReason)
+{
+    const ssize_t got = ::recv(m_fd, m_ring + at, static_cast<size_t>(room), 0);
+    if (got == 0) {
+        Destroy(true, closedReason);
+        return -1;
     }
     if (got < 0) {
         if (wouldBlock(errno))
-            return true;
-        Destroy(true, 5);
-        return false;
+            return 0;
+        Destroy(true, failedReason);
+        return -1;
     }
     m_ringCount += static_cast<int>(got);
-    if (!wrapped && got == space && m_ringCount < kRingSize) {
-        const ssize_t more = ::recv(m_fd, m_ring, static_cast<size_t>(kRingSize - m_ringCount), 0);
-        if (more == 0) {
-            Destroy(true, 2);
-            return false;
-        }
-        if (more < 0) {
-            if (wouldBlock(errno))
-                return true;
-            Destroy(true, 3);
-            return false;
-        }
-        m_ringCount += static_cast<int>(more);
-    }
-    return m_ringCount <= kRingSize;
+    return static_cast<int>(got);
 }
 
 bool CCommonSocket::ReceiveMsg(void *out, int &len)

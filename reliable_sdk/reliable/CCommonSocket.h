@@ -73,6 +73,7 @@ private:
     bool connectTo(const char *host, int port, int timeout, bool keepalive);
     bool failCreate();
     bool recvFromSock();
+    int readIntoRing(int at, int room, int closedReason, int failedReason);
     bool canTransfer() const;
     void setStatus(uint status);
     void clearBuffers();
