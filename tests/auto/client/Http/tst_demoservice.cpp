@@ -1,6 +1,7 @@
 // The demo routes of the local service through the real clients: one account's
 // schedule, drive, tools, scores, supervision and room entry stay consistent.
 
+#include "Http/Course/CourseHttpHelper.h"
 #include "Http/Course/SupervisionHttpHelper.h"
 #include "Http/FileSystem/FileSystemHttpHelper.h"
 #include "Http/Gadget/GadgetHttpHelper.h"
@@ -15,6 +16,7 @@
 
 using namespace ServiceClientTest;
 using LS::Test::kDemoStudent;
+using LS::Test::kDemoStudent2;
 using LS::Test::kDemoTeacher;
 
 Q_DECLARE_METATYPE(QVector<LS::SupervisionCourseInfo>)
@@ -43,6 +45,7 @@ class tst_DemoService : public QObject
 
 private slots:
     void initTestCase();
+    void schedule();
     void supervision();
     void drive();
     void tools();
@@ -65,6 +68,53 @@ void tst_DemoService::initTestCase()
     qRegisterMetaType<LS::CourseMode>();
     QVERIFY(m_fixture.start());
     LS::Test::registerServiceClientRoutes(m_fixture.service);
+    logInAs(kDemoTeacher);
+}
+
+void tst_DemoService::schedule()
+{
+    LS::CourseHttpHelper helper;
+    QList<QSharedPointer<LS::CourseListResponse>> lists;
+    QSharedPointer<LS::FetchCourseInfoResponse> past;
+    QSharedPointer<LS::GetPraiseResponse> praise;
+    connect(&helper, &LS::CourseHttpHelper::courseListReply, this,
+            [&](QSharedPointer<LS::CourseListResponse> r) { lists << r; });
+    connect(&helper, &LS::CourseHttpHelper::fetchCourseInfoReply, this,
+            [&](QSharedPointer<LS::FetchCourseInfoResponse> r) { past = r; });
+    connect(&helper, &LS::CourseHttpHelper::getPraiseReply, this,
+            [&](QSharedPointer<LS::GetPraiseResponse> r) { praise = r; });
+    helper.queryCourseList({1, QString::fromUtf8(kDemoTeacher.phone), 1});
+    QTRY_COMPARE_WITH_TIMEOUT(lists.size(), 1, kWaitMs);
+    helper.queryCourseList({0, QString::fromUtf8(kDemoTeacher.phone), 1});
+    helper.fetchCourseInfo({QStringLiteral("demo-past")});
+    helper.getPraiseRequest({QStringLiteral("demo-live")});
+    QTRY_VERIFY_WITH_TIMEOUT(lists.size() == 2 && past && praise, kWaitMs);
+
+    QStringList upcoming;
+    for (const LS::CourseInfo &info : qAsConst(lists.at(0)->course_list))
+        upcoming << info.course_id;
+    QCOMPARE(upcoming, (QStringList{"demo-live", "demo-soon", "demo-trial"}));
+    const LS::CourseInfo live = lists.at(0)->course_list.first();
+    QCOMPARE(live.room_id, 50001u);
+    QCOMPARE(live.flag, 3);
+    QCOMPARE(live.mate.net_path, QStringLiteral("/课件/第一课.pdf"));
+    QCOMPARE(lists.at(0)->course_list.last().class_type, 1);
+    QCOMPARE(lists.at(1)->course_list.size(), 1);
+    QCOMPARE(past->code, 0);
+    QCOMPARE(past->info.isrecord, 1);
+    QVERIFY(past->info.recordurl.endsWith(QLatin1String("/cdn/replays/demo-past.rep")));
+    QCOMPARE(praise->total, 10);
+    QCOMPARE(praise->praise_sum, 3);
+
+    // A student joins by the live class's invitation code and then sees it.
+    logInAs(kDemoStudent2);
+    QSharedPointer<LS::JoinCourseResponse> joined;
+    connect(&helper, &LS::CourseHttpHelper::joinCourseReply, this,
+            [&](QSharedPointer<LS::JoinCourseResponse> r) { joined = r; });
+    helper.joinCourse({QStringLiteral("LIVE01")});
+    QTRY_VERIFY_WITH_TIMEOUT(joined, kWaitMs);
+    QCOMPARE(joined->code, 0);
+    QCOMPARE(joined->info.course_id, QStringLiteral("demo-live"));
     logInAs(kDemoTeacher);
 }
 
