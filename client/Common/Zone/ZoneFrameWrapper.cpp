@@ -4,6 +4,7 @@
 #include "Base/log/Log.h"
 #include "ClassroomWindow/UserList/RotateStageManager.h"
 #include "Common/Sync/SyncCmdJson.h"
+#include "Http/Statistic/Statistic.h"
 #include "IZoneFrame.h"
 #include "UserConfig.h"
 
@@ -270,10 +271,11 @@ QString ZoneFrameWrapper::LocalUidText()
 
 void ZoneFrameWrapper::PostStatistic(quint32 eventId, quint32 uid, const QString &param1)
 {
-    // Usage events go to the statistics client, which is not part of this build yet.
-    Q_UNUSED(eventId)
-    Q_UNUSED(uid)
-    Q_UNUSED(param1)
+    Statistic::EventData event;
+    event.EventID = eventId;
+    event.UID = uid;
+    event.Param1 = param1;
+    Statistic::GetInstance()->PostEvent(event);
 }
 
 void ZoneFrameWrapper::SetUserStageState(unsigned int uid, bool onStage, bool withMic)
