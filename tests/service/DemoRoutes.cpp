@@ -1,14 +1,17 @@
 #include "DemoRoutes.h"
 
 #include "LocalService.h"
+#include "ServiceClientRoutes.h"
+#include "UserServiceRoutes.h"
 
 namespace LS {
 namespace Test {
 
 void registerDemoRoutes(LocalService &service)
 {
-    // Demo accounts, courses and rooms are registered here as they are added.
-    Q_UNUSED(service)
+    // The demo accounts, and the courses, drive, scores, tools and rooms that go with them.
+    registerUserServiceRoutes(service);
+    registerServiceClientRoutes(service);
 }
 
 } // namespace Test
