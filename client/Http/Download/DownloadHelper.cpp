@@ -74,12 +74,19 @@ void DownloadHelper::removeTask(DownloadTask *task)
     for (int i = 0; i < m_tasks.size(); ++i) {
         if (m_tasks.at(i).data() == task) {
             // The task may be emitting right now: release it after delivery.
-            QSharedPointer<DownloadTask> keep = m_tasks.takeAt(i);
-            QMetaObject::invokeMethod(
-                this, [keep] {}, Qt::QueuedConnection);
+            if (m_released.isEmpty())
+                QMetaObject::invokeMethod(this, &DownloadHelper::releaseEnded,
+                                          Qt::QueuedConnection);
+            m_released.append(m_tasks.takeAt(i));
             return;
         }
     }
+}
+
+void DownloadHelper::releaseEnded()
+{
+    const QList<QSharedPointer<DownloadTask>> released = std::move(m_released);
+    m_released.clear();
 }
 
 void DownloadHelper::slotDownloadSucceed(DownloadTask *task, QString filePath)

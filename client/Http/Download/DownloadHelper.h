@@ -40,7 +40,10 @@ private:
     slotDownloadFileNetError(DownloadTask *task, QString filePath, int code, const QString &msg);
     void slotDownloadFileStopped(DownloadTask *task, QString filePath);
 
+    void releaseEnded();
+
     QList<QSharedPointer<DownloadTask>> m_tasks;
+    QList<QSharedPointer<DownloadTask>> m_released;
     bool m_coverExisted = true;
 };
 

@@ -84,8 +84,15 @@ void DownloadTask::afterDownload()
 
 void DownloadTask::run()
 {
-    if (m_reply || m_ended)
+    if (m_reply && !m_ended)
         return;
+    // A stopped task may be started again (the pre-cache re-queues what it stopped).
+    releaseReply();
+    m_ended = false;
+    m_replyEnded = false;
+    m_timedOut = false;
+    m_writeFailed = false;
+    m_lastReceived = -1;
     preDownload();
     if (!m_tmpFile.isOpen()) {
         // Nothing could be stored: end as a failure, after the callers have connected.

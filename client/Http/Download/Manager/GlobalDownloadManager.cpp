@@ -114,8 +114,15 @@ void GlobalDownloadManager::unregister(const QString &localPath)
     if (!task)
         return;
     // The task is still emitting: let it go once the signal has been delivered.
-    QMetaObject::invokeMethod(
-        this, [task] {}, Qt::QueuedConnection);
+    if (m_released.isEmpty())
+        QMetaObject::invokeMethod(this, &GlobalDownloadManager::releaseEnded, Qt::QueuedConnection);
+    m_released.append(task);
+}
+
+void GlobalDownloadManager::releaseEnded()
+{
+    const QList<QSharedPointer<DownloadTask>> released = std::move(m_released);
+    m_released.clear();
 }
 
 } // namespace LS

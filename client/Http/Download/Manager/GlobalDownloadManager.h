@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
@@ -34,8 +35,10 @@ private:
 
     void connectTask(DownloadTask *task, Qt::ConnectionType type);
     void unregister(const QString &localPath);
+    void releaseEnded();
 
     QHash<QString, QSharedPointer<DownloadTask>> m_tasks;
+    QList<QSharedPointer<DownloadTask>> m_released;
 };
 
 } // namespace LS

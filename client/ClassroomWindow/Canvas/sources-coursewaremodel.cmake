@@ -1,0 +1,2 @@
+# The courseware model shared by the canvas and the courseware windows.
+target_sources(ls_client PRIVATE ${CMAKE_CURRENT_LIST_DIR}/CoursewareType.h)

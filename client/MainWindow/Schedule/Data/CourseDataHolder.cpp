@@ -1,0 +1,11 @@
+#include "CourseDataHolder.h"
+
+namespace LS {
+
+CourseDataHolder *CourseDataHolder::getInstance()
+{
+    static CourseDataHolder instance;
+    return &instance;
+}
+
+} // namespace LS

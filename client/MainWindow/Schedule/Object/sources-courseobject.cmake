@@ -1,0 +1,2 @@
+# The shared course object of the schedule.
+target_sources(ls_client PRIVATE ${CMAKE_CURRENT_LIST_DIR}/CourseInfoObject.h)
