@@ -6,3 +6,5 @@ target_link_libraries(ls_client PUBLIC Qt5::Qml Qt5::QuickWidgets)
 target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DeviceAuthorityChecker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeviceAuthorityChecker.h)
+target_sources(ls_client PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/DiskSpaceManager.cpp ${CMAKE_CURRENT_LIST_DIR}/DiskSpaceManager.h)

@@ -35,15 +35,6 @@ bool IsTestEnvironment(int env)
     return env == ServerConfig::CONFIG || env == ServerConfig::DEV || env == ServerConfig::TEST;
 }
 
-// The answer decides whether a program is started, so it must come over verified
-// TLS; plain http is accepted only from this machine (tests and local trials).
-bool IsTrustedSource(const QUrl &url)
-{
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    return url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
-}
-
 } // namespace
 
 UpdateChecker::UpdateChecker(QObject *parent)
@@ -64,6 +55,15 @@ QString UpdateChecker::UpdateInfoUrl(int env)
 {
     return UpdateBaseUrl() +
            QLatin1String(IsTestEnvironment(env) ? UPDATE_INFO_TEST : UPDATE_INFO_NAME);
+}
+
+// The answer decides whether a program is started, so it must come over verified
+// TLS; plain http is accepted only from this machine (tests and local trials).
+bool UpdateChecker::IsTrustedSource(const QUrl &url)
+{
+    if (url.scheme() == QLatin1String("https"))
+        return !url.host().isEmpty();
+    return url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
 }
 
 void UpdateChecker::CheckUpdate(int env)

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+class QUrl;
+
 namespace LS {
 
 class DownloadHelper;
@@ -29,6 +31,8 @@ public:
     // The update base address of the installation followed by this platform's folder.
     static QString UpdateBaseUrl();
     static QString UpdateInfoUrl(int env);
+    // Whether update information from the address may decide to start a program.
+    static bool IsTrustedSource(const QUrl &url);
     QString updateInfoPath() const { return m_updateInfoPath; }
 
 signals:

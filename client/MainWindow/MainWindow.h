@@ -4,6 +4,10 @@
 
 namespace LS {
 
+class NetStatusListener;
+class ReloginHttpHelper;
+class TokenKeeper;
+
 // The main window of a logged-in user.
 class MainWindow : public QWidget
 {
@@ -21,9 +25,19 @@ public:
 public slots:
     void slotForceLogout();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void startSessionServices();
+    void stopSessionServices();
+
     bool m_logout = false;
     QString m_logoutReason;
+    ReloginHttpHelper *m_reloginHelper = nullptr;
+    TokenKeeper *m_tokenKeeper = nullptr;
+    NetStatusListener *m_netStatusListener = nullptr;
 };
 
 } // namespace LS

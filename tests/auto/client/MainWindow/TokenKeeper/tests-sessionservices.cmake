@@ -1,3 +1,5 @@
 # Keep-alive, network listener, wake detection and the server clock.
-add_ls_test(tst_sessionservices
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sessionservices.cpp LIBS ls_client)
+if(TARGET ls_testservice)
+    add_ls_test(tst_sessionservices
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sessionservices.cpp LIBS ls_client ls_testservice)
+endif()

@@ -1,0 +1,3 @@
+# The server clock.
+target_sources(ls_client PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/TimeCalibrator.cpp ${CMAKE_CURRENT_LIST_DIR}/TimeCalibrator.h)

@@ -1,0 +1,159 @@
+#include "Common/DomainConfig.h"
+#include "Common/FileSystemUploader.h"
+#include "Common/Zone/ZoneFrameWrapper.h"
+#include "CustomQApplication.h"
+#include "DiskSpaceManager.h"
+#include "Http/Global/GlobalNetworkManager.h"
+#include "LoginWindow/LoginWindow.h"
+
+#include "Base/AppIdentity.h"
+#include "Base/FontLoader.h"
+#include "Base/InstallSettings.h"
+#include "Base/Locale.h"
+#include "Base/SingleApplication.h"
+#include "Base/commandline/CArgumentParser.h"
+#include "Base/log/Log.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QMap>
+#include <QPixmapCache>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPixmapCacheKb = 204800;
+const char kAppFontFamily[] = "PingFang SC";
+
+// The family the client asks for is a macOS font; elsewhere it resolves to the
+// first installed font that covers Simplified Chinese.
+void SetApplicationFont()
+{
+    const QString family = QLatin1String(kAppFontFamily);
+    QFontDatabase fonts;
+    if (!fonts.hasFamily(family)) {
+        QStringList cjk{QStringLiteral("WenQuanYi Micro Hei")};
+        cjk << fonts.families(QFontDatabase::SimplifiedChinese);
+        cjk.removeDuplicates();
+        QFont::insertSubstitutions(family, cjk);
+    }
+    QApplication::setFont(QFont(family));
+}
+
+// Ends the event loop on SIGTERM and SIGINT, so that a session ending or a
+// Ctrl+C in a terminal still shuts the client down in order.
+class QuitOnSignal
+{
+public:
+    QuitOnSignal()
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_fds) != 0)
+            return;
+        m_notifier = new QSocketNotifier(s_fds[1], QSocketNotifier::Read);
+        QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [] {
+            char byte = 0;
+            if (::read(s_fds[1], &byte, 1) != 1)
+                return;
+            // Closed windows are released before the event loop returns.
+            QApplication::closeAllWindows();
+            QCoreApplication::quit();
+        });
+        struct sigaction action = {};
+        action.sa_handler = &QuitOnSignal::onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    }
+    ~QuitOnSignal()
+    {
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        delete m_notifier;
+    }
+
+private:
+    static void onSignal(int)
+    {
+        const char byte = 1;
+        [[maybe_unused]] auto written = ::write(s_fds[0], &byte, 1);
+    }
+
+    static int s_fds[2];
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+int QuitOnSignal::s_fds[2] = {-1, -1};
+
+} // namespace
+
+void GlobalInit()
+{
+    LS::DomainConfig::GetInstance();
+    LS::Locale::GetInstance()->Init(QStringLiteral(":/Locales/zh-CN.txt"));
+    SetApplicationFont();
+    LS::Log::GetInstance()->SetKey(QStringLiteral("Classroom"));
+    LS::Log::GetInstance()->Init();
+    LS::ZoneFrameWrapper::GetInstance()->Init();
+    LS::GlobalNetworkManager::GetInstance()->startThread();
+    LS::DiskSpaceManager::GetInstance()->StartCheck();
+}
+
+void GlobalUnInit()
+{
+    LS::ZoneFrameWrapper::GetInstance()->UnInit();
+    LS::ZoneFrameWrapper::DestroyInstance();
+    // A thread still running when its object is destroyed at exit would abort.
+    LS::DiskSpaceManager::GetInstance()->StopCheck();
+    LS::Log::GetInstance()->UnInit();
+    LS::FileSystemUploader::Destroy();
+    LS::GlobalNetworkManager::GetInstance()->exitThread();
+    LS::SingleApplication::DestroySingleApp();
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Veltro"));
+    LS::CustomQApplication app(argc, argv);
+    // Every store below writes into the application-data folder; make sure it exists.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    QPixmapCache::setCacheLimit(kPixmapCacheKb);
+
+    GlobalInit();
+
+    QFile skin(QStringLiteral(":/skin.css"));
+    if (skin.open(QIODevice::ReadOnly | QIODevice::Text))
+        app.setStyleSheet(QString::fromUtf8(skin.readAll()));
+
+    LS::FontLoader::LoadFontFromFile(QStringLiteral(":/Qml/Gadgets/Race/Font/DIN-Bold.otf"));
+    LS::FontLoader::LoadFontFromFile(LS::InstallSettings::ResourcesDir() +
+                                     QStringLiteral("/Assets/Fonts/BoardDefaultFont.ttf"));
+
+    QMap<QString, QString> arguments;
+    CArgumentParser::ParseArguments(QCoreApplication::arguments(), arguments);
+    qInfo() << "client arguments:" << QCoreApplication::arguments();
+
+    QuitOnSignal quitOnSignal;
+    auto loginWindow = new LS::LoginWindow;
+    if (!arguments.contains(QLatin1String(LS::CMD_LINE_ARG_NO_CHECK_UPDATE))) {
+        loginWindow->checkUpdate();
+    } else {
+        loginWindow->show();
+        loginWindow->activateWindow();
+        loginWindow->tryAutoLogin();
+    }
+
+    app.exec();
+    // Deliver what was queued before the loop ended, while the application still lives.
+    QCoreApplication::sendPostedEvents();
+
+    GlobalUnInit();
+    return 0;
+}
