@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QMap>
 #include <QPixmapCache>
 #include <QSocketNotifier>
@@ -127,6 +128,8 @@ int main(int argc, char **argv)
     QPixmapCache::setCacheLimit(kPixmapCacheKb);
 
     GlobalInit();
+    qInfo() << "application font" << QApplication::font().family() << "drawn with"
+            << QFontInfo(QApplication::font()).family();
 
     QFile skin(QStringLiteral(":/skin.css"));
     if (skin.open(QIODevice::ReadOnly | QIODevice::Text))

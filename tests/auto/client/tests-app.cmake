@@ -4,3 +4,17 @@ add_ls_test(tst_customapplication
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_customapplication.cpp LIBS ls_client Qt5::Qml)
 # The cache ageing pass and the clear-all task.
 add_ls_test(tst_diskspace SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_diskspace.cpp LIBS ls_client)
+# The real program under X: start-up, the login window as drawn, a login with a demo
+# account from the remembered login, and a clean shut-down.
+if(TARGET ls_testservice AND TARGET marlo_classroom)
+    add_ls_test(tst_programsmoke SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_programsmoke.cpp
+        LIBS ls_client ls_testservice
+        LABELS display
+        WRAPPER ${CMAKE_CURRENT_LIST_DIR}/LoginWindow/with-keychain.sh ${LS_DISPLAY_WRAPPER}
+        TIMEOUT 180)
+    target_compile_definitions(tst_programsmoke PRIVATE
+        LS_CLIENT_PROGRAM="$<TARGET_FILE:marlo_classroom>"
+        LS_FRAMEWORKS_DIR="${LS_FRAMEWORKS_DIR}"
+        LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
+    add_dependencies(tst_programsmoke marlo_classroom)
+endif()

@@ -1,0 +1,186 @@
+// Whole-process start-up of the real client against the local service: cold start to
+// the login window shown, and start with a remembered login to the main window shown,
+// against a plain Qt program that shows one window, as medians over repeated runs.
+#include "ClientBundle.h"
+
+#include "GlobalConfig.h"
+#include "LoginWindow/PasswordEncoder.h"
+
+#include "LocalService.h"
+#include "UserServiceRoutes.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kTimeoutMs = 60000;
+
+LS::Test::LocalService *g_service = nullptr;
+LS::Test::ClientBundle *g_bundle = nullptr;
+
+QProcessEnvironment DisplayEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return environment;
+}
+
+void Remember(bool withPassword)
+{
+    const LS::Test::DemoAccount demo = LS::Test::demoAccounts().first();
+    LS::GlobalConfig *config = LS::GlobalConfig::GetInstance();
+    if (!withPassword) {
+        config->SetUserLoginInfo(QString(), QByteArray(), LS::GlobalConfig::NoPassword);
+        return;
+    }
+    config->SetUserLoginInfo(
+        demo.phone, LS::PasswordEncoder::encrypt(demo.phone.toUtf8(), demo.password.toUtf8()),
+        LS::GlobalConfig::EncodedPassword);
+    const bool stored = QTest::qWaitFor(
+        [config] {
+            QString account;
+            QByteArray unused;
+            int mode = 0;
+            config->GetUserLoginInfo(account, unused, mode);
+            return mode == LS::GlobalConfig::EncodedPassword;
+        },
+        kTimeoutMs);
+    if (!stored)
+        qWarning("the remembered password was not stored; the login run will fail");
+}
+
+void RunClientTo(benchmark::State &state, const QString &marker, bool remembered)
+{
+    Remember(remembered);
+    for (auto _ : state) {
+        QProcess client;
+        client.setProcessEnvironment(DisplayEnvironment());
+        QElapsedTimer clock;
+        clock.start();
+        if (!g_bundle->start(client) || !g_bundle->waitForLog(marker, kTimeoutMs)) {
+            state.SkipWithError("the client did not get there");
+            LS::Test::ClientBundle::terminate(client);
+            break;
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        LS::Test::ClientBundle::terminate(client);
+    }
+}
+
+void BM_ClientColdStartToLoginWindow(benchmark::State &state)
+{
+    RunClientTo(state, QStringLiteral("LoginWindow shown"), false);
+}
+
+void BM_ClientStartToMainWindowByRememberedLogin(benchmark::State &state)
+{
+    RunClientTo(state, QStringLiteral("MainWindow shown"), true);
+}
+
+void BM_BaselineQtWindowShown(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QProcess baseline;
+        baseline.setProcessEnvironment(DisplayEnvironment());
+        QElapsedTimer clock;
+        clock.start();
+        baseline.start(QStringLiteral(LS_BASELINE_PROGRAM), QStringList());
+        const bool shown = QTest::qWaitFor(
+            [&] { return baseline.canReadLine() || baseline.state() == QProcess::NotRunning; },
+            kTimeoutMs);
+        if (!shown || !baseline.readLine().startsWith("shown")) {
+            state.SkipWithError("the baseline window was not shown");
+            break;
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        baseline.terminate();
+        baseline.waitForFinished();
+    }
+}
+
+constexpr int kRuns = 7;
+BENCHMARK(BM_BaselineQtWindowShown)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRuns)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientColdStartToLoginWindow)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRuns)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientStartToMainWindowByRememberedLogin)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRuns)
+    ->Unit(benchmark::kMillisecond);
+
+// Runs the benchmark again inside a throwaway data folder, an X server and a D-Bus
+// session with an unlocked throwaway keyring, which the remembered login needs.
+int Relaunch(char **argv)
+{
+    static QTemporaryDir scratch;
+    const QByteArray root = QFile::encodeName(scratch.path());
+    for (const char *sub : {"data", "home", "config", "cache", "runtime"})
+        QDir().mkpath(scratch.filePath(QLatin1String(sub)));
+    QFile::setPermissions(scratch.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto setFolder = [&root](const char *name, const char *sub) {
+        setenv(name, QByteArray(root + '/' + sub).constData(), 1);
+    };
+    setFolder("XDG_DATA_HOME", "data");
+    setFolder("HOME", "home");
+    setFolder("XDG_CONFIG_HOME", "config");
+    setFolder("XDG_CACHE_HOME", "cache");
+    setFolder("XDG_RUNTIME_DIR", "runtime");
+    setenv("LS_BENCH_WRAPPED", "1", 1);
+    QList<QByteArray> command{QByteArrayLiteral(LS_KEYCHAIN_WRAPPER),
+                              "xvfb-run",
+                              "-a",
+                              "-s",
+                              "-screen 0 1920x1080x24",
+                              argv[0]};
+    for (char **arg = argv + 1; *arg; ++arg)
+        command << *arg;
+    QProcess wrapped;
+    wrapped.setProcessChannelMode(QProcess::ForwardedChannels);
+    QStringList rest;
+    for (int i = 1; i < command.size(); ++i)
+        rest << QString::fromLocal8Bit(command.at(i));
+    wrapped.start(QString::fromLocal8Bit(command.first()), rest);
+    wrapped.waitForFinished(-1);
+    return wrapped.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("LS_BENCH_WRAPPED")) {
+        QCoreApplication app(argc, argv);
+        return Relaunch(argv);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setApplicationName(QStringLiteral("Veltro"));
+    QGuiApplication app(argc, argv);
+    LS::Test::LocalService service;
+    if (!service.start())
+        return 1;
+    LS::Test::registerUserServiceRoutes(service);
+    LS::Test::ClientBundle bundle(QStringLiteral(LS_CLIENT_PROGRAM),
+                                  QStringLiteral(LS_FRAMEWORKS_DIR), service.baseUrl());
+    if (!bundle.isValid())
+        return 1;
+    g_service = &service;
+    g_bundle = &bundle;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

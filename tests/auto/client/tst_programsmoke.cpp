@@ -1,0 +1,159 @@
+#include "ClientBundle.h"
+
+#include "GlobalConfig.h"
+#include "LoginWindow/PasswordEncoder.h"
+
+#include "LocalService.h"
+#include "UserServiceRoutes.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QtTest>
+
+using LS::Test::ClientBundle;
+using LS::Test::LocalService;
+
+namespace {
+
+constexpr int kStartMs = 30000;
+
+// The part of the screen that is not the empty black root window.
+QRect DrawnArea(const QImage &image)
+{
+    QRect area;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(line[x]) > 8)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+int CountPixels(const QImage &image, const QRect &rect, const std::function<bool(QColor)> &match)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (match(image.pixelColor(x, y)))
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class tst_ProgramSmoke : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startsShowsLoginWindowAndQuits();
+    void logsInWithDemoAccountAndQuits();
+
+private:
+    LocalService m_service;
+    QScopedPointer<ClientBundle> m_bundle;
+};
+
+void tst_ProgramSmoke::initTestCase()
+{
+    QVERIFY(qgetenv("LS_TEST_KEYCHAIN") == "1");
+    QVERIFY(m_service.start());
+    LS::Test::registerUserServiceRoutes(m_service);
+    m_bundle.reset(new ClientBundle(QStringLiteral(LS_CLIENT_PROGRAM),
+                                    QStringLiteral(LS_FRAMEWORKS_DIR), m_service.baseUrl()));
+    QVERIFY(m_bundle->isValid());
+}
+
+void tst_ProgramSmoke::startsShowsLoginWindowAndQuits()
+{
+    QProcess client;
+    QVERIFY(m_bundle->start(client));
+    QVERIFY2(m_bundle->waitForLog(QStringLiteral("LoginWindow shown"), kStartMs),
+             qPrintable(m_bundle->newLogText()));
+    // No update information on the service: the check is logged and the window shown.
+    QVERIFY(m_bundle->newLogText().contains(QStringLiteral("CheckUpdate: no update info")));
+
+    // The application font resolves to a family that has Chinese glyphs.
+    const QRegularExpression fontLine(QStringLiteral("drawn with \"([^\"]+)\""));
+    const QRegularExpressionMatch font = fontLine.match(m_bundle->newLogText());
+    QVERIFY(font.hasMatch());
+    QVERIFY2(
+        QFontDatabase().writingSystems(font.captured(1)).contains(QFontDatabase::SimplifiedChinese),
+        qPrintable(font.captured(1)));
+
+    // Give the window time to paint, then look at it.
+    QImage screen;
+    QRect window;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+                QImage::Format_RGB32);
+            window = DrawnArea(screen);
+            return window.width() >= 332 && window.height() >= 458;
+        },
+        10000));
+    const QImage grab = screen.copy(window);
+    QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+    QVERIFY(grab.save(QStringLiteral(LS_GRAB_DIR "/login-window.png")));
+    QCOMPARE(window.size(), QSize(332, 458));
+
+    // The title band: the blue logo and the dark product name beside it.
+    const QRect title(40, 20, 250, 45);
+    QVERIFY(CountPixels(grab, title, [](QColor c) {
+                return c.blue() > 200 && c.red() < 90 && c.green() > 100 && c.green() < 160;
+            }) > 200);
+    QVERIFY(CountPixels(grab, QRect(86, 20, 200, 45),
+                        [](QColor c) { return c.lightness() < 100; }) > 150);
+    // The placeholder of the account edit, drawn by the client in the application font.
+    const QRect account(55, 75 + 24 + 90, 222, 40);
+    QVERIFY(CountPixels(grab, account, [](QColor c) { return c.lightness() < 200; }) > 60);
+
+    QVERIFY(ClientBundle::terminate(client));
+}
+
+void tst_ProgramSmoke::logsInWithDemoAccountAndQuits()
+{
+    const LS::Test::DemoAccount demo = LS::Test::demoAccounts().first();
+    LS::GlobalConfig *config = LS::GlobalConfig::GetInstance();
+    config->SetUserLoginInfo(
+        demo.phone, LS::PasswordEncoder::encrypt(demo.phone.toUtf8(), demo.password.toUtf8()),
+        LS::GlobalConfig::EncodedPassword);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QString account;
+            QByteArray unused;
+            int mode = 0;
+            config->GetUserLoginInfo(account, unused, mode);
+            return mode == LS::GlobalConfig::EncodedPassword;
+        }(),
+        10000);
+
+    QProcess client;
+    QVERIFY(m_bundle->start(client));
+    QVERIFY2(m_bundle->waitForLog(QStringLiteral("MainWindow shown"), kStartMs),
+             qPrintable(m_bundle->newLogText()));
+    const QString log = m_bundle->newLogText();
+    QVERIFY(log.contains(QStringLiteral("AutoLoginWindow shown")));
+    // Nothing secret reaches the log.
+    QVERIFY(!log.contains(demo.password + QLatin1Char('"')));
+    QVERIFY(ClientBundle::terminate(client));
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Veltro"));
+    QGuiApplication app(argc, argv);
+    tst_ProgramSmoke test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_programsmoke.moc"
