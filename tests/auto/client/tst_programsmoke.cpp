@@ -57,6 +57,7 @@ private slots:
     void initTestCase();
     void startsShowsLoginWindowAndQuits();
     void logsInWithDemoAccountAndQuits();
+    void noCheckUpdateSkipsTheCheck();
 
 private:
     LocalService m_service;
@@ -145,6 +146,23 @@ void tst_ProgramSmoke::logsInWithDemoAccountAndQuits()
     QVERIFY(log.contains(QStringLiteral("AutoLoginWindow shown")));
     // Nothing secret reaches the log.
     QVERIFY(!log.contains(demo.password + QLatin1Char('"')));
+    QVERIFY(ClientBundle::terminate(client));
+}
+
+// The key counts whatever its value: the updater passes 1, but 0 skips the check too.
+void tst_ProgramSmoke::noCheckUpdateSkipsTheCheck()
+{
+    LS::GlobalConfig::GetInstance()->SetUserLoginInfo(QString(), QByteArray(),
+                                                      LS::GlobalConfig::NoPassword);
+    m_service.clearRequests();
+    QProcess client;
+    QVERIFY(m_bundle->start(client, {QStringLiteral("noCheckUpdate=0")}));
+    QVERIFY2(m_bundle->waitForLog(QStringLiteral("LoginWindow shown"), kStartMs),
+             qPrintable(m_bundle->newLogText()));
+    QVERIFY(!m_bundle->newLogText().contains(QStringLiteral("CheckUpdate:")));
+    const auto requests = m_service.requests();
+    for (const auto &request : requests)
+        QVERIFY2(!request.path.startsWith(QStringLiteral("/update/")), qPrintable(request.path));
     QVERIFY(ClientBundle::terminate(client));
 }
 
