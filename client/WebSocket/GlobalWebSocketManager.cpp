@@ -5,10 +5,10 @@
 
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/ClassroomWindowNotifier.h"
+#include "Common/DomainConfig.h"
 #include "UserConfig.h"
 
 #include "Base/Locale.h"
-#include "Base/ServerConfig.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -49,7 +49,7 @@ GlobalWebSocketManager *GlobalWebSocketManager::getInstance()
 
 QString GlobalWebSocketManager::pushServiceAddress()
 {
-    return ServerConfig::GetInstance()->GetWSCourseServiceHost();
+    return DomainConfig::GetInstance()->GetWSCourseServiceHost();
 }
 
 GlobalWebSocketManager::GlobalWebSocketManager()
