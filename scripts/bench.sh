@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${LS_BENCH_BUILD_DIR:-$root/build-bench}"
 
 bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLS_BUILD_BENCHMARKS=ON
 cmake --build "$build" --parallel "$(nproc)"
 for bench in "$build"/bench/*; do
     [ -x "$bench" ] || continue

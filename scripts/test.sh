@@ -5,7 +5,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${LS_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${LS_BUILD_TYPE:-Debug}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${LS_BUILD_TYPE:-Debug}" \
+    -DLS_BUILD_BENCHMARKS=OFF
 jobs=$(nproc)
 cmake --build "$build" --parallel "$jobs"
 cd "$build"
