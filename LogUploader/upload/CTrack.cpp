@@ -70,10 +70,6 @@ void CTrack::Stop()
         delete m_thread;
         m_thread = nullptr;
     }
-    if (m_curl) {
-        curl_easy_cleanup(m_curl);
-        m_curl = nullptr;
-    }
 }
 
 std::string CTrack::BuildTrackJson(TrackStep step, TrackCode code, const TrackMarkHeader *mark)

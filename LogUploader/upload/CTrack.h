@@ -93,5 +93,4 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cond;
     int m_version = 1;
-    void *m_curl = nullptr;
 };
