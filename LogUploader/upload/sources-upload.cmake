@@ -10,6 +10,7 @@ find_package(Threads REQUIRED)
 add_library(ls_upload STATIC
     ${CMAKE_CURRENT_LIST_DIR}/CTrack.cpp ${CMAKE_CURRENT_LIST_DIR}/CTrack.h
     ${CMAKE_CURRENT_LIST_DIR}/MD5.cpp ${CMAKE_CURRENT_LIST_DIR}/MD5.h
+    ${CMAKE_CURRENT_LIST_DIR}/upload_json.h
     ${CMAKE_CURRENT_LIST_DIR}/upload_log.cpp ${CMAKE_CURRENT_LIST_DIR}/upload_log.h
     ${CMAKE_CURRENT_LIST_DIR}/upload_sdk.cpp ${CMAKE_CURRENT_LIST_DIR}/upload_sdk.h
     ${CMAKE_CURRENT_LIST_DIR}/upload_text.h

@@ -1,6 +1,7 @@
 #include "uploader.h"
 
 #include "MD5.h"
+#include "upload_json.h"
 #include "upload_log.h"
 #include "upload_text.h"
 
@@ -22,6 +23,8 @@ int init_sdk = 0;
 
 uploader g_uploader;
 
+using upload_json::isInt;
+using upload_json::isString;
 using upload_text::hasLineBreak;
 
 namespace {
@@ -41,20 +44,6 @@ std::string columnText(sqlite3_stmt *stmt, int column)
 {
     const unsigned char *text = sqlite3_column_text(stmt, column);
     return text ? std::string(reinterpret_cast<const char *>(text)) : std::string();
-}
-
-std::string stringMember(const rapidjson::Value &object, const char *name, const char *fallback)
-{
-    auto it = object.FindMember(name);
-    if (it == object.MemberEnd() || !it->value.IsString())
-        return fallback;
-    return it->value.GetString();
-}
-
-bool hasStringMember(const rapidjson::Value &object, const char *name)
-{
-    auto it = object.FindMember(name);
-    return it != object.MemberEnd() && it->value.IsString();
 }
 
 bool readFile(const std::string &path, std::string &content)
@@ -137,8 +126,8 @@ bool uploader::init(std::string log_dir,
     }
     rapidjson::Document config;
     config.Parse(content.c_str(), content.size());
-    if (config.HasParseError() || !config.IsObject() || !hasStringMember(config, "in_use") ||
-        !config.HasMember("write_log") || !config["write_log"].IsInt()) {
+    if (config.HasParseError() || !config.IsObject() || !isString(config, "in_use") ||
+        !isInt(config, "write_log")) {
         log_error("config file is incorrect\n");
         return false;
     }
@@ -151,17 +140,17 @@ bool uploader::init(std::string log_dir,
         return false;
     }
     const rapidjson::Value &endpoints = envIt->value;
-    if (!endpoints.IsObject() || !hasStringMember(endpoints, "caproxy_url") ||
-        !hasStringMember(endpoints, "uploader_url") ||
-        !hasStringMember(endpoints, "fileservice_url")) {
+    if (!endpoints.IsObject() || !isString(endpoints, "caproxy_url") ||
+        !isString(endpoints, "uploader_url") ||
+        !isString(endpoints, "fileservice_url")) {
         log_error("config file is incorrect\n");
         return false;
     }
     caproxy_url = endpoints["caproxy_url"].GetString();
     uploader_url = endpoints["uploader_url"].GetString();
     fileservice_url = endpoints["fileservice_url"].GetString();
-    m_track.track_url = stringMember(config, "track_url", kDefaultTrackUrl);
-    upload_back_host = stringMember(config, "upload_back_host", kDefaultBackHost);
+    m_track.track_url = upload_json::text(config, "track_url", kDefaultTrackUrl);
+    upload_back_host = upload_json::text(config, "upload_back_host", kDefaultBackHost);
 
     m_track.env_num = envName == "pd" ? 3 : 2;
     m_track.terminal = 4;

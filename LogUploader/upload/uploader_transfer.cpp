@@ -2,6 +2,7 @@
 
 #include "Base64.h"
 #include "MD5.h"
+#include "upload_json.h"
 #include "upload_log.h"
 #include "upload_text.h"
 #include "upload_token.h"
@@ -21,6 +22,9 @@ static size_t write_data(void *data, size_t size, size_t count, void *target)
     return size * count;
 }
 
+using upload_json::isInt;
+using upload_json::isString;
+using upload_json::text;
 using upload_text::baseName;
 using upload_text::hasLineBreak;
 
@@ -68,27 +72,6 @@ std::string quoted(const std::string &name)
         out += c;
     }
     return out;
-}
-
-bool isString(const rapidjson::Value &object, const char *name)
-{
-    if (!object.IsObject())
-        return false;
-    auto it = object.FindMember(name);
-    return it != object.MemberEnd() && it->value.IsString();
-}
-
-bool isInt(const rapidjson::Value &object, const char *name)
-{
-    if (!object.IsObject())
-        return false;
-    auto it = object.FindMember(name);
-    return it != object.MemberEnd() && it->value.IsInt();
-}
-
-std::string text(const rapidjson::Value &object, const char *name)
-{
-    return isString(object, name) ? object[name].GetString() : std::string();
 }
 
 bool secureRandom(unsigned char *bytes, size_t length)
