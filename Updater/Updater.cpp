@@ -345,21 +345,21 @@ void Updater::StartUpdate(const UpdateInfo &info)
 
 bool Updater::IsHaveTotalUpdate() const
 {
-    if (currentIndex < 0)
-        return false;
-    for (int i = currentIndex; i < updateInfo.patches.size(); ++i) {
-        if (updateInfo.patches.at(i).totalUpdate)
-            return true;
-    }
-    return false;
+    return AnyPendingPatch(&UpdateEntry::totalUpdate);
 }
 
 bool Updater::IsHaveForceUpdate() const
 {
+    return AnyPendingPatch(&UpdateEntry::forceUpdate);
+}
+
+// Whether a patch from the current one on carries the given flag.
+bool Updater::AnyPendingPatch(bool UpdateEntry::*flag) const
+{
     if (currentIndex < 0)
         return false;
     for (int i = currentIndex; i < updateInfo.patches.size(); ++i) {
-        if (updateInfo.patches.at(i).forceUpdate)
+        if (updateInfo.patches.at(i).*flag)
             return true;
     }
     return false;

@@ -72,6 +72,7 @@ private:
     QString GetLocalVersion() const;
     bool IsHaveTotalUpdate() const;
     bool IsHaveForceUpdate() const;
+    bool AnyPendingPatch(bool UpdateEntry::*flag) const;
     void DownLoadInstaller();
     void DownLoadPatchs();
     void DownLoadConfig(QString configUrl);
