@@ -12,16 +12,14 @@ pkg_check_modules(POPPLER_QT5 REQUIRED IMPORTED_TARGET poppler-qt5)
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavcodec libavformat libavutil libswscale libswresample)
 find_package(ZLIB REQUIRED)
 find_package(OpenCV REQUIRED COMPONENTS core imgproc)
-find_package(RapidJSON QUIET)
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
 find_package(FlatBuffers REQUIRED)
 find_package(Qt5Keychain QUIET)
 find_package(benchmark QUIET)
 
-if(NOT TARGET ls::rapidjson)
-    add_library(ls::rapidjson INTERFACE IMPORTED)
-    set_target_properties(ls::rapidjson PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${RAPIDJSON_INCLUDE_DIR}")
-endif()
+# Debian's RapidJSON package file defines no target: wrap the header folder in one.
+add_library(ls::rapidjson INTERFACE IMPORTED)
+set_target_properties(ls::rapidjson PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${RAPIDJSON_INCLUDE_DIR}")
 
 # libyuv ships neither CMake nor pkg-config files.
 find_path(LIBYUV_INCLUDE_DIR libyuv.h REQUIRED)
