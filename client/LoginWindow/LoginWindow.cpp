@@ -49,6 +49,14 @@ enum Page {
     SimplePage = 1,
 };
 
+// The password text of a remembered login: mode 1 keeps it mixed with the account.
+QString RememberedPassword(const QString &account, const QByteArray &bytes, int mode)
+{
+    return mode == GlobalConfig::EncodedPassword
+               ? QString::fromUtf8(PasswordEncoder::encrypt(account.toUtf8(), bytes))
+               : QString::fromUtf8(bytes);
+}
+
 } // namespace
 
 LoginWindow::LoginWindow(QWidget *parent)
@@ -203,20 +211,14 @@ void LoginWindow::getRemebered(QString &account, QString &password, int &mode)
 {
     QByteArray bytes;
     GlobalConfig::GetInstance()->GetUserLoginInfo(account, bytes, mode);
-    password = mode == GlobalConfig::EncodedPassword
-                   ? QString::fromUtf8(PasswordEncoder::encrypt(account.toUtf8(), bytes))
-                   : QString::fromUtf8(bytes);
+    password = RememberedPassword(account, bytes, mode);
 }
 
 void LoginWindow::fetchRemembered(RememberedCallback done)
 {
     GlobalConfig::GetInstance()->FetchUserLoginInfo(
         this, [done](const QString &account, const QByteArray &bytes, int mode) {
-            const QString password =
-                mode == GlobalConfig::EncodedPassword
-                    ? QString::fromUtf8(PasswordEncoder::encrypt(account.toUtf8(), bytes))
-                    : QString::fromUtf8(bytes);
-            done(account, password, mode);
+            done(account, RememberedPassword(account, bytes, mode), mode);
         });
 }
 
