@@ -42,7 +42,7 @@ TimeCalibrator *TimeCalibrator::getInstance()
     return &instance;
 }
 
-TimeCalibrator::TimeCalibrator() : HttpHelperBase(nullptr), m_zoneAvailable(ZoneAvailable()) {}
+TimeCalibrator::TimeCalibrator() : HttpHelperBase(nullptr) {}
 
 void TimeCalibrator::calibrate()
 {

@@ -36,7 +36,6 @@ private:
 
     qint64 m_offset = 0;
     bool m_calibrated = false;
-    bool m_zoneAvailable = false;
 };
 
 } // namespace LS
