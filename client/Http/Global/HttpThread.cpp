@@ -100,8 +100,7 @@ void HttpThread::run()
             waitForWork();
             continue;
         }
-        prepareHttpRequest();
-        sendMultiData();
+        doHttpTask();
     }
 }
 
