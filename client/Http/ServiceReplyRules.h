@@ -72,13 +72,20 @@ inline QString textConversion(const QJsonValue &value)
     }
 }
 
+// Runs read with the value of key when the object holds that key, so that an
+// absent key leaves the member it fills as it was.
+template<typename Read> void withKey(const QJsonObject &object, const char *key, Read read)
+{
+    const auto it = object.constFind(QLatin1String(key));
+    if (it != object.constEnd())
+        read(it.value());
+}
+
 // A result code: an integral number counts, anything else present is a failure
 // (-1), never the success code 0. An absent key leaves the code as it was.
 inline void readCode(const QJsonObject &object, qint32 &code)
 {
-    const auto it = object.constFind(QLatin1String("code"));
-    if (it != object.constEnd())
-        code = number(it.value(), -1);
+    withKey(object, "code", [&code](const QJsonValue &value) { code = number(value, -1); });
 }
 
 // The code and text a failed transfer is reported with: the engine's, or the

@@ -11,14 +11,7 @@ namespace LS {
 namespace {
 
 namespace Rules = ServiceReplyRules;
-
-// Runs read with the value of key when the object holds that key.
-template<typename Read> void withKey(const QJsonObject &object, const char *key, Read read)
-{
-    const auto it = object.constFind(QLatin1String(key));
-    if (it != object.constEnd())
-        read(it.value());
-}
+using Rules::withKey;
 
 void readNumber(const QJsonObject &object, const char *key, qint32 &member, qint32 fallback = 0)
 {

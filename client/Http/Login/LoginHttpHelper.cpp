@@ -45,9 +45,7 @@ void ReadKey(const QJsonObject &object,
              Member &member,
              Member (*rule)(const QJsonValue &))
 {
-    const auto it = object.constFind(QLatin1String(key));
-    if (it != object.constEnd())
-        member = rule(it.value());
+    Rules::withKey(object, key, [&](const QJsonValue &value) { member = rule(value); });
 }
 
 qint32 Number(const QJsonValue &value)
@@ -142,9 +140,9 @@ void LoginHttpHelper::ParseLoginResponse(const QByteArray &body, LoginResponse &
     const QJsonObject object = doc.object();
     Rules::readCode(object, response.code);
     ReadKey(object, "msg", response.msg, &Rules::text);
-    const auto uid = object.constFind(QLatin1String("uid"));
-    if (uid != object.constEnd())
-        response.uid = quint32(Rules::number(uid.value()));
+    Rules::withKey(object, "uid", [&response](const QJsonValue &value) {
+        response.uid = quint32(Rules::number(value));
+    });
     ReadKey(object, "phoneno", response.phoneno, &Rules::text);
     ReadKey(object, "token", response.token, &Rules::text);
     ReadKey(object, "photo_url", response.photo_url, &Rules::text);

@@ -88,9 +88,10 @@ int VerifyHttpHelper::parseFetchMsgCodeResult(const QByteArray &body)
 
 int VerifyHttpHelper::getFetchMsgRemaingSecs(const QByteArray &body)
 {
-    const QJsonObject object = QJsonDocument::fromJson(body).object();
-    const auto it = object.constFind(QLatin1String("cd_secs"));
-    return it == object.constEnd() ? kDefaultWaitSecs : Rules::number(it.value());
+    int secs = kDefaultWaitSecs;
+    Rules::withKey(QJsonDocument::fromJson(body).object(), "cd_secs",
+                   [&secs](const QJsonValue &value) { secs = Rules::number(value); });
+    return secs;
 }
 
 } // namespace LS
