@@ -75,16 +75,13 @@ QString DomainConfig::contentFileUrl(const QString &fileName)
 
 void DomainConfig::GetDomainConfig()
 {
-    if (m_downloadHelper) {
-        disconnect(m_downloadHelper, &DownloadHelper::signal_downloadFileSucceed, this, nullptr);
-        disconnect(m_downloadHelper, &DownloadHelper::signal_downloadFileNetError, this, nullptr);
-    } else {
+    if (!m_downloadHelper) {
         m_downloadHelper = new DownloadHelper(this);
+        connect(m_downloadHelper, &DownloadHelper::signal_downloadFileSucceed, this,
+                &DomainConfig::slt_GetDomainConfigSucc);
+        connect(m_downloadHelper, &DownloadHelper::signal_downloadFileNetError, this,
+                &DomainConfig::slt_GetDomainConfigFailed);
     }
-    connect(m_downloadHelper, &DownloadHelper::signal_downloadFileSucceed, this,
-            &DomainConfig::slt_GetDomainConfigSucc);
-    connect(m_downloadHelper, &DownloadHelper::signal_downloadFileNetError, this,
-            &DomainConfig::slt_GetDomainConfigFailed);
     m_downloadHelper->DownloadFile(contentFileUrl(QStringLiteral("domain.json")), m_localPath);
 }
 
