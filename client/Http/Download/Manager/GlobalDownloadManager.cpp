@@ -27,8 +27,7 @@ QSharedPointer<DownloadTask> GlobalDownloadManager::download(const QString &url,
         return running.value();
     }
     QSharedPointer<DownloadTask> task(new DownloadTask(localPath, url));
-    connectTask(task.data(), Qt::AutoConnection);
-    m_tasks.insert(localPath, task);
+    addDownloadTask(task);
     task->run();
     return task;
 }
@@ -53,7 +52,7 @@ bool GlobalDownloadManager::addDownloadTask(QSharedPointer<DownloadTask> task)
         qInfo().noquote() << "Download File Repeated :" + localPath;
         return false;
     }
-    connectTask(task.data(), Qt::UniqueConnection);
+    connectTask(task.data());
     m_tasks.insert(localPath, task);
     return true;
 }
@@ -75,8 +74,10 @@ QSharedPointer<DownloadTask> GlobalDownloadManager::downloadToTempDir(const QStr
     return download(url, user->GetTempDataSaveDir() + QDir::separator() + name);
 }
 
-void GlobalDownloadManager::connectTask(DownloadTask *task, Qt::ConnectionType type)
+void GlobalDownloadManager::connectTask(DownloadTask *task)
 {
+    // Unique: a task handed in again after it ended must not be heard twice.
+    constexpr Qt::ConnectionType type = Qt::UniqueConnection;
     connect(task, &DownloadTask::finished, this, &GlobalDownloadManager::slotTaskFinished, type);
     connect(task, &DownloadTask::stopped, this, &GlobalDownloadManager::slotTaskStopped, type);
     connect(task, &DownloadTask::taskNetError, this, &GlobalDownloadManager::slotTaskNetError,

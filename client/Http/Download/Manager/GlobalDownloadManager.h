@@ -33,7 +33,7 @@ private slots:
 private:
     GlobalDownloadManager() = default;
 
-    void connectTask(DownloadTask *task, Qt::ConnectionType type);
+    void connectTask(DownloadTask *task);
     void unregister(const QString &localPath);
     void releaseEnded();
 
