@@ -16,7 +16,7 @@
 namespace LS {
 namespace {
 
-const char kClientVersion[] = "2.0.2.20";
+const char kClientVersion[] = LS_CLIENT_VERSION;
 
 std::atomic<FileSystemUploader *> g_uploader{nullptr};
 

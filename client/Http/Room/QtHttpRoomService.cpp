@@ -20,7 +20,7 @@
 namespace LS {
 namespace {
 
-const char kClientVersion[] = "2.0.2.20";
+const char kClientVersion[] = LS_CLIENT_VERSION;
 
 QString commandUrl(const QString &command)
 {
