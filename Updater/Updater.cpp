@@ -7,7 +7,6 @@
 #include "Base/AppIdentity.h"
 #include "Base/CHttpTransfer.h"
 #include "Base/FileUtility.h"
-#include "Base/InstallSettings.h"
 #include "Base/Locale.h"
 #include "Base/SingleApplication.h"
 #include "Base/update/UpdateDefine.h"
@@ -16,7 +15,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
@@ -25,7 +23,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -50,27 +47,6 @@ QString PlatformOpenCommand()
     return QStringLiteral("xdg-open");
 }
 
-// The installation's update host followed by this platform's update folder.
-QString UpdateBaseUrl()
-{
-    QString host = InstallSettings::Get()->Value(QStringLiteral("UPDATE_BASE_URL"));
-    while (host.endsWith(QLatin1Char('/')))
-        host.chop(1);
-    return host + QLatin1String(UPDATE_BASE_URL_MAC);
-}
-
-// What is downloaded here is run or copied into the installation, so it must come
-// over verified TLS; plain http is good enough only for a loopback host.
-bool IsTrustedSource(const QUrl &url)
-{
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    const QString host = url.host();
-    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
-}
-
 bool IsMd5Text(const QString &text)
 {
     static const QRegularExpression md5(QStringLiteral("^[0-9a-fA-F]{32}$"));
@@ -93,9 +69,8 @@ Updater::Updater(const UpdaterInitData &data, QWidget *parent)
     qDebug() << "m_strInstallPath is :" << m_strInstallPath;
 
     versionFile = m_strInstallPath + QStringLiteral("../Resources/version");
-    baseUrl = UpdateBaseUrl();
-    patchDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-               QStringLiteral("/update/update_patch/");
+    baseUrl = UpdateUtility::UpdateBaseUrl();
+    patchDir = UpdateUtility::UpdatePatchDir();
     if (!QDir(patchDir).exists())
         QDir().mkpath(patchDir);
 
@@ -389,7 +364,7 @@ QString Updater::EntryFileUrl(const UpdateEntry &entry, const QString &fileName)
 
 void Updater::StartDownload(const QString &url, SuccessSlot onSuccess)
 {
-    if (!IsTrustedSource(QUrl(url))) {
+    if (!UpdateUtility::IsTrustedSource(QUrl(url))) {
         qCritical() << "refusing an update file that is neither https nor from this machine:"
                     << url;
         UpdateResult(false);

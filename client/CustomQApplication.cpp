@@ -5,6 +5,7 @@
 #include "CustomProxyStyle.h"
 
 #include "Base/Locale.h"
+#include "Base/update/UpdateUtility.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStandardPaths>
 #include <QtQml/qqml.h>
 
 namespace LS {
@@ -102,8 +102,7 @@ void CustomQApplication::createCustomContextMenu(QLineEdit *edit, const QContext
 
 void CustomQApplication::clearUpdateFiles()
 {
-    const QDir dir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                   QStringLiteral("/update/update_patch/"));
+    const QDir dir(UpdateUtility::UpdatePatchDir());
     const QStringList images = dir.entryList({QStringLiteral("*.dmg")},
                                              QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString &name : images)

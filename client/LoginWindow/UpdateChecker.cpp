@@ -12,9 +12,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace LS {
@@ -24,12 +22,6 @@ namespace {
 constexpr char kDefaultVersion[] = "2.0.2.20";
 constexpr int kHttpNotFound = 404;
 
-QString UpdatePatchDir()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-           QStringLiteral("/update/update_patch/");
-}
-
 bool IsTestEnvironment(int env)
 {
     return env == ServerConfig::CONFIG || env == ServerConfig::DEV || env == ServerConfig::TEST;
@@ -38,17 +30,14 @@ bool IsTestEnvironment(int env)
 } // namespace
 
 UpdateChecker::UpdateChecker(QObject *parent)
-    : QObject(parent), m_updateInfoPath(UpdatePatchDir() + QLatin1String(UPDATE_INFO_NAME))
+    : QObject(parent), m_updateInfoPath(UpdateUtility::UpdatePatchDir() + QLatin1String(UPDATE_INFO_NAME))
 {
-    QDir().mkpath(UpdatePatchDir());
+    QDir().mkpath(UpdateUtility::UpdatePatchDir());
 }
 
 QString UpdateChecker::UpdateBaseUrl()
 {
-    QString host = InstallSettings::Get()->Value(QStringLiteral("UPDATE_BASE_URL"));
-    while (host.endsWith(QLatin1Char('/')))
-        host.chop(1);
-    return host + QLatin1String(UPDATE_BASE_URL_MAC);
+    return UpdateUtility::UpdateBaseUrl();
 }
 
 QString UpdateChecker::UpdateInfoUrl(int env)
@@ -57,13 +46,9 @@ QString UpdateChecker::UpdateInfoUrl(int env)
            QLatin1String(IsTestEnvironment(env) ? UPDATE_INFO_TEST : UPDATE_INFO_NAME);
 }
 
-// The answer decides whether a program is started, so it must come over verified
-// TLS; plain http is accepted only from this machine (tests and local trials).
 bool UpdateChecker::IsTrustedSource(const QUrl &url)
 {
-    if (url.scheme() == QLatin1String("https"))
-        return !url.host().isEmpty();
-    return url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
+    return UpdateUtility::IsTrustedSource(url);
 }
 
 void UpdateChecker::CheckUpdate(int env)

@@ -1,13 +1,17 @@
 #include "UpdateUtility.h"
 
 #include "Base/AppChannel.h"
+#include "Base/InstallSettings.h"
 #include "Base/update/UpdateDefine.h"
 
 #include <QDir>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QVariant>
 
 namespace LS {
@@ -116,6 +120,27 @@ void UpdateUtility::StartMainProc(const QString &programDir)
     const QString argument = QLatin1String(CMD_LINE_ARG_NO_CHECK_UPDATE) + QStringLiteral("=1");
     QProcess::startDetached(QDir(programDir).filePath(QLatin1String(MAIN_RPOC_EXE)),
                             QStringList(argument), programDir);
+}
+
+QString UpdateUtility::UpdateBaseUrl()
+{
+    QString host = InstallSettings::Get()->Value(QStringLiteral("UPDATE_BASE_URL"));
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    return host + QLatin1String(UPDATE_BASE_URL_MAC);
+}
+
+QString UpdateUtility::UpdatePatchDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/update/update_patch/");
+}
+
+bool UpdateUtility::IsTrustedSource(const QUrl &url)
+{
+    if (url.scheme() == QLatin1String("https"))
+        return !url.host().isEmpty();
+    return url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
 }
 
 } // namespace LS

@@ -6,6 +6,10 @@
 
 class QByteArray;
 
+QT_BEGIN_NAMESPACE
+class QUrl;
+QT_END_NAMESPACE
+
 namespace LS {
 
 struct UpdateEntry
@@ -55,6 +59,13 @@ public:
     static bool ParseHotfixInfo(const QByteArray &json, HotfixInfo &info);
     // Brings a running client to the front, or starts it from programDir.
     static void StartMainProc(const QString &programDir);
+    // The installation's update host followed by this platform's update folder.
+    static QString UpdateBaseUrl();
+    // Where update information and patches are downloaded, with a trailing "/".
+    static QString UpdatePatchDir();
+    // Update information and packages decide what runs, so they must come over
+    // verified TLS; plain http is accepted only from a loopback address.
+    static bool IsTrustedSource(const QUrl &url);
 };
 
 } // namespace LS
