@@ -46,26 +46,26 @@ void WebSocketJobReliableHelper::doJobReliable(WebSocketJob *job)
         job->setDispatchable(false);
         return;
     }
-    QSet<unsigned int> &seen = m_seen[channel];
-    if (seen.contains(job->sequenceId())) {
+    std::set<unsigned int> &seen = m_seen[channel];
+    if (seen.count(job->sequenceId()) > 0) {
         qInfo() << "Job Set Dispatchable For History "
                 << "seqId : " << job->sequenceId();
         job->setDispatchable(false);
         return;
     }
     seen.insert(job->sequenceId());
-    if (seen.size() > kMaxRemembered)
+    if (seen.size() > size_t(kMaxRemembered))
         seen.erase(seen.begin());
 }
 
 void WebSocketJobReliableHelper::resetStartSeqId(unsigned int value)
 {
     if (value == 1) {
-        for (QSet<unsigned int> &seen : m_seen)
+        for (std::set<unsigned int> &seen : m_seen)
             seen.clear();
         return;
     }
-    QSet<unsigned int> &ordered = m_seen[WS_Channel_Sequence];
+    std::set<unsigned int> &ordered = m_seen[WS_Channel_Sequence];
     for (auto it = ordered.begin(); it != ordered.end();) {
         if (*it < value)
             it = ordered.erase(it);

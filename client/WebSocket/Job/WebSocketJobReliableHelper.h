@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QSet>
+#include <set>
 
 namespace LS {
 
@@ -21,7 +21,8 @@ private:
     WebSocketJobReliableHelper() = default;
 
     static const int kMaxRemembered = 1023;
-    QSet<unsigned int> m_seen[4];
+    // Ordered, so the oldest (lowest) sequence id is the one forgotten first.
+    std::set<unsigned int> m_seen[4];
 };
 
 } // namespace LS

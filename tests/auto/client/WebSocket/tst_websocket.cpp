@@ -43,6 +43,7 @@ private slots:
     void resumedLoginCheck_data();
     void resumedLoginCheck();
     void jobLayerOrdersAndFilters();
+    void jobLayerForgetsOldestFirst();
 
     void connectLogsInAndReportsPresence();
     void presenceFollowsTheClassroom();
@@ -347,6 +348,24 @@ void tst_WebSocket::jobLayerOrdersAndFilters()
     for (const QList<QVariant> &args : files)
         delivered.append(args.at(1).toString());
     QCOMPARE(delivered, (QStringList{"one", "two", "three", "nine", "notice"}));
+}
+
+void tst_WebSocket::jobLayerForgetsOldestFirst()
+{
+    // One more id than the helper remembers: only the oldest may be forgotten,
+    // so every recent id sent again must still be dropped.
+    const auto job = [](uint seq) {
+        return QStringLiteral(R"({"msgid":119,"uid":42,"seq":%1,"channel":2,"msgdata":"m"})")
+            .arg(seq);
+    };
+    const uint first = 50000;
+    const uint count = 1023;
+    for (uint seq = first; seq <= first + count; ++seq)
+        WebSocketJob::createJob(job(seq))->doJob();
+    QSignalSpy files(WebSocketJobDispatcher::getInstance(), &WebSocketJobDispatcher::fileSysNotify);
+    for (uint seq = first + 1; seq <= first + count; ++seq)
+        WebSocketJob::createJob(job(seq))->doJob();
+    QCOMPARE(files.count(), 0);
 }
 
 void tst_WebSocket::connectLogsInAndReportsPresence()
