@@ -73,13 +73,14 @@ void BatchRenderer::deleteEntry(Entry *entry)
 
 void BatchRenderer::registerAnimator(LS::ILottie *animator)
 {
-    QMutexLocker locker(&m_mutex);
     auto entry = new Entry;
     entry->animator = animator;
     entry->startFrame = animator->getStartFrame();
     entry->endFrame = animator->getEndFrame();
     entry->currentFrame = entry->startFrame;
+    // Parsing touches nothing shared: the render thread keeps preparing frames meanwhile.
     entry->blueprint = parse(animator->getSourceContent());
+    QMutexLocker locker(&m_mutex);
     if (Entry *previous = m_animData.value(animator))
         deleteEntry(previous);
     m_animData.insert(animator, entry);
