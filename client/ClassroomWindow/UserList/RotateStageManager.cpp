@@ -126,7 +126,14 @@ bool RotateStageManager::UnlockUserForRotate(uint uid)
 
 bool RotateStageManager::OnSetUserOnStageState(uint uid)
 {
-    if (!m_started || IsLocalUser(uid) || !StageFull())
+    if (!m_started || IsLocalUser(uid))
+        return true;
+    return FreeStageSeat();
+}
+
+bool RotateStageManager::FreeStageSeat()
+{
+    if (!StageFull())
         return true;
     uint leaving = 0;
     if (!GetFirstUnLockedUid(leaving))
@@ -189,12 +196,8 @@ void RotateStageManager::AddUserToRotateList(const Zontra::UserInfo &user)
 bool RotateStageManager::AddUserToOnStageList(uint uid, bool locked)
 {
     RemoveUserFromRotateList(uid);
-    if (StageFull()) {
-        uint leaving = 0;
-        if (!GetFirstUnLockedUid(leaving))
-            return false;
-        ZoneFrameWrapper::GetInstance()->SetUserStageState(leaving, false, true);
-    }
+    if (!FreeStageSeat())
+        return false;
     m_onStageList.push_back(OnStageUser{uid, locked});
     return true;
 }
@@ -236,15 +239,10 @@ void RotateStageManager::OnRotateTimeout()
 {
     if (m_offStageList.empty())
         return;
-    ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
-    if (StageFull()) {
-        uint leaving = 0;
-        if (!GetFirstUnLockedUid(leaving))
-            return;
-        bridge->SetUserStageState(leaving, false, true);
-    }
-    bridge->SetUserStageState(m_offStageList.front(), true,
-                              PeerViewManager::GetInstance()->roomMicOpenState());
+    if (!FreeStageSeat())
+        return;
+    ZoneFrameWrapper::GetInstance()->SetUserStageState(
+        m_offStageList.front(), true, PeerViewManager::GetInstance()->roomMicOpenState());
 }
 
 void RotateStageManager::OnPreOpenCameraTimeout()

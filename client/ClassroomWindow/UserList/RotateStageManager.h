@@ -67,6 +67,9 @@ private:
     bool QueryUser(uint uid, Zontra::UserInfo &out) const;
     bool IsLocalUser(uint uid) const;
     bool StageFull() const;
+    // Sends the first unlocked user on stage off when the stage is full; false when every
+    // user on a full stage is locked.
+    bool FreeStageSeat();
 
     bool m_started = false;
     int m_stageLimit = 0;
