@@ -94,22 +94,12 @@ bool hasHeader(const QList<QPair<QByteArray, QByteArray>> &headers, const char *
     return false;
 }
 
-bool hasToken(const QByteArray &value, const char *token)
-{
-    const QList<QByteArray> parts = value.split(',');
-    for (const QByteArray &part : parts) {
-        if (qstricmp(part.trimmed().constData(), token) == 0)
-            return true;
-    }
-    return false;
-}
-
 bool clientWantsClose(const RecordedRequest &request)
 {
     const QByteArray connection = request.header("Connection");
-    if (hasToken(connection, "close"))
+    if (headerHasToken(connection, "close"))
         return true;
-    return request.httpVersion == "HTTP/1.0" && !hasToken(connection, "keep-alive");
+    return request.httpVersion == "HTTP/1.0" && !headerHasToken(connection, "keep-alive");
 }
 
 bool statusHasNoBody(int status)
@@ -206,7 +196,7 @@ void HttpConnection::sendReply(const RecordedRequest &request, const ScriptedRep
 
     bool closeAfter = clientWantsClose(request) || reply.truncate;
     for (const auto &h : qAsConst(headers)) {
-        if (qstricmp(h.first.constData(), "Connection") == 0 && hasToken(h.second, "close"))
+        if (qstricmp(h.first.constData(), "Connection") == 0 && headerHasToken(h.second, "close"))
             closeAfter = true;
     }
     if (closeAfter && !hasHeader(headers, "Connection"))

@@ -10,16 +10,6 @@ namespace {
 const QByteArray HeadEnd("\r\n\r\n");
 constexpr int MaxLineSize = 8 * 1024;
 
-bool hasToken(const QByteArray &value, const char *token)
-{
-    const QList<QByteArray> parts = value.split(',');
-    for (const QByteArray &part : parts) {
-        if (qstricmp(part.trimmed().constData(), token) == 0)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 HttpRequestParser::HttpRequestParser(RequestCallback onRequest, ContinueCallback onContinueExpected)
@@ -177,7 +167,7 @@ bool HttpRequestParser::parseHead()
 bool HttpRequestParser::startBody()
 {
     const QByteArray transferEncoding = m_request.header("Transfer-Encoding");
-    const bool chunked = hasToken(transferEncoding, "chunked");
+    const bool chunked = headerHasToken(transferEncoding, "chunked");
     if (!transferEncoding.isEmpty() && !chunked)
         return fail(501);
 

@@ -21,5 +21,15 @@ bool RecordedRequest::hasHeader(const QByteArray &name) const
     return false;
 }
 
+bool headerHasToken(const QByteArray &value, const char *token)
+{
+    const QList<QByteArray> parts = value.split(',');
+    for (const QByteArray &part : parts) {
+        if (qstricmp(part.trimmed().constData(), token) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace Test
 } // namespace LS

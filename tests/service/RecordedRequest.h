@@ -30,6 +30,9 @@ struct RecordedRequest
     bool hasHeader(const QByteArray &name) const;
 };
 
+// Whether a comma-separated header value lists the token (any case).
+bool headerHasToken(const QByteArray &value, const char *token);
+
 } // namespace Test
 } // namespace LS
 
