@@ -1,6 +1,7 @@
 #include "UserServiceRoutes.h"
 
 #include "LocalService.h"
+#include "ServiceClientRoutes.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -261,13 +262,20 @@ ScriptedReply avatar(UserState &state, const RecordedRequest &request)
 
 QList<DemoAccount> demoAccounts()
 {
+    // The people the class routes know, so a login and its classes name the same person.
+    const auto account = [](const DemoPerson &person, int bizRole, int monitor) {
+        return DemoAccount{QString::fromLatin1(person.phone),
+                           QStringLiteral("123456"),
+                           person.uid,
+                           QString::fromUtf8(person.nickName),
+                           bizRole,
+                           1,
+                           monitor};
+    };
     return {
-        {QStringLiteral("13800000001"), QStringLiteral("123456"), 10001,
-         QStringLiteral("\u738b\u8001\u5e08"), 1, 1, 0},
-        {QStringLiteral("13800000002"), QStringLiteral("123456"), 10002,
-         QStringLiteral("\u5c0f\u660e"), 2, 1, 0},
-        {QStringLiteral("13800000003"), QStringLiteral("123456"), 10003,
-         QStringLiteral("\u7763\u5bfc"), 3, 1, 1},
+        account(kDemoTeacher, 1, 0),
+        account(kDemoStudent, 2, 0),
+        account(kDemoSupervisor, 3, 1),
     };
 }
 
