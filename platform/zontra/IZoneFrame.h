@@ -44,7 +44,8 @@ public:
                                int version) = 0;
     virtual void shutdown() = 0;
 
-    // Devices; name buffers hold 128 bytes, index -1 names the device in use.
+    // Devices; names are NUL-terminated UTF-8 in zero-filled 128-byte buffers, and index -1
+    // names the system's default device. Levels are 0..100 in the low 16 bits.
     virtual int get_mic_count() = 0;
     virtual int get_mic_name(int index, char *buffer) = 0;
     virtual void select_mic(const char *name, uint32_t length) = 0;
@@ -88,7 +89,9 @@ public:
     virtual int send_graph_data(uint8_t reliable, const char *data, uint32_t length) = 0;
     virtual void pre_open_camera() = 0;
 
-    // Video: stream 0 camera, 1 screen. Rectangles are {x, y, width, height}.
+    // Video: stream 0 camera, 1 screen. Rectangles are {x, y, width, height}, x from the
+    // left and y from the bottom of the screen; sizes are multiples of 4. A started
+    // stream reaches the other zone frames of the room until it stops or its sender leaves.
     virtual int start_video_record(uint8_t stream) = 0;
     virtual void stop_video_record(uint8_t stream) = 0;
     virtual int start_local_preview() = 0;
@@ -119,7 +122,8 @@ public:
 
     virtual void set_face_beauty(bool on) = 0;
     virtual void set_mirror(bool on) = 0;
-    // Type 0 a block of object ids, 1 z-order values; granted by on_atomic_id_notify.
+    // Type 0 a block of object ids within 1..65535, 1 z-order values; granted by
+    // on_atomic_id_notify as (first id, count). 901 when no free block of that size is left.
     virtual int request_atomic_id(uint8_t type, uint32_t count) = 0;
     virtual int get_max_stage_count() = 0;
 

@@ -1,5 +1,7 @@
 #include "IPeeker.h"
 
+#include "Faults.h"
+
 #include "Room.h"
 #include "SyntheticFrame.h"
 
@@ -34,10 +36,15 @@ public:
         m_sink = sink;
     }
 
+    // Returns once no callback runs, so the sink may go away then; a callback that
+    // unregisters itself does not wait for itself.
     void unregister_event() override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_sink = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_sink = nullptr;
+        }
+        std::lock_guard<std::recursive_mutex> waitForCallbacks(m_callbackMutex);
     }
 
     int start(uint32_t /*peeker_id*/,
@@ -49,27 +56,25 @@ public:
     {
         if (!host || (count && !uids))
             return ERR_INVALID_PARAM;
-        stop();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_users.assign(uids, uids + count);
-            m_filter = filter;
-            m_stopping = false;
-            m_connected = false;
-        }
+        uint32_t fault = 0;
+        if (takeFault(Test::PeekerStart, fault))
+            return int(fault);
+        std::lock_guard<std::mutex> control(m_controlMutex);
+        stopLocked();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_users.assign(uids, uids + count);
+        m_stopped.clear();
+        m_filter = filter;
+        m_stopping = false;
+        m_connected = false;
         m_thread = std::thread([this] { run(); });
         return 0;
     }
 
     void stop() override
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_one();
-        if (m_thread.joinable())
-            m_thread.join();
+        std::lock_guard<std::mutex> control(m_controlMutex);
+        stopLocked();
     }
 
     bool is_running() const override
@@ -94,6 +99,24 @@ public:
     }
 
 private:
+    // Called with the control lock held, which keeps starts and stops in turn.
+    void stopLocked()
+    {
+        std::thread worker;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+            std::swap(worker, m_thread);
+        }
+        m_wake.notify_one();
+        if (!worker.joinable())
+            return;
+        if (worker.get_id() == std::this_thread::get_id())
+            worker.detach(); // stopped from one of its own callbacks
+        else
+            worker.join();
+    }
+
     void run()
     {
         std::vector<uint8_t> buffer;
@@ -102,7 +125,6 @@ private:
         for (;;) {
             std::vector<uint32_t> users, stopped;
             bool clean = false, connect = false;
-            IPeekEvent *sink = nullptr;
             IPeekerFilter *filter = nullptr;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
@@ -115,18 +137,20 @@ private:
                 m_clean = false;
                 connect = !m_connected;
                 m_connected = true;
-                sink = m_sink;
                 filter = m_filter;
             }
             ++tick;
             RoomService &service = RoomService::instance();
-            if (sink) {
-                if (connect)
-                    sink->on_connect_notify(0);
-                if (clean)
-                    sink->on_clean_pic_notify();
-                for (uint32_t uid : stopped)
-                    sink->on_stop_notify(uid, service.roomOf(uid));
+            {
+                std::lock_guard<std::recursive_mutex> calling(m_callbackMutex);
+                if (IPeekEvent *sink = currentSink()) {
+                    if (connect)
+                        sink->on_connect_notify(0);
+                    if (clean)
+                        sink->on_clean_pic_notify();
+                    for (uint32_t uid : stopped)
+                        sink->on_stop_notify(uid, service.roomOf(uid));
+                }
             }
             if (!filter)
                 continue;
@@ -137,7 +161,15 @@ private:
         }
     }
 
-    mutable std::mutex m_mutex;
+    IPeekEvent *currentSink() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sink;
+    }
+
+    std::mutex m_controlMutex;
+    std::recursive_mutex m_callbackMutex; // held while a sink callback runs
+    mutable std::mutex m_mutex;           // the state below, the thread handle included
     std::condition_variable m_wake;
     IPeekEvent *m_sink = nullptr;
     IPeekerFilter *m_filter = nullptr;
@@ -157,6 +189,9 @@ Peeker *g_peeker = nullptr;
 
 IPeeker *create_peeker()
 {
+    uint32_t ignored = 0;
+    if (Internal::takeFault(Test::CreatePeeker, ignored))
+        return nullptr;
     std::lock_guard<std::mutex> lock(Internal::g_peekerMutex);
     if (!Internal::g_peeker)
         Internal::g_peeker = new Internal::Peeker;

@@ -1,8 +1,10 @@
 #include "ReplayPlayer.h"
 
+#include "Faults.h"
 #include "IWBZoneEvent.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,8 @@ namespace {
 
 constexpr auto kTick = std::chrono::milliseconds(50);
 constexpr int64_t kProgressPeriodMs = 250;
+
+std::atomic<double> g_speed{1.0};
 
 // Kinds with their count of numbers and whether hex data follows.
 struct KindFormat
@@ -101,8 +105,23 @@ ReplayPlayer::~ReplayPlayer()
     m_thread.join();
 }
 
+void ReplayPlayer::setSpeed(double factor)
+{
+    if (factor > 0)
+        g_speed = factor;
+}
+
 void ReplayPlayer::seek(uint32_t position_ms)
 {
+    // A seek past the end of the recording, or a scripted failure, changes nothing.
+    uint32_t result = 0;
+    if (!takeFault(Test::ReplaySeek, result) && int64_t(position_ms) > m_total)
+        result = ERR_INVALID_PARAM;
+    if (result != 0) {
+        const int code = int(result);
+        m_post({[code](IWBZoneEvent &sink) { sink.on_rep_seek_notify(code); }});
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_seekPending = true;
@@ -287,14 +306,16 @@ void ReplayPlayer::run()
                 apply(m_entries[next++]);
             lastReport = -kProgressPeriodMs;
         } else if (playing) {
-            position = std::min(position + elapsed, m_total);
+            position = std::min(position + int64_t(double(elapsed) * g_speed), m_total);
         }
         if (!playing && !seeking)
             continue;
 
         while (next < m_entries.size() && m_entries[next].ms <= position)
             apply(m_entries[next++]);
-        if (position - lastReport >= kProgressPeriodMs) {
+        // The end is always reported, so that progress reaches the full length.
+        if (position - lastReport >= kProgressPeriodMs ||
+            (position >= m_total && lastReport != position)) {
             lastReport = position;
             const int current = int(position);
             m_post({[current](IWBZoneEvent &sink) { sink.on_rep_playing(current); }});

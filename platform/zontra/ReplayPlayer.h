@@ -35,6 +35,9 @@ public:
     bool user(uint32_t uid, UserInfo &out) const;
     std::vector<UserInfo> users() const;
 
+    // How many times faster than the clock every replay plays.
+    static void setSpeed(double factor);
+
 private:
     struct Entry
     {

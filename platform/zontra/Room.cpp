@@ -2,6 +2,7 @@
 
 #include "IWBZoneEvent.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,14 @@ uint32_t Room::join(const UserInfo &user, const std::shared_ptr<Endpoint> &endpo
         const UserInfo other = entry.second.info;
         batch.push_back([other](IWBZoneEvent &sink) { sink.on_add_user(other); });
     }
+    for (const auto &publication : m_publications) {
+        const uint32_t sender = publication.first.first;
+        const uint8_t stream = publication.first.second;
+        endpoint->setRemoteStream(sender, stream, true, publication.second.width,
+                                  publication.second.height);
+        batch.push_back(
+            [sender, stream](IWBZoneEvent &sink) { sink.on_vch_start_play(stream, sender); });
+    }
     for (const auto &item : m_store) {
         const uint32_t key = item.first;
         const std::string value = item.second;
@@ -134,7 +143,7 @@ uint32_t Room::join(const UserInfo &user, const std::shared_ptr<Endpoint> &endpo
     batch.push_back([](IWBZoneEvent &sink) { sink.on_graph_sync_data(SYNC_END, 0, nullptr, 0); });
 
     broadcast([user](IWBZoneEvent &sink) { sink.on_add_user(user); });
-    m_members[user.uid] = Member{user, endpoint};
+    m_members[user.uid] = Member{user, endpoint, {}};
     endpoint->deliver(std::move(batch));
     record("join " + std::to_string(user.uid) + ' ' + std::to_string(user.role) + ' ' +
            std::to_string(user.state) + ' ' + toHex(user.name));
@@ -147,10 +156,35 @@ void Room::leave(uint32_t uid, const Endpoint *endpoint)
     auto it = m_members.find(uid);
     if (it == m_members.end() || it->second.endpoint.get() != endpoint)
         return;
+    removeMember(it);
+}
+
+// A member that leaves or is kicked out takes its streams and id blocks with it.
+void Room::removeMember(std::map<uint32_t, Member>::iterator it)
+{
     const UserInfo gone = it->second.info;
+    stopPublications(gone.uid);
     m_members.erase(it);
     broadcast([gone](IWBZoneEvent &sink) { sink.on_del_user(gone); });
-    record("leave " + std::to_string(uid));
+    record("leave " + std::to_string(gone.uid));
+}
+
+void Room::stopPublications(uint32_t sender)
+{
+    for (auto it = m_publications.begin(); it != m_publications.end();) {
+        if (it->first.first != sender) {
+            ++it;
+            continue;
+        }
+        const uint8_t stream = it->first.second;
+        it = m_publications.erase(it);
+        for (auto &entry : m_members) {
+            if (entry.first != sender)
+                entry.second.endpoint->setRemoteStream(sender, stream, false, 0, 0);
+        }
+        broadcast([sender, stream](IWBZoneEvent &sink) { sink.on_vch_stop_play(stream, sender); },
+                  sender);
+    }
 }
 
 bool Room::user(uint32_t uid, UserInfo &out) const
@@ -195,8 +229,15 @@ int Room::sendMessage(
     if (data.size() > 0xFFFF)
         return ERR_INVALID_PARAM;
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_members.count(sender))
+    auto from = m_members.find(sender);
+    if (from == m_members.end())
         return ERR_CONNECT_INVALID;
+    if (chat && !privileged(sender)) {
+        if (m_roomBits & ROOM_CHAT_FORBIDDEN)
+            return ERR_TEXT_CHAT_LOCKED;
+        if (!(from->second.info.state & USER_CHAT))
+            return ERR_TEXT_CHAT_LIMITED;
+    }
     const uint8_t pri = static_cast<uint8_t>(priority);
     RoomTask task = [sender, dst, pri, data, chat](IWBZoneEvent &sink) {
         const auto length = static_cast<uint16_t>(data.size());
@@ -214,20 +255,47 @@ int Room::sendMessage(
     return 0;
 }
 
+int Room::refuse(uint32_t sender, uint32_t code)
+{
+    sendTo(sender, [code](IWBZoneEvent &sink) { sink.on_error(code); });
+    return int(code);
+}
+
+// 0 when the sender may make the change, else the code it is refused with.
+int Room::checkStateChange(uint32_t sender, int32_t operation, uint32_t uid, uint32_t value)
+{
+    const bool set = operation == STATE_OP_SET_USER_BITS;
+    const bool userOp = set || operation == STATE_OP_CLEAR_USER_BITS;
+    if (!privileged(sender)) {
+        // Others may only open or close their own microphone and give up their grants.
+        if (!userOp || uid != sender)
+            return ERR_FORBIDDEN_REQUEST;
+        if (set ? (value & ~uint32_t(USER_MIC)) != 0 : (value & USER_KICKED) != 0)
+            return ERR_FORBIDDEN_REQUEST;
+    }
+    if (!set || !(value & USER_STAGE) || m_maxStageCount <= 0)
+        return 0;
+    int holders = 0;
+    int newcomers = 0;
+    for (const auto &entry : m_members) {
+        if (entry.second.info.state & USER_STAGE)
+            ++holders;
+        else if (uid == 0 || entry.first == uid)
+            ++newcomers;
+    }
+    return newcomers > 0 && holders + newcomers > m_maxStageCount ? int(ERR_UP_MIC_FULL) : 0;
+}
+
 int Room::stateOp(uint32_t sender, int32_t operation, uint32_t uid, uint32_t value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_members.count(sender))
         return ERR_CONNECT_INVALID;
+    if (const int refusal = checkStateChange(sender, operation, uid, value))
+        return refuse(sender, uint32_t(refusal));
 
     const bool userOp =
         operation == STATE_OP_SET_USER_BITS || operation == STATE_OP_CLEAR_USER_BITS;
-    const bool own = userOp && uid == sender;
-    if (!own && !privileged(sender)) {
-        sendTo(sender, [](IWBZoneEvent &sink) { sink.on_error(ERR_FORBIDDEN_REQUEST); });
-        return ERR_FORBIDDEN_REQUEST;
-    }
-
     if (userOp) {
         auto apply = [&](Member &member) {
             const uint32_t old = member.info.state;
@@ -237,12 +305,19 @@ int Room::stateOp(uint32_t sender, int32_t operation, uint32_t uid, uint32_t val
         if (uid == 0) {
             for (auto &entry : m_members)
                 apply(entry.second);
-            return 0;
+        } else {
+            auto it = m_members.find(uid);
+            if (it == m_members.end())
+                return ERR_INVALID_PARAM;
+            apply(it->second);
         }
-        auto it = m_members.find(uid);
-        if (it == m_members.end())
-            return ERR_INVALID_PARAM;
-        apply(it->second);
+        // A kicked member has heard of it; now it is out of the room.
+        for (const uint32_t kicked : m_kicked) {
+            auto it = m_members.find(kicked);
+            if (it != m_members.end())
+                removeMember(it);
+        }
+        m_kicked.clear();
         return 0;
     }
 
@@ -297,9 +372,11 @@ void Room::changeUserBits(Member &member, uint32_t newBits)
             },
             uid);
     }
-    if (changed & newBits & USER_KICKED)
-        sendTo(uid, [uid](IWBZoneEvent &sink) { sink.on_kickout_notify(uid); });
     record("state " + std::to_string(uid) + ' ' + std::to_string(newBits));
+    if (changed & newBits & USER_KICKED) {
+        sendTo(uid, [uid](IWBZoneEvent &sink) { sink.on_kickout_notify(uid); });
+        m_kicked.push_back(uid);
+    }
 }
 
 int Room::kvSet(uint32_t sender, uint32_t key, const std::string &data)
@@ -343,26 +420,96 @@ int Room::graph(uint32_t sender, bool reliable, const std::string &data)
     return 0;
 }
 
+namespace {
+
+// Board object ids are 16 bits wide; their keys in the store are 0x64000000 | id.
+constexpr uint32_t kMaxObjectId = 0xFFFF;
+constexpr uint32_t kObjectKeySpace = 0x64000000;
+
+} // namespace
+
+// The first id of a run of `count` ids from `from` on that no member holds and no stored
+// board object uses; 0 when there is none below the id limit.
+uint32_t Room::freeObjectIds(uint32_t from, uint32_t count) const
+{
+    std::vector<bool> used(kMaxObjectId + 1, false);
+    used[0] = true;
+    for (const auto &entry : m_members) {
+        for (const auto &block : entry.second.idBlocks) {
+            for (uint32_t id = block.first; id < block.first + block.second && id <= kMaxObjectId;
+                 ++id)
+                used[id] = true;
+        }
+    }
+    for (const auto &item : m_store) {
+        const uint32_t id = item.first & 0x00FFFFFF;
+        if ((item.first & 0xFF000000) == kObjectKeySpace && id <= kMaxObjectId)
+            used[id] = true;
+    }
+    uint32_t run = 0;
+    for (uint32_t id = std::max<uint32_t>(from, 1); id <= kMaxObjectId; ++id) {
+        run = used[id] ? 0 : run + 1;
+        if (run == count)
+            return id - count + 1;
+    }
+    return 0;
+}
+
 int Room::atomicId(uint32_t sender, uint8_t type, uint32_t count)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_members.count(sender))
+    auto member = m_members.find(sender);
+    if (member == m_members.end())
         return ERR_CONNECT_INVALID;
     if (count == 0 || type > 1)
         return ERR_INVALID_PARAM;
-    uint32_t &next = type == 0 ? m_nextObjectId : m_nextZOrder;
-    const uint32_t first = next;
-    next += count;
+    uint32_t first = 0;
+    if (type == 0) {
+        if (count > kMaxObjectId)
+            return ERR_INVALID_PARAM;
+        // Go on from the last grant; once that no longer fits, take the lowest free run.
+        first = m_nextObjectId <= kMaxObjectId ? freeObjectIds(m_nextObjectId, count) : 0;
+        if (!first)
+            first = freeObjectIds(1, count);
+        if (!first)
+            return ERR_INVALID_PARAM;
+        m_nextObjectId = first + count;
+        member->second.idBlocks.emplace_back(first, count);
+    } else {
+        first = m_nextZOrder;
+        m_nextZOrder += count;
+    }
     sendTo(sender, [type, first, count](IWBZoneEvent &sink) {
         sink.on_atomic_id_notify(type, first, count);
     });
     return 0;
 }
 
-void Room::publish(uint32_t sender, uint8_t stream, bool on)
+void Room::setNextAtomicId(uint8_t type, uint32_t value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    (type == 0 ? m_nextObjectId : m_nextZOrder) = value;
+}
+
+void Room::publish(uint32_t sender, uint8_t stream, bool on, uint32_t width, uint32_t height)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_members.count(sender))
+        return;
+    const auto key = std::make_pair(sender, stream);
+    const bool wasOn = m_publications.count(key) != 0;
+    if (!on) {
+        if (!wasOn)
+            return;
+        m_publications.erase(key);
+    } else {
+        m_publications[key] = Picture{width, height};
+    }
+    for (auto &entry : m_members) {
+        if (entry.first != sender)
+            entry.second.endpoint->setRemoteStream(sender, stream, on, width, height);
+    }
+    if (on == wasOn) // only the size changed
         return;
     broadcast(
         [sender, stream, on](IWBZoneEvent &sink) {
@@ -485,6 +632,7 @@ UserInfo RoomService::profile(uint32_t roomId,
     user.uid = uid;
     user.name = name;
     user.role = ROLE_STUDENT;
+    user.state = USER_CHAT;
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_presets.find({roomId, uid});
     if (it != m_presets.end()) {

@@ -25,6 +25,11 @@ class Endpoint
 public:
     virtual ~Endpoint() = default;
     virtual void deliver(std::vector<RoomTask> batch) = 0;
+    // Another member's stream starts (with its picture size) or stops.
+    virtual void setRemoteStream(
+        uint32_t /*uid*/, uint8_t /*stream*/, bool /*on*/, uint32_t /*width*/, uint32_t /*height*/)
+    {
+    }
 };
 
 // One room of the in-process service: members with state bits and roles, room bits,
@@ -54,8 +59,9 @@ public:
     int kvDelete(uint32_t sender, uint32_t key);
     int graph(uint32_t sender, bool reliable, const std::string &data);
     int atomicId(uint32_t sender, uint8_t type, uint32_t count);
-    // Tells the others that the sender's stream starts or stops.
-    void publish(uint32_t sender, uint8_t stream, bool on);
+    void setNextAtomicId(uint8_t type, uint32_t value);
+    // The sender's stream starts, changes its size or stops; the others hear of it.
+    void publish(uint32_t sender, uint8_t stream, bool on, uint32_t width, uint32_t height);
 
     std::map<uint32_t, std::string> store() const;
     std::vector<std::pair<uint32_t, std::string>> graphLog() const;
@@ -68,11 +74,23 @@ private:
     {
         UserInfo info;
         std::shared_ptr<Endpoint> endpoint;
+        std::vector<std::pair<uint32_t, uint32_t>> idBlocks; // (first id, count) granted
+    };
+
+    struct Picture
+    {
+        uint32_t width = 0;
+        uint32_t height = 0;
     };
 
     void sendTo(uint32_t uid, RoomTask task);
     void broadcast(const RoomTask &task, uint32_t except = 0);
     void changeUserBits(Member &member, uint32_t newBits);
+    void removeMember(std::map<uint32_t, Member>::iterator it);
+    void stopPublications(uint32_t sender);
+    int refuse(uint32_t sender, uint32_t code);
+    int checkStateChange(uint32_t sender, int32_t operation, uint32_t uid, uint32_t value);
+    uint32_t freeObjectIds(uint32_t from, uint32_t count) const;
     void record(const std::string &line);
     uint16_t modeWordLocked() const;
     bool privileged(uint32_t uid) const;
@@ -85,6 +103,8 @@ private:
     uint16_t m_roomState = 0;
     std::map<uint32_t, std::string> m_store;
     std::vector<std::pair<uint32_t, std::string>> m_graphLog;
+    std::map<std::pair<uint32_t, uint8_t>, Picture> m_publications;
+    std::vector<uint32_t> m_kicked; // members to remove once their kick has been told
     uint32_t m_nextObjectId = 1;
     uint32_t m_nextZOrder = 1;
     int m_maxStageCount = 0;

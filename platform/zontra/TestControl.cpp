@@ -1,6 +1,8 @@
 #include "ZontraTestControl.h"
 
+#include "Faults.h"
 #include "IWBZoneEvent.h"
+#include "ReplayPlayer.h"
 #include "Room.h"
 #include "ZoneFrame.h"
 #include "ZoneFrameRegistry.h"
@@ -260,6 +262,13 @@ int Participant::requestAtomicId(uint8_t type, uint32_t count)
     return d->room->atomicId(d->uid, type, count);
 }
 
+void Participant::publish(uint8_t stream, bool on, uint32_t width, uint32_t height)
+{
+    if (stream > 1)
+        return;
+    d->room->publish(d->uid, stream, on, stream == 0 ? 320 : width, stream == 0 ? 240 : height);
+}
+
 std::vector<Participant::Event> Participant::events() const
 {
     return d->recorder->events();
@@ -295,9 +304,28 @@ void setMaxStageCount(uint32_t room_id, int count)
     RoomService::instance().room(room_id)->setMaxStageCount(count);
 }
 
+void setNextAtomicId(uint32_t room_id, uint8_t type, uint32_t value)
+{
+    RoomService::instance().room(room_id)->setNextAtomicId(type, value);
+}
+
 void resetRooms()
 {
     RoomService::instance().reset();
+    Internal::clearFaults();
+    Internal::ReplayPlayer::setSpeed(1.0);
+}
+
+void setReplaySpeed(double factor)
+{
+    Internal::ReplayPlayer::setSpeed(factor);
+}
+
+bool screenCapture(int32_t rect[4])
+{
+    std::lock_guard<std::mutex> lock(Internal::frameMutex());
+    Internal::ZoneFrame *frame = Internal::currentFrame();
+    return frame && rect && frame->screenCapture(rect);
 }
 
 std::map<uint32_t, std::string> roomStore(uint32_t room_id)

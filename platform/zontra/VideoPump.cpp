@@ -12,8 +12,6 @@ namespace Internal {
 namespace {
 
 constexpr auto kFramePeriod = std::chrono::milliseconds(66);
-constexpr uint32_t kRemoteWidth = 320;
-constexpr uint32_t kRemoteHeight = 240;
 constexpr uint32_t kMaxSide = 1920;
 
 // Filters are registered at most once each.
@@ -66,6 +64,16 @@ void VideoPump::removeFilter(IRemoteVideoFilter *filter)
     removeAll(m_remoteFilters, filter);
 }
 
+namespace {
+
+// I420 wants even sides; keep the synthetic pictures within reason.
+uint32_t side(uint32_t value)
+{
+    return std::min(value, kMaxSide) & ~1u;
+}
+
+} // namespace
+
 void VideoPump::setLocalStream(uint8_t stream, bool on, uint32_t width, uint32_t height)
 {
     if (stream > 1)
@@ -74,21 +82,21 @@ void VideoPump::setLocalStream(uint8_t stream, bool on, uint32_t width, uint32_t
         std::lock_guard<std::mutex> lock(m_mutex);
         LocalStream &local = m_local[stream];
         local.on = on;
-        // I420 wants even sides; keep the synthetic pictures within reason.
         if (width >= 2 && height >= 2) {
-            local.width = std::min(width, kMaxSide) & ~1u;
-            local.height = std::min(height, kMaxSide) & ~1u;
+            local.width = side(width);
+            local.height = side(height);
         }
     }
     m_wake.notify_one();
 }
 
-void VideoPump::setRemoteStream(uint32_t uid, uint8_t stream, bool on)
+void VideoPump::setRemoteStream(
+    uint32_t uid, uint8_t stream, bool on, uint32_t width, uint32_t height)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (on)
-            m_remote.insert({uid, stream});
+        if (on && width >= 2 && height >= 2)
+            m_remote[{uid, stream}] = Size(side(width), side(height));
         else
             m_remote.erase({uid, stream});
     }
@@ -115,7 +123,7 @@ void VideoPump::run()
     auto next = std::chrono::steady_clock::now();
     for (;;) {
         LocalStream local[2];
-        std::set<std::pair<uint32_t, uint8_t>> remote;
+        std::map<std::pair<uint32_t, uint8_t>, Size> remote;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || active(); });
@@ -147,12 +155,14 @@ void VideoPump::run()
         for (const auto &source : remote) {
             if (m_remoteFilters.empty())
                 break;
-            fillSyntheticFrame(buffer, frame, kRemoteWidth, kRemoteHeight, source.first, tick);
+            const uint32_t uid = source.first.first;
+            const uint8_t stream = source.first.second;
+            fillSyntheticFrame(buffer, frame, source.second.first, source.second.second, uid, tick);
             const auto filters = m_remoteFilters;
             for (IRemoteVideoFilter *filter : filters) {
                 if (std::find(m_remoteFilters.begin(), m_remoteFilters.end(), filter) !=
                     m_remoteFilters.end())
-                    filter->on_remote_video(source.first, source.second, frame);
+                    filter->on_remote_video(uid, stream, frame);
             }
         }
     }

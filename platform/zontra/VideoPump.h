@@ -3,8 +3,8 @@
 #include "ZontraTypes.h"
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -17,8 +17,8 @@ class IRemoteVideoFilter;
 namespace Internal {
 
 // Generates I420 pictures at about 15 per second on its own thread for every local
-// stream that is on and every remote stream being played, and hands them to the
-// registered filters.
+// stream that is on and every stream other members of the room publish, and hands them
+// to the registered filters.
 class VideoPump
 {
 public:
@@ -33,7 +33,7 @@ public:
     void removeFilter(IRemoteVideoFilter *filter);
 
     void setLocalStream(uint8_t stream, bool on, uint32_t width, uint32_t height);
-    void setRemoteStream(uint32_t uid, uint8_t stream, bool on);
+    void setRemoteStream(uint32_t uid, uint8_t stream, bool on, uint32_t width, uint32_t height);
     void stopAll();
 
 private:
@@ -43,6 +43,7 @@ private:
         uint32_t width = 320;
         uint32_t height = 240;
     };
+    using Size = std::pair<uint32_t, uint32_t>;
 
     void run();
     bool active() const;
@@ -56,7 +57,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     LocalStream m_local[2];
-    std::set<std::pair<uint32_t, uint8_t>> m_remote;
+    std::map<std::pair<uint32_t, uint8_t>, Size> m_remote;
     bool m_stopping = false;
     std::thread m_thread;
 };

@@ -1,5 +1,6 @@
 #include "ZoneFrame.h"
 
+#include "Faults.h"
 #include "IEndpointDevEventCB.h"
 #include "IWBZoneEvent.h"
 #include "ReplayPlayer.h"
@@ -19,11 +20,17 @@ constexpr uint32_t kReplayUid = 88888888;
 constexpr size_t kNameBufferSize = 128;
 constexpr uint32_t kNoVolume = 0xFFFFFFFF;
 
+// Capture and send sizes come in multiples of 4.
+bool validSize(int32_t width, int32_t height)
+{
+    return width > 0 && height > 0 && width % 4 == 0 && height % 4 == 0;
+}
+
 } // namespace
 
 // The frame's place in a room. Detached when the frame leaves, so that late events of
-// the room go nowhere.
-class FrameEndpoint : public Endpoint
+// the room go nowhere, also those already queued for the sinks.
+class FrameEndpoint : public Endpoint, public std::enable_shared_from_this<FrameEndpoint>
 {
 public:
     explicit FrameEndpoint(ZoneFrame *frame) : m_frame(frame) {}
@@ -31,19 +38,37 @@ public:
     void deliver(std::vector<RoomTask> batch) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_frame)
+            return;
+        const std::shared_ptr<FrameEndpoint> self = shared_from_this();
+        for (RoomTask &task : batch) {
+            task = [self, task = std::move(task)](IWBZoneEvent &sink) {
+                if (self->m_attached)
+                    task(sink);
+            };
+        }
+        m_frame->postRoomTasks(std::move(batch));
+    }
+
+    void
+    setRemoteStream(uint32_t uid, uint8_t stream, bool on, uint32_t width, uint32_t height) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_frame)
-            m_frame->postRoomTasks(std::move(batch));
+            m_frame->setRemoteStream(uid, stream, on, width, height);
     }
 
     void detach()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_frame = nullptr;
+        m_attached = false;
     }
 
 private:
     std::mutex m_mutex;
     ZoneFrame *m_frame;
+    std::atomic<bool> m_attached{true};
 };
 
 ZoneFrame::ZoneFrame()
@@ -117,13 +142,16 @@ int ZoneFrame::deviceName(int kind, int index, char *buffer)
         return ERR_INVALID_PARAM;
     std::lock_guard<std::mutex> lock(m_mutex);
     const DeviceList &list = devices(kind);
-    const size_t at = index == -1 ? list.selected : size_t(index);
+    const size_t at = index == -1 ? list.defaultIndex : size_t(index);
     if (index < -1 || at >= list.names.size())
         return ERR_INVALID_PARAM;
     const std::string &name = list.names[at];
-    const size_t length = std::min(name.size(), kNameBufferSize - 1);
+    // A long name is cut on a character boundary, so that the buffer stays UTF-8.
+    size_t length = std::min(name.size(), kNameBufferSize - 1);
+    while (length < name.size() && length > 0 && (uint8_t(name[length]) & 0xC0) == 0x80)
+        --length;
+    std::memset(buffer, 0, kNameBufferSize);
     std::memcpy(buffer, name.data(), length);
-    buffer[length] = '\0';
     return 0;
 }
 
@@ -250,33 +278,38 @@ int ZoneFrame::connect_room(const ConnectRoomInfo &info)
     }
     log(1,
         "connect_room uid=" + std::to_string(info.uid) + " room=" + std::to_string(info.room_id));
+    uint32_t fault = 0;
+    const bool failing = takeFault(Test::ConnectRoom, fault);
 
     auto endpoint = std::make_shared<FrameEndpoint>(this);
     const ConnectRoomInfo request = info;
-    m_dispatcher.post([this, endpoint, request, serial] {
+    m_dispatcher.post([this, endpoint, request, serial, failing, fault] {
         RoomService &service = RoomService::instance();
         const UserInfo user =
             service.profile(request.room_id, request.uid, request.nick_name, request.room_data);
         std::shared_ptr<Room> room = service.room(request.room_id);
+        const uint32_t result = failing ? fault : room->join(user, endpoint);
+        bool stale = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_connecting || serial != m_connectSerial) { // left before the room answered
-                endpoint->detach();
-                return;
+            // A leave_room that came while joining: the join is undone below.
+            stale = !m_connecting || serial != m_connectSerial;
+            if (!stale) {
+                m_connecting = false;
+                if (result == 0)
+                    m_member = Membership{room, endpoint, request.uid};
             }
-            m_member = Membership{room, endpoint, request.uid};
-            m_connecting = false;
         }
-        const uint32_t result = room->join(user, endpoint);
-        if (result == 0)
+        if (result == 0 && !stale)
             return;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_member = Membership();
-        }
         endpoint->detach();
-        postRoomTasks(
-            {[result](IWBZoneEvent &sink) { sink.on_connect_notify(result, 0, 0, 0, 0); }});
+        if (result == 0) {
+            room->leave(request.uid, endpoint.get());
+            return;
+        }
+        if (!stale)
+            postRoomTasks(
+                {[result](IWBZoneEvent &sink) { sink.on_connect_notify(result, 0, 0, 0, 0); }});
     });
     return 0;
 }
@@ -440,18 +473,27 @@ void ZoneFrame::close_remote_audio(uint32_t uid)
     log(1, "close_remote_audio uid=" + std::to_string(uid));
 }
 
-int ZoneFrame::send_ctrl_message(uint32_t dst_uid,
-                                 uint16_t priority,
-                                 const char *data,
-                                 uint32_t length)
+int ZoneFrame::sendMessage(
+    uint32_t dst_uid, uint16_t priority, const char *data, uint32_t length, bool chat)
 {
     const Membership member = membership();
     if (!member.room)
         return ERR_CONNECT_INVALID;
     if (!data && length)
         return ERR_INVALID_PARAM;
+    uint32_t fault = 0;
+    if (takeFault(chat ? Test::SendChatMessage : Test::SendCtrlMessage, fault))
+        return int(fault);
     return member.room->sendMessage(member.uid, dst_uid, priority,
-                                    std::string(data ? data : "", length), false);
+                                    std::string(data ? data : "", length), chat);
+}
+
+int ZoneFrame::send_ctrl_message(uint32_t dst_uid,
+                                 uint16_t priority,
+                                 const char *data,
+                                 uint32_t length)
+{
+    return sendMessage(dst_uid, priority, data, length, false);
 }
 
 int ZoneFrame::send_chat_message(uint32_t dst_uid,
@@ -459,13 +501,7 @@ int ZoneFrame::send_chat_message(uint32_t dst_uid,
                                  const char *data,
                                  uint32_t length)
 {
-    const Membership member = membership();
-    if (!member.room)
-        return ERR_CONNECT_INVALID;
-    if (!data && length)
-        return ERR_INVALID_PARAM;
-    return member.room->sendMessage(member.uid, dst_uid, priority,
-                                    std::string(data ? data : "", length), true);
+    return sendMessage(dst_uid, priority, data, length, true);
 }
 
 int ZoneFrame::state_op(int32_t operation, uint32_t uid, uint32_t value)
@@ -513,14 +549,19 @@ int ZoneFrame::start_video_record(uint8_t stream)
 {
     if (stream > 1)
         return ERR_INVALID_PARAM;
-    const Membership member = membership();
+    uint32_t fault = 0;
+    if (takeFault(Test::StartVideoRecord, fault)) {
+        postRoomTasks({[stream, fault](IWBZoneEvent &sink) {
+            sink.on_vch_start_record(stream, int(fault));
+        }});
+        return int(fault);
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         (stream == 0 ? m_sendingCamera : m_sendingScreen) = true;
     }
     updateCamera();
-    if (member.room)
-        member.room->publish(member.uid, stream, true);
+    publish(stream, true);
     postRoomTasks({[stream](IWBZoneEvent &sink) { sink.on_vch_start_record(stream, 0); }});
     return 0;
 }
@@ -529,21 +570,37 @@ void ZoneFrame::stop_video_record(uint8_t stream)
 {
     if (stream > 1)
         return;
-    const Membership member = membership();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         (stream == 0 ? m_sendingCamera : m_sendingScreen) = false;
     }
     updateCamera();
-    if (member.room)
-        member.room->publish(member.uid, stream, false);
+    publish(stream, false);
     postRoomTasks({[stream](IWBZoneEvent &sink) { sink.on_vch_stop_record(stream); }});
+}
+
+// Others see the camera at 320x240 and the screen at the size being captured.
+void ZoneFrame::publish(uint8_t stream, bool on)
+{
+    const Membership member = membership();
+    if (!member.room)
+        return;
+    uint32_t width = 320, height = 240;
+    if (stream == 1) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        width = m_screenWidth;
+        height = m_screenHeight;
+    }
+    member.room->publish(member.uid, stream, on, width, height);
 }
 
 int ZoneFrame::start_local_preview()
 {
     if (get_camera_count() <= 0)
         return ERR_INVALID_PARAM;
+    uint32_t fault = 0;
+    if (takeFault(Test::StartLocalPreview, fault))
+        return int(fault);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_preview = true;
@@ -579,7 +636,7 @@ int ZoneFrame::start_video_capture(const int32_t rect[4])
 
 void ZoneFrame::set_video_resolution(const int32_t rect[4])
 {
-    if (!rect || rect[2] <= 0 || rect[3] <= 0)
+    if (!rect || !validSize(rect[2], rect[3]))
         return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -600,15 +657,23 @@ void ZoneFrame::stop_video_capture()
 
 int ZoneFrame::start_screen_capture(const int32_t rect[4])
 {
-    if (!rect || rect[2] <= 0 || rect[3] <= 0)
+    if (!rect || !validSize(rect[2], rect[3]))
         return ERR_INVALID_PARAM;
+    uint32_t fault = 0;
+    if (takeFault(Test::StartScreenCapture, fault))
+        return int(fault);
+    bool sending = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_screenCapture = true;
+        std::copy(rect, rect + 4, m_screenRect);
         m_screenWidth = uint32_t(rect[2]);
         m_screenHeight = uint32_t(rect[3]);
+        sending = m_sendingScreen;
     }
     updateCamera();
+    if (sending)
+        publish(1, true);
     return 0;
 }
 
@@ -621,14 +686,30 @@ void ZoneFrame::stop_screen_capture()
     updateCamera();
 }
 
+bool ZoneFrame::screenCapture(int32_t rect[4]) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_screenCapture)
+        return false;
+    std::copy(m_screenRect, m_screenRect + 4, rect);
+    return true;
+}
+
+// What others publish arrives by itself; playing only logs which picture is wanted.
 void ZoneFrame::play_user_video(uint32_t uid, uint8_t stream)
 {
-    m_video.setRemoteStream(uid, stream, true);
+    log(1, "play_user_video uid=" + std::to_string(uid) + " stream=" + std::to_string(stream));
 }
 
 void ZoneFrame::stop_user_video(uint32_t uid, uint8_t stream)
 {
-    m_video.setRemoteStream(uid, stream, false);
+    log(1, "stop_user_video uid=" + std::to_string(uid) + " stream=" + std::to_string(stream));
+}
+
+void ZoneFrame::setRemoteStream(
+    uint32_t uid, uint8_t stream, bool on, uint32_t width, uint32_t height)
+{
+    m_video.setRemoteStream(uid, stream, on, width, height);
 }
 
 void ZoneFrame::reset_video_sender()
@@ -676,6 +757,9 @@ int ZoneFrame::kv_set(uint32_t key, const char *data, uint32_t length)
         return ERR_CONNECT_INVALID;
     if (!data && length)
         return ERR_INVALID_PARAM;
+    uint32_t fault = 0;
+    if (takeFault(Test::KvSet, fault))
+        return int(fault);
     return member.room->kvSet(member.uid, key, std::string(data ? data : "", length));
 }
 
@@ -772,28 +856,33 @@ bool ZoneFrame::addDevice(int kind, const std::string &name)
 
 bool ZoneFrame::removeDevice(int kind, const std::string &name)
 {
-    std::string fallback;
-    bool wasSelected = false;
+    std::string newDefault;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         DeviceList &list = devices(kind);
-        size_t at = 0;
-        while (at < list.names.size() && list.names[at] != name)
-            ++at;
-        if (at == list.names.size())
+        const auto found = std::find(list.names.begin(), list.names.end(), name);
+        if (found == list.names.end())
             return false;
-        wasSelected = list.selected == at;
-        list.names.erase(list.names.begin() + long(at));
-        if (list.selected > at || list.selected >= list.names.size())
-            list.selected = list.selected > 0 ? list.selected - 1 : 0;
-        if (wasSelected && !list.names.empty())
-            fallback = list.names[list.selected];
+        const size_t at = size_t(found - list.names.begin());
+        const bool wasDefault = list.defaultIndex == at;
+        list.names.erase(found);
+        // The system falls back to its first device; a removed choice falls back to it.
+        if (wasDefault)
+            list.defaultIndex = 0;
+        else if (list.defaultIndex > at)
+            --list.defaultIndex;
+        if (list.selected == at)
+            list.selected = list.defaultIndex;
+        else if (list.selected > at)
+            --list.selected;
+        if (wasDefault && !list.names.empty())
+            newDefault = list.names[list.defaultIndex];
     }
     postDeviceTask([name](IEndpointDevEventCB &sink) { sink.on_dev_removed(name.c_str()); });
-    if (!fallback.empty() && kind != 2) {
+    if (!newDefault.empty() && kind != 2) {
         const EndpointDevFlow flow = kind == 0 ? DEV_FLOW_CAPTURE : DEV_FLOW_RENDER;
-        postDeviceTask([fallback, flow](IEndpointDevEventCB &sink) {
-            sink.on_default_device_changed(fallback.c_str(), flow, DEV_ROLE_COMMUNICATIONS);
+        postDeviceTask([newDefault, flow](IEndpointDevEventCB &sink) {
+            sink.on_default_device_changed(newDefault.c_str(), flow, DEV_ROLE_COMMUNICATIONS);
         });
     }
     return true;

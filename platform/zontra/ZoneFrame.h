@@ -120,12 +120,15 @@ public:
     bool isDispatcherThread() const { return m_dispatcher.isOwnThread(); }
     bool addDevice(int kind, const std::string &name);
     bool removeDevice(int kind, const std::string &name);
+    void setRemoteStream(uint32_t uid, uint8_t stream, bool on, uint32_t width, uint32_t height);
+    bool screenCapture(int32_t rect[4]) const;
 
 private:
     struct DeviceList
     {
         std::vector<std::string> names;
-        size_t selected = 0;
+        size_t selected = 0;     // the device in use
+        size_t defaultIndex = 0; // the system's default device, named by index -1
         uint32_t volume = 200;
     };
 
@@ -137,6 +140,9 @@ private:
     };
 
     void log(int level, const std::string &text) const;
+    int
+    sendMessage(uint32_t dst_uid, uint16_t priority, const char *data, uint32_t length, bool chat);
+    void publish(uint8_t stream, bool on);
     Membership membership() const;
     DeviceList &devices(int kind);
     int deviceCount(int kind);
@@ -166,6 +172,7 @@ private:
     uint32_t m_captureHeight = 240;
     bool m_sendingScreen = false;
     bool m_screenCapture = false;
+    int32_t m_screenRect[4] = {0, 0, 0, 0}; // as given: y counts from the screen's bottom
     uint32_t m_screenWidth = 640;
     uint32_t m_screenHeight = 360;
     bool m_micTest = false;

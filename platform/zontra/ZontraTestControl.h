@@ -35,9 +35,13 @@ public:
         std::string data;
     };
 
-    // Joins at once; the role and state bits are the participant's start values.
-    Participant(
-        uint32_t room_id, uint32_t uid, int32_t role, const std::string &name, uint32_t state = 0);
+    // Joins at once; the role and state bits are the participant's start values. By
+    // default it may chat, as the service lets students chat until they are banned.
+    Participant(uint32_t room_id,
+                uint32_t uid,
+                int32_t role,
+                const std::string &name,
+                uint32_t state = USER_CHAT);
     ~Participant();
     Participant(const Participant &) = delete;
     Participant &operator=(const Participant &) = delete;
@@ -52,6 +56,10 @@ public:
     int kvDelete(uint32_t key);
     int sendGraph(bool reliable, const std::string &data);
     int requestAtomicId(uint8_t type, uint32_t count);
+    // Starts or stops sending a stream (0 camera, 1 screen): every zone frame in the room
+    // gets its synthetic frames in its remote filters. Camera frames are 320x240 whatever
+    // the size; a screen has the given size.
+    void publish(uint8_t stream, bool on, uint32_t width = 1280, uint32_t height = 720);
 
     std::vector<Event> events() const;
     std::vector<Event> eventsOf(const std::string &kind) const;
@@ -63,12 +71,39 @@ private:
     std::shared_ptr<Impl> d;
 };
 
-// The role and state a zone frame's user gets when it joins that room (role 6 and no
-// bits otherwise, unless the room data is a JSON object with a numeric "role").
+// The role and state a zone frame's user gets when it joins that room (role 6 and the
+// chat bit otherwise, unless the room data is a JSON object with a numeric "role").
 ZONTRA_API void presetUser(uint32_t room_id, uint32_t uid, int32_t role, uint32_t state);
+// Above 0, setting the stage bit on one more member than this answers on_error(113).
 ZONTRA_API void setMaxStageCount(uint32_t room_id, int count);
-// Forgets every room and preset; participants and zone frames should have left.
+// Where the next grant of an id type (0 object ids, 1 z-order) starts looking.
+ZONTRA_API void setNextAtomicId(uint32_t room_id, uint8_t type, uint32_t value);
+// Forgets every room, preset and scripted failure, and plays replays at normal speed;
+// participants and zone frames should have left.
 ZONTRA_API void resetRooms();
+
+// Operations of the client's side that failNext can make fail.
+enum Operation {
+    StartVideoRecord,   // returns the code; on_vch_start_record carries it too
+    StartScreenCapture, // returns the code; nothing is captured
+    StartLocalPreview,  // returns the code
+    SendChatMessage,    // returns the code; nothing is delivered
+    SendCtrlMessage,    // returns the code; nothing is delivered
+    KvSet,              // returns the code; nothing is stored
+    ConnectRoom,        // returns 0; on_connect_notify carries the code, nobody joins
+    ReplaySeek,         // on_rep_seek_notify carries the code; the position stays
+    CreatePeeker,       // create_peeker returns null (the code is not used)
+    PeekerStart,        // the peeker's start returns the code
+};
+// The next `times` calls of the operation fail with the code.
+ZONTRA_API void failNext(Operation operation, uint32_t code, int times = 1);
+
+// Replays advance `factor` times faster than the clock; positions stay in recording time.
+ZONTRA_API void setReplaySpeed(double factor);
+
+// The rectangle of the running screen capture as the client gave it (x from the left,
+// y from the bottom of the screen); false when none runs.
+ZONTRA_API bool screenCapture(int32_t rect[4]);
 
 ZONTRA_API std::map<uint32_t, std::string> roomStore(uint32_t room_id);
 ZONTRA_API std::vector<std::pair<uint32_t, std::string>> roomGraphLog(uint32_t room_id);

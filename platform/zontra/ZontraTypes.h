@@ -63,6 +63,9 @@ enum EndpointDevRole : uint32_t {
 // Roles the service gives to room members.
 enum UserRole : int32_t { ROLE_STUDENT = 6, ROLE_TEACHER = 9, ROLE_ASSISTANT = 12 };
 
+// Room bits (the high byte of the mode word).
+enum RoomBit : uint8_t { ROOM_CHAT_FORBIDDEN = 0x1, ROOM_MIC_OPEN = 0x2, ROOM_ANSWER_SHEET = 0x4 };
+
 // User state bits.
 enum UserStateBit : uint32_t {
     USER_MIC = 0x1,
@@ -89,6 +92,9 @@ enum ErrorCode : uint32_t {
     ERR_CONNECT_INVALID = 101,
     ERR_ROOM_NOT_EXIST = 107,
     ERR_REPEAT_CONNECT = 110,
+    ERR_UP_MIC_FULL = 113,       // the stage holds as many as the room allows
+    ERR_TEXT_CHAT_LIMITED = 121, // the sender may not chat
+    ERR_TEXT_CHAT_LOCKED = 122,  // the room's chat is closed
     ERR_INVALID_PARAM = 901,
     ERR_FORBIDDEN_REQUEST = 902
 };

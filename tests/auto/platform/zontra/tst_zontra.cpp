@@ -7,11 +7,16 @@
 #include "SystemInfo.h"
 #include "ZontraTestControl.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -95,7 +100,7 @@ public:
     void on_user_auth_state_change(uint32_t, bool) override {}
     void on_user_head_state_change(uint32_t, bool) override {}
     void on_user_pen_state_change(uint32_t, bool) override {}
-    void on_kickout_notify(uint32_t) override {}
+    void on_kickout_notify(uint32_t uid) override { add("kickout", uid); }
     void on_error(uint32_t code) override { add("error", code); }
     void on_lock_notify() override { add("lock"); }
     void on_graph_data(uint32_t uid, const char *d, int l) override
@@ -111,10 +116,10 @@ public:
     void on_vch_connect_notify(int) override {}
     void on_vch_error_notify(int) override {}
     void on_vch_disconnect_notify() override {}
-    void on_vch_start_record(uint8_t pic, int) override { add("start_record", pic); }
+    void on_vch_start_record(uint8_t pic, int r) override { add("start_record", pic, uint32_t(r)); }
     void on_vch_stop_record(uint8_t) override {}
-    void on_vch_start_play(uint8_t, uint32_t) override {}
-    void on_vch_stop_play(uint8_t, uint32_t) override {}
+    void on_vch_start_play(uint8_t pic, uint32_t uid) override { add("start_play", uid, pic); }
+    void on_vch_stop_play(uint8_t pic, uint32_t uid) override { add("stop_play", uid, pic); }
     void on_vch_state(uint32_t, uint32_t) override {}
     void on_vch_adjust(uint8_t, uint32_t, int) override {}
     void on_kv_op_notify(KVOperation op, uint32_t key, const char *d, int l) override
@@ -131,6 +136,22 @@ public:
     void on_rep_playing(int ms) override { add("rep_playing", uint32_t(ms)); }
     void on_rep_seeking(int) override {}
     void on_rep_seek_notify(int r) override { add("rep_seek", uint32_t(r)); }
+    Item first(const std::string &kind) const
+    {
+        for (const Item &item : items()) {
+            if (item.kind == kind)
+                return item;
+        }
+        return Item();
+    }
+    bool has(const std::string &kind, uint32_t a) const
+    {
+        for (const Item &item : items()) {
+            if (item.kind == kind && item.a == a)
+                return true;
+        }
+        return false;
+    }
     void on_rep_finished_notify() override { add("rep_finished"); }
     void on_atomic_id_notify(uint8_t type, uint32_t first, uint32_t count) override
     {
@@ -166,11 +187,30 @@ private:
 class FrameCounter : public ILocalVideoFilter, public IRemoteVideoFilter, public IPeekerFilter
 {
 public:
-    void on_local_video(uint8_t, const VideoFrame &frame) override { check(frame); }
-    void on_remote_video(uint32_t uid, uint8_t, const VideoFrame &frame) override
+    struct Source
+    {
+        int frames = 0;
+        uint32_t width = 0;
+        uint32_t height = 0;
+    };
+
+    void on_local_video(uint8_t stream, const VideoFrame &frame) override
+    {
+        note(0, stream, frame);
+        check(frame);
+    }
+    void on_remote_video(uint32_t uid, uint8_t stream, const VideoFrame &frame) override
     {
         lastUid = uid;
+        note(uid, stream, frame);
         check(frame);
+    }
+    // Frames of (uid, stream) so far; uid 0 is the local side.
+    Source source(uint32_t uid, uint8_t stream) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_sources.find({uid, stream});
+        return it == m_sources.end() ? Source() : it->second;
     }
     int write(uint32_t uid, uint32_t room, const VideoFrame &frame) override
     {
@@ -193,6 +233,19 @@ public:
     std::atomic<int> frames{0};
     std::atomic<uint32_t> lastUid{0};
     std::atomic<uint32_t> roomOf500{0};
+
+private:
+    void note(uint32_t uid, uint8_t stream, const VideoFrame &frame)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Source &source = m_sources[{uid, stream}];
+        ++source.frames;
+        source.width = frame.width;
+        source.height = frame.height;
+    }
+
+    mutable std::mutex m_mutex;
+    std::map<std::pair<uint32_t, uint8_t>, Source> m_sources;
 };
 
 bool waitFor(const std::function<bool()> &condition, int ms = 5000)
@@ -201,6 +254,11 @@ bool waitFor(const std::function<bool()> &condition, int ms = 5000)
 }
 
 } // namespace
+
+using Check = std::function<void(IZoneFrame *, SinkRecorder *)>;
+using Attempt = std::function<int(IZoneFrame *, SinkRecorder *)>;
+Q_DECLARE_METATYPE(Check)
+Q_DECLARE_METATYPE(Attempt)
 
 class tst_Zontra : public QObject
 {
@@ -220,10 +278,21 @@ private slots:
     void connectDeliversSnapshotsInOrder();
     void connectAnswersOnLibraryThread();
     void repeatedConnectIsRefused();
-    void videoFiltersGetFramesUntilRemoved();
-    void devicesComeAndGo();
+    void publishedStreamsReachZoneFrame();
+    void libraryOperations_data();
+    void libraryOperations();
+    void kickedMemberIsGoneAndSilent();
+    void chatRules_data();
+    void chatRules();
+    void stageLimit();
+    void failNext_data();
+    void failNext();
+    void idBlocksStayBelowLimit();
     void replayPlaysSeeksAndFinishes();
+    void replaySpeedAndFailedSeek();
+    void leaveWhileJoiningLeavesNoGhost();
     void peekerStreamsAndStopsBeforeDestroy();
+    void peekerUnregisterWaitsForCallbacks();
     void systemInfoAndBase64_data();
     void systemInfoAndBase64();
 
@@ -253,6 +322,7 @@ void tst_Zontra::cleanup()
 IZoneFrame *tst_Zontra::connectFrame(uint32_t room, uint32_t uid, int32_t role, uint32_t state)
 {
     Test::presetUser(room, uid, role, state);
+    m_sink->clear();
     ConnectRoomInfo info;
     info.uid = uid;
     info.room_id = room;
@@ -374,23 +444,36 @@ void tst_Zontra::stateOperations_data()
     QTest::addColumn<uint>("startBits");
     QTest::addColumn<uint>("endBits");
     QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<uint>("refusal");
 
+    const QStringList grants{"user_mic_state_change", "user_stage_state_change",
+                             "user_auth_state_change", "user_head_state_change",
+                             "user_pen_state_change"};
     QTest::newRow("teacher opens mic")
-        << 9 << false << 3 << 0x1u << 0u << 0x1u << QStringList{"user_mic_state_change"};
+        << 9 << false << 3 << 0x1u << 0u << 0x1u << QStringList{"user_mic_state_change"} << 0u;
     QTest::newRow("stage with mic")
         << 9 << false << 3 << 0x3u << 0u << 0x3u
-        << QStringList{"user_mic_state_change", "user_stage_state_change"};
+        << QStringList{"user_mic_state_change", "user_stage_state_change"} << 0u;
     QTest::newRow("assistant clears 0x73")
-        << 12 << false << 4 << 0x73u << 0x7Fu << 0x0Cu
-        << QStringList{"user_mic_state_change", "user_stage_state_change", "user_auth_state_change",
-                       "user_head_state_change", "user_pen_state_change"};
+        << 12 << false << 4 << 0x73u << 0x7Fu << 0x0Cu << grants << 0u;
     QTest::newRow("setting a set bit changes nothing")
-        << 9 << false << 3 << 0x4u << 0x4u << 0x4u << QStringList{};
+        << 9 << false << 3 << 0x4u << 0x4u << 0x4u << QStringList{} << 0u;
     QTest::newRow("kick") << 9 << false << 3 << 0x8u << 0u << 0x8u
-                          << QStringList{"user_kick_state_change"};
-    QTest::newRow("student on other") << 6 << false << 3 << 0x10u << 0u << 0u << QStringList{};
-    QTest::newRow("student on own bits")
-        << 6 << true << 3 << 0x1u << 0u << 0x1u << QStringList{"user_mic_state_change"};
+                          << QStringList{"user_kick_state_change"} << 0u;
+    QTest::newRow("student on other")
+        << 6 << false << 3 << 0x10u << 0u << 0u << QStringList{} << 902u;
+    QTest::newRow("student opens own mic")
+        << 6 << true << 3 << 0x1u << 0x4u << 0x5u << QStringList{"user_mic_state_change"} << 0u;
+    QTest::newRow("student gives up own grants")
+        << 6 << true << 4 << 0x73u << 0x77u << 0x4u << grants << 0u;
+    QTest::newRow("student puts self on stage")
+        << 6 << true << 3 << 0x2u << 0x4u << 0x4u << QStringList{} << 902u;
+    QTest::newRow("student lifts own chat ban")
+        << 6 << true << 3 << 0x4u << 0u << 0u << QStringList{} << 902u;
+    QTest::newRow("student takes the pen, board and head")
+        << 6 << true << 3 << 0x71u << 0x4u << 0x4u << QStringList{} << 902u;
+    QTest::newRow("student clears own kick")
+        << 6 << true << 4 << 0x8u << 0xCu << 0xCu << QStringList{} << 902u;
 }
 
 void tst_Zontra::stateOperations()
@@ -402,12 +485,11 @@ void tst_Zontra::stateOperations()
     QFETCH(uint, startBits);
     QFETCH(uint, endBits);
     QFETCH(QStringList, changes);
+    QFETCH(uint, refusal);
 
-    Participant sender(1, 10, senderRole, "sender");
-    Participant target(1, 20, ROLE_STUDENT, "target", startBits);
+    Participant sender(1, 10, senderRole, "sender", ownBits ? startBits : uint32_t(USER_CHAT));
+    Participant target(1, 20, ROLE_STUDENT, "target", ownBits ? uint32_t(USER_CHAT) : startBits);
     Participant &changed = ownBits ? sender : target;
-    if (ownBits) // the sender changes its own bits, starting from the same value
-        QCOMPARE(sender.stateOp(4, 10, 0xFF), 0);
     target.clearEvents();
     sender.clearEvents();
 
@@ -424,12 +506,12 @@ void tst_Zontra::stateOperations()
         if (user.uid == changed.uid())
             QCOMPARE(user.state, endBits);
     }
-    const bool forbidden = senderRole == 6 && !ownBits;
-    QCOMPARE(result != 0, forbidden);
-    QCOMPARE(sender.eventsOf("error").size(), size_t(forbidden ? 1 : 0));
-    if (forbidden)
-        QCOMPARE(sender.eventsOf("error")[0].a, 902u);
-    QCOMPARE(target.eventsOf("kickout_notify").size(), size_t(value == 0x8 ? 1 : 0));
+    QCOMPARE(uint(result), refusal);
+    QCOMPARE(sender.eventsOf("error").size(), size_t(refusal ? 1 : 0));
+    if (refusal)
+        QCOMPARE(sender.eventsOf("error")[0].a, refusal);
+    QCOMPARE(target.eventsOf("kickout_notify").size(),
+             size_t(operation == 3 && value == 0x8 ? 1 : 0));
 }
 
 void tst_Zontra::roomBitsShiftIntoModeWord()
@@ -532,60 +614,420 @@ void tst_Zontra::repeatedConnectIsRefused()
     QVERIFY(m_frame->get_local_user(self) != 0);
 }
 
-void tst_Zontra::videoFiltersGetFramesUntilRemoved()
+void tst_Zontra::publishedStreamsReachZoneFrame()
 {
     QVERIFY(connectFrame(5, 20, ROLE_TEACHER));
-    Participant student(5, 30, ROLE_STUDENT, "s");
-    FrameCounter local, remote;
-    m_frame->add_local_video_filter(&local);
+    FrameCounter remote;
     m_frame->add_remote_video_filter(&remote);
-    QCOMPARE(m_frame->start_video_record(0), 0);
-    QVERIFY(waitFor([this] { return m_sink->has("start_record"); }));
-    m_frame->play_user_video(30, 0);
+    Participant student(5, 30, ROLE_STUDENT, "s");
+    Participant sharer(5, 31, ROLE_STUDENT, "sh");
+    student.publish(0, true, 640, 480);
+    sharer.publish(1, true, 1024, 768);
+    QVERIFY(waitFor(
+        [&] { return remote.source(30, 0).frames >= 3 && remote.source(31, 1).frames >= 3; }));
+    QCOMPARE(remote.source(30, 0).width, 320u); // a camera is always 320x240
+    QCOMPARE(remote.source(30, 0).height, 240u);
+    QCOMPARE(remote.source(31, 1).width, 1024u);
+    QCOMPARE(remote.source(31, 1).height, 768u);
+    QVERIFY(remote.source(30, 1).frames == 0 && remote.source(31, 0).frames == 0);
+    QVERIFY(m_sink->has("start_play", 30) && m_sink->has("start_play", 31));
 
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY(waitFor([&] { return local.frames >= 15; }));
-    const qint64 elapsed = timer.elapsed();
-    QVERIFY2(elapsed > 600 && elapsed < 3000, QByteArray::number(elapsed)); // about 15 per second
-    QVERIFY(waitFor([&] { return remote.frames >= 3; }));
-    QCOMPARE(remote.lastUid.load(), 30u);
-
-    m_frame->remove_local_video_filter(&local);
-    m_frame->remove_remote_video_filter(&remote);
-    const int localAfter = local.frames;
-    const int remoteAfter = remote.frames;
+    // Unpublishing stops the camera, leaving stops the share.
+    student.publish(0, false);
+    sharer.leave();
+    QVERIFY(waitFor([&] { return m_sink->has("stop_play", 30) && m_sink->has("stop_play", 31); }));
+    QTest::qWait(150);
+    const int camera = remote.source(30, 0).frames;
+    const int screen = remote.source(31, 1).frames;
     QTest::qWait(300);
-    QCOMPARE(local.frames.load(), localAfter);
-    QCOMPARE(remote.frames.load(), remoteAfter);
+    QCOMPARE(remote.source(30, 0).frames, camera);
+    QCOMPARE(remote.source(31, 1).frames, screen);
+
+    // A zone frame that enters later gets what is being published.
+    student.publish(1, true, 800, 600);
+    m_frame->leave_room();
+    m_sink->clear();
+    QVERIFY(connectFrame(5, 20, ROLE_TEACHER));
+    QVERIFY(m_sink->has("start_play", 30));
+    QVERIFY(waitFor([&] { return remote.source(30, 1).frames >= 2; }));
+    QCOMPARE(remote.source(30, 1).width, 800u);
+
+    // The zone frame's own share reaches the others at the size it captures.
+    student.clearEvents();
+    QCOMPARE(m_frame->start_video_record(1), 0);
+    const int32_t rect[4] = {16, 40, 640, 360};
+    QCOMPARE(m_frame->start_screen_capture(rect), 0);
+    const auto plays = student.eventsOf("vch_start_play");
+    QCOMPARE(plays.size(), size_t(1));
+    QCOMPARE(plays[0].a, 1u);
+    QCOMPARE(plays[0].b, 20u);
+    int32_t captured[4] = {};
+    QVERIFY(Test::screenCapture(captured));
+    QCOMPARE(std::vector<int32_t>(captured, captured + 4), std::vector<int32_t>(rect, rect + 4));
+    m_frame->remove_remote_video_filter(&remote);
 }
 
-void tst_Zontra::devicesComeAndGo()
+void tst_Zontra::libraryOperations_data()
 {
-    char name[128] = {};
-    QCOMPARE(m_frame->get_mic_count(), 2);
-    QCOMPARE(m_frame->get_mic_name(-1, name), 0);
-    QCOMPARE(std::string(name), std::string("Built-in Microphone"));
-    m_frame->select_mic("USB Microphone", 14);
-    QCOMPARE(m_frame->get_mic_name(-1, name), 0);
-    QCOMPARE(std::string(name), std::string("USB Microphone"));
-    QVERIFY(m_frame->get_mic_name(5, name) != 0);
+    QTest::addColumn<Check>("check");
 
-    QVERIFY(Test::addDevice(Test::Camera, "Document Camera"));
-    QCOMPARE(m_frame->get_camera_count(), 3);
-    QVERIFY(Test::removeDevice(Test::Microphone, "USB Microphone"));
-    QVERIFY(waitFor([this] { return m_sink->has("dev_default"); }));
-    QCOMPARE(m_sink->kinds(),
-             (std::vector<std::string>{"dev_added", "dev_removed", "dev_default"}));
-    QCOMPARE(m_frame->get_mic_name(-1, name), 0);
-    QCOMPARE(std::string(name), std::string("Built-in Microphone"));
-    QVERIFY(!Test::removeDevice(Test::Microphone, "USB Microphone"));
+    QTest::newRow("levels 0 to 100 in the low 16 bits") << Check([](IZoneFrame *f, SinkRecorder *) {
+        Participant speaker(2, 30, ROLE_STUDENT, "s", USER_MIC);
+        for (int i = 0; i < 20; ++i) {
+            for (uint32_t level :
+                 {f->get_mic_level(), f->get_speaker_level(), f->get_user_audio_level(30)})
+                QVERIFY2(level <= 100, QByteArray::number(level));
+            QTest::qWait(5);
+        }
+        QCOMPARE(f->get_user_audio_level(999), 0u);
+    });
+    QTest::newRow("volumes 0 to 255, or none") << Check([](IZoneFrame *f, SinkRecorder *) {
+        f->set_mic_volume(300);
+        QCOMPARE(f->get_mic_volume(), 255u);
+        f->set_speaker_volume(17);
+        QCOMPARE(f->get_speaker_volume(), 17u);
+        QVERIFY(Test::removeDevice(Test::Microphone, "Built-in Microphone"));
+        QVERIFY(Test::removeDevice(Test::Microphone, "USB Microphone"));
+        QCOMPARE(f->get_mic_count(), 0);
+        QCOMPARE(f->get_mic_volume(), 0xFFFFFFFFu);
+        char name[128];
+        QVERIFY(f->get_mic_name(-1, name) != 0);
+    });
+    QTest::newRow("index -1 names the system's default")
+        << Check([](IZoneFrame *f, SinkRecorder *sink) {
+               char name[128] = {};
+               QCOMPARE(f->get_mic_count(), 2);
+               f->select_mic("USB Microphone", 14);
+               QCOMPARE(f->get_mic_name(-1, name), 0);
+               QCOMPARE(std::string(name), std::string("Built-in Microphone"));
+               QVERIFY(f->get_mic_name(2, name) != 0);
+               QVERIFY(f->get_mic_name(-2, name) != 0);
+               // The default going away makes the next one the default, and says so.
+               QVERIFY(Test::addDevice(Test::Camera, "Document Camera"));
+               QCOMPARE(f->get_camera_count(), 3);
+               QVERIFY(Test::removeDevice(Test::Microphone, "Built-in Microphone"));
+               QVERIFY(waitFor([sink] { return sink->has("dev_default"); }));
+               QCOMPARE(sink->kinds(),
+                        (std::vector<std::string>{"dev_added", "dev_removed", "dev_default"}));
+               QCOMPARE(sink->items().back().data, std::string("USB Microphone"));
+               QCOMPARE(f->get_mic_name(-1, name), 0);
+               QCOMPARE(std::string(name), std::string("USB Microphone"));
+               QVERIFY(!Test::removeDevice(Test::Microphone, "Built-in Microphone"));
+           });
+    QTest::newRow("names are UTF-8, NUL-ended, in a zero-filled buffer")
+        << Check([](IZoneFrame *f, SinkRecorder *) {
+               std::string longName;
+               for (int i = 0; i < 60; ++i)
+                   longName += "摄"; // 3 bytes each: 180 bytes
+               QVERIFY(Test::addDevice(Test::Camera, longName));
+               char buffer[128];
+               std::memset(buffer, 0x7F, sizeof buffer);
+               QCOMPARE(f->get_camera_name(2, buffer), 0);
+               const std::string name(buffer);
+               QCOMPARE(name.size(), size_t(126)); // 42 whole characters
+               QCOMPARE(name, longName.substr(0, 126));
+               QVERIFY(QString::fromUtf8(name.c_str()).size() == 42);
+               for (size_t i = name.size(); i < sizeof buffer; ++i)
+                   QCOMPARE(buffer[i], '\0');
+           });
+    QTest::newRow("a removed filter is never called again")
+        << Check([](IZoneFrame *f, SinkRecorder *) {
+               struct SelfRemoving : ILocalVideoFilter
+               {
+                   void on_local_video(uint8_t, const VideoFrame &) override
+                   {
+                       ++calls;
+                       frame->remove_local_video_filter(this);
+                   }
+                   IZoneFrame *frame = nullptr;
+                   std::atomic<int> calls{0};
+               } once;
+               once.frame = f;
+               FrameCounter counter;
+               f->add_local_video_filter(&counter);
+               f->add_local_video_filter(&once);
+               QCOMPARE(f->start_local_preview(), 0);
+               QVERIFY(waitFor([&] { return counter.frames >= 3; }));
+               f->remove_local_video_filter(&counter);
+               const int frames = counter.frames;
+               QTest::qWait(250);
+               QCOMPARE(counter.frames.load(), frames);
+               QCOMPARE(once.calls.load(), 1);
+               f->stop_local_preview();
+           });
+    QTest::newRow("sizes in multiples of 4") << Check([](IZoneFrame *f, SinkRecorder *) {
+        const int32_t odd[4] = {0, 0, 1022, 768};
+        QCOMPARE(f->start_screen_capture(odd), int(ERR_INVALID_PARAM));
+        int32_t captured[4];
+        QVERIFY(!Test::screenCapture(captured));
+        FrameCounter counter;
+        f->add_local_video_filter(&counter);
+        const int32_t uneven[4] = {0, 0, 642, 480};
+        f->set_video_resolution(uneven);
+        QCOMPARE(f->start_local_preview(), 0);
+        QVERIFY(waitFor([&] { return counter.source(0, 0).frames >= 1; }));
+        QCOMPARE(counter.source(0, 0).width, 320u);
+        const int32_t even[4] = {0, 0, 640, 480};
+        f->set_video_resolution(even);
+        QVERIFY(waitFor([&] { return counter.source(0, 0).width == 640; }));
+        QCOMPARE(counter.source(0, 0).height, 480u);
+        f->remove_local_video_filter(&counter);
+        f->stop_local_preview();
+    });
+}
 
-    QVERIFY(m_frame->get_mic_level() <= 100);
-    m_frame->set_speaker_volume(300);
-    QCOMPARE(m_frame->get_speaker_volume(), 255u);
-    QVERIFY(Test::fireRoomEvent([](IWBZoneEvent &sink) { sink.on_lock_notify(); }));
-    QVERIFY(waitFor([this] { return m_sink->has("lock"); }));
+void tst_Zontra::libraryOperations()
+{
+    QFETCH(Check, check);
+    check(m_frame, m_sink);
+}
+
+void tst_Zontra::kickedMemberIsGoneAndSilent()
+{
+    Participant teacher(6, 10, ROLE_TEACHER, "t");
+    Participant student(6, 20, ROLE_STUDENT, "s");
+    Participant other(6, 30, ROLE_STUDENT, "o");
+    QCOMPARE(teacher.stateOp(3, 20, USER_KICKED), 0);
+    const auto seen = student.events();
+    QVERIFY(seen.size() >= 2);
+    QCOMPARE(seen.back().kind, std::string("kickout_notify"));
+    QCOMPARE(other.eventsOf("del_user").at(0).a, 20u);
+    QCOMPARE(other.eventsOf("del_user").at(0).b & USER_KICKED, uint32_t(USER_KICKED));
+    QCOMPARE(Test::roomUsers(6).size(), size_t(2));
+
+    other.clearEvents();
+    teacher.clearEvents();
+    QCOMPARE(student.sendCtrl(0, "still here"), int(ERR_CONNECT_INVALID));
+    QCOMPARE(student.sendChat(0, "hello"), int(ERR_CONNECT_INVALID));
+    QCOMPARE(student.kvSet(1, "x"), int(ERR_CONNECT_INVALID));
+    QCOMPARE(student.sendGraph(true, "g"), int(ERR_CONNECT_INVALID));
+    QCOMPARE(student.stateOp(3, 20, USER_MIC), int(ERR_CONNECT_INVALID));
+    QCOMPARE(student.requestAtomicId(0, 10), int(ERR_CONNECT_INVALID));
+    QCOMPARE(other.eventCount() + teacher.eventCount(), size_t(0));
+    QVERIFY(Test::roomStore(6).empty());
+
+    // The client's own zone frame, kicked, is out of the room the same way.
+    QVERIFY(connectFrame(6, 40, ROLE_STUDENT));
+    QCOMPARE(teacher.stateOp(3, 40, USER_KICKED), 0);
+    QVERIFY(waitFor([this] { return m_sink->has("kickout"); }));
+    QCOMPARE(teacher.eventsOf("del_user").back().a, 40u);
+    QCOMPARE(m_frame->send_ctrl_message(0, 0, "x", 1), int(ERR_CONNECT_INVALID));
+    UserInfo self;
+    QVERIFY(m_frame->get_local_user(self) != 0);
+    QVERIFY(teacher.eventsOf("ctrl_message").empty());
+}
+
+void tst_Zontra::chatRules_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<uint>("bits");
+    QTest::addColumn<bool>("roomBan");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("student may chat") << 6 << 0x4u << false << 0;
+    QTest::newRow("student banned") << 6 << 0x0u << false << 121;
+    QTest::newRow("room closed") << 6 << 0x4u << true << 122;
+    QTest::newRow("room closed and banned") << 6 << 0x0u << true << 122;
+    QTest::newRow("observer banned") << 3 << 0x0u << false << 121;
+    QTest::newRow("teacher in a closed room") << 9 << 0x0u << true << 0;
+    QTest::newRow("staff banned") << 12 << 0x0u << true << 0;
+}
+
+void tst_Zontra::chatRules()
+{
+    QFETCH(int, role);
+    QFETCH(uint, bits);
+    QFETCH(bool, roomBan);
+    QFETCH(int, result);
+
+    Participant teacher(3, 10, ROLE_TEACHER, "t");
+    Participant sender(3, 20, role, "s", bits);
+    if (roomBan)
+        QCOMPARE(teacher.stateOp(5, 0, ROOM_CHAT_FORBIDDEN), 0);
+    QCOMPARE(sender.sendChat(0, "hi"), result);
+    QCOMPARE(teacher.eventsOf("chat_message").size(), size_t(result == 0 ? 1 : 0));
+    QCOMPARE(sender.sendCtrl(0, "handup"), 0); // control messages are not chat
+    QCOMPARE(teacher.eventsOf("ctrl_message").size(), size_t(1));
+
+    // A zone-frame user without a preset may chat, as a default participant may.
+    if (role == 6 && bits == 0x4 && !roomBan) {
+        ConnectRoomInfo info;
+        info.uid = 40;
+        info.room_id = 3;
+        QCOMPARE(m_frame->connect_room(info), 0);
+        QVERIFY(waitFor([this] { return m_sink->has("graph_end"); }));
+        UserInfo self;
+        QCOMPARE(m_frame->get_local_user(self), 0);
+        QCOMPARE(self.state, uint32_t(USER_CHAT));
+        QCOMPARE(m_frame->send_chat_message(0, 0, "hi", 2), 0);
+        QCOMPARE(teacher.eventsOf("chat_message").size(), size_t(2));
+    }
+}
+
+void tst_Zontra::stageLimit()
+{
+    Test::setMaxStageCount(4, 2);
+    Participant teacher(4, 10, ROLE_TEACHER, "t");
+    Participant first(4, 20, ROLE_STUDENT, "a", USER_CHAT | USER_STAGE);
+    Participant second(4, 30, ROLE_STUDENT, "b");
+    Participant third(4, 40, ROLE_STUDENT, "c");
+    QCOMPARE(teacher.stateOp(3, 30, USER_STAGE | USER_MIC), 0);
+    QCOMPARE(teacher.stateOp(3, 20, USER_STAGE), 0); // already on: no newcomer
+    teacher.clearEvents();
+    third.clearEvents();
+    QCOMPARE(teacher.stateOp(3, 40, USER_STAGE), int(ERR_UP_MIC_FULL));
+    QCOMPARE(teacher.eventsOf("error").size(), size_t(1));
+    QCOMPARE(teacher.eventsOf("error")[0].a, uint32_t(ERR_UP_MIC_FULL));
+    QVERIFY(third.events().empty());
+    QCOMPARE(teacher.stateOp(3, 0, USER_STAGE), int(ERR_UP_MIC_FULL));
+    QCOMPARE(teacher.stateOp(3, 40, USER_MIC), 0); // other bits are not limited
+    QCOMPARE(teacher.stateOp(4, 30, USER_STAGE), 0);
+    QCOMPARE(teacher.stateOp(3, 40, USER_STAGE), 0);
+    int onStage = 0;
+    for (const UserInfo &user : Test::roomUsers(4))
+        onStage += (user.state & USER_STAGE) ? 1 : 0;
+    QCOMPARE(onStage, 2);
+}
+
+void tst_Zontra::failNext_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<Attempt>("attempt");
+
+    // Each attempt returns what the caller saw: the code of the operation's answer.
+    QTest::newRow("start_video_record")
+        << int(Test::StartVideoRecord) << Attempt([](IZoneFrame *f, SinkRecorder *sink) {
+               sink->clear();
+               const int r = f->start_video_record(0);
+               waitFor([sink] { return sink->has("start_record"); });
+               if (uint32_t(r) != sink->first("start_record").b)
+                   return -1;
+               f->stop_video_record(0);
+               return r;
+           });
+    QTest::newRow("start_screen_capture")
+        << int(Test::StartScreenCapture) << Attempt([](IZoneFrame *f, SinkRecorder *) {
+               const int32_t rect[4] = {0, 0, 320, 240};
+               const int r = f->start_screen_capture(rect);
+               int32_t seen[4];
+               if ((r == 0) != Test::screenCapture(seen))
+                   return -1;
+               f->stop_screen_capture();
+               return r;
+           });
+    QTest::newRow("start_local_preview")
+        << int(Test::StartLocalPreview) << Attempt([](IZoneFrame *f, SinkRecorder *) {
+               const int r = f->start_local_preview();
+               f->stop_local_preview();
+               return r;
+           });
+    QTest::newRow("send_chat_message")
+        << int(Test::SendChatMessage) << Attempt([](IZoneFrame *f, SinkRecorder *) {
+               Participant peer(12, 30, ROLE_TEACHER, "p");
+               const int r = f->send_chat_message(0, 0, "hi", 2);
+               const bool got = !peer.eventsOf("chat_message").empty();
+               return got == (r == 0) ? r : -1;
+           });
+    QTest::newRow("send_ctrl_message")
+        << int(Test::SendCtrlMessage) << Attempt([](IZoneFrame *f, SinkRecorder *) {
+               Participant peer(12, 30, ROLE_TEACHER, "p");
+               const int r = f->send_ctrl_message(0, 0, "x", 1);
+               const bool got = !peer.eventsOf("ctrl_message").empty();
+               return got == (r == 0) ? r : -1;
+           });
+    QTest::newRow("kv_set") << int(Test::KvSet) << Attempt([](IZoneFrame *f, SinkRecorder *) {
+        const int r = f->kv_set(7, "v", 1);
+        const bool stored = Test::roomStore(12).count(7) != 0;
+        f->kv_delete(7);
+        return stored == (r == 0) ? r : -1;
+    });
+    QTest::newRow("connect_room") << int(Test::ConnectRoom)
+                                  << Attempt([](IZoneFrame *f, SinkRecorder *sink) {
+                                         f->leave_room();
+                                         sink->clear();
+                                         ConnectRoomInfo info;
+                                         info.uid = 20;
+                                         info.room_id = 12;
+                                         if (f->connect_room(info) != 0)
+                                             return -1;
+                                         waitFor([sink] { return sink->has("connect"); });
+                                         const int r = int(sink->first("connect").a);
+                                         bool joined = false;
+                                         for (const UserInfo &user : Test::roomUsers(12))
+                                             joined = joined || user.uid == 20;
+                                         return joined == (r == 0) ? r : -1;
+                                     });
+    QTest::newRow("create_peeker")
+        << int(Test::CreatePeeker) << Attempt([](IZoneFrame *, SinkRecorder *) {
+               IPeeker *peeker = create_peeker();
+               destroy_peeker();
+               return peeker ? 0 : 1;
+           });
+    QTest::newRow("peeker start") << int(Test::PeekerStart)
+                                  << Attempt([](IZoneFrame *, SinkRecorder *) {
+                                         IPeeker *peeker = create_peeker();
+                                         const uint32_t uid = 5;
+                                         const int r =
+                                             peeker->start(1, "127.0.0.1", 1, 1, &uid, nullptr);
+                                         destroy_peeker();
+                                         return r;
+                                     });
+}
+
+void tst_Zontra::failNext()
+{
+    QFETCH(int, operation);
+    QFETCH(Attempt, attempt);
+    QVERIFY(connectFrame(12, 20, ROLE_STUDENT, USER_CHAT));
+    const uint32_t code = operation == Test::CreatePeeker ? 1 : 107;
+    Test::failNext(Test::Operation(operation), code, 2);
+    QCOMPARE(attempt(m_frame, m_sink), int(code));
+    QCOMPARE(attempt(m_frame, m_sink), int(code));
+    QCOMPARE(attempt(m_frame, m_sink), 0);
+    // resetRooms forgets what was scripted.
+    Test::failNext(Test::Operation(operation), code);
+    m_frame->leave_room();
+    Test::resetRooms();
+    QVERIFY(connectFrame(12, 20, ROLE_STUDENT, USER_CHAT));
+    QCOMPARE(attempt(m_frame, m_sink), 0);
+}
+
+void tst_Zontra::idBlocksStayBelowLimit()
+{
+    Test::setNextAtomicId(2, 0, 65000);
+    Participant a(2, 10, ROLE_TEACHER, "a");
+    Participant b(2, 20, ROLE_STUDENT, "b");
+    auto lastGrant = [](Participant &p) {
+        const auto grants = p.eventsOf("atomic_id_notify");
+        return grants.empty() ? std::make_pair(0u, 0u)
+                              : std::make_pair(grants.back().b, grants.back().c);
+    };
+    using Grant = std::pair<uint32_t, uint32_t>;
+    QCOMPARE(a.requestAtomicId(0, 500), 0);
+    QCOMPARE(lastGrant(a), Grant(65000, 500));
+    QCOMPARE(b.requestAtomicId(0, 30), 0);
+    QCOMPARE(lastGrant(b), Grant(65500, 30));
+    // A live board object's key is skipped, as is a held block.
+    QCOMPARE(a.kvSet(0x64000000 | 65531, "{}"), 0);
+    QCOMPARE(a.requestAtomicId(0, 4), 0);
+    QCOMPARE(lastGrant(a), Grant(65532, 4));
+    // Nothing fits below 65536 any more: the lowest free run, past a live key.
+    QCOMPARE(a.kvSet(0x64000000 | 3, "{}"), 0);
+    QCOMPARE(b.requestAtomicId(0, 10), 0);
+    QCOMPARE(lastGrant(b), Grant(4, 10));
+    // No run of that size left: refused, nothing granted.
+    const size_t grants = a.eventsOf("atomic_id_notify").size();
+    QCOMPARE(a.requestAtomicId(0, 65000), int(ERR_INVALID_PARAM));
+    QCOMPARE(a.eventsOf("atomic_id_notify").size(), grants);
+    // A member that leaves frees its blocks.
+    b.leave();
+    Test::setNextAtomicId(2, 0, 65490);
+    QCOMPARE(a.requestAtomicId(0, 30), 0);
+    QCOMPARE(lastGrant(a), Grant(65500, 30));
+    // Z-order values are counted on their own.
+    Test::setNextAtomicId(2, 1, 900);
+    QCOMPARE(a.requestAtomicId(1, 1), 0);
+    QCOMPARE(lastGrant(a), Grant(900, 1));
 }
 
 void tst_Zontra::replayPlaysSeeksAndFinishes()
@@ -644,6 +1086,85 @@ void tst_Zontra::replayPlaysSeeksAndFinishes()
     m_frame->leave_room();
 }
 
+void tst_Zontra::replaySpeedAndFailedSeek()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("fast.rec")).toStdString();
+    {
+        Participant teacher(9, 10, ROLE_TEACHER, "t");
+        teacher.kvSet(1, "start");
+        QTest::qWait(1200);
+        teacher.sendGraph(true, "late stroke");
+        QVERIFY(Test::saveRecording(9, path));
+    }
+    Test::setReplaySpeed(8);
+    ConnectRoomInfo info;
+    info.uid = 88888888;
+    info.room_id = 9;
+    info.replay = true;
+    info.replay_path = path;
+    QElapsedTimer timer;
+    timer.start();
+    IReplayPlayer *player = m_frame->open_replay(info);
+    QVERIFY(player);
+    QVERIFY(waitFor([this] { return m_sink->has("rep_finished"); }));
+    QVERIFY2(timer.elapsed() < 900, QByteArray::number(timer.elapsed()));
+    // Progress is still told in recording time.
+    const uint32_t total = m_sink->first("rep_read").a;
+    QVERIFY(total >= 1200);
+    uint32_t furthest = 0;
+    for (const auto &item : m_sink->items()) {
+        if (item.kind == "rep_playing")
+            furthest = std::max(furthest, item.a);
+    }
+    QCOMPARE(furthest, total);
+
+    // A seek past the end, or one that fails, answers its result and changes nothing.
+    m_sink->clear();
+    player->seek(total + 1);
+    QVERIFY(waitFor([this] { return m_sink->has("rep_seek"); }));
+    QCOMPARE(m_sink->first("rep_seek").a, uint32_t(ERR_INVALID_PARAM));
+    m_sink->clear();
+    Test::failNext(Test::ReplaySeek, 107);
+    player->seek(10);
+    QVERIFY(waitFor([this] { return m_sink->has("rep_seek"); }));
+    QCOMPARE(m_sink->first("rep_seek").a, 107u);
+    QTest::qWait(200);
+    QCOMPARE(m_sink->kinds(), std::vector<std::string>{"rep_seek"});
+    QCOMPARE(player->state(), int(IReplayPlayer::STATE_FINISHED));
+    m_sink->clear();
+    player->seek(10);
+    QVERIFY(waitFor([this] { return m_sink->has("kv_op"); }));
+    QCOMPARE(m_sink->first("rep_seek").a, 0u);
+    m_frame->leave_room();
+}
+
+void tst_Zontra::leaveWhileJoiningLeavesNoGhost()
+{
+    Participant teacher(13, 10, ROLE_TEACHER, "t");
+    ConnectRoomInfo info;
+    info.uid = 20;
+    info.room_id = 13;
+    for (int round = 0; round < 200; ++round) {
+        QCOMPARE(m_frame->connect_room(info), 0);
+        if (round % 3)
+            std::this_thread::sleep_for(std::chrono::microseconds(round * 3));
+        m_frame->leave_room();
+    }
+    // Every join that happened was followed by its leave.
+    QVERIFY(waitFor([&] { return Test::roomUsers(13).size() == 1; }));
+    QCOMPARE(teacher.eventsOf("add_user").size(), teacher.eventsOf("del_user").size());
+    // Nothing of a connection that was left reaches the sink afterwards.
+    m_sink->clear();
+    QTest::qWait(100);
+    QVERIFY(m_sink->items().empty());
+    // The uid joins again.
+    QCOMPARE(m_frame->connect_room(info), 0);
+    QVERIFY(waitFor([this] { return m_sink->has("graph_end"); }));
+    QCOMPARE(m_sink->first("connect").a, 0u);
+    QCOMPARE(Test::roomUsers(13).size(), size_t(2));
+}
+
 void tst_Zontra::peekerStreamsAndStopsBeforeDestroy()
 {
     struct Events : IPeekEvent
@@ -672,6 +1193,54 @@ void tst_Zontra::peekerStreamsAndStopsBeforeDestroy()
     const int frames = filter.frames;
     QTest::qWait(200);
     QCOMPARE(filter.frames.load(), frames);
+}
+
+void tst_Zontra::peekerUnregisterWaitsForCallbacks()
+{
+    struct SlowEvents : IPeekEvent
+    {
+        void on_connect_notify(uint32_t) override
+        {
+            inside = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            ++calls;
+            inside = false;
+        }
+        void on_disconnect_notify() override {}
+        void on_clean_pic_notify() override { ++calls; }
+        void on_stop_notify(uint32_t, uint32_t) override { ++calls; }
+        std::atomic<bool> inside{false};
+        std::atomic<int> calls{0};
+    };
+    auto events = std::make_unique<SlowEvents>();
+    IPeeker *peeker = create_peeker();
+    const auto stopPeeker = qScopeGuard([] { destroy_peeker(); });
+    peeker->register_event(events.get());
+    const uint32_t uid = 7;
+    QCOMPARE(peeker->start(1, "127.0.0.1", 1, 1, &uid, nullptr), 0);
+    QVERIFY(waitFor([&] { return events->inside.load(); }));
+    peeker->unregister_event();
+    QVERIFY(!events->inside);
+    const int calls = events->calls;
+    events.reset(); // the sink may go at once
+    QCOMPARE(peeker->update(true, 0, nullptr), 0);
+    QTest::qWait(200);
+    QCOMPARE(calls, 1);
+
+    // Starting and asking whether it runs from two threads at once.
+    std::atomic<bool> done{false};
+    std::thread asker([&] {
+        while (!done)
+            (void)peeker->is_running();
+    });
+    for (int i = 0; i < 30; ++i) {
+        QCOMPARE(peeker->start(1, "127.0.0.1", 1, 1, &uid, nullptr), 0);
+        QVERIFY(peeker->is_running());
+    }
+    peeker->stop();
+    QVERIFY(!peeker->is_running());
+    done = true;
+    asker.join();
 }
 
 void tst_Zontra::systemInfoAndBase64_data()

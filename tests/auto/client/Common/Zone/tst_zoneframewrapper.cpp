@@ -160,6 +160,7 @@ uint32_t bitsOf(uint32_t room, uint32_t uid)
 
 constexpr uint32_t kSelf = 100;
 constexpr uint32_t kStudent = 200;
+constexpr uint32_t kGone = 0xFFFFFFFF; // what bitsOf gives for a uid no longer in the room
 
 } // namespace
 
@@ -326,7 +327,7 @@ void tst_ZoneFrameWrapper::userStateBits_data()
         b->SetUserSpeakState(kStudent, true);
     }) << 0u << 0x4u << QStringList{"chat:200:1"};
     QTest::newRow("kick") << Call([](ZoneFrameWrapper *b) { b->KickOutUser(kStudent); }) << 0u
-                          << 0x8u << QStringList{"kick:200:1"};
+                          << kGone << QStringList{"kick:200:1"};
     QTest::newRow("authorise") << Call([](ZoneFrameWrapper *b) {
         b->SetUserAuthorizeState(kStudent, true);
     }) << 0u << 0x10u << QStringList{"auth:200:1"};
@@ -359,11 +360,12 @@ void tst_ZoneFrameWrapper::userStateBits()
 
     QVERIFY(enterRoom(kSelf, 9));
     Participant student(m_room, kStudent, 6, "s", startBits);
-    QVERIFY(m_log->waitFor(QStringLiteral("user_add:200")));
+    Participant witness(m_room, 300, 6, "w");
+    QVERIFY(m_log->waitFor(QStringLiteral("user_add:300")));
     if (QByteArray(QTest::currentDataTag()) == "pen") // already granted: set again, no change
         endBits = 0x40u;
     call(m_bridge);
-    QVERIFY(roundTrip(student));
+    QVERIFY(roundTrip(witness));
     QStringList seen;
     for (const QString &entry : m_log->entries) {
         if (entry.count(QLatin1Char(':')) == 2 && !entry.startsWith(QLatin1String("atomic")))
@@ -371,7 +373,9 @@ void tst_ZoneFrameWrapper::userStateBits()
     }
     QCOMPARE(seen, signalsSeen);
     QCOMPARE(bitsOf(m_room, kStudent), endBits);
-    QCOMPARE(student.eventsOf("kickout_notify").size(), size_t(endBits == 0x8 ? 1 : 0));
+    // A kicked student is told so and is out of the room.
+    QCOMPARE(student.eventsOf("kickout_notify").size(), size_t(endBits == kGone ? 1 : 0));
+    QCOMPARE(m_log->entries.contains(QStringLiteral("user_del:200")), endBits == kGone);
 }
 
 void tst_ZoneFrameWrapper::teacherOwnSeatKeepsGrants()
@@ -388,7 +392,7 @@ void tst_ZoneFrameWrapper::teacherOwnSeatKeepsGrants()
 void tst_ZoneFrameWrapper::roomBitsAndAnswerSheet()
 {
     QVERIFY(enterRoom(kSelf, 9));
-    Participant student(m_room, kStudent, 6, "s");
+    Participant student(m_room, kStudent, 6, "s", 0);
     m_bridge->SetRoomChatState(false);
     m_bridge->SetRoomMicState(true);
     m_bridge->SetRoomAnswerSheetFlag(true);
@@ -692,9 +696,9 @@ void tst_ZoneFrameWrapper::rotateStageTurns()
     Zontra::Test::setMaxStageCount(m_room, 3); // the stage holds 2 of the listed users
     Participant s1(m_room, 201, 6, "s1", 0x2);
     Participant s2(m_room, 202, 6, "s2", 0x2);
-    Participant s3(m_room, 203, 6, "s3");
-    Participant s4(m_room, 204, 6, "s4");
-    Participant assistant(m_room, 300, 12, "a");
+    Participant s3(m_room, 203, 6, "s3", 0);
+    Participant s4(m_room, 204, 6, "s4", 0);
+    Participant assistant(m_room, 300, 12, "a", 0);
     QVERIFY(enterRoom(kSelf, 9));
     QVERIFY(m_bridge->StartRotateStage(1, {202, 201}));
     QVERIFY(m_bridge->IsRotatingStage());
@@ -724,7 +728,7 @@ void tst_ZoneFrameWrapper::rotateStageLockedUsersStay()
     Zontra::Test::setMaxStageCount(m_room, 3);
     Participant s1(m_room, 201, 6, "s1", 0x22); // seat on the canvas: locked when listed
     Participant s2(m_room, 202, 6, "s2", 0x2);
-    Participant s3(m_room, 203, 6, "s3");
+    Participant s3(m_room, 203, 6, "s3", 0);
     QVERIFY(enterRoom(kSelf, 9));
     QVERIFY(m_bridge->StartRotateStage(1, {}));
     QVERIFY(m_bridge->LockUserForRotate(202));
@@ -755,7 +759,7 @@ void tst_ZoneFrameWrapper::rotateStageLockedUsersStay()
 void tst_ZoneFrameWrapper::rotateStagePreOpensCamera()
 {
     Participant s1(m_room, 201, 6, "s1", 0x2);
-    Participant s2(m_room, 202, 6, "s2");
+    Participant s2(m_room, 202, 6, "s2", 0);
     QVERIFY(enterRoom(kSelf, 9));
     QVERIFY(m_bridge->StartRotateStage(4, {}));
     QVERIFY(QTest::qWaitFor([&] { return !s2.eventsOf("ctrl_message").empty(); }, 3000));
