@@ -1,6 +1,11 @@
 #include "upload_log.h"
 
 #include <cstdarg>
+#include <cstring>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int g_write_log = 0;
 FILE *g_info_log = nullptr;
@@ -37,33 +42,63 @@ size_t afterQuote(const std::string &text, size_t pos, bool *escaped)
     return std::string::npos;
 }
 
-void maskMember(std::string &text, const std::string &key)
+size_t findNoCase(const std::string &text, const char *name, size_t from)
+{
+    const size_t length = strlen(name);
+    for (size_t pos = from; pos + length <= text.size(); ++pos) {
+        if (strncasecmp(text.c_str() + pos, name, length) == 0)
+            return pos;
+    }
+    return std::string::npos;
+}
+
+// Masks the value after each "name: value" or "name": "value", also when the text
+// is JSON carried inside a JSON string (escaped quotes) or echoed header lines.
+void maskNamed(std::string &text, const char *name)
 {
     size_t pos = 0;
-    while ((pos = text.find(key, pos)) != std::string::npos) {
-        pos += key.size();
+    while ((pos = findNoCase(text, name, pos)) != std::string::npos) {
+        pos += strlen(name);
         bool escaped = false;
         size_t p = afterQuote(text, pos, &escaped);
-        if (p == std::string::npos)
-            continue;
-        p = skipSpaces(text, p);
+        p = skipSpaces(text, p == std::string::npos ? pos : p);
         if (p >= text.size() || text[p] != ':')
             continue;
-        p = afterQuote(text, skipSpaces(text, p + 1), &escaped);
-        if (p == std::string::npos)
-            continue;
-        size_t end = p;
-        if (escaped) {
-            end = text.find("\\\"", p);
+        p = skipSpaces(text, p + 1);
+        size_t end;
+        const size_t quoted = afterQuote(text, p, &escaped);
+        if (quoted != std::string::npos) {
+            p = end = quoted;
+            if (escaped) {
+                end = text.find("\\\"", p);
+            } else {
+                while (end < text.size() && text[end] != '"')
+                    end += text[end] == '\\' ? 2 : 1;
+            }
         } else {
-            while (end < text.size() && text[end] != '"')
-                end += text[end] == '\\' ? 2 : 1;
+            // A header line's value: up to the line end, also an escaped one.
+            end = text.find_first_of("\r\n\\\",}", p);
+            if (end == p)
+                continue;
         }
         if (end == std::string::npos || end > text.size())
             end = text.size();
         text.replace(p, end - p, "***");
         pos = p + 3;
     }
+}
+
+// The library's log files hold request details: only their owner may read them.
+FILE *openOwnerOnly(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    ::fchmod(fd, 0600); // a file left by an earlier run may be wider
+    FILE *file = fdopen(fd, "w");
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 } // namespace
@@ -91,9 +126,9 @@ void log_error(const char *format, ...)
 void open_upload_logs(const std::string &dir)
 {
     if (!g_info_log)
-        g_info_log = fopen((dir + "/upload_info.log").c_str(), "w");
+        g_info_log = openOwnerOnly(dir + "/upload_info.log");
     if (!g_err_log)
-        g_err_log = fopen((dir + "/upload_error.log").c_str(), "w");
+        g_err_log = openOwnerOnly(dir + "/upload_error.log");
 }
 
 void close_upload_logs()
@@ -108,8 +143,9 @@ void close_upload_logs()
 
 std::string mask_secrets(std::string text)
 {
-    maskMember(text, "session_id");
-    maskMember(text, "token");
+    // "token" also covers the X-Token header.
+    for (const char *name : {"session_id", "session-id", "token"})
+        maskNamed(text, name);
     return text;
 }
 

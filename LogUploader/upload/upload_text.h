@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <strings.h>
 
 // Small text checks shared by the upload entry points and the transfer code.
 namespace upload_text {
@@ -18,6 +19,11 @@ inline std::string baseName(const std::string &path)
     if (pos == std::string::npos)
         pos = path.rfind('/');
     return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+inline bool isHttps(const std::string &url)
+{
+    return strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
 } // namespace upload_text

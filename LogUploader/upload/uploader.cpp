@@ -40,6 +40,15 @@ std::string fileMd5(const std::string &path)
     return MD5::md5file(path.c_str());
 }
 
+// Nanoseconds since 1970 of the file's last change, -1 when it cannot be read.
+int64_t modificationTime(const std::string &path)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return -1;
+    return int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
 std::string columnText(sqlite3_stmt *stmt, int column)
 {
     const unsigned char *text = sqlite3_column_text(stmt, column);
@@ -141,8 +150,7 @@ bool uploader::init(std::string log_dir,
     }
     const rapidjson::Value &endpoints = envIt->value;
     if (!endpoints.IsObject() || !isString(endpoints, "caproxy_url") ||
-        !isString(endpoints, "uploader_url") ||
-        !isString(endpoints, "fileservice_url")) {
+        !isString(endpoints, "uploader_url") || !isString(endpoints, "fileservice_url")) {
         log_error("config file is incorrect\n");
         return false;
     }
@@ -305,6 +313,7 @@ void uploader::resume_records()
             doomed.push_back(r.file_path);
             continue;
         }
+        r.file_mtime = modificationTime(r.file_path);
         const std::string md5 = fileMd5(r.file_path);
         if (md5 != r.md5) {
             run("UPDATE upload_resume SET session_id='', token='', url='', md5=? WHERE "
@@ -314,6 +323,11 @@ void uploader::resume_records()
             r.session_id.clear();
             r.token.clear();
             r.url.clear();
+        }
+        if (!r.url.empty() && upload_text::isHttps(uploader_url) && !upload_text::isHttps(r.url)) {
+            // Pinned in clear although uploads are encrypted: start over with a new session.
+            log_error("upload url of %s is not encrypted, start over.\n", r.file_path.c_str());
+            reset_record(&r);
         }
         r.file_size = size;
         log_info("continue to upload, file_path=%s, session_id=%s, token=%s, upload_url=%s, "
@@ -381,19 +395,29 @@ bool uploader::check_upload_params()
         finish(-3);
         return false;
     }
+    // Stamp before hashing, so that a change while hashing shows at the next request.
+    const int64_t mtime = modificationTime(path);
+    auto queued = m_queue.begin();
+    while (queued != m_queue.end() && queued->file_path != path)
+        ++queued;
+    // A file waiting on a failing store is handed over again and again: hash it
+    // only when its size or modification time changed.
+    if (queued != m_queue.end() && mtime >= 0 && queued->file_mtime == mtime &&
+        queued->file_size == size) {
+        finish(0);
+        return false;
+    }
     const std::string md5 = fileMd5(path);
     bool replaced = false;
-    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
-        if (it->file_path != path)
-            continue;
-        if (it->md5 == md5) {
+    if (queued != m_queue.end()) {
+        if (queued->md5 == md5) {
+            queued->file_mtime = mtime;
             finish(0);
             return false;
         }
         delete_record(path);
-        m_queue.erase(it);
+        m_queue.erase(queued);
         replaced = true;
-        break;
     }
 
     rapidjson::StringBuffer buffer;
@@ -414,6 +438,7 @@ bool uploader::check_upload_params()
     r.ext_headers = ext;
     r.md5 = md5;
     r.file_size = size;
+    r.file_mtime = mtime;
     m_queue.push_back(std::move(r));
     finish(0);
     return replaced;

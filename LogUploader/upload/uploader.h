@@ -38,6 +38,8 @@ struct resume_record
     int32_t tick_count = 10;
     int32_t tick_threshold = 10;
     int32_t file_size = 0;
+    // Modification time (ns) of the file when md5 was taken; -1 when unknown.
+    int64_t file_mtime = -1;
 };
 
 class uploader

@@ -27,6 +27,7 @@ using upload_json::isString;
 using upload_json::text;
 using upload_text::baseName;
 using upload_text::hasLineBreak;
+using upload_text::isHttps;
 
 namespace {
 
@@ -88,7 +89,11 @@ bool secureRandom(unsigned char *bytes, size_t length)
 
 struct Easy
 {
-    Easy() : handle(curl_easy_init()) {}
+    Easy() : handle(curl_easy_init())
+    {
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    }
     ~Easy() { curl_easy_cleanup(handle); }
     CURL *handle;
 };
@@ -120,16 +125,19 @@ struct File
 
 std::string uploader::fallback_url(int kind, const std::string &url) const
 {
-    const std::string host = m_track.env_num == 2 ? kTestFallbackAddress : upload_back_host;
+    // An encrypted request stays encrypted on the back-up host.
+    const std::string base =
+        (isHttps(url) ? "https://" : "http://") +
+        (m_track.env_num == 2 ? std::string(kTestFallbackAddress) : upload_back_host);
     switch (kind) {
     case KindCredential:
-        return "http://" + host + ":9501/ask_auth";
+        return base + ":9501/ask_auth";
     case KindTryUpload:
-        return "http://" + host + ":11001/try_upload";
+        return base + ":11001/try_upload";
     case KindChunk:
-        return "http://" + host + ":23620/upload";
+        return base + ":23620/upload";
     case KindFetchMeta:
-        return "http://" + host + ":11001/fetch_meta";
+        return base + ":11001/fetch_meta";
     default:
         return url;
     }
@@ -452,8 +460,9 @@ int uploader::upload_file(resume_record *record)
             const std::string detail =
                 format("http return status code: %ld, the whole header: %s, body: %s", status,
                        responseHeaders.c_str(), body.c_str());
-            log_error("%s\n", mask_secrets(detail).c_str());
-            refuse(int(status), detail);
+            const std::string masked = mask_secrets(detail);
+            log_error("%s\n", masked.c_str());
+            refuse(int(status), masked);
             reset_record(record);
             return -1;
         }
@@ -473,6 +482,17 @@ int uploader::upload_file(resume_record *record)
             return -1;
         }
         const uint32_t nextOffset = end + 1;
+        if (nextOffset <= record->offset) {
+            // A store that keeps answering the same range would get this chunk for
+            // ever: wait like after any failure, then go on where the store says.
+            const std::string detail =
+                format("content range does not advance, body: %s, offset: %u", body.c_str(),
+                       record->offset);
+            log_error("%s\n", detail.c_str());
+            refuse(-1, detail);
+            record->offset = nextOffset;
+            return -1;
+        }
         const int64_t speed = int64_t(length) * 1000 / (nowMs() - iterationStart + 10);
         const int64_t spent = (nowMs() - transferStart) / 1000;
         log_info("upload partly succ. uploaded offset: %u, return next offset: %u, uploaded size: "
@@ -515,8 +535,7 @@ void uploader::pin_record(void *easy, resume_record *record)
     std::string url = record->url;
     char *ip = nullptr;
     long port = 0;
-    if (url.compare(0, 8, "https://") != 0 &&
-        curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip &&
+    if (!isHttps(url) && curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip &&
         curl_easy_getinfo(easy, CURLINFO_PRIMARY_PORT, &port) == CURLE_OK) {
         const std::string host = strchr(ip, ':') ? "[" + std::string(ip) + "]" : std::string(ip);
         url = format("http://%s:%lu/upload", host.c_str(), static_cast<unsigned long>(port));

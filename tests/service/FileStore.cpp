@@ -25,6 +25,12 @@ QByteArray jsonAnswer(int statusCode, const QString &msg)
         .toJson(QJsonDocument::Compact);
 }
 
+// Faults of a chunk's answer; other requests are answered normally.
+bool chunkOnly(FileStore::Fault fault)
+{
+    return fault == FileStore::WrongRange || fault == FileStore::StuckRange;
+}
+
 } // namespace
 
 FileStore::FileStore(const QString &dir, const QByteArray &tokenKeyHex) : m_dir(dir)
@@ -131,6 +137,7 @@ ScriptedReply FileStore::faultReply(Fault fault)
     case Refused:
         return ScriptedReply::json(jsonAnswer(-7, QStringLiteral("refused")));
     case WrongRange:
+    case StuckRange:
     case NoFault:
         break;
     }
@@ -156,7 +163,7 @@ ScriptedReply FileStore::credential(const RecordedRequest &request)
 {
     QMutexLocker lock(&m_mutex);
     const Fault fault = takeFault(Credential);
-    if (fault != NoFault && fault != WrongRange)
+    if (fault != NoFault && !chunkOnly(fault))
         return faultReply(fault);
     if (!tokenMatches(request.header("X-Key"), request.header("X-Token")))
         return ScriptedReply::json(jsonAnswer(403, QStringLiteral("token mismatch")));
@@ -184,7 +191,7 @@ ScriptedReply FileStore::tryUpload(const RecordedRequest &request)
 {
     QMutexLocker lock(&m_mutex);
     const Fault fault = takeFault(TryUpload);
-    if (fault != NoFault && fault != WrongRange)
+    if (fault != NoFault && !chunkOnly(fault))
         return faultReply(fault);
     if (!sessionOf(request))
         return ScriptedReply::json(jsonAnswer(-3, QStringLiteral("no such session")));
@@ -258,6 +265,8 @@ ScriptedReply FileStore::chunk(const RecordedRequest &request)
             "garbage", "9-2/",        "0-10/1",
             "x-y/z",   "9-2/" + size, "0-" + QByteArray::number(total - 1) + "/" + size};
         reply = ScriptedReply::text(garbage[m_random.bounded(6)], 201);
+    } else if (fault == StuckRange) {
+        reply = ScriptedReply::text("0-1023/" + QByteArray::number(total), 201);
     } else if (fault == DropMidReply) {
         reply.truncate = true;
     }
@@ -269,7 +278,7 @@ ScriptedReply FileStore::fetchMeta(const RecordedRequest &request)
 {
     QMutexLocker lock(&m_mutex);
     const Fault fault = takeFault(FetchMeta);
-    if (fault != NoFault && fault != WrongRange)
+    if (fault != NoFault && !chunkOnly(fault))
         return faultReply(fault);
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     const QJsonObject credit = body.value(QStringLiteral("credit")).toObject();

@@ -31,6 +31,7 @@ public:
         DropMidReply, // answer cut short (a chunk is kept before)
         WrongRange,   // chunk kept, 201 with a range that makes no sense
         Refused,      // "status_code" other than 0
+        StuckRange,   // chunk kept, 201 with the range of the first 1024 bytes, every time
     };
 
     // tokenKeyHex: the 64 hexadecimal characters the client's library holds too.

@@ -243,6 +243,18 @@ void tst_UploadHelpers::maskSecrets_data()
                                     << R"({"status_code":1,"msg":"ok"})";
     QTest::newRow("cut short") << R"({"token":"abc)"
                                << R"({"token":"***)";
+    // Error answers that echo the request's headers.
+    QTest::newRow("echoed header lines")
+        << "POST /upload HTTP/1.1\r\nSession-Id: s1-abc\r\nX-Token: t1-xyz\r\nX-Key-Biz: log\r\n"
+        << "POST /upload HTTP/1.1\r\nSession-Id: ***\r\nX-Token: ***\r\nX-Key-Biz: log\r\n";
+    QTest::newRow("echoed lower-case, last line") << "session-id:s1-abc\nx-token:  t1-xyz"
+                                                  << "session-id:***\nx-token:  ***";
+    QTest::newRow("echoed as JSON")
+        << R"({"headers":{"Session-Id":"s1-abc","X-Token":"t1-xyz","Host":"h"}})"
+        << R"({"headers":{"Session-Id":"***","X-Token":"***","Host":"h"}})";
+    QTest::newRow("echoed inside a JSON string")
+        << R"({"msg":"Session-Id: s1-abc\r\nX-Token: t1-xyz\r\n"})"
+        << R"({"msg":"Session-Id: ***\r\nX-Token: ***\r\n"})";
 }
 
 void tst_UploadHelpers::maskSecrets()

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace UploadTest;
@@ -200,6 +201,16 @@ void tst_UploadSdk::repeatAndChangedContent()
     QCOMPARE(rows.size(), 1);
     QVERIFY(rows[0][0].contains(QStringLiteral("\"X-Key-Biz\":\"log\"")));
 
+    // A queued file of unchanged size and modification time is not hashed again.
+    struct stat before;
+    QCOMPARE(stat(utf8.constData(), &before), 0);
+    writeFile(file, pattern(5000, 3));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(utimensat(AT_FDCWD, utf8.constData(), times, 0), 0);
+    Headers sameStamp{{"X-Key-Biz", "other"}, {"X-Key-Uid", "2"}};
+    QCOMPARE(upload_file(utf8.constData(), sameStamp), 0);
+    QCOMPARE(query(db(), sql)[0][1], md5Of(pattern(5000, 1)));
+
     writeFile(file, pattern(6000, 2));
     Headers changed{{"X-Key-Biz", "other"}, {"X-Key-Uid", "2"}};
     QCOMPARE(upload_file(utf8.constData(), changed), 0);
@@ -332,10 +343,17 @@ void tst_UploadSdk::resumeChecksRecords()
 
 void tst_UploadSdk::databaseIsPrivate()
 {
+    // A log file left by an earlier run with wider rights is narrowed too.
+    writeFile(path(QStringLiteral("upload_error.log")), "old");
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("upload_error.log")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     QVERIFY(start());
-    struct stat info;
-    QCOMPARE(stat(db().toUtf8().constData(), &info), 0);
-    QCOMPARE(info.st_mode & 0777, mode_t(0600));
+    for (const QString &name : {QStringLiteral("upload.db"), QStringLiteral("upload_info.log"),
+                                QStringLiteral("upload_error.log")}) {
+        struct stat info;
+        QCOMPARE(stat(path(name).toUtf8().constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+    }
 }
 
 void tst_UploadSdk::logSwitch_data()

@@ -9,8 +9,12 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 using namespace UploadTest;
 using LS::Test::FileStore;
@@ -46,6 +50,8 @@ private slots:
     void fileNameIsQuoted();
     void fetchFile();
     void resolverFallbackIsBounded();
+    void httpsFallbackStaysEncrypted();
+    void stuckRangeBacksOff();
     void randomFaults();
     void resumeAfterKill();
 
@@ -86,6 +92,8 @@ void tst_UploadTransfer::init()
 void tst_UploadTransfer::cleanup()
 {
     destroy_upload_sdk();
+    for (const char *name : {"http_proxy", "https_proxy", "no_proxy"})
+        qunsetenv(name);
     m_server->stopAndWait();
     m_server.reset();
     m_store.reset();
@@ -336,6 +344,88 @@ void tst_UploadTransfer::resolverFallbackIsBounded()
     QVERIFY(timer.elapsed() < 20000);
     const QByteArray errors = readFile(m_dir->filePath(QStringLiteral("upload_error.log")));
     QVERIFY2(errors.contains("url=http://backup.upload.invalid:9501/ask_auth"), errors.constData());
+}
+
+void tst_UploadTransfer::httpsFallbackStaysEncrypted()
+{
+    // Requests to the back-up host go through a proxy on this machine, which sees
+    // in clear whatever is not encrypted; the configured hosts are never resolved.
+    QTcpServer proxy;
+    QVERIFY(proxy.listen(QHostAddress::LocalHost, 0));
+    QByteArray seen;
+    connect(&proxy, &QTcpServer::newConnection, &proxy, [&proxy, &seen] {
+        while (QTcpSocket *socket = proxy.nextPendingConnection()) {
+            auto head = std::make_shared<QByteArray>();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, head, &seen] {
+                const QByteArray data = socket->readAll();
+                seen += data;
+                *head += data;
+                if (head->contains("\r\n\r\n")) {
+                    socket->write("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n"
+                                  "Connection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                }
+            });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+
+    const QByteArray config = "{\"in_use\":\"pd\",\"write_log\":1,"
+                              "\"upload_back_host\":\"backup.upload.invalid\",\"pd\":{"
+                              "\"caproxy_url\":\"" +
+                              m_server->baseUrl().toLatin1() +
+                              "ask_auth\","
+                              "\"uploader_url\":\"https://chunks.upload.invalid/upload\","
+                              "\"fileservice_url\":\"https://files.upload.invalid\"}}";
+    QVERIFY(startLibrary(config));
+    destroy_upload_sdk();
+    // One upload pinned to the encrypted chunk host, one pinned in clear by an
+    // older version although uploads are encrypted.
+    const QString pinned = m_dir->filePath(QStringLiteral("pinned.bin"));
+    const QString clear = m_dir->filePath(QStringLiteral("clear.bin"));
+    writeFile(pinned, pattern(5000, 31));
+    writeFile(clear, pattern(5000, 32));
+    const QString insert = QStringLiteral(
+        "INSERT INTO upload_resume VALUES('%1','%2','%3','%4','{\"X-Key-Biz\":\"log\"}','%5');");
+    const QString db = m_dir->filePath(QStringLiteral("upload.db"));
+    query(db, insert.arg(pinned, QStringLiteral("sA"), QStringLiteral("tA"),
+                         QStringLiteral("https://chunks.upload.invalid/upload"),
+                         QString::fromLatin1(md5Hex(pattern(5000, 31)))) +
+                  insert.arg(clear, QStringLiteral("sB"), QStringLiteral("tB"),
+                             QStringLiteral("http://10.0.0.1:23620/upload"),
+                             QString::fromLatin1(md5Hex(pattern(5000, 32)))));
+
+    const QByteArray proxyUrl = "http://127.0.0.1:" + QByteArray::number(proxy.serverPort());
+    qputenv("http_proxy", proxyUrl);
+    qputenv("https_proxy", proxyUrl);
+    qputenv("no_proxy", "127.0.0.1,files.upload.invalid,chunks.upload.invalid");
+    QVERIFY(startLibrary(config));
+
+    // The pinned chunk and the new session's try_upload fall back, still encrypted.
+    QTRY_VERIFY2_WITH_TIMEOUT(seen.contains("CONNECT backup.upload.invalid:23620 ") &&
+                                  seen.contains("CONNECT backup.upload.invalid:11001 "),
+                              seen.constData(), 15000);
+    QVERIFY2(!seen.contains("Session-Id") && !seen.contains("X-Token") && !seen.contains("POST ") &&
+                 !seen.contains("GET "),
+             seen.constData());
+    for (const QStringList &row : query(db, QStringLiteral("SELECT url FROM upload_resume;")))
+        QVERIFY2(!row[0].startsWith(QStringLiteral("http:")), qPrintable(row[0]));
+}
+
+void tst_UploadTransfer::stuckRangeBacksOff()
+{
+    m_store->failNext(FileStore::Chunk, FileStore::StuckRange, 100000);
+    QVERIFY(startLibrary());
+    const QString file = queue(QStringLiteral("stuck.bin"), pattern(3 * 1024 * 1024, 7));
+    // The probe's answer moves on to byte 1024; the next chunk's answer stays there.
+    const QString errors = m_dir->filePath(QStringLiteral("upload_error.log"));
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(errors).contains("content range does not advance"), 10000);
+    const int sent = requests(QStringLiteral("/upload")).size();
+    QCOMPARE(sent, 2);
+    // A failed attempt after an accepted chunk waits 40 passes (4 s).
+    QTest::qWait(3000);
+    QCOMPARE(requests(QStringLiteral("/upload")).size(), sent);
+    QVERIFY(!finished(file));
 }
 
 void tst_UploadTransfer::randomFaults()
