@@ -10,7 +10,9 @@
 #include <QDate>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -19,6 +21,10 @@ namespace LS {
 namespace {
 
 constexpr int kPassIntervalMs = 5000;
+// On a first start the client fetches the upload configuration only after it
+// has started this program.
+constexpr int kConfigPollMs = 1000;
+constexpr int kConfigWaitMs = 5 * 60 * 1000;
 constexpr int kRefused = -3;
 constexpr int kComplete = 100;
 
@@ -57,20 +63,44 @@ Uploader::~Uploader()
 
 bool Uploader::Start()
 {
-    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                            QStringLiteral("/log_uploader");
-    QDir().mkpath(dataDir);
-    const QString configDir =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources");
+    m_dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                QStringLiteral("/log_uploader");
+    QDir().mkpath(m_dataDir);
+    m_configDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources");
+    if (QFileInfo::exists(m_configDir + QStringLiteral("/upload.json")))
+        return StartUploads();
+    WaitForConfig();
+    return true;
+}
 
+void Uploader::WaitForConfig()
+{
+    qInfo() << "waiting for the upload configuration in" << m_configDir;
+    auto *poll = new QTimer(this);
+    poll->setInterval(kConfigPollMs);
+    QElapsedTimer waited;
+    waited.start();
+    connect(poll, &QTimer::timeout, this, [this, poll, waited] {
+        const bool present = QFileInfo::exists(m_configDir + QStringLiteral("/upload.json"));
+        if (!present && !waited.hasExpired(kConfigWaitMs))
+            return;
+        poll->deleteLater();
+        if (!present || !StartUploads())
+            QCoreApplication::exit(0);
+    });
+    poll->start();
+}
+
+bool Uploader::StartUploads()
+{
     if (!set_upload_token_key(InstallSettings::Get()
                                   ->Value(QStringLiteral("UPLOAD_TOKEN_KEY"))
                                   .toLatin1()
                                   .constData()))
         qWarning() << "no valid upload token key in the installation settings";
-    const bool ok = init_upload_sdk(Utf8(dataDir), Utf8(configDir), nullptr,
+    const bool ok = init_upload_sdk(Utf8(m_dataDir), Utf8(m_configDir), nullptr,
                                     Utf8(ServerConfig::GetInstance()->GetLogUploadEnv()).c_str());
-    qDebug() << "data_dir" << dataDir << "config_dir" << configDir << "init_upload_sdk result"
+    qDebug() << "data_dir" << m_dataDir << "config_dir" << m_configDir << "init_upload_sdk result"
              << (ok ? "true" : "false");
     if (!ok)
         return false;
@@ -93,8 +123,19 @@ void Uploader::OnUploadFileTimer()
         for (const LogUploadRecord::UploadRecord &record : qAsConst(records)) {
             if (record.flag != LogUploadRecord::FLAG_READY)
                 continue;
-            if (UploadLogFile(record) == kRefused)
+            // Taken before the hand-over, so that a change during it shows next time.
+            const QFileInfo info(record.filePath);
+            const FileStamp stamp{info.size(), info.lastModified()};
+            const auto handed = m_handedOver.constFind(record.filePath);
+            // The library may have just finished this file, its result still on the
+            // way: handing it over again would upload it a second time.
+            if (handed != m_handedOver.constEnd() && *handed == stamp)
+                continue;
+            const int result = UploadLogFile(record);
+            if (result == kRefused)
                 FinishRecord(record.filePath, false);
+            else if (result == 0 && info.exists())
+                m_handedOver.insert(record.filePath, stamp);
         }
     }
     CheckExitCondition();
@@ -147,6 +188,7 @@ void Uploader::OnUploadProgress(const QString &file_path, int ratio)
 // crash report is removed.
 void Uploader::FinishRecord(const QString &path, bool uploaded)
 {
+    m_handedOver.remove(path);
     m_record.DeleteRecord(path);
     if (uploaded && path.endsWith(QStringLiteral("crash"), Qt::CaseInsensitive))
         QFile::remove(path);

@@ -2,6 +2,8 @@
 
 #include "Base/log/LogUploadRecord.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 
 #include <map>
@@ -40,10 +42,28 @@ public slots:
     void OnUploadProgress(const QString &file_path, int ratio);
 
 private:
+    // What a file looked like when it was handed to the upload library.
+    struct FileStamp
+    {
+        qint64 size = -1;
+        QDateTime modified;
+        bool operator==(const FileStamp &other) const
+        {
+            return size == other.size && modified == other.modified;
+        }
+    };
+
+    bool StartUploads();
+    void WaitForConfig();
     void FinishRecord(const QString &path, bool uploaded);
 
     LogUploadRecord m_record;
     QTimer *m_timer = nullptr;
+    QString m_dataDir;
+    QString m_configDir;
+    // Paths handed over and not yet done: the library has them, unchanged files
+    // are not handed over again.
+    QHash<QString, FileStamp> m_handedOver;
 };
 
 } // namespace LS

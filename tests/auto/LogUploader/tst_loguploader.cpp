@@ -5,7 +5,11 @@
 #include "LocalService.h"
 
 #include <QProcess>
+#include <QSaveFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace LS;
@@ -14,6 +18,12 @@ using Record = LogUploadRecord::UploadRecord;
 namespace {
 const QByteArray kTokenKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 const QString kPhone = QStringLiteral("13800000000");
+
+QString libraryDatabase()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/log_uploader/upload.db");
+}
 } // namespace
 
 // The log-uploader program in a bundle of its own against the local file store. The
@@ -28,6 +38,8 @@ private slots:
     void cleanup();
     void uploadsEverythingAndQuits();
     void refusedFilesAndAppExit();
+    void slowStoreUploadsOnce();
+    void firstStartWaitsForConfig();
 
 private:
     QString makeFile(const QString &name, const QByteArray &content);
@@ -41,6 +53,7 @@ private:
     Test::LocalService m_service;
     QScopedPointer<Test::FileStore> m_store;
     QScopedPointer<QTemporaryDir> m_storeDir;
+    QString m_uploadJson;
 };
 
 void tst_LogUploader::initTestCase()
@@ -57,7 +70,8 @@ void tst_LogUploader::initTestCase()
     QVERIFY(QDir().mkpath(bundle + QStringLiteral("/Resources")));
     m_program = bundle + QStringLiteral("/MacOS/") + QLatin1String(LOG_UPLOADER_EXE);
     QVERIFY(QFile::copy(QStringLiteral(LS_LOG_UPLOADER), m_program));
-    QFile json(bundle + QStringLiteral("/Resources/upload.json"));
+    m_uploadJson = bundle + QStringLiteral("/Resources/upload.json");
+    QFile json(m_uploadJson);
     QVERIFY(json.open(QIODevice::WriteOnly));
     json.write(Test::FileStore::uploadJson(m_service.baseUrl()));
     json.close();
@@ -78,6 +92,8 @@ void tst_LogUploader::init()
     m_service.clearRequests();
     Test::registerFileStoreRoutes(m_service, *m_store);
     QFile::remove(LogUploadRecord::DatabasePath());
+    // Uploads an earlier case left queued in the library would resume.
+    QFile::remove(libraryDatabase());
 }
 
 void tst_LogUploader::cleanup()
@@ -211,6 +227,71 @@ void tst_LogUploader::refusedFilesAndAppExit()
     QCOMPARE(records().size(), 1);
     QVERIFY(QFileInfo::exists(log));
     QVERIFY(!AppChannel::IsAppRunning(QLatin1String(UPLOADER_IDENTTIFIER)));
+}
+
+void tst_LogUploader::slowStoreUploadsOnce()
+{
+    // Each chunk answer comes after the next 5 s pass has begun.
+    m_store->setChunkDelayMs(6000);
+    const QString log =
+        makeFile(QStringLiteral("Classroom_2026_01_04_00_00_00_000.txt"), "one chunk\r\n");
+    addRecord(log, 15, 1);
+
+    QProcess uploader;
+    QSignalSpy finished(&uploader, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+    QVERIFY(startUploader(uploader));
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(uploader.exitCode(), 0);
+    QVERIFY(records().isEmpty());
+    QCOMPARE(m_store->requestCount(Test::FileStore::Credential), 1);
+    QCOMPARE(m_store->requestCount(Test::FileStore::TryUpload), 1);
+    // Nothing is left for the next run to send again.
+    bool leftOver = true;
+    {
+        QSqlDatabase check =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lib"));
+        check.setDatabaseName(libraryDatabase());
+        QSqlQuery rows(check);
+        leftOver = !check.open() ||
+                   !rows.exec(QStringLiteral("SELECT file_path FROM upload_resume")) || rows.next();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("lib"));
+    QVERIFY(!leftOver);
+}
+
+void tst_LogUploader::firstStartWaitsForConfig()
+{
+    // The client fetches "upload.json" only after it has started the uploader.
+    const QByteArray config = [this] {
+        QFile file(m_uploadJson);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(QFile::remove(m_uploadJson));
+    const auto restore = qScopeGuard([this, config] {
+        QFile file(m_uploadJson);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(config);
+    });
+    const QString log =
+        makeFile(QStringLiteral("Classroom_2026_01_05_00_00_00_000.txt"), "first run\r\n");
+    addRecord(log, 15, 1);
+
+    QProcess uploader;
+    QSignalSpy finished(&uploader, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+    QVERIFY(startUploader(uploader));
+    QVERIFY(!finished.wait(2500));
+    QCOMPARE(m_store->requestCount(Test::FileStore::Credential), 0);
+
+    QSaveFile json(m_uploadJson);
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(config);
+    QVERIFY(json.commit());
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(uploader.exitCode(), 0);
+    QVERIFY(records().isEmpty());
+    QFile stored(m_store->storedFile(QFileInfo(log).fileName()));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), QByteArray("first run\r\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_LogUploader)
