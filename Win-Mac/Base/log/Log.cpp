@@ -157,6 +157,7 @@ Log::~Log()
     if (m_handlerInstalled.exchange(false))
         qInstallMessageHandler(nullptr);
     StopWriter();
+    QMutexLocker locker(&m_writeMutex);
     CloseFile();
 }
 
@@ -200,10 +201,11 @@ void Log::UnInit()
     if (m_handlerInstalled.exchange(false))
         qInstallMessageHandler(nullptr);
     StopWriter();
-    CloseFile();
     QString path;
     {
+        // A thread that logs right now writes directly; it waits for this.
         QMutexLocker locker(&m_writeMutex);
+        CloseFile();
         path = m_logFilePath;
     }
     if (!m_record)
@@ -217,7 +219,8 @@ void Log::StopWriter()
 {
     {
         // Under the mutex, so that a writer that just found the queue empty cannot
-        // miss the wake-up.
+        // miss the wake-up. Lines logged from now on are written directly, and
+        // the writer drains the queue before it ends.
         QMutexLocker locker(&m_queueMutex);
         if (!m_running)
             return;
@@ -234,19 +237,32 @@ void Log::LogMsg(LogLevel level, const QString &text)
         QMessageLogger().debug().noquote() << line;
         return;
     }
-    if (level == LOG_LEVEL_DEBUG || !m_fileOpen)
+    if (level == LOG_LEVEL_DEBUG)
         return;
     // A message raised while this thread writes (Qt's own warnings) is queued, since
-    // the write lock is not recursive.
+    // the write lock is not recursive. Whether a file is open is the writer's
+    // question: during a roll-over there is briefly none.
     if (m_sync && !t_writing) {
         WriteLines(QStringList(line));
         return;
     }
-    QMutexLocker locker(&m_queueMutex);
-    m_queue.append(line);
-    // The writer only waits on an empty queue.
-    if (m_queue.size() == 1)
-        m_queueCondition.wakeAll();
+    {
+        QMutexLocker locker(&m_queueMutex);
+        if (m_running) {
+            m_queue.append(line);
+            // The writer only waits on an empty queue.
+            if (m_queue.size() == 1)
+                m_queueCondition.wakeAll();
+            return;
+        }
+    }
+    // No writer (stopped, or not started yet): the line goes to the file here while
+    // it is open, so none is left in a queue that nobody reads. Waiting for a
+    // stopping writer first keeps each thread's lines in order.
+    if (t_writing)
+        return;
+    wait();
+    WriteLines(QStringList(line));
 }
 
 void Log::LogMsgWithParam(LogLevel level, const char *format, ...)

@@ -5,7 +5,9 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace LS;
 using namespace LogTestSupport;
@@ -26,6 +28,7 @@ private slots:
     void recordsAfterLogin();
     void rollsOverAtSizeLimit();
     void crashSwitchesToDirectWrites();
+    void otherThreadsLoseNoLine();
 
 private:
     QStringList logFiles() const;
@@ -38,7 +41,58 @@ private:
 
 namespace {
 const QString kTime = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}");
+
+// Threads that log numbered lines "<tag> <thread> <n>" until stopped.
+class Writers
+{
+public:
+    explicit Writers(const QString &tag, int count = 4) : m_done(size_t(count))
+    {
+        for (int t = 0; t < count; ++t) {
+            m_threads.emplace_back([this, tag, t] {
+                for (int n = 0; !m_stop; ++n) {
+                    Log::GetInstance()->LogMsg(LOG_LEVEL_INFO,
+                                               QStringLiteral("%1 %2 %3").arg(tag).arg(t).arg(n));
+                    m_done[size_t(t)] = n + 1;
+                }
+            });
+        }
+    }
+    ~Writers() { stop(); }
+    // Lines per thread whose call has returned.
+    std::vector<int> done() const { return {m_done.begin(), m_done.end()}; }
+    void stop()
+    {
+        m_stop = true;
+        for (std::thread &thread : m_threads) {
+            if (thread.joinable())
+                thread.join();
+        }
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::atomic<int>> m_done;
+    std::vector<std::thread> m_threads;
+};
+
+// The written part of a log file: a full file stands in sparse, zeros after its lines.
+QByteArray writtenPart(const QString &path)
+{
+    QFile file(path);
+    QByteArray out;
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    while (!file.atEnd()) {
+        const QByteArray block = file.read(1 << 20);
+        const int zero = block.indexOf('\0');
+        out += block.left(zero < 0 ? block.size() : zero);
+        if (zero >= 0)
+            break;
+    }
+    return out;
 }
+} // namespace
 
 QStringList tst_Log::logFiles() const
 {
@@ -254,6 +308,81 @@ void tst_Log::crashSwitchesToDirectWrites()
     crashing.join();
     qWarning("written at once");
     QVERIFY(readCurrent().contains(QStringLiteral("written at once\r\n")));
+}
+
+void tst_Log::otherThreadsLoseNoLine()
+{
+    Log *log = Log::GetInstance();
+    log->SetSync(false);
+
+    // Roll-overs while other threads log: a new file takes over without a gap.
+    {
+        Writers roll(QStringLiteral("roll"));
+        for (int round = 0; round < 5; ++round) {
+            const QString full = currentFile();
+            QVERIFY(QFile::resize(full, Log::MAX_FILE_SIZE));
+            QTRY_VERIFY_WITH_TIMEOUT(currentFile() != full, 5000);
+            QTest::qWait(5); // file names tell milliseconds apart
+        }
+    }
+    // Stops while other threads log, with the writer thread and with direct writes:
+    // every line logged before the stop is in that run's file, and no later one
+    // goes missing in between.
+    struct Run
+    {
+        QString tag;
+        QString file;
+        std::vector<int> before;
+    };
+    QVector<Run> runs;
+    for (int round = 0; round < 10; ++round) {
+        log->SetSync(round % 2 == 1);
+        Run run{QStringLiteral("stop%1").arg(round), currentFile(), {}};
+        Writers writers(run.tag);
+        QTRY_VERIFY_WITH_TIMEOUT(writers.done()[0] > 200, 5000);
+        run.before = writers.done();
+        log->UnInit();
+        writers.stop();
+        runs.append(run);
+        QTest::qWait(5);
+        QVERIFY(log->Init());
+    }
+    log->SetSync(false);
+
+    QHash<QString, QByteArray> contents;
+    for (const QString &name : logFiles())
+        contents.insert(name, writtenPart(LogDir() + QLatin1Char('/') + name));
+    const auto numbers = [&contents](const QString &tag, int thread, const QString &only) {
+        QSet<int> found;
+        const QRegularExpression line(QStringLiteral(":%1 %2 (\\d+)\r\n").arg(tag).arg(thread));
+        for (auto it = contents.cbegin(); it != contents.cend(); ++it) {
+            auto match = line.globalMatch(QString::fromUtf8(it.value()));
+            while (match.hasNext()) {
+                const int n = match.next().captured(1).toInt();
+                if (!only.isEmpty() && LogDir() + QLatin1Char('/') + it.key() != only)
+                    found.insert(-1 - n); // in another run's file
+                else
+                    found.insert(n);
+            }
+        }
+        return found;
+    };
+    const auto isPrefix = [](const QSet<int> &found, int atLeast) {
+        for (int n = 0; n < found.size(); ++n) {
+            if (!found.contains(n))
+                return false;
+        }
+        return found.size() >= atLeast;
+    };
+    for (int t = 0; t < 4; ++t)
+        QVERIFY2(isPrefix(numbers(QStringLiteral("roll"), t, QString()), 1),
+                 qPrintable(QString::number(t)));
+    for (const Run &run : qAsConst(runs)) {
+        for (int t = 0; t < 4; ++t) {
+            QVERIFY2(isPrefix(numbers(run.tag, t, run.file), run.before[size_t(t)]),
+                     qPrintable(run.tag + QLatin1Char(' ') + QString::number(t)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Log)
