@@ -8,6 +8,14 @@
 
 namespace LS {
 
+// The state of a course that the course pushes set in its record's flag; any
+// other value is the ordinary state.
+enum CourseStatusFlag : qint32 {
+    CourseStatusOver = 1,
+    CourseStatusAlmostStart = 2,
+    CourseStatusStarted = 3,
+};
+
 // One course as the course service returns it. A plain value: every window and
 // service that works on a course keeps its own copy; the texts are shared, so
 // copies are cheap. Two records denote the same course when course_id matches.

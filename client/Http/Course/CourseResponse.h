@@ -63,6 +63,8 @@ struct CourseListResponse : CourseBaseResponse
 {
     enum CourseKind : int {
         KindUnknown = 0,
+        KindHistory = 0,
+        KindFuture = 1,
     };
 
     CourseKind kind = KindUnknown;

@@ -1,2 +1,3 @@
 # The shared course object of the schedule.
-target_sources(ls_client PRIVATE ${CMAKE_CURRENT_LIST_DIR}/CourseInfoObject.h)
+target_sources(ls_client PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/CourseInfoObject.cpp ${CMAKE_CURRENT_LIST_DIR}/CourseInfoObject.h)

@@ -15,7 +15,10 @@
 namespace LS {
 namespace Test {
 
-inline bool pointClientAt(const QString &baseUrl, const QString &resourcesDir)
+// pushAddress is the push host ("127.0.0.1:<port>/"); the default reaches nothing.
+inline bool pointClientAt(const QString &baseUrl,
+                          const QString &resourcesDir,
+                          const QString &pushAddress = QStringLiteral("127.0.0.1:1/"))
 {
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (!QDir().mkpath(dataDir) || !QDir().mkpath(resourcesDir))
@@ -25,7 +28,9 @@ inline bool pointClientAt(const QString &baseUrl, const QString &resourcesDir)
         return false;
     config.write("HTTP_COURSE_SERVICE_HOST = " + baseUrl.toLatin1() +
                  "\n"
-                 "WS_COURSE_SERVICE_HOST = 127.0.0.1:1/\n"
+                 "WS_COURSE_SERVICE_HOST = " +
+                 pushAddress.toLatin1() +
+                 "\n"
                  "HTTP_ROOM_SERVICE_HOST = " +
                  baseUrl.toLatin1() +
                  "\n"

@@ -6,7 +6,7 @@
 
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/ClassroomWindowNotifier.h"
-#include "MainWindow/Schedule/CourseNotifier.h"
+#include "MainWindow/Schedule/Data/CourseNotifier.h"
 #include "MainWindow/Schedule/ScheduleViewManager.h"
 #include "SupervisionWindow/SupervisionPageManager.h"
 #include "UserConfig.h"
@@ -295,14 +295,17 @@ void tst_WebSocket::receiversFollowTheDispatcher()
     QCOMPARE(pages.courses().size(), 1);
     QCOMPARE(pages.courses().first().room_id, 2);
 
-    dispatcher->dispatch(WS_MsgID_CourseAdded_Noti, R"({"course":{"n":1}})");
-    dispatcher->dispatch(WS_MsgID_CourseAdded_Noti, R"({"course":{"n":2}})");
-    QCOMPARE(courses.latestObject(111)
-                 .value(QStringLiteral("course"))
-                 .toObject()
-                 .value(QStringLiteral("n"))
-                 .toInt(),
-             2);
+    // Course pushes wait for the schedule's first load, then come out in the order received.
+    QSignalSpy added(&courses, &CourseNotifier::courseAdded);
+    dispatcher->dispatch(WS_MsgID_CourseAdded_Noti,
+                         R"({"course":{"course_info":{"course_id":"c1"}}})");
+    dispatcher->dispatch(WS_MsgID_CourseAdded_Noti,
+                         R"({"course":{"course_info":{"course_id":"c2"}}})");
+    QCOMPARE(added.count(), 0);
+    courses.onScheduleViewReady();
+    QCOMPARE(added.count(), 2);
+    QCOMPARE(added.at(0).at(0).value<CourseInfo>().course_id, QStringLiteral("c1"));
+    QCOMPARE(added.at(1).at(0).value<CourseInfo>().course_id, QStringLiteral("c2"));
 }
 
 void tst_WebSocket::resumedLoginCheck_data()
