@@ -64,6 +64,20 @@ bool isSafeRelativePath(const QString &relative)
     return !segments.contains(QStringLiteral(".."));
 }
 
+// The file at `relative` inside `root`, empty when there is none or it would lie outside;
+// canonical paths also catch symbolic links that lead out of the folder.
+QString fileBelow(const QString &root, const QString &relative)
+{
+    if (!isSafeRelativePath(relative))
+        return QString();
+    const QString rootPath = QFileInfo(root).canonicalFilePath();
+    const QFileInfo file(QDir(root).filePath(relative));
+    if (rootPath.isEmpty() || !file.isFile() ||
+        !file.canonicalFilePath().startsWith(rootPath + QLatin1Char('/')))
+        return QString();
+    return file.filePath();
+}
+
 ScriptedReply errorReply(int status, const QString &error, const QString &path)
 {
     const QJsonObject object{{QStringLiteral("error"), error}, {QStringLiteral("path"), path}};
@@ -209,7 +223,28 @@ QString LocalService::contentPrefix() const
 void LocalService::setContentRoot(const QString &dir)
 {
     QMutexLocker locker(&m_mutex);
-    m_contentRoot = dir;
+    m_contentRoots = QStringList{dir};
+}
+
+void LocalService::addContentRoot(const QString &dir)
+{
+    QMutexLocker locker(&m_mutex);
+    m_contentRoots.append(dir);
+}
+
+QString LocalService::contentFile(const QString &relative) const
+{
+    QStringList roots;
+    {
+        QMutexLocker locker(&m_mutex);
+        roots = m_contentRoots;
+    }
+    for (const QString &root : qAsConst(roots)) {
+        const QString path = fileBelow(root, relative);
+        if (!path.isEmpty())
+            return path;
+    }
+    return QString();
 }
 
 QList<RecordedRequest> LocalService::requests() const
@@ -279,16 +314,18 @@ LocalService::Handler LocalService::findHandler(const RecordedRequest &request) 
 bool LocalService::serveStatic(const RecordedRequest &request, ScriptedReply *reply) const
 {
     QString prefix;
-    QString root;
+    QStringList roots;
     {
         QMutexLocker locker(&m_mutex);
-        QList<QPair<QString, QString>> dirs = m_staticDirs;
-        if (!m_contentRoot.isEmpty())
-            dirs.append(qMakePair(m_contentPrefix, m_contentRoot));
+        QList<QPair<QString, QStringList>> dirs;
+        for (const auto &dir : m_staticDirs)
+            dirs.append(qMakePair(dir.first, QStringList{dir.second}));
+        if (!m_contentRoots.isEmpty())
+            dirs.append(qMakePair(m_contentPrefix, m_contentRoots));
         for (const auto &dir : qAsConst(dirs)) {
             if (request.path.startsWith(dir.first) && dir.first.size() > prefix.size()) {
                 prefix = dir.first;
-                root = dir.second;
+                roots = dir.second;
             }
         }
     }
@@ -304,15 +341,18 @@ bool LocalService::serveStatic(const RecordedRequest &request, ScriptedReply *re
         *reply = errorReply(403, QStringLiteral("forbidden"), request.path);
         return true;
     }
-    const QString rootPath = QFileInfo(root).canonicalFilePath();
-    const QFileInfo file(QDir(root).filePath(relative));
-    // Canonical paths also catch symbolic links that lead out of the folder.
-    if (rootPath.isEmpty() || !file.isFile() ||
-        !file.canonicalFilePath().startsWith(rootPath + QLatin1Char('/'))) {
+    QString path;
+    for (const QString &root : qAsConst(roots)) {
+        path = fileBelow(root, relative);
+        if (!path.isEmpty())
+            break;
+    }
+    if (path.isEmpty()) {
         *reply = errorReply(404, QStringLiteral("not found"), request.path);
         return true;
     }
-    QFile in(file.filePath());
+    const QFileInfo file(path);
+    QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) {
         *reply = errorReply(403, QStringLiteral("unreadable"), request.path);
         return true;

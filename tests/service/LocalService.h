@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -54,6 +55,10 @@ public:
     void setContentPrefix(const QString &urlPrefix);
     QString contentPrefix() const;
     void setContentRoot(const QString &dir);
+    // Below the content prefix the first root that holds a file serves it.
+    void addContentRoot(const QString &dir);
+    // The file served at "<content prefix><relative>", empty when there is none.
+    QString contentFile(const QString &relative) const;
 
     QList<RecordedRequest> requests() const;
     void clearRequests();
@@ -85,7 +90,7 @@ private:
     QList<Route> m_routes;
     QList<QPair<QString, QString>> m_staticDirs;
     QString m_contentPrefix = QStringLiteral("/cdn/");
-    QString m_contentRoot;
+    QStringList m_contentRoots;
     QList<RecordedRequest> m_requests;
 };
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
+
 namespace LS {
 namespace Test {
 
+class DemoState;
 class LocalService;
 
 // The people of the demo classes, as every route here knows them. The first three are
@@ -20,11 +23,29 @@ constexpr DemoPerson kDemoStudent{10002, "13800000002", "小明"};
 constexpr DemoPerson kDemoSupervisor{10003, "13800000003", "督导"};
 constexpr DemoPerson kDemoStudent2{10004, "13800000004", "小红"};
 
-// The course service ("api/v1/course/", with the supervision and tool commands),
-// the cloud drive ("api/v1/netdisk/"), the score service ("api/v1/score/") and the
-// room service (at the root), on one loopback service. State changes (new folders,
-// deleted courses, tool actions, chosen gifts) last as long as the service.
-void registerServiceClientRoutes(LocalService &service);
+// The demo courses: digit-string ids and six-digit invitation codes, as the client's
+// boxes accept them.
+struct DemoCourseIds
+{
+    const char *id;
+    unsigned int room;
+    const char *invite;
+};
+
+constexpr DemoCourseIds kDemoLive{"2001001", 50001, "305821"};  // running now
+constexpr DemoCourseIds kDemoSoon{"2001002", 50002, "417392"};  // in two hours
+constexpr DemoCourseIds kDemoPast{"2001003", 50003, "528463"};  // yesterday, recorded
+constexpr DemoCourseIds kDemoTrial{"2001004", 50004, "639574"}; // a trial tomorrow
+
+// The public folder of the drive; its name starts with the prefix the client reads
+// as public.
+constexpr char kDemoPublicFolder[] = "/公共课件_资源";
+
+// The routes of every demo area (course service, cloud drive, scores, rooms and what
+// later areas add), sharing one demo state, on one loopback service. State changes (new
+// folders, deleted courses, tool actions, chosen gifts) last as long as the service.
+// The state is handed back so that a test or the standalone program can tune it.
+std::shared_ptr<DemoState> registerServiceClientRoutes(LocalService &service);
 
 } // namespace Test
 } // namespace LS

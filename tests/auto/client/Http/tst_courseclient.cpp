@@ -221,9 +221,9 @@ void tst_CourseClient::requests_data()
     QTest::newRow("call_name") << CourseCall([](H &h) {
         h.callName({"c1", {7, 3000000000u}});
     }) << kCourse + "call_name" << QByteArray("{\"course_id\":\"c1\",\"uids\":[7,-1294967296]}");
-    QTest::newRow("join_course") << CourseCall([](H &h) { h.joinCourse({"LIVE01"}); })
+    QTest::newRow("join_course") << CourseCall([](H &h) { h.joinCourse({"305821"}); })
                                  << kCourse + "join_course"
-                                 << QByteArray("{\"invite_code\":\"LIVE01\"}");
+                                 << QByteArray("{\"invite_code\":\"305821\"}");
     QTest::newRow("playback_record")
         << CourseCall([](H &h) { h.fetchCourseInfo({"c1"}); }) << kCourse + "playback_record"
         << QByteArray("{\"course_id\":\"c1\"}");

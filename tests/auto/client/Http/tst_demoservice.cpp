@@ -8,14 +8,21 @@
 #include "Http/Gadget/ScoreHttpHelper.h"
 #include "Http/Room/QtHttpRoomService.h"
 
+#include "Base/Locale.h"
+
 #include "ServiceClientFixture.h"
 #include "ServiceClientRoutes.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace ServiceClientTest;
+using LS::Test::kDemoLive;
+using LS::Test::kDemoPast;
+using LS::Test::kDemoSoon;
 using LS::Test::kDemoStudent;
+using LS::Test::kDemoTrial;
 using LS::Test::kDemoStudent2;
 using LS::Test::kDemoTeacher;
 
@@ -66,6 +73,7 @@ void tst_DemoService::initTestCase()
     qRegisterMetaType<QSharedPointer<LS::FSCreateDirResponse>>();
     qRegisterMetaType<LS::GadgetsInitialState>();
     qRegisterMetaType<LS::CourseMode>();
+    LS::Locale::GetInstance()->Init(QStringLiteral(":/Locales/zh-CN.txt"));
     QVERIFY(m_fixture.start());
     LS::Test::registerServiceClientRoutes(m_fixture.service);
     logInAs(kDemoTeacher);
@@ -86,23 +94,29 @@ void tst_DemoService::schedule()
     helper.queryCourseList({1, QString::fromUtf8(kDemoTeacher.phone), 1});
     QTRY_COMPARE_WITH_TIMEOUT(lists.size(), 1, kWaitMs);
     helper.queryCourseList({0, QString::fromUtf8(kDemoTeacher.phone), 1});
-    helper.fetchCourseInfo({QStringLiteral("demo-past")});
-    helper.getPraiseRequest({QStringLiteral("demo-live")});
+    helper.fetchCourseInfo({QLatin1String(kDemoPast.id)});
+    helper.getPraiseRequest({QLatin1String(kDemoLive.id)});
     QTRY_VERIFY_WITH_TIMEOUT(lists.size() == 2 && past && praise, kWaitMs);
 
+    // Course ids are digits and invitation codes six digits, as the client's boxes take them.
     QStringList upcoming;
-    for (const LS::CourseInfo &info : qAsConst(lists.at(0)->course_list))
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    static const QRegularExpression sixDigits(QStringLiteral("^\\d{6}$"));
+    for (const LS::CourseInfo &info : qAsConst(lists.at(0)->course_list)) {
         upcoming << info.course_id;
-    QCOMPARE(upcoming, (QStringList{"demo-live", "demo-soon", "demo-trial"}));
+        QVERIFY(digits.match(info.course_id).hasMatch());
+        QVERIFY(sixDigits.match(info.invitationCode).hasMatch());
+    }
+    QCOMPARE(upcoming, (QStringList{kDemoLive.id, kDemoSoon.id, kDemoTrial.id}));
     const LS::CourseInfo live = lists.at(0)->course_list.first();
-    QCOMPARE(live.room_id, 50001u);
+    QCOMPARE(live.room_id, kDemoLive.room);
     QCOMPARE(live.flag, 3);
     QCOMPARE(live.mate.net_path, QStringLiteral("/课件/第一课.pdf"));
     QCOMPARE(lists.at(0)->course_list.last().class_type, 1);
     QCOMPARE(lists.at(1)->course_list.size(), 1);
     QCOMPARE(past->code, 0);
     QCOMPARE(past->info.isrecord, 1);
-    QVERIFY(past->info.recordurl.endsWith(QLatin1String("/cdn/replays/demo-past.rep")));
+    QVERIFY(past->info.recordurl.endsWith(QStringLiteral("/cdn/replays/%1.rec").arg(kDemoPast.id)));
     QCOMPARE(praise->total, 10);
     QCOMPARE(praise->praise_sum, 3);
 
@@ -111,10 +125,10 @@ void tst_DemoService::schedule()
     QSharedPointer<LS::JoinCourseResponse> joined;
     connect(&helper, &LS::CourseHttpHelper::joinCourseReply, this,
             [&](QSharedPointer<LS::JoinCourseResponse> r) { joined = r; });
-    helper.joinCourse({QStringLiteral("LIVE01")});
+    helper.joinCourse({QLatin1String(kDemoLive.invite)});
     QTRY_VERIFY_WITH_TIMEOUT(joined, kWaitMs);
     QCOMPARE(joined->code, 0);
-    QCOMPARE(joined->info.course_id, QStringLiteral("demo-live"));
+    QCOMPARE(joined->info.course_id, QLatin1String(kDemoLive.id));
     logInAs(kDemoTeacher);
 }
 
@@ -128,8 +142,8 @@ void tst_DemoService::supervision()
     QTRY_VERIFY_WITH_TIMEOUT(classes.count() == 1 && address.count() == 1, kWaitMs);
     const auto running = classes.first().first().value<QVector<LS::SupervisionCourseInfo>>();
     QCOMPARE(running.size(), 1);
-    QCOMPARE(running.first().course_id, QStringLiteral("demo-live"));
-    QCOMPARE(running.first().room_id, 50001);
+    QCOMPARE(running.first().course_id, QLatin1String(kDemoLive.id));
+    QCOMPARE(running.first().room_id, int(kDemoLive.room));
     QCOMPARE(running.first().host_uid, kDemoTeacher.uid);
 }
 
@@ -151,6 +165,13 @@ void tst_DemoService::drive()
     auto shared = list(QStringLiteral("/"), true);
     QCOMPARE(shared->dirs.size(), 1);
     QVERIFY(shared->is_public);
+    // The public folder carries the prefix by which the client knows public courseware.
+    const QString publicPrefix =
+        QLatin1Char('/') +
+        LS::Locale::GetInstance()->GetStringFromID(QStringLiteral("IDS_PUBLIC_DIR_HEADER"));
+    QVERIFY(publicPrefix.size() > 1);
+    QVERIFY(shared->dirs.first().dir.startsWith(publicPrefix));
+    QVERIFY(list(shared->dirs.first().dir, true)->files.first().filepath.startsWith(publicPrefix));
 
     QSignalSpy created(&helper, &LS::FileSystemHttpHelper::createDirReply);
     helper.createDir(QStringLiteral("/新建"));
@@ -183,7 +204,7 @@ void tst_DemoService::drive()
 
 void tst_DemoService::tools()
 {
-    LS::GadgetHttpHelper helper(QStringLiteral("demo-live"));
+    LS::GadgetHttpHelper helper(QLatin1String(kDemoLive.id));
     QSignalSpy done(&helper, &LS::GadgetHttpHelper::gadgetOperationOk);
     QSignalSpy states(&helper, &LS::GadgetHttpHelper::gadgetsStatePrepared);
     helper.sendDiceGadgetPlayRequest({4});
@@ -221,8 +242,8 @@ void tst_DemoService::scores()
                     members << info.uid;
             });
     helper.getGiftList(kDemoStudent.uid);
-    helper.setTargetReward(3, QStringLiteral("demo-live"), kDemoStudent.uid);
-    helper.getClassMemberGiftInfo(QStringLiteral("demo-live"));
+    helper.setTargetReward(3, QLatin1String(kDemoLive.id), kDemoStudent.uid);
+    helper.getClassMemberGiftInfo(QLatin1String(kDemoLive.id));
     QTRY_VERIFY_WITH_TIMEOUT(gifts && target && !members.isEmpty(), kWaitMs);
     QCOMPARE(gifts, 3);
     QCOMPARE(target, 3);
@@ -236,10 +257,10 @@ void tst_DemoService::roomEntry_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("role");
 
-    QTest::newRow("host of the live class") << 50001 << kDemoTeacher.uid << 0 << 9;
-    QTest::newRow("student of the live class") << 50001 << kDemoStudent.uid << 0 << 6;
-    QTest::newRow("outsider") << 50001 << 99u << -6 << 0;
-    QTest::newRow("student two hours early") << 50002 << kDemoStudent.uid << -3 << 0;
+    QTest::newRow("host of the live class") << int(kDemoLive.room) << kDemoTeacher.uid << 0 << 9;
+    QTest::newRow("student of the live class") << int(kDemoLive.room) << kDemoStudent.uid << 0 << 6;
+    QTest::newRow("outsider") << int(kDemoLive.room) << 99u << -6 << 0;
+    QTest::newRow("student two hours early") << int(kDemoSoon.room) << kDemoStudent.uid << -3 << 0;
     QTest::newRow("no such room") << 1 << kDemoStudent.uid << -2 << 0;
 }
 

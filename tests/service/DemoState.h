@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace LS {
+namespace Test {
+
+class LocalService;
+struct DemoPerson;
+
+// One call as a demo route sees it.
+struct DemoCall
+{
+    unsigned int uid = 0; // from the "ls-uid" header
+    QJsonObject body;
+    QString base; // "http://127.0.0.1:port/"
+};
+
+struct DemoCourse
+{
+    QString id; // digits only, as the client's course-id boxes accept
+    unsigned int room = 0;
+    QString name;
+    qint64 start = 0;
+    int duration = 0;
+    unsigned int host = 0;
+    QVector<unsigned int> members;
+    int classType = 0;
+    int classMode = 0;
+    QString invite; // six digits
+    int subject = 1;
+    QString mate; // drive path of the main courseware
+    bool recorded = false;
+    bool done = false;
+    QMap<unsigned int, int> praises;
+};
+
+struct DemoDriveEntry
+{
+    QString path;
+    bool dir = false;
+    bool isPublic = false;
+    unsigned int created = 0;
+    unsigned int size = 0;
+    unsigned int owner = 0; // 0: the public area
+    QString storeKey;       // an upload kept by the file store; else served from the content
+    QString md5;            // of an upload's bytes; content files are hashed when served
+    int transStatus = 2;    // 1 converting, 2 converted
+};
+
+// The data every demo area shares: the people, the courses, the cloud drive and the
+// content the service serves. Routes run one at a time under `lock` (addDemoRoute takes
+// it), so an area keeps its own state in its route closures without a lock of its own.
+class DemoState
+{
+public:
+    explicit DemoState(LocalService *service);
+
+    QMutex lock;
+
+    static QJsonObject ok(QJsonObject object = {});
+    static QJsonObject refused(int code, const QString &msg);
+    static QString str(const QJsonObject &body, const char *key);
+    static qint64 num(const QJsonObject &body, const char *key);
+    static const DemoPerson *person(unsigned int uid);
+    static const DemoPerson *personByPhone(const QString &phone);
+
+    // Courses.
+    QVector<DemoCourse> &courses() { return m_courses; }
+    DemoCourse *course(const QString &id);
+    DemoCourse *courseByRoom(unsigned int room);
+    DemoCourse &addCourse(const QString &name, qint64 start, int duration, unsigned int host);
+    static bool takesPart(const DemoCourse &course, unsigned int uid);
+    // 1 over, 2 about to start (within half an hour), 3 running, 0 later.
+    static int flagOf(const DemoCourse &course);
+    QJsonObject courseObject(const DemoCourse &course, const QString &base);
+    QJsonArray
+    coursesOf(unsigned int uid, bool past, const QString &nameFilter, const QString &base);
+
+    // Cloud drive.
+    QVector<DemoDriveEntry> &drive() { return m_drive; }
+    // The entry at that path that the uid may see (its own or a public one).
+    DemoDriveEntry *entry(const QString &path, unsigned int uid);
+    QJsonObject fileObject(const DemoDriveEntry &file, const QString &base);
+    QString fileUrl(const DemoDriveEntry &file, const QString &base) const;
+    // The MD5 of the bytes a file's URL serves, and of what a URL of this service serves.
+    QString fileMd5(const DemoDriveEntry &file);
+    QString urlMd5(const QString &url, const QString &base);
+
+    // The MD5 and size of the bytes served at "<content prefix><relative>"; an empty MD5
+    // when nothing is served there.
+    QString contentMd5(const QString &relative);
+    qint64 contentSize(const QString &relative);
+    // The length of a recording served there, from its last event.
+    qint64 recordingLengthMs(const QString &relative);
+
+    LocalService *service() const { return m_service; }
+
+private:
+    LocalService *const m_service;
+    QVector<DemoCourse> m_courses;
+    QVector<DemoDriveEntry> m_drive;
+    struct ContentFile
+    {
+        QString md5;
+        qint64 size = 0;
+        qint64 recordingMs = 0;
+    };
+    ContentFile content(const QString &relative);
+
+    QHash<QString, ContentFile> m_content; // filled on first use
+    unsigned int m_nextRoom = 50100;
+    int m_nextCourse = 1;
+};
+
+using DemoRoute = std::function<QJsonObject(DemoState &, const DemoCall &)>;
+
+// Answers `method path` with the route's JSON, run under the state's lock.
+void addDemoRoute(LocalService &service,
+                  const std::shared_ptr<DemoState> &state,
+                  const QString &method,
+                  const QString &path,
+                  DemoRoute route);
+
+// What each area's routes file exports; its .cmake fragment names it with
+// ls_add_demo_routes, and registerServiceClientRoutes calls every one in turn.
+using DemoRouteArea = void (*)(LocalService &, const std::shared_ptr<DemoState> &);
+// Every area, in the order of their fragments (written by the build).
+std::vector<DemoRouteArea> demoRouteAreas();
+
+} // namespace Test
+} // namespace LS

@@ -1,0 +1,180 @@
+// The cloud drive: folders, files, moves and deletes, the upload pre-check and the
+// checksums of courseware.
+
+#include "DemoState.h"
+#include "LocalService.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace LS {
+namespace Test {
+namespace {
+
+QString parentOf(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QJsonObject listFolder(DemoState &s, const DemoCall &call, bool withPublicFlag)
+{
+    QString dir = DemoState::str(call.body, "cd_dir");
+    if (dir.isEmpty())
+        dir = QStringLiteral("/");
+    const bool publicArea = withPublicFlag && DemoState::num(call.body, "public") != 0;
+    if (dir != QLatin1String("/") && !s.entry(dir, call.uid))
+        return DemoState::refused(30, QStringLiteral("no such folder"));
+    QJsonArray files;
+    QJsonArray dirs;
+    for (const DemoDriveEntry &e : qAsConst(s.drive())) {
+        if (parentOf(e.path) != dir || (e.owner != call.uid && e.owner != 0))
+            continue;
+        if (withPublicFlag && e.isPublic != publicArea)
+            continue;
+        if (e.dir)
+            dirs.append(QJsonObject{{QStringLiteral("dir"), e.path},
+                                    {QStringLiteral("create_time"), qint64(e.created)},
+                                    {QStringLiteral("public"), e.isPublic}});
+        else
+            files.append(s.fileObject(e, call.base));
+    }
+    return DemoState::ok({{QStringLiteral("cd_dir"), dir},
+                          {QStringLiteral("files"), files},
+                          {QStringLiteral("dirs"), dirs},
+                          {QStringLiteral("public"), publicArea}});
+}
+
+QJsonObject getFile(DemoState &s, const DemoCall &call)
+{
+    const DemoDriveEntry *file = s.entry(DemoState::str(call.body, "filepath"), call.uid);
+    if (!file || file->dir)
+        return DemoState::refused(31, QStringLiteral("no such file"));
+    return DemoState::ok({{QStringLiteral("file"), s.fileObject(*file, call.base)}});
+}
+
+QJsonObject createDir(DemoState &s, const DemoCall &call)
+{
+    const QString path = DemoState::str(call.body, "create_dir");
+    if (!path.startsWith(QLatin1Char('/')) || path.size() < 2)
+        return DemoState::refused(32, QStringLiteral("bad folder name"));
+    if (s.entry(path, call.uid))
+        return DemoState::refused(33, QStringLiteral("folder exists"));
+    DemoDriveEntry e;
+    e.path = path;
+    e.dir = true;
+    e.owner = call.uid;
+    e.created = unsigned(QDateTime::currentSecsSinceEpoch());
+    s.drive() << e;
+    return DemoState::ok();
+}
+
+QJsonObject deleteEntry(DemoState &s, const DemoCall &call, bool dir)
+{
+    const QString path = DemoState::str(call.body, dir ? "del_dir" : "file_path");
+    const DemoDriveEntry *e = s.entry(path, call.uid);
+    if (!e || e->dir != dir || e->owner != call.uid)
+        return DemoState::refused(34, QStringLiteral("cannot delete"));
+    const QString prefix = path + QLatin1Char('/');
+    s.drive().erase(std::remove_if(s.drive().begin(), s.drive().end(),
+                                   [&](const DemoDriveEntry &x) {
+                                       return x.owner == call.uid &&
+                                              (x.path == path || x.path.startsWith(prefix));
+                                   }),
+                    s.drive().end());
+    return DemoState::ok();
+}
+
+QJsonObject moveEntry(DemoState &s, const DemoCall &call)
+{
+    const QString src = DemoState::str(call.body, "src_path");
+    const QString dest = DemoState::str(call.body, "dest_path");
+    DemoDriveEntry *e = s.entry(src, call.uid);
+    if (!e || e->owner != call.uid)
+        return DemoState::refused(35, QStringLiteral("cannot move"));
+    if (s.entry(dest, call.uid) || dest.startsWith(src + QLatin1Char('/')))
+        return DemoState::refused(36, QStringLiteral("target exists"));
+    const QString prefix = src + QLatin1Char('/');
+    for (DemoDriveEntry &x : s.drive()) {
+        if (x.owner != call.uid)
+            continue;
+        if (x.path == src)
+            x.path = dest;
+        else if (x.path.startsWith(prefix))
+            x.path = dest + x.path.mid(src.size());
+    }
+    return DemoState::ok();
+}
+
+QJsonObject transCode(DemoState &s, const DemoCall &call)
+{
+    return s.entry(DemoState::str(call.body, "file_path"), call.uid)
+               ? DemoState::ok()
+               : DemoState::refused(31, QStringLiteral("no such file"));
+}
+
+// The pre-check only: the upload itself goes to the file store.
+QJsonObject uploadPreCheck(DemoState &s, const DemoCall &call)
+{
+    QString dir = DemoState::str(call.body, "upload_dir");
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    const QString path = dir + DemoState::str(call.body, "filename");
+    if (s.entry(path, call.uid))
+        return DemoState::ok({{QStringLiteral("file_path"), path}});
+    return {{QStringLiteral("code"), 1},
+            {QStringLiteral("msg"), QStringLiteral("upload needed")},
+            {QStringLiteral("file_path"), path}};
+}
+
+QJsonObject preloadMd5(DemoState &s, const DemoCall &call)
+{
+    const QString path = DemoState::str(call.body, "net_path");
+    const DemoDriveEntry *file = s.entry(path, unsigned(DemoState::num(call.body, "uid")));
+    if (!file || file->dir)
+        return DemoState::refused(31, QStringLiteral("no such file"));
+    const QString zipUrl =
+        s.fileObject(*file, call.base).value(QStringLiteral("trans_zip_url")).toString();
+    return DemoState::ok({{QStringLiteral("md5"), s.fileMd5(*file)},
+                          {QStringLiteral("zip_md5"), s.urlMd5(zipUrl, call.base)}});
+}
+
+QJsonObject recordUrl(DemoState &, const DemoCall &call)
+{
+    const QString src = DemoState::str(call.body, "src_url");
+    if (src.isEmpty())
+        return DemoState::refused(37, QStringLiteral("no recording"));
+    return DemoState::ok({{QStringLiteral("dest_url"),
+                           QString(src + QStringLiteral("?expire=") +
+                                   QString::number(DemoState::num(call.body, "expire_sec")))}});
+}
+} // namespace
+
+void registerDriveRoutes(LocalService &service, const std::shared_ptr<DemoState> &state)
+{
+    const QString post = QStringLiteral("POST");
+    const QString drive = QStringLiteral("/api/v1/netdisk/");
+    const auto on = [&](const QString &path, DemoRoute route) {
+        addDemoRoute(service, state, post, drive + path, std::move(route));
+    };
+    on(QStringLiteral("cd"),
+       [](DemoState &s, const DemoCall &call) { return listFolder(s, call, false); });
+    on(QStringLiteral("cd_pc"),
+       [](DemoState &s, const DemoCall &call) { return listFolder(s, call, true); });
+    on(QStringLiteral("get_file"), &getFile);
+    on(QStringLiteral("create_dir"), &createDir);
+    on(QStringLiteral("del_dir"),
+       [](DemoState &s, const DemoCall &call) { return deleteEntry(s, call, true); });
+    on(QStringLiteral("del_file"),
+       [](DemoState &s, const DemoCall &call) { return deleteEntry(s, call, false); });
+    on(QStringLiteral("move_file"), &moveEntry);
+    on(QStringLiteral("trans_code"), &transCode);
+    on(QStringLiteral("upload_file"), &uploadPreCheck);
+    on(QStringLiteral("preload_md5"), &preloadMd5);
+    on(QStringLiteral("get_record_url"), &recordUrl);
+}
+
+} // namespace Test
+} // namespace LS
