@@ -6,6 +6,7 @@
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/ClassroomWindowNotifier.h"
 #include "Common/DomainConfig.h"
+#include "Http/Global/HttpLogMask.h"
 #include "UserConfig.h"
 
 #include "Base/Locale.h"
@@ -219,7 +220,7 @@ void GlobalWebSocketManager::onMessageReceived(uint msgid, QString msg)
 {
     qInfo().noquote() << "Msg Recevied Time: "
                       << QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
-    qInfo().noquote() << "Msg Content :" << msg;
+    qInfo().noquote() << "Msg Content :" << QString::fromUtf8(HttpLogMask::maskJson(msg.toUtf8()));
     WebSocketJobDispatcher::getInstance()->dispatch(static_cast<WebSocketMsgId>(msgid), msg);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Http/Download/Manager/DownloadTask.h"
 #include "Http/Download/Manager/GlobalDownloadManager.h"
+#include "Http/Global/HttpLogMask.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -29,7 +30,8 @@ void DownloadHelper::DownloadFile(const QString &url, const QString &savePath)
 {
     if (skipExisting(savePath))
         return;
-    qInfo().noquote() << "DownloadHelper::DownloadFile: " + url + ", save path: " + savePath;
+    qInfo().noquote() << "DownloadHelper::DownloadFile: " + HttpLogMask::maskUrl(url) +
+                             ", save path: " + savePath;
     QSharedPointer<DownloadTask> task =
         GlobalDownloadManager::getInstance()->download(url, savePath);
     connectTask(task.data());
@@ -40,7 +42,7 @@ void DownloadHelper::DownloadFile(QSharedPointer<DownloadTask> task)
 {
     if (!task || skipExisting(task->getDownloadFilePath()))
         return;
-    qInfo().noquote() << " DownloadFile task, url: " + task->getUrl() +
+    qInfo().noquote() << " DownloadFile task, url: " + HttpLogMask::maskUrl(task->getUrl()) +
                              ",save path: " + task->getDownloadFilePath();
     connectTask(task.data());
     GlobalDownloadManager::getInstance()->download(task);

@@ -9,6 +9,8 @@
 
 #include "Base/AvailableServerConfig.h"
 
+#include <curl/curl.h>
+
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -54,10 +56,20 @@ HttpProgressReply *GlobalNetworkManager::download(const HttpRequest &request)
     return static_cast<HttpProgressReply *>(queue(request, HttpReply::Download));
 }
 
+HttpProgressReply *GlobalNetworkManager::prepareDownload(const HttpRequest &request)
+{
+    return static_cast<HttpProgressReply *>(createNetworkTask(request, HttpReply::Download));
+}
+
+void GlobalNetworkManager::start(HttpReply *reply)
+{
+    GlobalHttpTaskHolder::getInstance()->push(reply);
+}
+
 HttpReply *GlobalNetworkManager::queue(const HttpRequest &request, HttpReply::Method method)
 {
     HttpReply *reply = createNetworkTask(request, method);
-    GlobalHttpTaskHolder::getInstance()->push(reply);
+    start(reply);
     return reply;
 }
 
@@ -105,8 +117,14 @@ void GlobalNetworkManager::sendToClient(const HttpRequest &request,
             reply->deleteLater();
             return;
         }
-        if (ifCompressedEncoding(reply))
-            reply->setResp(HttpUtil::uncompressByteResp(reply->resp()));
+        if (ifCompressedEncoding(reply) && !inflateBody(reply)) {
+            // Refused like a failed transfer: the error first, then the end.
+            receiver->onNetError(reply);
+            if (!receiver) {
+                reply->deleteLater();
+                return;
+            }
+        }
         receiver->onReply(reply);
     });
     connect(reply, &HttpReply::netError, manager, [reply, receiver] {
@@ -114,6 +132,18 @@ void GlobalNetworkManager::sendToClient(const HttpRequest &request,
             receiver->onNetError(reply);
     });
     GlobalHttpTaskHolder::getInstance()->push(reply);
+}
+
+bool GlobalNetworkManager::inflateBody(HttpReply *reply)
+{
+    QByteArray body;
+    if (HttpUtil::inflateBounded(reply->resp(), &body)) {
+        reply->setResp(body);
+        return true;
+    }
+    reply->setResp(QByteArray());
+    reply->setResult(CURLE_FILESIZE_EXCEEDED, reply->httpError());
+    return false;
 }
 
 bool GlobalNetworkManager::ifCompressedEncoding(HttpReply *reply)

@@ -31,6 +31,11 @@ public:
     HttpReply *post(const HttpRequest &request);
     HttpReply *get(const HttpRequest &request);
     HttpProgressReply *download(const HttpRequest &request);
+    // A download reply that is not queued yet: the engine emits modify() and
+    // progressChanged() as soon as it runs the transfer, so whoever writes the data
+    // connects first and then calls start().
+    HttpProgressReply *prepareDownload(const HttpRequest &request);
+    void start(HttpReply *reply);
 
     static void postJsonRequest(const QString &url, const QByteArray &body, HttpHelperBase *client);
     static void getUrlRequest(const QString &url, HttpHelperBase *client);
@@ -53,6 +58,9 @@ private:
     HttpReply *createNetworkTask(const HttpRequest &request, HttpReply::Method method);
     HttpReply *queue(const HttpRequest &request, HttpReply::Method method);
     void checkHttpError(int httpCode);
+    // Inflates a gzip body in place; false, with the reply turned into a failure,
+    // when it would grow past the bound.
+    static bool inflateBody(HttpReply *reply);
     static void
     sendToClient(const HttpRequest &request, HttpReply::Method method, HttpHelperBase *client);
 

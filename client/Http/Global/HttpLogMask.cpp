@@ -1,8 +1,6 @@
 #include "HttpLogMask.h"
 
 #include <QRegularExpression>
-#include <QUrl>
-#include <QUrlQuery>
 
 namespace LS {
 namespace HttpLogMask {
@@ -13,13 +11,6 @@ const QString &secretKeyPattern()
     static const QString pattern = QStringLiteral(
         "token|passw|pwd|secret|session|credential|verify_?code|sms_?code|access_?key|signature");
     return pattern;
-}
-
-bool isSecretKey(const QString &key)
-{
-    static const QRegularExpression re(secretKeyPattern(),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re.match(key).hasMatch();
 }
 
 } // namespace
@@ -38,24 +29,14 @@ QByteArray maskJson(const QByteArray &body)
 
 QString maskUrl(const QString &url)
 {
-    if (!url.contains(QLatin1Char('?')))
-        return url;
-    QUrl parsed(url);
-    if (!parsed.hasQuery())
-        return url;
-    QUrlQuery query(parsed);
-    const auto items = query.queryItems(QUrl::FullyEncoded);
-    bool masked = false;
-    QUrlQuery result;
-    for (const auto &item : items) {
-        const bool secret = isSecretKey(item.first);
-        masked = masked || secret;
-        result.addQueryItem(item.first, secret ? QStringLiteral("***") : item.second);
-    }
-    if (!masked)
-        return url;
-    parsed.setQuery(result);
-    return parsed.toString(QUrl::FullyEncoded);
+    // Parameters of the query and of the fragment alike ("#/page?token=..." or
+    // "#token=..."), each value masked in place so the rest reads as it was sent.
+    static const QRegularExpression re(
+        QStringLiteral("([?&#;])([^=&#?;]*(?:%1)[^=&#?;]*)=[^&#;]*").arg(secretKeyPattern()),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text = url;
+    text.replace(re, QStringLiteral("\\1\\2=***"));
+    return text;
 }
 
 } // namespace HttpLogMask

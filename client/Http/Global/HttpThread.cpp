@@ -222,12 +222,25 @@ void HttpThread::handleCurlDone(CURLMsg *msg)
     curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
     if (auto *reply = reinterpret_cast<HttpReply *>(priv)) {
         reply->setResult(code, int(status));
+        if (auto *progressReply = qobject_cast<HttpProgressReply *>(reply))
+            setFinalProgress(msg->easy_handle, progressReply);
         const int reason = code == CURLE_OK ? 0 : code == CURLE_ABORTED_BY_CALLBACK ? 1 : 2;
         emit reply->terminated(reason);
     } else {
         qCritical() << "easy handle cannot fetch reply";
     }
     emit taskDone(int(status));
+}
+
+void HttpThread::setFinalProgress(CURL *easy, HttpProgressReply *reply)
+{
+    // The last transfer-info call may come before the last chunk: the reply ends with
+    // the figures of the whole response, which the download checks its file against.
+    curl_off_t announced = -1;
+    curl_off_t received = 0;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
+    reply->setProgress(qMax<qint64>(announced, 0), received);
 }
 
 bool HttpThread::addEasyHandle(CURL *easy, curl_slist *headers, const QString &url)

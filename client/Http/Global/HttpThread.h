@@ -9,6 +9,7 @@
 
 namespace LS {
 
+class HttpProgressReply;
 class HttpReply;
 
 // The HTTP engine: one thread that runs every queued transfer side by side on a
@@ -55,6 +56,7 @@ private:
     void sendMultiData();
     void readMultiMsg();
     void handleCurlDone(CURLMsg *msg);
+    static void setFinalProgress(CURL *easy, HttpProgressReply *reply);
     bool addEasyHandle(CURL *easy, curl_slist *headers, const QString &url);
     void removeEasyHandle(CURL *easy);
     void clearMultiHandle();

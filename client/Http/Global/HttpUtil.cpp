@@ -1,5 +1,6 @@
 #include "HttpUtil.h"
 
+#include <QDebug>
 #include <QUrl>
 
 #include <zlib.h>
@@ -8,16 +9,25 @@ namespace LS {
 
 QByteArray HttpUtil::uncompressByteResp(const QByteArray &data)
 {
+    QByteArray result;
+    inflateBounded(data, &result);
+    return result;
+}
+
+bool HttpUtil::inflateBounded(const QByteArray &data, QByteArray *out, int limit)
+{
     constexpr int kStep = 4096;
     constexpr int kGzipOnly = 31;
 
+    out->clear();
     z_stream stream{};
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
     stream.avail_in = uInt(data.size());
     if (inflateInit2(&stream, kGzipOnly) != Z_OK)
-        return QByteArray();
+        return true;
 
-    QByteArray result;
+    QByteArray &result = *out;
+    bool withinLimit = true;
     char buffer[kStep];
     for (;;) {
         const uInt inBefore = stream.avail_in;
@@ -25,6 +35,12 @@ QByteArray HttpUtil::uncompressByteResp(const QByteArray &data)
         stream.avail_out = kStep;
         const int rc = inflate(&stream, Z_FINISH);
         const int produced = kStep - int(stream.avail_out);
+        if (produced > limit - result.size()) {
+            qWarning() << "gzip body inflates past" << limit << "bytes, refused";
+            result.clear();
+            withinLimit = false;
+            break;
+        }
         result.append(buffer, produced);
         if (rc == Z_OK || rc == Z_BUF_ERROR) {
             // No progress means the input ended inside the stream: it is truncated.
@@ -39,7 +55,7 @@ QByteArray HttpUtil::uncompressByteResp(const QByteArray &data)
         break;
     }
     inflateEnd(&stream);
-    return result;
+    return withinLimit;
 }
 
 QString HttpUtil::getEncodedUrl(const QString &url)

@@ -1,5 +1,6 @@
 #include "WebSocketListener.h"
 
+#include "Http/Global/HttpLogMask.h"
 #include "UserConfig.h"
 
 #include "ReliableFrame.h"
@@ -13,7 +14,8 @@ namespace LS {
 
 void logFunc(int, const char *text)
 {
-    qInfo().noquote() << "ws log :" << QString::fromUtf8(text);
+    // The engine's lines carry whole messages.
+    qInfo().noquote() << "ws log :" << QString::fromUtf8(HttpLogMask::maskJson(text));
 }
 
 WebSocketListener::WebSocketListener(const QString &address, QObject *parent) : QObject(parent)

@@ -2,6 +2,7 @@
 
 #include "Http/Global/GlobalNetworkManager.h"
 #include "Http/Global/HttpHeader.h"
+#include "Http/Global/HttpLogMask.h"
 #include "Http/Global/HttpProgressReply.h"
 #include "Http/Global/HttpRequest.h"
 
@@ -16,8 +17,9 @@ namespace LS {
 namespace {
 
 constexpr int kInactiveMs = 10000;
-constexpr int kStoppedCode = 42;    // the engine's code for a transfer stopped on request
-constexpr int kWriteErrorCode = 23; // the engine's code for data that could not be written
+constexpr int kStoppedCode = 42;     // the engine's code for a transfer stopped on request
+constexpr int kWriteErrorCode = 23;  // the engine's code for data that could not be written
+constexpr int kPartialFileCode = 18; // the engine's code for a body shorter than announced
 
 } // namespace
 
@@ -92,6 +94,7 @@ void DownloadTask::run()
     m_replyEnded = false;
     m_timedOut = false;
     m_writeFailed = false;
+    m_written = 0;
     m_lastReceived = -1;
     preDownload();
     if (!m_tmpFile.isOpen()) {
@@ -104,11 +107,15 @@ void DownloadTask::run()
     HttpRequest request;
     request.setHeader(HttpHeader::getHeader(9, QStringLiteral("close")));
     request.setUrl(getUrl());
-    m_reply = GlobalNetworkManager::GetInstance()->download(request);
+    // The engine may run the transfer at once: every receiver is in place before it
+    // is queued, or the first chunks would reach nobody.
+    GlobalNetworkManager *manager = GlobalNetworkManager::GetInstance();
+    m_reply = manager->prepareDownload(request);
     connect(m_reply, &HttpReply::finished, this, &DownloadTask::slotFinished);
     connect(m_reply, &HttpProgressReply::progressChanged, this, &DownloadTask::slotProgressChanged);
     connect(m_reply, &HttpReply::progressStopped, this, &DownloadTask::slotProgressStopped);
     connect(m_reply, &HttpReply::modify, this, &DownloadTask::slotWriteLocalFile);
+    manager->start(m_reply);
 }
 
 void DownloadTask::stopReply()
@@ -142,6 +149,7 @@ void DownloadTask::slotWriteLocalFile(QByteArray data)
         return;
     if (m_tmpFile.write(data) != data.size())
         m_writeFailed = true;
+    m_written += data.size();
 }
 
 void DownloadTask::slotProgressChanged()
@@ -182,11 +190,27 @@ void DownloadTask::slotFinished()
         return;
     }
     close();
+    if (!receivedWhole()) {
+        failTask(kPartialFileCode);
+        return;
+    }
     if (m_writeFailed || !putInPlace()) {
         failTask(kWriteErrorCode);
         return;
     }
     afterDownload();
+}
+
+bool DownloadTask::receivedWhole() const
+{
+    const qint64 received = m_reply->now();
+    const qint64 announced = m_reply->total();
+    if (m_written == received && (announced <= 0 || m_written == announced))
+        return true;
+    qWarning().noquote() << "download incomplete:" << m_written << "of" << received
+                         << "bytes received," << announced << "announced,"
+                         << HttpLogMask::maskUrl(getUrl());
+    return false;
 }
 
 int DownloadTask::replyErrorCode() const
@@ -212,7 +236,7 @@ void DownloadTask::slotActiveTimeout()
 {
     if (m_ended)
         return;
-    qCritical().noquote() << "download task inactive!  url :" << getUrl()
+    qCritical().noquote() << "download task inactive!  url :" << HttpLogMask::maskUrl(getUrl())
                           << "local path :" << getDownloadFilePath();
     m_timedOut = true;
     failTask(replyErrorCode());

@@ -63,6 +63,7 @@ private slots:
 
 private:
     bool putInPlace();
+    bool receivedWhole() const;
     int replyErrorCode() const;
     void releaseReply();
 
@@ -71,6 +72,7 @@ private:
     QFile m_tmpFile;
     HttpProgressReply *m_reply = nullptr;
     QTimer *m_timer = nullptr;
+    qint64 m_written = 0;
     qint64 m_lastReceived = -1;
     bool m_timedOut = false;
     bool m_replyEnded = false;

@@ -2,6 +2,8 @@
 
 #include "DownloadTask.h"
 
+#include "Http/Global/HttpLogMask.h"
+
 #include "UserConfig.h"
 
 #include <QDebug>
@@ -20,7 +22,7 @@ QSharedPointer<DownloadTask> GlobalDownloadManager::download(const QString &url,
                                                              const QString &localPath)
 {
     qInfo().noquote() << "GlobalDownloadManager::download:"
-                      << "url: " + url + " file_save_path:" + localPath;
+                      << "url: " + HttpLogMask::maskUrl(url) + " file_save_path:" + localPath;
     const auto running = m_tasks.constFind(localPath);
     if (running != m_tasks.constEnd()) {
         qInfo().noquote() << "Download File Repeated :" + localPath;
@@ -38,7 +40,7 @@ bool GlobalDownloadManager::download(QSharedPointer<DownloadTask> task)
         return false;
     task->run();
     qInfo().noquote() << "DownloadFile:"
-                      << "url: " + task->getUrl() +
+                      << "url: " + HttpLogMask::maskUrl(task->getUrl()) +
                              " file_save_path:" + task->getDownloadFilePath();
     return true;
 }

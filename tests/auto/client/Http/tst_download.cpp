@@ -9,12 +9,15 @@
 #include "UserConfig.h"
 
 #include "LocalService.h"
+#include "LocalServiceThread.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sched.h>
 
 using LS::DownloadHelper;
 using LS::DownloadTask;
@@ -57,6 +60,16 @@ void writeFile(const QString &path, const QByteArray &data)
     file.write(data);
 }
 
+// Puts every thread of this process on one CPU (or back on the saved set), so that
+// a thread woken by another tends to run before its waker goes on.
+void pinProcess(cpu_set_t *set)
+{
+    const QStringList tids =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &tid : tids)
+        sched_setaffinity(tid.toInt(), sizeof(*set), set);
+}
+
 quint16 refusedPort()
 {
     QTcpServer server;
@@ -77,6 +90,7 @@ private slots:
     void init();
 
     void downloadPutsFileInPlace();
+    void serverAnsweringAtOnce();
     void failureKeepsOldFile_data();
     void failureKeepsOldFile();
     void unwritableTargetFails();
@@ -160,6 +174,63 @@ void tst_Download::downloadPutsFileInPlace()
     QVERIFY(!names.contains("ls-uid"));
     QVERIFY(!names.contains("ls-token"));
     QVERIFY(!GlobalDownloadManager::getInstance()->isRepeatTask(path));
+}
+
+void tst_Download::serverAnsweringAtOnce()
+{
+    // The caller's thread runs only when nothing else can (idle priority, every thread
+    // on one CPU), so the server on its own thread answers, and the engine receives the
+    // body, before run() has returned. No chunk may be lost then, and no short file
+    // reported as success.
+    LS::Test::LocalServiceThread server;
+    QVERIFY(server.startAndWait());
+    const QByteArray data = body(3000);
+    server.service()->addRoute(QStringLiteral("GET"), QStringLiteral("/now.bin"),
+                               ScriptedReply::text(data));
+    QThread caller;
+    QObject anchor; // where the tasks are made, so their timers belong to that thread
+    anchor.moveToThread(&caller);
+    caller.start(QThread::IdlePriority);
+    cpu_set_t saved;
+    sched_getaffinity(0, sizeof(saved), &saved);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    pinProcess(&one);
+    const auto restore = qScopeGuard([&] {
+        pinProcess(&saved);
+        caller.quit();
+        caller.wait();
+    });
+
+    constexpr int kRounds = 20;
+    int ended = 0;
+    QStringList wrong;
+    for (int i = 0; i < kRounds; ++i) {
+        const QString path = target(QStringLiteral("now-%1.bin").arg(i));
+        DownloadTask *task = nullptr;
+        QMetaObject::invokeMethod(
+            &anchor, [&] { task = new DownloadTask(path, server.baseUrl() + "now.bin"); },
+            Qt::BlockingQueuedConnection);
+        const auto end = [&](const QString &file, bool ok) {
+            ++ended;
+            if (!ok || readFile(file) != data)
+                wrong.append(file + (ok ? QStringLiteral(" short") : QStringLiteral(" failed")));
+        };
+        connect(task, &DownloadTask::finished, this, [=](const QString &file) { end(file, true); });
+        connect(task, &DownloadTask::taskNetError, this,
+                [=](const QString &file) { end(file, false); });
+        QMetaObject::invokeMethod(task, &DownloadTask::run);
+        QTRY_COMPARE_WITH_TIMEOUT(ended, i + 1, kWaitMs);
+        QMetaObject::invokeMethod(
+            task, [task] { delete task; }, Qt::BlockingQueuedConnection);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char(','))));
 }
 
 void tst_Download::failureKeepsOldFile_data()

@@ -23,6 +23,8 @@
 
 #include <mutex>
 
+#include <zlib.h>
+
 using LS::HttpReply;
 using LS::Test::LocalService;
 using LS::Test::RecordedRequest;
@@ -108,6 +110,47 @@ QByteArray bigBody(int size)
     while (body.size() < size)
         body += "0123456789abcdef";
     return body.left(size);
+}
+
+// About 2.5 MB of gzip that inflates to 2.5 GB of zeros. Each megabyte is deflated
+// after a full flush, so one compressed segment repeated makes the whole stream.
+QByteArray gzipBomb()
+{
+    constexpr int kMegabytes = 2500;
+    const QByteArray zeros(1 << 20, '\0');
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    const auto deflatePart = [&stream](const QByteArray &in, int flush) {
+        QByteArray out(int(deflateBound(&stream, uLong(in.size()))) + 64, Qt::Uninitialized);
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        stream.avail_in = uInt(in.size());
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = uInt(out.size());
+        deflate(&stream, flush);
+        out.truncate(out.size() - int(stream.avail_out));
+        return out;
+    };
+    const QByteArray segment = deflatePart(zeros, Z_FULL_FLUSH);
+    const QByteArray tail = deflatePart(QByteArray(), Z_FINISH);
+    deflateEnd(&stream);
+
+    const uLong segmentCrc =
+        crc32(0, reinterpret_cast<const Bytef *>(zeros.constData()), uInt(zeros.size()));
+    uLong crc = crc32(0, nullptr, 0);
+    for (int i = 0; i < kMegabytes; ++i)
+        crc = crc32_combine(crc, segmentCrc, zeros.size());
+    const quint32 size = quint32(quint64(kMegabytes) * quint64(zeros.size()));
+
+    QByteArray bomb("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    bomb.reserve(10 + segment.size() * kMegabytes + tail.size() + 8);
+    for (int i = 0; i < kMegabytes; ++i)
+        bomb += segment;
+    bomb += tail;
+    for (quint32 value : {quint32(crc), size}) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bomb += char((value >> shift) & 0xff);
+    }
+    return bomb;
 }
 
 } // namespace
@@ -410,6 +453,8 @@ void tst_HttpTransfers::helperOutcome_data()
     packed.gzip = true;
     ScriptedReply lowerCase = packed;
     lowerCase.setHeader("content-encoding", "gzip"); // as HTTP/2 names it
+    ScriptedReply bomb = ScriptedReply::json(gzipBomb());
+    bomb.setHeader("Content-Encoding", "gzip");
     ScriptedReply dropped;
     dropped.dropConnection = true;
 
@@ -421,6 +466,7 @@ void tst_HttpTransfers::helperOutcome_data()
         << true << packed << false << QList<QByteArray>{json} << 0;
     QTest::newRow("get 200 gzip, lower-case header")
         << true << lowerCase << false << QList<QByteArray>{json} << 0;
+    QTest::newRow("get gzip bomb refused") << true << bomb << false << QList<QByteArray>() << 1;
     QTest::newRow("post 500 reported")
         << false << ScriptedReply::json("{}", 500) << false << QList<QByteArray>() << 1;
     QTest::newRow("get 404 reported")

@@ -115,6 +115,7 @@ private slots:
 
     void uncompress_data();
     void uncompress();
+    void uncompressBound();
     void encodedUrl_data();
     void encodedUrl();
     void logMask_data();
@@ -355,6 +356,16 @@ void tst_HttpUnits::uncompress()
     QTEST(LS::HttpUtil::uncompressByteResp(input), "expected");
 }
 
+void tst_HttpUnits::uncompressBound()
+{
+    const QByteArray text(100000, 'a');
+    QByteArray out;
+    QVERIFY(LS::HttpUtil::inflateBounded(gzip(text), &out, text.size()));
+    QCOMPARE(out, text);
+    QVERIFY(!LS::HttpUtil::inflateBounded(gzip(text), &out, text.size() - 1));
+    QVERIFY(out.isEmpty());
+}
+
 void tst_HttpUnits::encodedUrl_data()
 {
     QTest::addColumn<QString>("url");
@@ -380,27 +391,41 @@ void tst_HttpUnits::encodedUrl()
 
 void tst_HttpUnits::logMask_data()
 {
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("url");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
 
     QTest::newRow("token and password")
-        << QByteArray("{\"code\":0,\"token\":\"abc\\\"d\",\"user\":{\"password\":\"p\",\"uid\":5}}")
-        << QByteArray("{\"code\":0,\"token\":\"***\",\"user\":{\"password\":\"***\",\"uid\":5}}");
-    QTest::newRow("numeric verification code")
-        << QByteArray("{\"verify_code\": 123456, \"msg\":\"x\"}")
-        << QByteArray("{\"verify_code\": \"***\", \"msg\":\"x\"}");
-    QTest::newRow("nothing secret") << QByteArray("{\"code\":3,\"msg\":\"token expired\"}")
-                                    << QByteArray("{\"code\":3,\"msg\":\"token expired\"}");
+        << false << R"({"code":0,"token":"abc\"d","user":{"password":"p","uid":5}})"
+        << R"({"code":0,"token":"***","user":{"password":"***","uid":5}})";
+    QTest::newRow("numeric verification code") << false << R"({"verify_code": 123456, "msg":"x"})"
+                                               << R"({"verify_code": "***", "msg":"x"})";
+    QTest::newRow("nothing secret") << false << R"({"code":3,"msg":"token expired"})"
+                                    << R"({"code":3,"msg":"token expired"})";
+    QTest::newRow("push message in a log line")
+        << false << R"(handle noti msgid:150 buf_len:31 data:{"token":"t1","reason":2})"
+        << R"(handle noti msgid:150 buf_len:31 data:{"token":"***","reason":2})";
+    QTest::newRow("url query token") << true << "http://h/p?a=1&token=s3cr3t"
+                                     << "http://h/p?a=1&token=***";
+    QTest::newRow("url nothing secret") << true << "http://h/p?a=1#top"
+                                        << "http://h/p?a=1#top";
+    QTest::newRow("url signed")
+        << true << "https://cdn.example/c/a.zip?Expires=9&OSSAccessKeyId=K1&Signature=ab%2Bc"
+        << "https://cdn.example/c/a.zip?Expires=9&OSSAccessKeyId=***&Signature=***";
+    QTest::newRow("url token after #") << true << "http://h/cw/index.html#/play?id=3&token=abc"
+                                       << "http://h/cw/index.html#/play?id=3&token=***";
+    QTest::newRow("url fragment parameters") << true << "http://h/p?x=1#access_token=t&mode=2"
+                                             << "http://h/p?x=1#access_token=***&mode=2";
 }
 
 void tst_HttpUnits::logMask()
 {
-    QFETCH(QByteArray, body);
-    QTEST(LS::HttpLogMask::maskJson(body), "expected");
-    QCOMPARE(LS::HttpLogMask::maskUrl(QStringLiteral("http://h/p?a=1&token=s3cr3t")),
-             QStringLiteral("http://h/p?a=1&token=***"));
-    QCOMPARE(LS::HttpLogMask::maskUrl(QStringLiteral("http://h/p?a=1")),
-             QStringLiteral("http://h/p?a=1"));
+    QFETCH(bool, url);
+    QFETCH(QString, text);
+    if (url)
+        QTEST(LS::HttpLogMask::maskUrl(text), "expected");
+    else
+        QTEST(QString::fromUtf8(LS::HttpLogMask::maskJson(text.toUtf8())), "expected");
 }
 
 void tst_HttpUnits::convertCommon_data()
