@@ -226,9 +226,9 @@ bool DownloadTask::putInPlace()
     const QString tmp = getDownloadTmpPath();
     if (!QFileInfo::exists(tmp))
         return false;
-    if (rename(tmp, getDownloadFilePath()))
+    if (rename(tmp, downloadedFilePath()))
         return true;
-    qWarning() << "cannot put download in place:" << getDownloadFilePath();
+    qWarning() << "cannot put download in place:" << downloadedFilePath();
     return false;
 }
 

@@ -47,6 +47,9 @@ signals:
 protected:
     virtual void preDownload();
     virtual void afterDownload();
+    // Where the complete download is put; the local path unless the task makes its
+    // product from the file (an unpacked package).
+    virtual QString downloadedFilePath() const { return getDownloadFilePath(); }
 
     // For tasks that move their result elsewhere after the download.
     void setDownloadFilePath(const QString &path) { m_localPath = path; }

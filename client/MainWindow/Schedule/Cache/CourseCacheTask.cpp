@@ -13,19 +13,19 @@ CourseCacheTask::CourseCacheTask(const CoursewareCacheNecessaryInfo &entry, QObj
     qLogAssert(entry.checkValid(), QStringLiteral("CourseCacheTask: invalid task be created"));
 }
 
-void CourseCacheTask::renameWithMd5()
+bool CourseCacheTask::applyContentMd5(const QString &file)
 {
     if (!m_renameWithMd5)
-        return;
-    const QString current = getDownloadFilePath();
-    const QString renamed = current + FileUtility::GetFileMd5(current);
-    setDownloadFilePath(renamed);
-    QFile::rename(current, renamed);
+        return false;
+    setDownloadFilePath(getDownloadFilePath() + FileUtility::GetFileMd5(file));
+    return true;
 }
 
 void CourseCacheTask::afterDownload()
 {
-    renameWithMd5();
+    const QString current = getDownloadFilePath();
+    if (applyContentMd5(current))
+        QFile::rename(current, getDownloadFilePath());
     DownloadTask::afterDownload();
 }
 

@@ -28,8 +28,9 @@ public:
 
 protected:
     void afterDownload() override;
-    // With the rename flag on, moves the file to its path followed by its content's MD5.
-    void renameWithMd5();
+    // With the rename flag on, the task's path becomes itself followed by the MD5 of
+    // the content of file; returns whether it changed.
+    bool applyContentMd5(const QString &file);
 
 private:
     CoursewareCacheNecessaryInfo m_entry;

@@ -23,6 +23,7 @@
 #include "ZipFixture.h"
 
 #include <QCryptographicHash>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -36,6 +37,8 @@ using LS::Test::ScriptedReply;
 namespace {
 
 constexpr int kWaitMs = 10000;
+const char kAccount[] = "13700000001";
+const char kCacheChild[] = "-cache-child";
 
 QString md5Hex(const QByteArray &data)
 {
@@ -104,6 +107,7 @@ private slots:
     void factoryKinds();
     void packageBecomesFolder();
     void badPackageLeavesNothing();
+    void unpackKilledThenNextRun();
     void renameWithContentMd5();
     void queueOrder();
 
@@ -133,14 +137,14 @@ void tst_CoursewareCache::initTestCase()
 {
     QVERIFY(m_service.start());
     LS::GlobalNetworkManager::GetInstance()->startThread();
-    LS::UserConfig::Create(QStringLiteral("13700000001"));
+    LS::UserConfig::Create(QString::fromLatin1(kAccount));
     LS::MainCoursewareCacheManager::create();
 }
 
 void tst_CoursewareCache::init()
 {
     if (!LS::UserConfig::Get())
-        LS::UserConfig::Create(QStringLiteral("13700000001"));
+        LS::UserConfig::Create(QString::fromLatin1(kAccount));
     m_service.clearRoutes();
     m_service.clearRequests();
 }
@@ -283,6 +287,49 @@ void tst_CoursewareCache::badPackageLeavesNothing()
     const QString cwDir = LS::UserConfig::Get()->GetCWSaveDir();
     QVERIFY(!QFileInfo::exists(cwDir + QStringLiteral("../../escape.txt")));
     QVERIFY(!QFileInfo::exists(cwDir + QStringLiteral("../escape.txt")));
+}
+
+void tst_CoursewareCache::unpackKilledThenNextRun()
+{
+    // Enough entries that the unpacking takes a while after the download.
+    QList<ZipFixture::Entry> entries;
+    for (int i = 0; i < 3000; ++i)
+        entries.append({"d/f" + QByteArray::number(i), QByteArray(8192, char('a' + i % 26)), 0});
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/cw/killed.zip"),
+                       ScriptedReply::text(zipBytes(entries)));
+    const QString name = QStringLiteral("killed.pptx");
+    const QString source = url(QStringLiteral("cw/killed.zip"));
+    const CoursewareCacheNecessaryInfo entry(name, source);
+    const QString path = entry.cachedPath();
+    const QString unpacking = path + QStringLiteral(".tmp");
+
+    // A client that is stopped hard while it unpacks the package.
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kCacheChild), source, name});
+    QVERIFY(child.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return !QDir(unpacking).isEmpty(); }, kWaitMs));
+    child.kill();
+    QVERIFY(child.waitForFinished(kWaitMs));
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), path);
+    QVERIFY2(QFileInfo(unpacking).isDir(), "the unpacking ended before the stop");
+
+    // The next run: nothing counts as cached, and a new download of the entry succeeds
+    // and leaves no temporary behind.
+    QVERIFY(!entry.checkCached());
+    QSharedPointer<CourseCacheTask> task =
+        LS::CoursewareCacheTaskFactory().createSharedTask(name, source);
+    QSignalSpy finished(task.data(), &LS::DownloadTask::finished);
+    QVERIFY(LS::GlobalDownloadManager::getInstance()->download(task));
+    QVERIFY(finished.wait(kWaitMs));
+    QVERIFY(entry.checkCached());
+    QVERIFY(QFileInfo(path).isDir());
+    QCOMPARE(readFile(path + QStringLiteral("/d/f2999")), entries.last().data);
+    QCOMPARE(QDir(path + QStringLiteral("/d")).count(), uint(entries.size() + 2));
+    const QStringList left = QDir(LS::UserConfig::Get()->GetCWSaveDir())
+                                 .entryList({name + QStringLiteral("*")}, QDir::AllEntries);
+    QCOMPARE(left, QStringList{QFileInfo(path).fileName()});
 }
 
 void tst_CoursewareCache::renameWithContentMd5()
@@ -678,5 +725,34 @@ void tst_CoursewareCache::solverMd5Path()
                                       Q_ARG(QSharedPointer<LS::FetchCoursewareMd5Response>, resp)));
 }
 
-QTEST_MAIN(tst_CoursewareCache)
+// The child: a client that downloads one zipped entry and keeps running until it is
+// killed (or the entry is done). It tells the parent the entry's path.
+static int runCacheChild(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4)
+        return 2;
+    LS::GlobalNetworkManager::GetInstance()->startThread();
+    LS::UserConfig::Create(QString::fromLatin1(kAccount));
+    QSharedPointer<CourseCacheTask> task =
+        LS::CoursewareCacheTaskFactory().createSharedTask(args.at(3), args.at(2));
+    if (!task)
+        return 2;
+    QTextStream(stdout) << task->getDownloadFilePath() << Qt::endl;
+    QObject::connect(task.data(), &LS::DownloadTask::finished, &app, &QCoreApplication::quit);
+    QObject::connect(task.data(), &LS::DownloadTask::taskNetError, &app,
+                     [] { QCoreApplication::exit(1); });
+    LS::GlobalDownloadManager::getInstance()->download(task);
+    const int rc = app.exec();
+    LS::GlobalNetworkManager::GetInstance()->exitThread();
+    return rc;
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], kCacheChild) == 0)
+        return runCacheChild(argc, argv);
+    QTEST_MAIN_IMPL(tst_CoursewareCache)
+}
 #include "tst_coursewarecache.moc"
