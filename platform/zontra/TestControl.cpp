@@ -7,6 +7,8 @@
 #include "ZoneFrame.h"
 #include "ZoneFrameRegistry.h"
 
+#include <future>
+
 namespace Zontra {
 namespace Test {
 
@@ -356,6 +358,22 @@ bool saveRecording(uint32_t room_id, const std::string &path)
 {
     const auto room = RoomService::instance().find(room_id);
     return room && room->saveRecording(path);
+}
+
+void drain()
+{
+    std::future<void> handed;
+    {
+        std::lock_guard<std::mutex> lock(Internal::frameMutex());
+        Internal::ZoneFrame *frame = Internal::currentFrame();
+        if (!frame || frame->isDispatcherThread())
+            return;
+        auto marker = std::make_shared<std::promise<void>>();
+        handed = marker->get_future();
+        frame->postTask([marker] { marker->set_value(); });
+    }
+    // A queue dropped meanwhile breaks the promise, which ends the wait as well.
+    handed.wait();
 }
 
 bool fireRoomEvent(const std::function<void(IWBZoneEvent &)> &call)

@@ -115,6 +115,7 @@ public:
 
     // For the room service and the test control.
     void postRoomTasks(std::vector<RoomTask> batch);
+    void postTask(std::function<void()> task) { m_dispatcher.post(std::move(task)); }
     bool postDeviceTask(std::function<void(IEndpointDevEventCB &)> task);
     bool hasRoomSink() const { return m_roomSink.load() != nullptr; }
     bool isDispatcherThread() const { return m_dispatcher.isOwnThread(); }

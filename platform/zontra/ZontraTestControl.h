@@ -113,6 +113,10 @@ ZONTRA_API uint16_t roomModeWord(uint32_t room_id);
 // Writes what happened in the room so far as a recording that open_replay plays.
 ZONTRA_API bool saveRecording(uint32_t room_id, const std::string &path);
 
+// Returns once every room event queued for the zone frame's sinks before the call has
+// been handed to them (at once without a zone frame, or on the sinks' own thread).
+ZONTRA_API void drain();
+
 // Runs a callback of the zone frame's sinks on its own thread, in order with the
 // rest; false when there is no zone frame or no sink.
 ZONTRA_API bool fireRoomEvent(const std::function<void(IWBZoneEvent &)> &call);

@@ -367,6 +367,11 @@ qint64 DemoState::recordingLengthMs(const QString &relative)
     return content(relative).recordingMs;
 }
 
+QStringList demoContentRoots()
+{
+    return {QStringLiteral(LS_DEMO_CONTENT_DIR), QStringLiteral(LS_SOURCE_CONTENT_DIR)};
+}
+
 void addDemoRoute(LocalService &service,
                   const std::shared_ptr<DemoState> &state,
                   const QString &method,

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -123,6 +124,11 @@ private:
     unsigned int m_nextRoom = 50100;
     int m_nextCourse = 1;
 };
+
+// Where the demo content is served from below the content prefix: the folder the build
+// generates (pictures, drive files, slide packages, the word list, recordings), then the
+// content kept with the sources (domain and upload configuration).
+QStringList demoContentRoots();
 
 using DemoRoute = std::function<QJsonObject(DemoState &, const DemoCall &)>;
 

@@ -7,6 +7,7 @@
 
 #include "Base/InstallSettings.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -16,9 +17,11 @@ namespace LS {
 namespace Test {
 
 // pushAddress is the push host ("127.0.0.1:<port>/"); the default reaches nothing.
+// extraSettings are further lines of the installation's "hosts.ini".
 inline bool pointClientAt(const QString &baseUrl,
                           const QString &resourcesDir,
-                          const QString &pushAddress = QStringLiteral("127.0.0.1:1/"))
+                          const QString &pushAddress = QStringLiteral("127.0.0.1:1/"),
+                          const QByteArray &extraSettings = QByteArray())
 {
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (!QDir().mkpath(dataDir) || !QDir().mkpath(resourcesDir))
@@ -40,7 +43,7 @@ inline bool pointClientAt(const QString &baseUrl,
     QFile hosts(resourcesDir + QStringLiteral("/hosts.ini"));
     if (!hosts.open(QIODevice::WriteOnly))
         return false;
-    hosts.write("CONTENT_BASE_URL=" + baseUrl.toLatin1() + "cdn/\n");
+    hosts.write("CONTENT_BASE_URL=" + baseUrl.toLatin1() + "cdn/\n" + extraSettings);
     hosts.close();
     InstallSettings::SetResourcesDir(resourcesDir);
     return true;

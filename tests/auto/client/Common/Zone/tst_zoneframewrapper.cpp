@@ -5,6 +5,7 @@
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "IZoneFrame.h"
+#include "RoomFixture.h"
 #include "ZontraTestControl.h"
 
 #include <QApplication>
@@ -158,7 +159,9 @@ uint32_t bitsOf(uint32_t room, uint32_t uid)
     return 0xFFFFFFFF;
 }
 
-constexpr uint32_t kSelf = 100;
+// The client under test is the fixture's logged-in demo teacher.
+constexpr uint32_t kSelf = LS::Test::kDemoTeacher.uid;
+constexpr uint32_t kRoom = LS::Test::kDemoLive.room;
 constexpr uint32_t kStudent = 200;
 constexpr uint32_t kGone = 0xFFFFFFFF; // what bitsOf gives for a uid no longer in the room
 
@@ -203,7 +206,7 @@ private slots:
     void carouselTimeEditor();
 
 private:
-    bool enterRoom(uint32_t uid, int32_t role, uint32_t state = 0);
+    bool enterRoom(int32_t role, uint32_t state = 0);
     // A message from `p` to the bridge: everything the room sent before it has arrived
     // once it is logged.
     bool roundTrip(Participant &p);
@@ -212,28 +215,30 @@ private:
         return m_bridge->findChild<LS::RotateStageManager *>();
     }
 
+    LS::Test::RoomFixture m_fixture;
     ZoneFrameWrapper *m_bridge = nullptr;
     Zontra::IZoneFrame *m_frame = nullptr;
     std::unique_ptr<SignalLog> m_log;
-    uint32_t m_room = 1000;
+    const uint32_t m_room = kRoom;
     int m_marks = 0;
 };
 
 void tst_ZoneFrameWrapper::initTestCase()
 {
-    LS::Locale::GetInstance()->Init(QStringLiteral(":/Locales/zh-CN.txt"));
     m_bridge = ZoneFrameWrapper::GetInstance();
     QCOMPARE(ZoneFrameWrapper::GetInstance(), m_bridge);
     QVERIFY(!m_bridge->GetZoneFrameInterface());
-    QVERIFY(m_bridge->Init());
+    QVERIFY(m_fixture.start()); // initialises the bridge
     m_frame = m_bridge->GetZoneFrameInterface();
     QVERIFY(m_frame);
+    QCOMPARE(m_fixture.uid(), kSelf);
     QVERIFY(!m_bridge->Init());
     QCOMPARE(m_bridge->GetZoneFrameInterface(), m_frame);
 }
 
 void tst_ZoneFrameWrapper::cleanupTestCase()
 {
+    m_fixture.leave();
     m_bridge->UnInit();
     QVERIFY(!m_bridge->GetZoneFrameInterface());
     m_bridge->UnInit();
@@ -244,39 +249,27 @@ void tst_ZoneFrameWrapper::cleanupTestCase()
     QVERIFY(!m_bridge->SetHandup());
     ZoneFrameWrapper::DestroyInstance();
     ZoneFrameWrapper::DestroyInstance();
+    m_fixture.stop();
 }
 
 void tst_ZoneFrameWrapper::init()
 {
-    ++m_room;
     m_log.reset(new SignalLog);
 }
 
 void tst_ZoneFrameWrapper::cleanup()
 {
     m_bridge->StopRotateStage();
-    m_frame->leave_room();
     m_bridge->SetRoomAnswerSheetFlag(false);
-    // Let whatever the library still had queued arrive before the next test listens.
-    m_log->entries.clear();
-    QVERIFY(Zontra::Test::fireRoomEvent([](Zontra::IWBZoneEvent &e) { e.on_lock_notify(); }));
-    QVERIFY(m_log->waitFor(QStringLiteral("lock")));
+    // Whatever the library still had queued arrives before the next test listens.
+    m_fixture.leave();
     m_log.reset();
-    Zontra::Test::resetRooms();
 }
 
-bool tst_ZoneFrameWrapper::enterRoom(uint32_t uid, int32_t role, uint32_t state)
+// The client under test enters with the role and the state bits a test needs.
+bool tst_ZoneFrameWrapper::enterRoom(int32_t role, uint32_t state)
 {
-    m_frame->leave_room();
-    Zontra::Test::presetUser(m_room, uid, role, state);
-    Zontra::ConnectRoomInfo info;
-    info.uid = uid;
-    info.room_id = m_room;
-    info.nick_name = "me";
-    if (m_frame->connect_room(info) != 0)
-        return false;
-    return QTest::qWaitFor(
-        [this] { return !m_log->startingWith(QStringLiteral("graph_sync:")).isEmpty(); }, 5000);
+    return m_fixture.enter(role, state);
 }
 
 bool tst_ZoneFrameWrapper::roundTrip(Participant &p)
@@ -289,8 +282,8 @@ bool tst_ZoneFrameWrapper::roundTrip(Participant &p)
 
 void tst_ZoneFrameWrapper::usersJoinAndLeave()
 {
-    QVERIFY(enterRoom(kSelf, 9));
-    QVERIFY(m_log->entries.contains(QStringLiteral("local_user:100")));
+    QVERIFY(enterRoom(9));
+    QVERIFY(m_log->entries.contains(QStringLiteral("local_user:%1").arg(kSelf)));
     {
         Participant student(m_room, kStudent, 6, "s");
         QVERIFY(m_log->waitFor(QStringLiteral("user_add:200")));
@@ -358,7 +351,7 @@ void tst_ZoneFrameWrapper::userStateBits()
     QFETCH(uint, endBits);
     QFETCH(QStringList, signalsSeen);
 
-    QVERIFY(enterRoom(kSelf, 9));
+    QVERIFY(enterRoom(9));
     Participant student(m_room, kStudent, 6, "s", startBits);
     Participant witness(m_room, 300, 6, "w");
     QVERIFY(m_log->waitFor(QStringLiteral("user_add:300")));
@@ -380,7 +373,7 @@ void tst_ZoneFrameWrapper::userStateBits()
 
 void tst_ZoneFrameWrapper::teacherOwnSeatKeepsGrants()
 {
-    QVERIFY(enterRoom(kSelf, 9, 0x73));
+    QVERIFY(enterRoom(9, 0x73));
     Participant student(m_room, kStudent, 6, "s");
     m_bridge->SetUserStageState(kSelf, false, true);
     QVERIFY(roundTrip(student));
@@ -391,7 +384,7 @@ void tst_ZoneFrameWrapper::teacherOwnSeatKeepsGrants()
 
 void tst_ZoneFrameWrapper::roomBitsAndAnswerSheet()
 {
-    QVERIFY(enterRoom(kSelf, 9));
+    QVERIFY(enterRoom(9));
     Participant student(m_room, kStudent, 6, "s", 0);
     m_bridge->SetRoomChatState(false);
     m_bridge->SetRoomMicState(true);
@@ -425,7 +418,7 @@ void tst_ZoneFrameWrapper::roomBitsAndAnswerSheet()
     m_frame->leave_room();
     m_bridge->SetRoomAnswerSheetFlag(false); // out of the room: only the local flag
     m_log->entries.clear();
-    QVERIFY(enterRoom(kSelf, 9));
+    QVERIFY(enterRoom(9));
     QVERIFY(m_log->entries.contains(QStringLiteral("room_init:600")));
     m_bridge->SetUserAuthorizeState(kStudent, false);
     QVERIFY(m_log->entries.contains(QStringLiteral("answer_sheet_refused")));
@@ -434,7 +427,7 @@ void tst_ZoneFrameWrapper::roomBitsAndAnswerSheet()
 void tst_ZoneFrameWrapper::studentMayNotChangeOthers()
 {
     Participant teacher(m_room, 300, 9, "t");
-    QVERIFY(enterRoom(kSelf, 6));
+    QVERIFY(enterRoom(6));
     QVERIFY(!m_bridge->IsSelfTeacher());
     QCOMPARE(m_bridge->GetStudentCount(), 1);
     m_bridge->SetUserMicState(300, true);
@@ -446,7 +439,7 @@ void tst_ZoneFrameWrapper::studentMayNotChangeOthers()
 
 void tst_ZoneFrameWrapper::messagesReachOthersOnly()
 {
-    QVERIFY(enterRoom(kSelf, 9));
+    QVERIFY(enterRoom(9));
     Participant student(m_room, kStudent, 6, "s");
     Participant other(m_room, 300, 6, "o");
 
@@ -465,7 +458,7 @@ void tst_ZoneFrameWrapper::messagesReachOthersOnly()
     // Nothing this client sent came back to it; its own hand-up and praise are local signals.
     QCOMPARE(m_log->startingWith(QStringLiteral("ctrl:")).size(), 1);
     QVERIFY(m_log->startingWith(QStringLiteral("chat:")).isEmpty());
-    QVERIFY(m_log->entries.contains(QStringLiteral("handup:100")));
+    QVERIFY(m_log->entries.contains(QStringLiteral("handup:%1").arg(kSelf)));
     QVERIFY(m_log->entries.contains(QStringLiteral("praised:300")));
 
     const auto ctrl = student.eventsOf("ctrl_message");
@@ -493,7 +486,7 @@ void tst_ZoneFrameWrapper::messagesReachOthersOnly()
 
 void tst_ZoneFrameWrapper::keyValuesEchoToWriter()
 {
-    QVERIFY(enterRoom(kSelf, 9));
+    QVERIFY(enterRoom(9));
     Participant student(m_room, kStudent, 6, "s");
     LS::RotateStageData data;
     data.is_on = true;
@@ -520,9 +513,9 @@ void tst_ZoneFrameWrapper::lateJoinerGetsWholeSnapshots()
     teacher.sendGraph(false, "pointer");
     teacher.sendGraph(true, "g2");
 
-    QVERIFY(enterRoom(kSelf, 6));
+    QVERIFY(enterRoom(6));
     const QStringList expected{"connect:0",
-                               "local_user:100",
+                               QStringLiteral("local_user:%1").arg(kSelf),
                                "room_init:0",
                                "user_add:10",
                                "user_add:30",
@@ -534,7 +527,7 @@ void tst_ZoneFrameWrapper::lateJoinerGetsWholeSnapshots()
 
 void tst_ZoneFrameWrapper::idBlocksAndZOrder()
 {
-    QVERIFY(enterRoom(kSelf, 9));
+    QVERIFY(enterRoom(9));
     Participant student(m_room, kStudent, 6, "s");
     m_bridge->RequestBoardObjectIdBlock();
     QVERIFY(QTest::qWaitFor(
@@ -556,7 +549,7 @@ void tst_ZoneFrameWrapper::idBlocksAndZOrder()
 
     // Anybody but the teacher asks for 1000.
     m_log->entries.clear();
-    QVERIFY(enterRoom(kSelf, 6));
+    QVERIFY(enterRoom(6));
     m_bridge->RequestBoardObjectIdBlock();
     QVERIFY(QTest::qWaitFor(
         [this] { return !m_log->startingWith(QStringLiteral("atomic:")).isEmpty(); }, 5000));
@@ -596,7 +589,7 @@ void tst_ZoneFrameWrapper::signalsQueuedToGuiThreadInOrder()
                 emittedOnGuiThread = true;
         },
         Qt::DirectConnection);
-    QVERIFY(enterRoom(kSelf, 9));
+    QVERIFY(enterRoom(9));
     Participant student(m_room, kStudent, 6, "s");
     for (int i = 0; i < 300; ++i)
         student.sendCtrl(kSelf, std::to_string(i));
@@ -604,7 +597,7 @@ void tst_ZoneFrameWrapper::signalsQueuedToGuiThreadInOrder()
         [this] { return m_log->startingWith(QStringLiteral("ctrl:")).size() == 300; }, 5000));
     const QStringList ctrl = m_log->startingWith(QStringLiteral("ctrl:"));
     for (int i = 0; i < 300; ++i)
-        QCOMPARE(ctrl[i], QStringLiteral("ctrl:200:100:0:%1").arg(i));
+        QCOMPARE(ctrl[i], QStringLiteral("ctrl:200:%1:0:%2").arg(kSelf).arg(i));
     QVERIFY(!m_log->offGuiThread);
     QVERIFY(!emittedOnGuiThread);
 }
@@ -660,7 +653,7 @@ void tst_ZoneFrameWrapper::callbacksConvert()
 
 void tst_ZoneFrameWrapper::rotateStageRefusals()
 {
-    QVERIFY(enterRoom(kSelf, 9));
+    QVERIFY(enterRoom(9));
     QVERIFY(!m_bridge->StartRotateStage(0, {}));
     QVERIFY(manager());
     QVERIFY(!m_bridge->IsRotatingStage());
@@ -699,7 +692,7 @@ void tst_ZoneFrameWrapper::rotateStageTurns()
     Participant s3(m_room, 203, 6, "s3", 0);
     Participant s4(m_room, 204, 6, "s4", 0);
     Participant assistant(m_room, 300, 12, "a", 0);
-    QVERIFY(enterRoom(kSelf, 9));
+    QVERIFY(enterRoom(9));
     QVERIFY(m_bridge->StartRotateStage(1, {202, 201}));
     QVERIFY(m_bridge->IsRotatingStage());
 
@@ -729,7 +722,7 @@ void tst_ZoneFrameWrapper::rotateStageLockedUsersStay()
     Participant s1(m_room, 201, 6, "s1", 0x22); // seat on the canvas: locked when listed
     Participant s2(m_room, 202, 6, "s2", 0x2);
     Participant s3(m_room, 203, 6, "s3", 0);
-    QVERIFY(enterRoom(kSelf, 9));
+    QVERIFY(enterRoom(9));
     QVERIFY(m_bridge->StartRotateStage(1, {}));
     QVERIFY(m_bridge->LockUserForRotate(202));
     QVERIFY(!m_bridge->LockUserForRotate(203));
@@ -760,7 +753,7 @@ void tst_ZoneFrameWrapper::rotateStagePreOpensCamera()
 {
     Participant s1(m_room, 201, 6, "s1", 0x2);
     Participant s2(m_room, 202, 6, "s2", 0);
-    QVERIFY(enterRoom(kSelf, 9));
+    QVERIFY(enterRoom(9));
     QVERIFY(m_bridge->StartRotateStage(4, {}));
     QVERIFY(QTest::qWaitFor([&] { return !s2.eventsOf("ctrl_message").empty(); }, 3000));
     const auto message = s2.eventsOf("ctrl_message").at(0);

@@ -1,0 +1,257 @@
+#include "RoomFixture.h"
+
+#include "../Http/ServiceHostSetup.h"
+
+#include "Base/Locale.h"
+#include "Common/Zone/ZoneFrameWrapper.h"
+#include "Http/Global/GlobalNetworkManager.h"
+#include "Http/Login/LoginHttpHelper.h"
+#include "LoginWindow/LoginData.h"
+#include "UserConfig.h"
+
+#include "DemoState.h"
+#include "FileStore.h"
+#include "LocalService.h"
+#include "LocalServiceThread.h"
+#include "PushService.h"
+#include "PushServiceThread.h"
+#include "UserServiceRoutes.h"
+
+#include "IZoneFrame.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace LS {
+namespace Test {
+
+namespace {
+
+// A fresh upload token key per run, shared by the client's settings and the store.
+QByteArray randomTokenKey()
+{
+    QByteArray key(32, Qt::Uninitialized);
+    for (char &byte : key)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    return key.toHex();
+}
+
+} // namespace
+
+RoomFixture::RoomFixture() = default;
+
+RoomFixture::~RoomFixture()
+{
+    stop();
+}
+
+QString RoomFixture::demoContentDir()
+{
+    return demoContentRoots().first();
+}
+
+bool RoomFixture::start(int extras, const DemoPerson &user)
+{
+    if (m_started || !m_dir.isValid())
+        return false;
+    LS::Locale::GetInstance()->Init(QStringLiteral(":/Locales/zh-CN.txt"));
+
+    m_service.reset(new LocalServiceThread);
+    LocalService *service = m_service->service();
+    for (const QString &root : demoContentRoots())
+        service->addContentRoot(root);
+    registerUserServiceRoutes(*service);
+    m_demo = registerServiceClientRoutes(*service);
+    QByteArray settings;
+    if (extras & FileStore) {
+        const QByteArray key = randomTokenKey();
+        m_store.reset(new LS::Test::FileStore(m_dir.filePath(QStringLiteral("store")), key));
+        registerFileStoreRoutes(*service, *m_store);
+        settings += "UPLOAD_TOKEN_KEY=" + key + '\n';
+    }
+    if (!m_service->startAndWait())
+        return false;
+    QString pushHost = QStringLiteral("127.0.0.1:1/");
+    if (extras & Push) {
+        m_push.reset(new PushServiceThread);
+        if (!m_push->startAndWait())
+            return false;
+        pushHost = m_push->service()->address();
+    }
+
+    if (!pointClientAt(baseUrl(), resourcesDir(), pushHost, settings))
+        return false;
+    if (m_store) {
+        QFile json(resourcesDir() + QStringLiteral("/upload.json"));
+        if (!json.open(QIODevice::WriteOnly) ||
+            json.write(LS::Test::FileStore::uploadJson(baseUrl(), QStringLiteral("pd"))) < 0)
+            return false;
+    }
+    LS::GlobalNetworkManager::GetInstance()->startThread();
+    m_started = true;
+    return logIn(user) && LS::ZoneFrameWrapper::GetInstance()->Init();
+}
+
+// Through the client's own login, so that the session is one the user service knows.
+bool RoomFixture::logIn(const DemoPerson &user)
+{
+    LS::LoginHttpHelper login;
+    bool answered = false;
+    LS::LoginResponse response;
+    QObject::connect(&login, &LS::LoginHttpHelper::signal_loginResponse,
+                     [&](const LS::LoginResponse &answer) {
+                         response = answer;
+                         answered = true;
+                     });
+    LS::LoginData data;
+    data.populate(QString::fromLatin1(user.phone), QStringLiteral("123456"), false);
+    login.Login(data);
+    if (!waitFor([&] { return answered; }, 10000) || response.code != 0)
+        return false;
+    m_uid = LS::UserConfig::Configure(response)->GetUid();
+    return m_uid == user.uid;
+}
+
+void RoomFixture::stop()
+{
+    if (!m_started)
+        return;
+    leave();
+    m_started = false;
+    LS::ZoneFrameWrapper::GetInstance()->UnInit();
+    LS::ZoneFrameWrapper::DestroyInstance();
+    LS::UserConfig::Destroy();
+    LS::GlobalNetworkManager::GetInstance()->exitThread();
+    m_push.reset();
+    if (m_service)
+        m_service->stopAndWait();
+    m_service.reset();
+    m_store.reset();
+    m_demo.reset();
+}
+
+bool RoomFixture::enter(int role, uint32_t state, const DemoCourseIds &course)
+{
+    Zontra::IZoneFrame *zone = frame();
+    if (!zone || !m_uid)
+        return false;
+    zone->leave_room();
+    m_room = course.room;
+    m_courseId = QLatin1String(course.id);
+    Zontra::Test::presetUser(m_room, m_uid, role, state);
+
+    Zontra::ConnectRoomInfo info;
+    info.uid = m_uid;
+    info.room_id = m_room;
+    info.course_id = course.id;
+    {
+        QMutexLocker locker(&m_demo->lock);
+        if (const DemoCourse *known = m_demo->course(m_courseId))
+            info.course_name = known->name.toStdString();
+    }
+    info.room_data = QJsonDocument(QJsonObject{{QStringLiteral("role"), role},
+                                               {QStringLiteral("course_id"), m_courseId}})
+                         .toJson(QJsonDocument::Compact)
+                         .toStdString();
+    info.nick_name = LS::UserConfig::Get()->GetNickName().toStdString();
+
+    // Received on this thread, so everything the bridge signalled before has arrived too.
+    QObject receiver;
+    uint32_t result = 0;
+    bool connected = false;
+    bool complete = false;
+    QObject::connect(bridge(), &LS::ZoneFrameWrapper::signal_on_connect_notify, &receiver,
+                     [&](uint code) {
+                         connected = true;
+                         result = code;
+                     });
+    QObject::connect(bridge(), &LS::ZoneFrameWrapper::signal_on_graph_sync_data, &receiver,
+                     [&] { complete = true; });
+    if (zone->connect_room(info) != 0)
+        return false;
+    return waitFor([&] { return complete || (connected && result != 0); }, 10000) &&
+           result == 0;
+}
+
+void RoomFixture::leave()
+{
+    if (Zontra::IZoneFrame *zone = frame())
+        zone->leave_room();
+    m_participants.clear();
+    settle();
+    Zontra::Test::resetRooms();
+    m_room = 0;
+    m_courseId.clear();
+}
+
+Zontra::Test::Participant &
+RoomFixture::participant(uint32_t uid, int32_t role, const std::string &name, uint32_t state)
+{
+    m_participants.push_back(
+        std::make_unique<Zontra::Test::Participant>(m_room, uid, role, name, state));
+    return *m_participants.back();
+}
+
+void RoomFixture::settle()
+{
+    Zontra::Test::drain();
+    // The bridge's signals for those events are queued now; hand them over once.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+bool RoomFixture::waitFor(const std::function<bool()> &condition, int ms)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+
+std::map<uint32_t, std::string> RoomFixture::store() const
+{
+    return Zontra::Test::roomStore(m_room);
+}
+
+std::vector<std::pair<uint32_t, std::string>> RoomFixture::graphLog() const
+{
+    return Zontra::Test::roomGraphLog(m_room);
+}
+
+std::vector<Zontra::UserInfo> RoomFixture::users() const
+{
+    return Zontra::Test::roomUsers(m_room);
+}
+
+LS::ZoneFrameWrapper *RoomFixture::bridge() const
+{
+    return LS::ZoneFrameWrapper::GetInstance();
+}
+
+Zontra::IZoneFrame *RoomFixture::frame() const
+{
+    return m_started ? bridge()->GetZoneFrameInterface() : nullptr;
+}
+
+LocalService *RoomFixture::service() const
+{
+    return m_service ? m_service->service() : nullptr;
+}
+
+QString RoomFixture::baseUrl() const
+{
+    return m_service ? m_service->baseUrl() : QString();
+}
+
+PushService *RoomFixture::push() const
+{
+    return m_push ? m_push->service() : nullptr;
+}
+
+QString RoomFixture::resourcesDir() const
+{
+    return m_dir.filePath(QStringLiteral("Resources"));
+}
+
+} // namespace Test
+} // namespace LS

@@ -1,0 +1,137 @@
+#pragma once
+
+// The ground a classroom test stands on: the local service (REST routes with the demo
+// data and content, optionally the push channel and the file store), the client's
+// settings pointed at it, a demo user logged in through the client's own login, the
+// real-time bridge, and a room that the client under test enters.
+//
+// The process holds one zone frame and the client's singletons stay, so "two
+// participants" in a classroom test means the client under test plus scripted
+// participants (Zontra::Test::Participant); the far side is checked on what those
+// recorded (events()), on the room's store and on its graph log. To see the other
+// role's window, run the client again in that role against a room the participants
+// replay.
+//
+// A test object keeps one fixture:
+//
+//     void initTestCase() { QVERIFY(m_room.start(RoomFixture::Push)); }  // once, first
+//     void init()         { QVERIFY(m_room.enter(9)); }                  // as the teacher
+//     void cleanup()      { m_room.leave(); }        // leave_room, participants, resetRooms
+//     void cleanupTestCase() { m_room.stop(); }
+//
+//     Zontra::Test::Participant &student = m_room.participant(kDemoStudent.uid, 6, "小明");
+//     ... drive the client (the bridge, a classroom window) ...
+//     QVERIFY(m_room.waitFor([&] { return !student.eventsOf("ctrl_message").empty(); }));
+//     QCOMPARE(m_room.store().count(0x06000000), size_t(1));
+//
+// Every call belongs to the GUI thread. Zontra::Test::failNext, setMaxStageCount and
+// the other controls of ZontraTestControl.h act on the room directly (roomId()).
+
+#include "ServiceClientRoutes.h"
+#include "ZontraTestControl.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Zontra {
+class IZoneFrame;
+}
+
+namespace LS {
+
+class ZoneFrameWrapper;
+
+namespace Test {
+
+class DemoState;
+class FileStore;
+class LocalService;
+class LocalServiceThread;
+class PushService;
+class PushServiceThread;
+
+class RoomFixture
+{
+public:
+    enum Extra { NoExtras = 0x0, Push = 0x1, FileStore = 0x2 };
+
+    RoomFixture();
+    ~RoomFixture(); // stop()
+    RoomFixture(const RoomFixture &) = delete;
+    RoomFixture &operator=(const RoomFixture &) = delete;
+
+    // Starts the services, points the client's settings at them (before anything in the
+    // process reads the settings: call it first), logs `user` in (a demo account of the
+    // user service) and initialises the bridge. The file store comes with the upload
+    // token key and an "upload.json" in the Resources folder.
+    bool start(int extras = NoExtras, const DemoPerson &user = kDemoTeacher);
+    // Leaves the room, ends the bridge, logs out and stops the services.
+    void stop();
+
+    // Enters the room of `course` as the logged-in user with that role and those state
+    // bits, with room data in the room service's form ({"role", "course_id"}), and waits
+    // for the end of the room's graph snapshot: everything the room held has arrived.
+    bool
+    enter(int role, uint32_t state = Zontra::USER_CHAT, const DemoCourseIds &course = kDemoLive);
+    // Leaves the room, lets the scripted participants go and forgets every room and
+    // scripted failure; what the room still had queued has reached the client.
+    void leave();
+
+    // A scripted participant in the room, kept until leave(); joins at once.
+    Zontra::Test::Participant &participant(uint32_t uid,
+                                           int32_t role,
+                                           const std::string &name,
+                                           uint32_t state = Zontra::USER_CHAT);
+
+    // Returns once the room events queued so far have reached the bridge's receivers.
+    void settle();
+    // Waits (at most `ms`) for the condition, letting events run.
+    bool waitFor(const std::function<bool()> &condition, int ms = 5000);
+
+    uint32_t roomId() const { return m_room; }
+    QString courseId() const { return m_courseId; }
+    uint32_t uid() const { return m_uid; }
+    std::map<uint32_t, std::string> store() const;
+    std::vector<std::pair<uint32_t, std::string>> graphLog() const;
+    std::vector<Zontra::UserInfo> users() const;
+
+    LS::ZoneFrameWrapper *bridge() const;
+    Zontra::IZoneFrame *frame() const;
+    LocalService *service() const;
+    QString baseUrl() const;
+    // The demo data behind the routes; take its lock while touching it.
+    DemoState *demo() const { return m_demo.get(); }
+    // Null unless started with Push or FileStore.
+    PushService *push() const;
+    LS::Test::FileStore *fileStore() const { return m_store.get(); }
+    QString resourcesDir() const;
+
+    // The folder the build fills with the demo content (pictures, drive files, slide
+    // packages, the word list, recordings).
+    static QString demoContentDir();
+
+private:
+    bool logIn(const DemoPerson &user);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<LocalServiceThread> m_service;
+    std::unique_ptr<PushServiceThread> m_push;
+    std::unique_ptr<LS::Test::FileStore> m_store;
+    std::shared_ptr<DemoState> m_demo;
+    std::deque<std::unique_ptr<Zontra::Test::Participant>> m_participants;
+    uint32_t m_uid = 0;
+    uint32_t m_room = 0;
+    QString m_courseId;
+    bool m_started = false;
+};
+
+} // namespace Test
+} // namespace LS
