@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QSet>
+#include <QString>
+
 namespace LS {
 
 // The kinds of courseware, stored and sent as integers.
@@ -14,5 +17,18 @@ enum CoursewareType {
     CW_H5 = 7,
     CW_IMAGE = 8,
 };
+
+// Lower-case file suffixes without the dot, one set per kind; no suffix is in two sets.
+extern const QSet<QString> CW_IMAGE_SUFFIXES;
+extern const QSet<QString> CW_AUDIO_SUFFIXES;
+extern const QSet<QString> CW_VIDEO_SUFFIXES;
+extern const QSet<QString> CW_PPT_SUFFIXES;
+extern const QSet<QString> CW_DOC_SUFFIXES;
+extern const QSet<QString> CW_PDF_SUFFIXES;
+extern const QSet<QString> CW_HTML_SUFFIXES;
+
+// The kind of a file by the text after the last "." of its name, in any letter
+// case; CW_UNKNOWN when no set holds it. The whiteboard is never a suffix's kind.
+CoursewareType GetCoursewareTypeBySuffix(const QString &suffix);
 
 } // namespace LS
