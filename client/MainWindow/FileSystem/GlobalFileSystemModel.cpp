@@ -1,0 +1,16 @@
+#include "GlobalFileSystemModel.h"
+
+namespace LS {
+
+GlobalFileSystemModel *GlobalFileSystemModel::getInstance()
+{
+    static GlobalFileSystemModel instance;
+    return &instance;
+}
+
+void GlobalFileSystemModel::cdRootPath()
+{
+    reset(QStringLiteral("/"), false);
+}
+
+} // namespace LS

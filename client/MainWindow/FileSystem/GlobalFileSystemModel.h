@@ -1,0 +1,21 @@
+#pragma once
+
+#include "FileSystemTableModel.h"
+
+namespace LS {
+
+// The one folder model of the program: every cloud-file table shows it, so all of
+// them show the same folder, filter and ticks.
+class GlobalFileSystemModel : public FileSystemTableModel
+{
+public:
+    static GlobalFileSystemModel *getInstance();
+
+    // Lists the drive's root, outside the public area.
+    void cdRootPath();
+
+private:
+    GlobalFileSystemModel() = default;
+};
+
+} // namespace LS
