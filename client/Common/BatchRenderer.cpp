@@ -145,8 +145,10 @@ std::unique_ptr<LS::LottieAnimation> BatchRenderer::parse(const QByteArray &json
 void BatchRenderer::run()
 {
     qCDebug(lcLottieQtBodymovinRenderThread) << "rendering thread" << QThread::currentThread();
+    // The lock is held from the stop test to the wait, and the destructor asks for the stop
+    // under the same lock: its one wake-up cannot fall between the test and the wait.
+    QMutexLocker locker(&m_mutex);
     while (!isInterruptionRequested()) {
-        QMutexLocker locker(&m_mutex);
         for (Entry *entry : qAsConst(m_animData))
             prerender(entry);
         m_waitCondition.wait(&m_mutex);

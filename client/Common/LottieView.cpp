@@ -106,7 +106,7 @@ void LottieView::play()
 {
     if (m_timer->isActive() || !m_renderer)
         return;
-    m_renderer->gotoFrame(this, m_currentFrame);
+    handFrameToRenderer();
     m_timer->start();
 }
 
@@ -115,7 +115,19 @@ void LottieView::pause()
     if (!m_timer->isActive())
         return;
     m_timer->stop();
-    if (m_renderer)
+    handFrameToRenderer();
+}
+
+bool LottieView::isInRange(int frame) const
+{
+    return frame >= m_startFrame && frame <= m_endFrame;
+}
+
+void LottieView::handFrameToRenderer()
+{
+    // A view that has played all its passes stands past its end frame; that is no frame of the
+    // animation, so the renderer is not asked to prepare it.
+    if (m_renderer && isInRange(m_currentFrame))
         m_renderer->gotoFrame(this, m_currentFrame);
 }
 
@@ -136,8 +148,7 @@ void LottieView::reset()
 
 void LottieView::render()
 {
-    if (m_renderer && m_currentFrame >= m_startFrame && m_currentFrame <= m_endFrame &&
-        m_renderer->getFrame(this, m_currentFrame)) {
+    if (m_renderer && isInRange(m_currentFrame) && m_renderer->getFrame(this, m_currentFrame)) {
         update();
     }
     if (m_loop != m_loopsDone)
@@ -151,7 +162,10 @@ void LottieView::render()
 
 void LottieView::paintEvent(QPaintEvent *)
 {
-    const QImage *frame = m_renderer ? m_renderer->getFrame(this, m_currentFrame) : nullptr;
+    // Past the end a finished view paints nothing more, so it can never count a further pass.
+    if (!m_renderer || !isInRange(m_currentFrame))
+        return;
+    const QImage *frame = m_renderer->getFrame(this, m_currentFrame);
     if (!frame)
         return;
     {

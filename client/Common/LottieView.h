@@ -60,6 +60,8 @@ protected:
 private:
     void readDocument();
     void stepFrame();
+    bool isInRange(int frame) const;
+    void handFrameToRenderer();
 
     int m_width = 0;
     int m_height = 0;

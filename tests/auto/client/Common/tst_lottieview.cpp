@@ -10,6 +10,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
 using LS::LottieView;
 
 namespace {
@@ -47,6 +54,51 @@ QTimer *frameTimer(LottieView &view)
     return view.findChild<QTimer *>();
 }
 
+// An animation known to the renderer without any widget around it.
+class BareAnimation : public LS::ILottie
+{
+public:
+    explicit BareAnimation(const QByteArray &content) : m_content(content) {}
+    int getEndFrame() const override { return 3; }
+    int getStartFrame() const override { return 0; }
+    QByteArray getSourceContent() const override { return m_content; }
+
+private:
+    QByteArray m_content;
+};
+
+// Ends the process when a step does not end in time: a hung destructor cannot be left behind.
+class Watchdog
+{
+public:
+    explicit Watchdog(const char *what) : m_what(what)
+    {
+        m_thread = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::seconds(10), [this] { return m_finished; })) {
+                qCritical("%s did not end within 10 s", m_what);
+                std::_Exit(EXIT_FAILURE);
+            }
+        });
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    const char *m_what;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class tst_LottieView : public QObject
@@ -68,6 +120,9 @@ private slots:
     void unreadableSources();
     void shortAnimationDoesNotStallTheThread();
     void simpleViewStartsAtDesignSize();
+    void finishedViewPlayedAgainStaysFinished_data();
+    void finishedViewPlayedAgainStaysFinished();
+    void rendererStopsWhileAnotherThreadAsksForFrames();
 };
 
 void tst_LottieView::readsDocument_data()
@@ -336,6 +391,87 @@ void tst_LottieView::simpleViewStartsAtDesignSize()
     view.show();
     QTest::qWait(300);
     QCOMPARE(finished.count(), 0); // plays for ever
+}
+
+void tst_LottieView::finishedViewPlayedAgainStaysFinished_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("praise") << QStringLiteral(":/Lottie/PraiseAnimation.json");
+    QTest::newRow("steps") << asset("steps.json");
+}
+
+// Played, repainted, played and hidden, then shown: the finished view must neither paint a
+// frame past its end nor start another pass.
+void tst_LottieView::finishedViewPlayedAgainStaysFinished()
+{
+    QFETCH(QString, file);
+
+    LottieView view(file, LottieView::PlayOnce, nullptr);
+    QSignalSpy finished(&view, &LottieView::finished);
+    view.show();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kTimeout);
+    view.repaint();
+    view.play();
+    view.hide();
+    view.show();
+    const int interval = frameTimer(view)->interval();
+    for (int i = 0; i < 10; ++i) {
+        view.repaint();
+        QTest::qWait(interval);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!frameTimer(view)->isActive(), kTimeout);
+    QTest::qWait(5 * interval);
+    QVERIFY(!frameTimer(view)->isActive());
+    if (file == asset("steps.json"))
+        QCOMPARE(paintedSlot(view.grab().toImage()), -1);
+
+    // Restarted from its first frame it plays its pass once more.
+    view.stop();
+    const int before = finished.count();
+    view.play();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), before + 1, kTimeout);
+    QVERIFY(!frameTimer(view)->isActive());
+}
+
+// Each round a second thread keeps waking the render thread while the renderer is destroyed;
+// the destructor must find the thread stopping every time.
+void tst_LottieView::rendererStopsWhileAnotherThreadAsksForFrames()
+{
+    QFile file(asset("steps.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    BareAnimation animation(file.readAll());
+
+    for (int round = 0; round < 300; ++round) {
+        BatchRenderer *renderer = BatchRenderer::instance();
+        renderer->registerAnimator(&animation);
+        renderer->start();
+
+        // The asker stops waking the thread once the stop is asked for, as a GUI thread busy in
+        // the destructor would: the destructor's own wake-up is then the only one.
+        std::atomic<bool> stop{false};
+        std::thread asker([&] {
+            for (int frame = 0; !stop && !renderer->isInterruptionRequested();
+                 frame = (frame + 1) % 4) {
+                renderer->gotoFrame(&animation, frame);
+                if (renderer->getFrame(&animation, frame))
+                    renderer->frameRendered(&animation, frame);
+            }
+        });
+        // The render thread ends before the destructor goes on, so the asker is gone while the
+        // renderer is still whole.
+        connect(
+            renderer, &QThread::finished, renderer,
+            [&] {
+                stop = true;
+                asker.join();
+            },
+            Qt::DirectConnection);
+        std::this_thread::sleep_for(std::chrono::microseconds(100 + 10 * (round % 50)));
+
+        Watchdog watchdog("destroying the renderer");
+        BatchRenderer::deleteInstance();
+        QVERIFY(!asker.joinable());
+    }
 }
 
 QTEST_MAIN(tst_LottieView)
