@@ -3,7 +3,9 @@
 #include "GlobalConfig.h"
 #include "LoginWindow/LoginResponse.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
@@ -30,6 +32,19 @@ QString SafePathComponent(const QString &name)
     if (result == QLatin1String(".") || result == QLatin1String(".."))
         result.fill(QLatin1Char('_'));
     return result;
+}
+
+// The suffix of the URL's file name, when it is short and plain enough to name a file type.
+QString PictureSuffix(const QUrl &url)
+{
+    const QString suffix = QFileInfo(url.fileName(QUrl::FullyDecoded)).suffix();
+    if (suffix.isEmpty() || suffix.size() > 8)
+        return QString();
+    for (const QChar c : suffix) {
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            return QString();
+    }
+    return QLatin1Char('.') + suffix;
 }
 
 } // namespace
@@ -84,8 +99,11 @@ QString UserConfig::UrlToLocalPath(const QUrl &url)
 {
     if (url.toString().isEmpty() || !g_userConfig)
         return QString();
+    // Named after the whole address: two addresses that end in the same file name keep two
+    // files, and an address from outside cannot choose which file of the folder it writes.
+    const QByteArray hash = QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha256);
     return g_userConfig->GetTempDataSaveDir() + QLatin1Char('/') +
-           SafePathComponent(url.fileName(QUrl::FullyDecoded));
+           QString::fromLatin1(hash.toHex()) + PictureSuffix(url);
 }
 
 QString UserConfig::GetCWSaveDir() const

@@ -30,7 +30,7 @@ public:
     static UserConfig *Get();
     static void Destroy();
 
-    // Where a file downloaded from the URL is kept in the temp folder.
+    // Where a picture downloaded from the URL is kept in the temp folder: one file per address.
     static QString UrlToLocalPath(const QUrl &url);
 
     QString GetAccount() const { return m_account; }

@@ -41,6 +41,7 @@ private slots:
     void unsafeAccount();
     void urlToLocalPath_data();
     void urlToLocalPath();
+    void addressesWithOneFileNameKeepTwoFiles();
     void userIni();
 
 private:
@@ -288,29 +289,52 @@ void tst_LoginRecords::unsafeAccount()
 void tst_LoginRecords::urlToLocalPath_data()
 {
     QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("suffix");
 
-    QTest::newRow("plain") << QStringLiteral("http://127.0.0.1/a/b.png") << QStringLiteral("b.png");
+    QTest::newRow("plain") << QStringLiteral("http://127.0.0.1/a/b.png") << QStringLiteral(".png");
     QTest::newRow("escaped") << QStringLiteral("http://127.0.0.1/a/%E8%AF%BE%20ware.pdf?x=1")
-                             << QStringLiteral("\u8bfe ware.pdf");
+                             << QStringLiteral(".pdf");
     QTest::newRow("escaped slash")
-        << QStringLiteral("http://127.0.0.1/a/..%2F..%2Fevil.sh") << QStringLiteral("evil.sh");
-    QTest::newRow("escaped backslash") << QStringLiteral("http://127.0.0.1/a/..%5C..%5Cevil.sh")
-                                       << QStringLiteral(".._.._evil.sh");
-    QTest::newRow("dot dot") << QStringLiteral("http://127.0.0.1/a/%2E%2E") << QStringLiteral("__");
+        << QStringLiteral("http://127.0.0.1/a/..%2F..%2Fevil.sh") << QStringLiteral(".sh");
+    QTest::newRow("escaped backslash")
+        << QStringLiteral("http://127.0.0.1/a/..%5C..%5Cevil.sh") << QStringLiteral(".sh");
+    QTest::newRow("dot dot") << QStringLiteral("http://127.0.0.1/a/%2E%2E") << QString();
+    QTest::newRow("no suffix") << QStringLiteral("http://127.0.0.1/photo") << QString();
+    QTest::newRow("long suffix") << QStringLiteral("http://127.0.0.1/a.verylongsuffix")
+                                 << QString();
+    QTest::newRow("suffix with a dash") << QStringLiteral("http://127.0.0.1/a.pn-g") << QString();
+    QTest::newRow("CJK suffix") << QStringLiteral("http://127.0.0.1/a.%E5%9B%BE") << QString();
 }
 
+// One file per whole address, inside the temp folder; the URL's suffix stays when it is plain.
 void tst_LoginRecords::urlToLocalPath()
 {
     QFETCH(QString, url);
-    QFETCH(QString, fileName);
+    QFETCH(QString, suffix);
 
     QVERIFY(UserConfig::UrlToLocalPath(QUrl(url)).isEmpty()); // nobody logged in
     UserConfig *user = UserConfig::Create(QStringLiteral("13800000001"));
     QVERIFY(UserConfig::UrlToLocalPath(QUrl()).isEmpty());
     const QString path = UserConfig::UrlToLocalPath(QUrl(url));
-    QCOMPARE(path, user->GetTempDataSaveDir() + QLatin1Char('/') + fileName);
+    const QString folder = user->GetTempDataSaveDir() + QLatin1Char('/');
+    QVERIFY2(path.startsWith(folder), qPrintable(path));
+    const QRegularExpression name(QStringLiteral("^[0-9a-f]{64}") +
+                                  QRegularExpression::escape(suffix) + QLatin1Char('$'));
+    QVERIFY2(name.match(path.mid(folder.size())).hasMatch(), qPrintable(path));
     QCOMPARE(QFileInfo(path).absolutePath(), QDir(user->GetTempDataSaveDir()).absolutePath());
+    QCOMPARE(UserConfig::UrlToLocalPath(QUrl(url)), path);
+}
+
+void tst_LoginRecords::addressesWithOneFileNameKeepTwoFiles()
+{
+    UserConfig::Create(QStringLiteral("13800000001"));
+    const QStringList urls{
+        QStringLiteral("http://127.0.0.1/a/b.png"), QStringLiteral("http://127.0.0.1/c/b.png"),
+        QStringLiteral("http://127.0.0.2/a/b.png"), QStringLiteral("http://127.0.0.1/a/b.png?v=2")};
+    QSet<QString> paths;
+    for (const QString &url : urls)
+        paths.insert(UserConfig::UrlToLocalPath(QUrl(url)));
+    QCOMPARE(paths.size(), urls.size());
 }
 
 void tst_LoginRecords::userIni()
