@@ -40,6 +40,7 @@ function(add_ls_program name)
     set_target_properties(${name} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY "${LS_PROGRAM_DIR}"
         BUILD_RPATH "$ORIGIN/../Frameworks")
+    set_property(GLOBAL APPEND PROPERTY LS_RUN_TARGETS ${name})
 endfunction()
 
 # add_ls_plugin(name SOURCES ... [LIBS ...]) puts the shared library into Frameworks.
@@ -51,6 +52,7 @@ function(add_ls_plugin name)
     set_target_properties(${name} PROPERTIES
         LIBRARY_OUTPUT_DIRECTORY "${LS_FRAMEWORKS_DIR}"
         CXX_VISIBILITY_PRESET hidden)
+    set_property(GLOBAL APPEND PROPERTY LS_RUN_TARGETS ${name})
 endfunction()
 
 # add_ls_test(name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WRAPPER cmd...])

@@ -1,3 +1,15 @@
+# Writes a file the configure step generates only when its content changes: an unchanged time
+# stamp keeps everything built from it (resources, and the programs that link them) up to date.
+function(ls_write_if_changed path content)
+    if(EXISTS "${path}")
+        file(READ "${path}" _old)
+        if("${_old}" STREQUAL "${content}")
+            return()
+        endif()
+    endif()
+    file(WRITE "${path}" "${content}")
+endfunction()
+
 # Build-time defaults of the installation file "hosts.ini". They point at the
 # local service's default loopback ports; a real installation ships its own file.
 set(LS_LOCAL_SERVICE_HTTP "http://127.0.0.1:18080/" CACHE STRING "Base URL of the local service (REST, content, file store)")
@@ -61,5 +73,5 @@ set(LS_RESOURCES_DIR "${LS_BUNDLE_DIR}/Contents/Resources")
 set(LS_FRAMEWORKS_DIR "${LS_BUNDLE_DIR}/Contents/Frameworks")
 file(MAKE_DIRECTORY "${LS_PROGRAM_DIR}" "${LS_RESOURCES_DIR}" "${LS_FRAMEWORKS_DIR}")
 set(LS_CLIENT_VERSION "2.0.2.20")
-file(WRITE "${LS_RESOURCES_DIR}/version" "${LS_CLIENT_VERSION}")
-file(WRITE "${LS_RESOURCES_DIR}/hosts.ini" "${LS_HOSTS_INI_CONTENT}")
+ls_write_if_changed("${LS_RESOURCES_DIR}/version" "${LS_CLIENT_VERSION}")
+ls_write_if_changed("${LS_RESOURCES_DIR}/hosts.ini" "${LS_HOSTS_INI_CONTENT}")

@@ -8,8 +8,14 @@ build="${LS_BENCH_BUILD_DIR:-$root/build-bench}"
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLS_BUILD_BENCHMARKS=ON
 cmake --build "$build" --parallel "$(nproc)"
+# Programs only: the folder also holds the build's own sub-folders.
 for bench in "$build"/bench/*; do
-    [ -x "$bench" ] || continue
-    echo "== $(basename "$bench")"
-    "$bench" "$@"
+    [ -f "$bench" ] && [ -x "$bench" ] || continue
+    name=$(basename "$bench")
+    echo "== $name"
+    case "$name" in
+    # Uploads textures through OpenGL, which needs a display.
+    bench_videodisplay) xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb "$bench" "$@" ;;
+    *) "$bench" "$@" ;;
+    esac
 done
