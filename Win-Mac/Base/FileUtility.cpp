@@ -6,8 +6,128 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVector>
 
 namespace LS {
+namespace {
+
+// A file or a folder moved aside: a folder needs its whole tree removed.
+bool RemoveBackup(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+
+QString BackupName(const QString &target)
+{
+    const QString base =
+        target + QLatin1Char('.') + QString::number(QDateTime::currentSecsSinceEpoch());
+    QString name = base;
+    for (int n = 1; QFileInfo(name).exists() || QFileInfo(name).isSymLink(); ++n)
+        name = base + QLatin1Char('.') + QString::number(n);
+    return name;
+}
+
+// Copies a tree over another as one step: every file replaced is kept aside until the whole
+// tree is in place, and a failure anywhere puts the target back as it was.
+class TreeUpdate
+{
+public:
+    ~TreeUpdate()
+    {
+        if (!m_committed)
+            rollBack();
+    }
+
+    bool copyTree(const QString &sourceDir, const QString &targetDir)
+    {
+        const QFileInfo target(targetDir);
+        if (!target.isDir()) {
+            if (target.exists() || target.isSymLink()) {
+                qCritical() << "cannot place the folder" << targetDir << "over a file";
+                return false;
+            }
+            if (!QDir().mkdir(targetDir)) {
+                qCritical() << "cannot create" << targetDir;
+                return false;
+            }
+            m_steps.append({targetDir, QString(), true});
+        }
+        const QFileInfoList entries = QDir(sourceDir).entryInfoList();
+        for (const QFileInfo &entry : entries) {
+            if (entry.fileName() == QLatin1String(".") || entry.fileName() == QLatin1String(".."))
+                continue;
+            if (entry.isDir() && entry.isSymLink()) {
+                // A link to a folder may point back up the tree; its target is not ours to copy.
+                qWarning() << "skipping linked folder" << entry.filePath();
+                continue;
+            }
+            const QString destination = QDir(targetDir).filePath(entry.fileName());
+            const bool ok = entry.isDir() ? copyTree(entry.filePath(), destination)
+                                          : copyFile(entry.absoluteFilePath(), destination);
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
+
+    // The replaced files and folders go only now; a failure here leaves the new tree whole.
+    void commit()
+    {
+        m_committed = true;
+        for (const Step &step : qAsConst(m_steps)) {
+            if (!step.backup.isEmpty() && !RemoveBackup(step.backup))
+                qWarning() << "cannot remove the replaced" << step.backup;
+        }
+    }
+
+private:
+    struct Step
+    {
+        QString target;
+        QString backup; // empty when nothing was there before
+        bool createdFolder;
+    };
+
+    bool copyFile(const QString &source, const QString &target)
+    {
+        const QFileInfo existing(target);
+        QString backup;
+        if (existing.exists() || existing.isSymLink()) {
+            backup = BackupName(target);
+            if (!QFile::rename(target, backup)) {
+                qCritical() << "cannot move aside" << target;
+                return false;
+            }
+        }
+        m_steps.append({target, backup, false});
+        if (QFile::copy(source, target))
+            return true;
+        qCritical() << "cannot copy" << source << "to" << target;
+        return false;
+    }
+
+    void rollBack()
+    {
+        for (int i = m_steps.size() - 1; i >= 0; --i) {
+            const Step &step = m_steps.at(i);
+            if (step.createdFolder) {
+                QDir().rmdir(step.target);
+                continue;
+            }
+            QFile::remove(step.target);
+            if (!step.backup.isEmpty() && !QFile::rename(step.backup, step.target))
+                qCritical() << "cannot put back" << step.target << "from" << step.backup;
+        }
+    }
+
+    QVector<Step> m_steps;
+    bool m_committed = false;
+};
+
+} // namespace
 
 bool FileUtility::CopyFileToPath(QString source, QString target, bool overwrite)
 {
@@ -18,14 +138,14 @@ bool FileUtility::CopyFileToPath(QString source, QString target, bool overwrite)
         return false;
 
     // The old target stays aside until the copy has succeeded.
-    const QString backup = target + QLatin1Char('.')
-                           + QString::number(QDateTime::currentSecsSinceEpoch());
+    const QString backup =
+        target + QLatin1Char('.') + QString::number(QDateTime::currentSecsSinceEpoch());
     if (overwrite && QFile::exists(target))
         QFile::rename(target, backup);
 
     if (QFile::copy(source, target)) {
         if (QFile::exists(backup))
-            QFile::remove(backup);
+            RemoveBackup(backup);
         return true;
     }
     if (QFile::exists(backup))
@@ -33,7 +153,9 @@ bool FileUtility::CopyFileToPath(QString source, QString target, bool overwrite)
     return false;
 }
 
-bool FileUtility::CopyDirectoryFiles(const QString &sourceDir, const QString &targetDir, bool overwrite)
+bool FileUtility::CopyDirectoryFiles(const QString &sourceDir,
+                                     const QString &targetDir,
+                                     bool overwrite)
 {
     const QDir source(sourceDir);
     QDir target(targetDir);
@@ -53,8 +175,8 @@ bool FileUtility::CopyDirectoryFiles(const QString &sourceDir, const QString &ta
         if (entry.isDir()) {
             if (!CopyDirectoryFiles(entry.filePath(), destination, overwrite))
                 return false;
-        } else if (!CopyFileToPath(entry.absoluteFilePath(), target.absoluteFilePath(entry.fileName()),
-                                   overwrite)) {
+        } else if (!CopyFileToPath(entry.absoluteFilePath(),
+                                   target.absoluteFilePath(entry.fileName()), overwrite)) {
             return false;
         }
     }
@@ -65,7 +187,13 @@ bool FileUtility::UpdateFile(QString source, QString target)
 {
     if (!QFile::exists(source))
         return false;
-    return CopyDirectoryFiles(source, target, true);
+    // An update is applied whole or not at all: a half-copied patch would leave a client made
+    // of two versions.
+    TreeUpdate update;
+    if (!update.copyTree(source, target))
+        return false;
+    update.commit();
+    return true;
 }
 
 bool FileUtility::DeleteDir(const QString &path)
@@ -76,8 +204,8 @@ bool FileUtility::DeleteDir(const QString &path)
     if (!dir.exists())
         return true;
 
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Drives
-                                                    | QDir::NoDotAndDotDot);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         if (entry.isFile())
             QFile::remove(entry.absoluteFilePath());

@@ -6,8 +6,11 @@
 #include "FileStore.h"
 #include "LocalService.h"
 
+#include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -47,6 +50,7 @@ private:
     bool waitForOutput(QProcess *process, const QByteArray &text, int timeoutMs = 15000);
     QByteArray output(QProcess *process) const { return m_output.value(process); }
     QStringList updateRequests() const;
+    QStringList backupsLeft() const;
 
     QTemporaryDir m_tmp;
     Test::LocalService m_service;
@@ -79,6 +83,10 @@ void tst_UpdaterProcess::init()
                              "UPLOAD_TOKEN_KEY=" + kTokenKey + "\n"));
     QVERIFY(QDir(m_bundle->updateRoot()).removeRecursively());
     QVERIFY(QDir().mkpath(m_bundle->platformFolder()));
+    // A failed update keeps what it unpacked; the next case starts without it.
+    QVERIFY(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                 QStringLiteral("/update"))
+                .removeRecursively());
     QFile::remove(m_bundle->clientRecord());
     QVERIFY(m_bundle->setVersion("2.0.3\n"));
     m_service.clearRequests();
@@ -127,6 +135,21 @@ QStringList tst_UpdaterProcess::updateRequests() const
             paths.append(request.path.section(QLatin1Char('/'), -2));
     }
     return paths;
+}
+
+// What an update moved aside while it copied ("<name>.<seconds>") and left in the bundle.
+QStringList tst_UpdaterProcess::backupsLeft() const
+{
+    const QRegularExpression backup(QStringLiteral("\\.\\d{9,}(\\.\\d+)?$"));
+    QStringList found;
+    QDirIterator it(m_bundle->contents(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (backup.match(path).hasMatch())
+            found.append(path);
+    }
+    return found;
 }
 
 void tst_UpdaterProcess::startsClientWithoutUpdate_data()
@@ -182,10 +205,15 @@ void tst_UpdaterProcess::appliesPatchChainAndScript()
     QByteArray md5;
     QVERIFY(m_bundle->publishZip(QStringLiteral("2.0.3"), QStringLiteral("patch_2.0.3.zip"),
                                  {{"Contents/Resources/version", "2.0.3-again"}}));
+    // A file of the patch takes the place of a folder of the bundle.
+    QVERIFY(QDir().mkpath(m_bundle->resourcesDir() + QStringLiteral("/skin")));
+    QVERIFY(Test::UpdaterTestBundle::writeFile(
+        m_bundle->resourcesDir() + QStringLiteral("/skin/old.css"), "old"));
     QVERIFY(m_bundle->publishZip(QStringLiteral("2.0.4"), QStringLiteral("patch_2.0.4.zip"),
                                  {{"Contents/MacOS/marlo_classroom_tool", "#!/bin/sh\n"},
                                   {"Contents\\Resources\\version", "2.0.4"},
-                                  {"Contents/Resources/data/notes.txt", "four"}},
+                                  {"Contents/Resources/data/notes.txt", "four"},
+                                  {"Contents/Resources/skin", "new skin"}},
                                  &md5));
     QVERIFY(m_bundle->publishZip(
         QStringLiteral("2.0.5"), QStringLiteral("patch_2.0.5.zip"),
@@ -220,6 +248,9 @@ void tst_UpdaterProcess::appliesPatchChainAndScript()
     const QFileInfo tool(m_bundle->programDir() + QStringLiteral("marlo_classroom_tool"));
     QVERIFY(tool.isExecutable());
     QCOMPARE(Test::UpdaterTestBundle::readFile(marker), QByteArray("2.0.5"));
+    QCOMPARE(Test::UpdaterTestBundle::readFile(m_bundle->resourcesDir() + QStringLiteral("/skin")),
+             QByteArray("new skin"));
+    QCOMPARE(backupsLeft(), QStringList());
     // The success page waits for the user; the client has not been started yet.
     QVERIFY(m_bundle->clientStart().isEmpty());
     QCOMPARE(updater->state(), QProcess::Running);
@@ -262,6 +293,9 @@ void tst_UpdaterProcess::failedUpdate_data()
         << "untrusted" << unchanged << QStringList() << QByteArray("refusing an update file");
     QTest::newRow("archive leaves the bundle") << "escape" << unchanged << QStringList{patch}
                                                << QByteArray("entry outside the output folder");
+    // The version file is copied before the clash is met; it must be put back.
+    QTest::newRow("folder where the bundle has a file")
+        << "clash" << unchanged << QStringList{patch} << QByteArray("cannot place the folder");
 }
 
 void tst_UpdaterProcess::failedUpdate()
@@ -287,6 +321,10 @@ void tst_UpdaterProcess::failedUpdate()
         QVERIFY(m_bundle->create(QStringLiteral("http://192.0.2.1/update/")));
     } else if (failure == QLatin1String("escape")) {
         entries.append(qMakePair(QByteArray("../../escaped.txt"), QByteArray("outside")));
+    } else if (failure == QLatin1String("clash")) {
+        QVERIFY(Test::UpdaterTestBundle::writeFile(m_bundle->resourcesDir() + QStringLiteral("/zz"),
+                                                   "a file"));
+        entries.append(qMakePair(QByteArray("Contents/Resources/zz/inner.txt"), QByteArray("x")));
     }
     if (failure == QLatin1String("damaged"))
         QVERIFY(m_bundle->publish(version, patch, "PK\x03\x04 not really a zip archive"));
@@ -307,6 +345,12 @@ void tst_UpdaterProcess::failedUpdate()
     QCOMPARE(updateRequests(), requests);
     QVERIFY(!QFileInfo::exists(m_tmp.filePath(QStringLiteral("Veltro/../escaped.txt"))));
     QVERIFY(!QFileInfo::exists(m_tmp.filePath(QStringLiteral("escaped.txt"))));
+    QCOMPARE(backupsLeft(), QStringList());
+    if (failure == QLatin1String("clash")) {
+        QCOMPARE(
+            Test::UpdaterTestBundle::readFile(m_bundle->resourcesDir() + QStringLiteral("/zz")),
+            QByteArray("a file"));
+    }
     // The failed page waits for the user; the client is not started.
     QCOMPARE(updater->state(), QProcess::Running);
     QVERIFY(m_bundle->clientStart().isEmpty());
@@ -415,7 +459,7 @@ void tst_UpdaterProcess::stopsRunningLogUploader()
     QVERIFY(finished.count() || finished.wait(15000));
     QCOMPARE(uploaderProcess->exitStatus(), QProcess::NormalExit);
     QCOMPARE(uploaderProcess->exitCode(), 0);
-    QVERIFY(waitForOutput(updater, kSucceeded));
+    QVERIFY2(waitForOutput(updater, kSucceeded), output(updater).constData());
     QCOMPARE(m_bundle->version(), QByteArray("2.0.4"));
 }
 
