@@ -3,12 +3,13 @@
 #include "MacFramelessDlg.h"
 #include "WindowPlacement.h"
 
-#include <QCursor>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace LS {
 namespace {
@@ -136,9 +137,50 @@ void MovableFramelessDlg::SetMaskVisible(bool visible)
     setVisibleIf(m_fullScreenMask, visible);
 }
 
+void MovableFramelessDlg::TrackPointerInWindow()
+{
+    QWindow *window = windowHandle();
+    if (!m_hoverTimer || !window || window == m_trackedWindow)
+        return;
+    if (m_trackedWindow)
+        m_trackedWindow->removeEventFilter(this);
+    m_trackedWindow = window;
+    window->installEventFilter(this);
+}
+
+bool MovableFramelessDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_trackedWindow)
+        return QDialog::eventFilter(watched, event);
+    // The pointer is taken in the window's own coordinates, as the window system reports them
+    // with each event. A global position would have to be mapped through where Qt last heard
+    // the window was, which a window manager may not have told it yet.
+    switch (event->type()) {
+    case QEvent::Enter:
+        m_pointerInWindow = true;
+        m_pointerPos = static_cast<QEnterEvent *>(event)->localPos().toPoint();
+        UpdateBtnsForPointer();
+        break;
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        m_pointerInWindow = true;
+        m_pointerPos = static_cast<QMouseEvent *>(event)->localPos().toPoint();
+        UpdateBtnsForPointer();
+        break;
+    case QEvent::Leave:
+        m_pointerInWindow = false;
+        UpdateBtnsForPointer();
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void MovableFramelessDlg::UpdateBtnsForPointer()
 {
-    const bool near = kBtnHoverZone.contains(mapFromGlobal(QCursor::pos()));
+    const bool near = m_pointerInWindow && kBtnHoverZone.contains(m_pointerPos);
     SetMaskVisible(!near);
     if (near) {
         SetBtnVisible(true);
@@ -253,6 +295,7 @@ void MovableFramelessDlg::LayoutBtns()
 void MovableFramelessDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    TrackPointerInWindow();
     CenterToParent();
 }
 

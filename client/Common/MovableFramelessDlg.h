@@ -2,10 +2,12 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 
 class QLabel;
 class QPushButton;
 class QTimer;
+class QWindow;
 
 namespace LS {
 
@@ -58,6 +60,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 protected slots:
     virtual void OnCloseClicked();
@@ -72,6 +75,7 @@ private:
     QPushButton *FirstBtnOf(int flags) const;
     void ShowFullScreenBtnForState();
     void UpdateBtnsForPointer();
+    void TrackPointerInWindow();
     void LayoutBtns();
 
     bool m_movable = true;
@@ -92,6 +96,9 @@ private:
     QLabel *m_minMask = nullptr;
     QLabel *m_fullScreenMask = nullptr;
     QTimer *m_hoverTimer = nullptr;
+    QPointer<QWindow> m_trackedWindow;
+    bool m_pointerInWindow = false;
+    QPoint m_pointerPos;
 };
 
 } // namespace LS

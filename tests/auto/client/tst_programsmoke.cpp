@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QtTest>
 
@@ -33,6 +34,24 @@ QRect DrawnArea(const QImage &image)
         }
     }
     return area;
+}
+
+// Runs a small X tool to the end; its standard output, or a null array when it failed.
+QByteArray RunTool(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0) {
+        return QByteArray();
+    }
+    const QByteArray out = tool.readAllStandardOutput();
+    return out.isNull() ? QByteArray("") : out;
+}
+
+QByteArray Xdotool(const QStringList &arguments)
+{
+    return RunTool(QStringLiteral("xdotool"), arguments);
 }
 
 int CountPixels(const QImage &image, const QRect &rect, const std::function<bool(QColor)> &match)
@@ -58,6 +77,7 @@ private slots:
     void startsShowsLoginWindowAndQuits();
     void logsInWithDemoAccountAndQuits();
     void noCheckUpdateSkipsTheCheck();
+    void closeDotUnderWindowManager();
 
 private:
     LocalService m_service;
@@ -164,6 +184,74 @@ void tst_ProgramSmoke::noCheckUpdateSkipsTheCheck()
     for (const auto &request : requests)
         QVERIFY2(!request.path.startsWith(QStringLiteral("/update/")), qPrintable(request.path));
     QVERIFY(ClientBundle::terminate(client));
+}
+
+// The close dot shows its symbol while the pointer is near it and closes the window on a click,
+// also under a window manager and with the window moved away from where it first appeared.
+void tst_ProgramSmoke::closeDotUnderWindowManager()
+{
+    LS::GlobalConfig::GetInstance()->SetUserLoginInfo(QString(), QByteArray(),
+                                                      LS::GlobalConfig::NoPassword);
+    QProcess windowManager;
+    windowManager.start(QStringLiteral("openbox"), QStringList());
+    QVERIFY(windowManager.waitForStarted(10000));
+    const auto stopWindowManager = qScopeGuard([&] {
+        windowManager.terminate();
+        if (!windowManager.waitForFinished(5000))
+            windowManager.kill();
+    });
+    // The manager is in charge once it names the current desktop.
+    QTRY_VERIFY_WITH_TIMEOUT(!Xdotool({QStringLiteral("get_desktop")}).isNull(), 10000);
+
+    QProcess client;
+    QVERIFY(m_bundle->start(client));
+    QVERIFY2(m_bundle->waitForLog(QStringLiteral("LoginWindow shown"), kStartMs),
+             qPrintable(m_bundle->newLogText()));
+    QByteArray ids;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--pid"), QString::number(client.processId()),
+                         QStringLiteral("--name"), QStringLiteral(".")}))
+             .trimmed()
+             .isEmpty(),
+        10000);
+    const QString window = QString::fromLatin1(ids.trimmed().split('\n').last());
+
+    const QPoint origin(600, 350);
+    Xdotool({QStringLiteral("windowmove"), window, QString::number(origin.x()),
+             QString::number(origin.y())});
+    const QByteArray placed = QByteArray("X=") + QByteArray::number(origin.x()) +
+                              "\nY=" + QByteArray::number(origin.y()) + '\n';
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
+            .contains(placed),
+        10000);
+
+    // The dot is 12 x 12 at (15, 14); its symbol is drawn dark on the red dot.
+    const QRect dot(origin + QPoint(15, 14), QSize(12, 12));
+    const auto symbolPixels = [&] {
+        const QImage image = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, dot.x(), dot.y(), dot.width(), dot.height())
+                                 .toImage();
+        return CountPixels(image, image.rect(), [](QColor c) { return c.lightness() < 90; });
+    };
+    const auto pointAt = [](const QPoint &p) {
+        Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+    };
+    pointAt(dot.center());
+    QTRY_VERIFY_WITH_TIMEOUT(symbolPixels() > 3, 5000);
+    // The same spot of the screen's corner is not the dot.
+    pointAt(dot.center() - origin);
+    QTRY_COMPARE_WITH_TIMEOUT(symbolPixels(), 0, 5000);
+    pointAt(dot.center());
+    QTRY_VERIFY_WITH_TIMEOUT(symbolPixels() > 3, 5000);
+    QImage screen =
+        QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), 332, 458).toImage();
+    QVERIFY(screen.save(QStringLiteral(LS_GRAB_DIR "/login-window-close-dot.png")));
+
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY2(client.waitForFinished(15000), "a click on the close dot leaves the client running");
+    QCOMPARE(client.exitStatus(), QProcess::NormalExit);
 }
 
 int main(int argc, char **argv)
