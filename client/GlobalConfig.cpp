@@ -137,12 +137,18 @@ void GlobalConfig::StorePassword(const QString &account,
                                  int flag,
                                  quint64 generation)
 {
+    // The first of answer and timeout decides: a keyring that never answers (one without a
+    // login collection) leaves the password unremembered, and says so.
+    auto answered = std::make_shared<bool>(false);
     auto *job = new QKeychain::WritePasswordJob(KeychainService());
     job->moveToThread(m_jobContext->thread());
     job->setKey(account);
     job->setBinaryData(pwd);
     QObject::connect(job, &QKeychain::Job::finished, m_jobContext,
-                     [this, account, flag, generation](QKeychain::Job *done) {
+                     [this, account, flag, generation, answered](QKeychain::Job *done) {
+                         if (*answered)
+                             return;
+                         *answered = true;
                          if (done->error() != QKeychain::NoError) {
                              qWarning() << "GlobalConfig: keychain unavailable, password not "
                                            "remembered:"
@@ -158,7 +164,17 @@ void GlobalConfig::StorePassword(const QString &account,
                          if (current)
                              WriteLoginEntries(account, flag);
                      });
-    CallOn(m_jobContext, [job] { job->start(); });
+    QObject *context = m_jobContext;
+    CallOn(m_jobContext, [job, context, answered] {
+        QTimer::singleShot(kKeychainTimeoutMs, context, [answered] {
+            if (*answered)
+                return;
+            *answered = true;
+            qWarning() << "GlobalConfig: the keychain did not answer in time, password not "
+                          "remembered";
+        });
+        job->start();
+    });
 }
 
 void GlobalConfig::ForgetPassword(const QString &account)

@@ -4,19 +4,23 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${LS_BUILD_DIR:-$root/build}"
+resources="$build/Veltro/Contents/Resources"
 
 bash "$root/scripts/install-deps.sh"
+# The client and the local file store must share the upload token key. A trial run
+# keeps the key of the run before, so uploads begun then can still resume.
+key=$(sed -n 's/^UPLOAD_TOKEN_KEY=//p' "$resources/hosts.ini" 2>/dev/null || true)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${LS_BUILD_TYPE:-Debug}"
-cmake --build "$build" --parallel "$(nproc)"
+# Only what runs here: the programs, the plug-ins and the local service.
+cmake --build "$build" --target ls_run_targets --parallel "$(nproc)"
 
-resources="$build/Veltro/Contents/Resources"
-# The client and the local file store must share the upload token key; a trial
-# run without one gets a fresh random key.
-key=$(sed -n 's/^UPLOAD_TOKEN_KEY=//p' "$resources/hosts.ini")
+if [ -z "$key" ]; then
+    key=$(sed -n 's/^UPLOAD_TOKEN_KEY=//p' "$resources/hosts.ini")
+fi
 if [ -z "$key" ]; then
     key=$(od -An -tx1 -N32 /dev/urandom | tr -d ' \n')
-    sed -i "s/^UPLOAD_TOKEN_KEY=.*/UPLOAD_TOKEN_KEY=$key/" "$resources/hosts.ini"
 fi
+sed -i "s/^UPLOAD_TOKEN_KEY=.*/UPLOAD_TOKEN_KEY=$key/" "$resources/hosts.ini"
 
 args=(--upload-token-key "$key" --store "$build/local-store")
 [ -d "$root/tests/service/content" ] && args+=(--content "$root/tests/service/content")
@@ -27,9 +31,30 @@ trap 'kill $service 2>/dev/null; wait $service 2>/dev/null' EXIT
 sleep 1
 
 client="$build/Veltro/Contents/MacOS/marlo_classroom"
-if [ -x "$client" ]; then
-    "$client" "$@"
-else
+if [ ! -x "$client" ]; then
     echo "The client is not built yet; the local service runs at http://127.0.0.1:18080/ (Ctrl+C stops it)."
     wait $service
+    exit 0
 fi
+
+if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    # A desktop session: its own keyring keeps the remembered password.
+    "$client" "$@"
+    exit 0
+fi
+
+# No session bus, so no keyring: the client runs in a D-Bus session of its own with an
+# unlocked keyring kept in the build folder, so the remembered password (and with it the
+# automatic login) lasts from one trial run to the next. It holds demo passwords only.
+keyring="$build/run-keyring"
+mkdir -p "$keyring/data" "$keyring/runtime"
+chmod 0700 "$keyring" "$keyring/runtime"
+if [ ! -s "$keyring/password" ]; then
+    (umask 077 && od -An -tx1 -N16 /dev/urandom | tr -d ' \n' > "$keyring/password")
+fi
+export LS_KEYRING_DIR="$keyring"
+dbus-run-session -- sh -c '
+    XDG_DATA_HOME="$LS_KEYRING_DIR/data" XDG_RUNTIME_DIR="$LS_KEYRING_DIR/runtime" \
+        gnome-keyring-daemon --unlock --components=secrets < "$LS_KEYRING_DIR/password" >/dev/null \
+        || echo "No keyring could be started: the client will not remember a password." >&2
+    exec "$@"' sh "$client" "$@"
