@@ -1,0 +1,473 @@
+#include "Common/Media/QtMediaPlayer.h"
+
+#include "Common/Media/MediaVideoSurface.h"
+
+#include <QFileInfo>
+#include <QMediaPlaylist>
+#include <QTimer>
+
+namespace LS {
+
+namespace {
+
+// Often enough for a seconds display and for the board's check of which medium plays.
+constexpr int NotifyInterval = 200;
+
+MediaPlayer::Error errorFromBackend(QMediaPlayer::Error error)
+{
+    switch (error) {
+    case QMediaPlayer::NoError:
+        return MediaPlayer::NoError;
+    case QMediaPlayer::FormatError:
+        return MediaPlayer::FormatError;
+    case QMediaPlayer::NetworkError:
+        return MediaPlayer::NetworkError;
+    case QMediaPlayer::AccessDeniedError:
+        return MediaPlayer::AccessDeniedError;
+    case QMediaPlayer::ServiceMissingError:
+        return MediaPlayer::BackendError;
+    case QMediaPlayer::ResourceError:
+    case QMediaPlayer::MediaIsPlaylist:
+        break;
+    }
+    return MediaPlayer::ResourceError;
+}
+
+} // namespace
+
+QtMediaPlayer::QtMediaPlayer(QObject *parent)
+    : MediaPlayer(parent)
+    , m_player(new QMediaPlayer(this))
+    , m_surface(new MediaVideoSurface(this))
+    , m_watchdog(new QTimer(this))
+{
+    m_player->setNotifyInterval(NotifyInterval);
+    m_player->setVideoOutput(m_surface);
+    m_watchdog->setSingleShot(true);
+    // A coarse timer may fire early; the stream must have waited the whole timeout.
+    m_watchdog->setTimerType(Qt::PreciseTimer);
+    connect(m_watchdog, &QTimer::timeout, this, [this] {
+        fail(StalledError, tr("The stream gave no data for %1 ms").arg(m_interruptTimeout));
+    });
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtMediaPlayer::onBackendStatus);
+    connect(m_player, &QMediaPlayer::stateChanged, this, &QtMediaPlayer::onBackendState);
+    connect(m_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
+            &QtMediaPlayer::onBackendError);
+    connect(m_player, &QMediaPlayer::positionChanged, this, &QtMediaPlayer::onBackendPosition);
+    connect(m_player, &QMediaPlayer::durationChanged, this, &QtMediaPlayer::onBackendDuration);
+    connect(m_player, &QMediaPlayer::bufferStatusChanged, this, &QtMediaPlayer::onBackendBuffer);
+}
+
+QtMediaPlayer::~QtMediaPlayer()
+{
+    // The backend signals while it is torn down; by then nothing here may react.
+    m_player->disconnect(this);
+    m_watchdog->stop();
+    delete m_player;
+    m_player = nullptr;
+}
+
+QUrl QtMediaPlayer::mediaUrl(const QString &source, QString *problem)
+{
+    if (source.isEmpty()) {
+        *problem = tr("No medium is set");
+        return QUrl();
+    }
+    if (source.startsWith(QLatin1String(":/")))
+        return QUrl(QLatin1String("qrc") + source);
+    const QUrl url(source);
+    const QString scheme = url.scheme().toLower();
+    // A single letter is a drive, not a scheme.
+    if (scheme.size() <= 1)
+        return QUrl::fromLocalFile(QFileInfo(source).absoluteFilePath());
+    if (scheme == QLatin1String("file") || scheme == QLatin1String("qrc") ||
+        scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        if (url.isValid())
+            return url;
+        *problem = tr("The address of the medium is not valid");
+        return QUrl();
+    }
+    *problem = tr("Media at %1 addresses cannot be played").arg(scheme);
+    return QUrl();
+}
+
+void QtMediaPlayer::setSource(const QString &source)
+{
+    m_source = source;
+}
+
+void QtMediaPlayer::load()
+{
+    close();
+    setState(StoppedState);
+    if (m_state != StoppedState) // a receiver of the stop started it again
+        return;
+    open();
+}
+
+void QtMediaPlayer::play()
+{
+    switch (m_state) {
+    case PausedState:
+        m_player->play();
+        setState(PlayingState);
+        break;
+    case PlayingState: {
+        QString problem;
+        if (mediaUrl(m_source, &problem) == m_openUrl && problem.isEmpty())
+            return;
+        close();
+        setState(StoppedState);
+        if (m_state != StoppedState) // a receiver of the stop started it again
+            return;
+        start();
+        break;
+    }
+    case StoppedState:
+        start();
+        break;
+    }
+    updateWatchdog();
+}
+
+void QtMediaPlayer::start()
+{
+    if (!m_open)
+        open();
+    if (m_playlist) // none when the source was refused; that failure is on its way
+        m_player->play();
+    setState(PlayingState);
+}
+
+void QtMediaPlayer::pause(bool paused)
+{
+    if (paused && m_state == PlayingState) {
+        m_player->pause();
+        setState(PausedState);
+    } else if (!paused && m_state == PausedState) {
+        m_player->play();
+        setState(PlayingState);
+    }
+    updateWatchdog();
+}
+
+void QtMediaPlayer::stop()
+{
+    if (m_open) {
+        close();
+        m_status = NoMedia;
+    }
+    setState(StoppedState);
+}
+
+void QtMediaPlayer::seek(qint64 ms)
+{
+    if (!m_open || !m_playlist)
+        return;
+    ms = qMax<qint64>(ms, 0);
+    if (m_duration > 0)
+        ms = qMin(ms, m_duration);
+    m_player->setPosition(ms);
+}
+
+void QtMediaPlayer::setLoopCount(int count)
+{
+    m_loopCount = (count == -1 || count > 1) ? count : 1;
+}
+
+void QtMediaPlayer::setVolume(qreal volume)
+{
+    m_volume = qBound<qreal>(0.0, volume, 1.0);
+    m_player->setVolume(qRound(m_volume * 100));
+}
+
+void QtMediaPlayer::setMuted(bool muted)
+{
+    m_muted = muted;
+    m_player->setMuted(muted);
+}
+
+void QtMediaPlayer::setInterruptTimeout(int ms)
+{
+    m_interruptTimeout = ms;
+    m_watchdog->stop();
+    updateWatchdog();
+}
+
+qint64 QtMediaPlayer::position() const
+{
+    return m_open ? m_player->position() : 0;
+}
+
+void QtMediaPlayer::setFrameSink(MediaFrameSink *sink)
+{
+    m_surface->setSink(sink);
+}
+
+MediaFrameSink *QtMediaPlayer::frameSink() const
+{
+    return m_surface->sink();
+}
+
+void QtMediaPlayer::open()
+{
+    ++m_openId;
+    m_open = true;
+    m_loadedSent = false;
+    m_endPending = false;
+    m_lastPosition = 0;
+    m_lastBuffer = 0;
+    m_status = LoadingMedia;
+
+    QString problem;
+    m_openUrl = mediaUrl(m_source, &problem);
+    m_network =
+        m_openUrl.scheme() == QLatin1String("http") || m_openUrl.scheme() == QLatin1String("https");
+    if (m_openUrl != m_mediumUrl || m_openUrl.isEmpty()) {
+        m_mediumUrl = m_openUrl;
+        m_duration = 0;
+        m_surface->beginMedium();
+    }
+    releaseBackend();
+    if (problem.isEmpty() && m_player->availability() == QMultimedia::ServiceMissing) {
+        failLater(BackendError, tr("No media playback service is installed"));
+        return;
+    }
+    if (!problem.isEmpty()) {
+        failLater(ResourceError, problem);
+        return;
+    }
+
+    auto *playlist = new QMediaPlaylist(this);
+    const int copies = m_loopCount > 1 ? m_loopCount : 1;
+    for (int i = 0; i < copies; ++i)
+        playlist->addMedia(m_openUrl);
+    playlist->setPlaybackMode(m_loopCount < 0 ? QMediaPlaylist::CurrentItemInLoop
+                                              : QMediaPlaylist::Sequential);
+    playlist->setCurrentIndex(0);
+    m_playlist = playlist;
+    m_player->setPlaylist(playlist);
+    updateWatchdog();
+}
+
+void QtMediaPlayer::close()
+{
+    if (!m_open)
+        return;
+    endOpening();
+    releaseBackend();
+}
+
+void QtMediaPlayer::endOpening()
+{
+    m_open = false;
+    m_endPending = false;
+    m_watchdog->stop();
+}
+
+void QtMediaPlayer::releaseBackend()
+{
+    if (!m_playlist)
+        return;
+    QMediaPlaylist *playlist = m_playlist;
+    m_playlist = nullptr;
+    // Also ends the backend's own retries of a failed item.
+    m_player->setPlaylist(nullptr);
+    playlist->deleteLater();
+}
+
+void QtMediaPlayer::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    ++m_stateSerial;
+    emit stateChanged(state);
+}
+
+void QtMediaPlayer::fail(Error code, const QString &text)
+{
+    if (!m_open)
+        return;
+    close();
+    reportFailure(code, text);
+}
+
+void QtMediaPlayer::reportFailure(Error code, const QString &text)
+{
+    m_status = code == StalledError ? StalledMedia : InvalidMedia;
+    const bool wasRunning = m_state != StoppedState;
+    // Stopped before the error is told, so that a receiver may start again at once.
+    m_state = StoppedState;
+    const quint64 serial = ++m_stateSerial;
+    emit error(code, text);
+    if (wasRunning && serial == m_stateSerial)
+        emit stateChanged(StoppedState);
+}
+
+void QtMediaPlayer::failLater(Error code, const QString &text)
+{
+    const quint64 openId = m_openId;
+    QMetaObject::invokeMethod(
+        this,
+        [this, openId, code, text] {
+            if (m_openId == openId)
+                fail(code, text);
+        },
+        Qt::QueuedConnection);
+}
+
+void QtMediaPlayer::afterBackendCallback(std::function<void()> report)
+{
+    endOpening();
+    const quint64 openId = m_openId;
+    QMetaObject::invokeMethod(
+        this,
+        [this, openId, report] {
+            if (m_openId != openId) // opened again since: that news is stale
+                return;
+            releaseBackend();
+            report();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtMediaPlayer::finishEnd()
+{
+    afterBackendCallback([this] {
+        m_status = EndOfMedia;
+        setState(StoppedState);
+        if (m_state == StoppedState && m_status == EndOfMedia)
+            emit endOfMedia();
+    });
+}
+
+void QtMediaPlayer::reportLoaded()
+{
+    if (m_loadedSent)
+        return;
+    m_loadedSent = true;
+    onBackendDuration(m_player->duration());
+    emit loaded();
+}
+
+void QtMediaPlayer::updateWatchdog()
+{
+    const bool waiting =
+        m_open && m_network && m_interruptTimeout > 0 && m_state != PausedState &&
+        (m_status == LoadingMedia || m_status == BufferingMedia || m_status == StalledMedia);
+    if (!waiting)
+        m_watchdog->stop();
+    else if (!m_watchdog->isActive())
+        m_watchdog->start(m_interruptTimeout);
+}
+
+void QtMediaPlayer::noteProgress()
+{
+    if (m_watchdog->isActive())
+        m_watchdog->start(m_interruptTimeout);
+}
+
+void QtMediaPlayer::onBackendStatus(QMediaPlayer::MediaStatus status)
+{
+    if (!m_open)
+        return;
+    switch (status) {
+    case QMediaPlayer::LoadingMedia:
+        m_status = LoadingMedia;
+        break;
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferedMedia:
+        m_status = LoadedMedia;
+        reportLoaded();
+        break;
+    case QMediaPlayer::BufferingMedia:
+        m_status = BufferingMedia;
+        reportLoaded();
+        break;
+    case QMediaPlayer::StalledMedia:
+        m_status = StalledMedia;
+        reportLoaded();
+        break;
+    case QMediaPlayer::EndOfMedia:
+        // Between loops the backend moves on to the next copy by itself.
+        if (m_loopCount >= 0 && m_playlist &&
+            m_playlist->currentIndex() >= m_playlist->mediaCount() - 1)
+            m_endPending = true;
+        break;
+    case QMediaPlayer::NoMedia:
+        if (m_endPending) {
+            finishEnd();
+            return;
+        }
+        break;
+    case QMediaPlayer::InvalidMedia:
+        // The backend's error follows at once; this only guards against one that never comes.
+        m_status = InvalidMedia;
+        failLater(ResourceError, tr("The medium cannot be played"));
+        break;
+    case QMediaPlayer::UnknownMediaStatus:
+        break;
+    }
+    if (m_open)
+        updateWatchdog();
+}
+
+void QtMediaPlayer::onBackendState(QMediaPlayer::State state)
+{
+    if (!m_open || state != QMediaPlayer::StoppedState)
+        return;
+    if (m_endPending) {
+        finishEnd();
+        return;
+    }
+    if (m_state == StoppedState)
+        return;
+    // A stop nobody asked for: the backend's error is on its way. Should none come, the stop is
+    // still reported as a failure rather than passing unnoticed.
+    const quint64 openId = m_openId;
+    QMetaObject::invokeMethod(
+        this,
+        [this, openId] {
+            if (m_openId == openId && m_player->state() == QMediaPlayer::StoppedState)
+                fail(ResourceError, tr("Playback stopped unexpectedly"));
+        },
+        Qt::QueuedConnection);
+}
+
+void QtMediaPlayer::onBackendError(QMediaPlayer::Error error)
+{
+    if (!m_open || error == QMediaPlayer::NoError)
+        return;
+    const Error code = errorFromBackend(error);
+    const QString text = m_player->errorString();
+    afterBackendCallback([this, code, text] { reportFailure(code, text); });
+}
+
+void QtMediaPlayer::onBackendPosition(qint64 ms)
+{
+    if (!m_open || m_endPending || ms == m_lastPosition)
+        return;
+    m_lastPosition = ms;
+    noteProgress();
+    emit positionChanged(ms);
+}
+
+void QtMediaPlayer::onBackendDuration(qint64 ms)
+{
+    if (!m_open || ms <= 0 || ms == m_duration)
+        return;
+    m_duration = ms;
+    emit durationChanged(ms);
+}
+
+void QtMediaPlayer::onBackendBuffer(int percent)
+{
+    if (!m_open)
+        return;
+    if (percent > m_lastBuffer)
+        noteProgress();
+    m_lastBuffer = percent;
+}
+
+} // namespace LS

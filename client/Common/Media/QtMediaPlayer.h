@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Common/Media/MediaPlayer.h"
+
+#include <QMediaPlayer>
+#include <QUrl>
+
+#include <functional>
+
+class QMediaPlaylist;
+class QTimer;
+
+namespace LS {
+
+class MediaVideoSurface;
+
+// MediaPlayer on Qt Multimedia: a QMediaPlayer whose playlist holds the medium once per loop
+// (or once, repeated, for endless loops) and whose video goes through a MediaVideoSurface into
+// the frame sink. The backend's own signals are translated here: its stops between loops, its
+// retries after a failed item and its signals after a close never reach the player's users.
+class QtMediaPlayer : public MediaPlayer
+{
+    Q_OBJECT
+
+public:
+    explicit QtMediaPlayer(QObject *parent = nullptr);
+    ~QtMediaPlayer() override;
+
+    void setSource(const QString &source) override;
+    QString source() const override { return m_source; }
+    void load() override;
+    void play() override;
+    void pause(bool paused = true) override;
+    void stop() override;
+    void seek(qint64 ms) override;
+    void setLoopCount(int count) override;
+    int loopCount() const override { return m_loopCount; }
+    void setVolume(qreal volume) override;
+    qreal volume() const override { return m_volume; }
+    void setMuted(bool muted) override;
+    bool isMuted() const override { return m_muted; }
+    void setInterruptTimeout(int ms) override;
+    int interruptTimeout() const override { return m_interruptTimeout; }
+    State state() const override { return m_state; }
+    MediaStatus mediaStatus() const override { return m_status; }
+    qint64 position() const override;
+    qint64 duration() const override { return m_duration; }
+    void setFrameSink(MediaFrameSink *sink) override;
+    MediaFrameSink *frameSink() const override;
+
+    // The address the backend is given for a source; empty, with *problem set, when the source
+    // cannot be played by this player.
+    static QUrl mediaUrl(const QString &source, QString *problem);
+
+private:
+    void open();
+    void start();
+    void close();
+    void endOpening();
+    void releaseBackend();
+    void setState(State state);
+    // From our own calls, timers and queued checks: closes at once, then reports.
+    void fail(Error code, const QString &text);
+    void failLater(Error code, const QString &text);
+    void reportFailure(Error code, const QString &text);
+    // From inside the backend's signals: the opening ends now, so that nothing more of the
+    // backend is passed on; the backend is released and report runs from the event loop, where
+    // receivers may safely open the next medium.
+    void afterBackendCallback(std::function<void()> report);
+    void finishEnd();
+    void reportLoaded();
+    void updateWatchdog();
+    void noteProgress();
+
+    void onBackendStatus(QMediaPlayer::MediaStatus status);
+    void onBackendState(QMediaPlayer::State state);
+    void onBackendError(QMediaPlayer::Error error);
+    void onBackendPosition(qint64 ms);
+    void onBackendDuration(qint64 ms);
+    void onBackendBuffer(int percent);
+
+    QMediaPlayer *m_player = nullptr;
+    MediaVideoSurface *m_surface = nullptr;
+    QMediaPlaylist *m_playlist = nullptr;
+    QTimer *m_watchdog = nullptr;
+
+    QString m_source;
+    int m_loopCount = 1;
+    qreal m_volume = 1.0;
+    bool m_muted = false;
+    int m_interruptTimeout = DefaultInterruptTimeout;
+
+    State m_state = StoppedState;
+    MediaStatus m_status = NoMedia;
+    qint64 m_duration = 0;
+    quint64 m_stateSerial = 0; // counts emitted state changes
+
+    // The opening in progress or playing; m_open is false once it was closed, failed or ended.
+    bool m_open = false;
+    quint64 m_openId = 0;
+    QUrl m_openUrl;
+    QUrl m_mediumUrl; // the medium the sink's pictures belong to
+    bool m_network = false;
+    bool m_loadedSent = false;
+    bool m_endPending = false;
+    qint64 m_lastPosition = 0;
+    int m_lastBuffer = 0;
+};
+
+} // namespace LS
