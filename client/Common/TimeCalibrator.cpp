@@ -3,6 +3,7 @@
 #include "Common/DomainConfig.h"
 #include "Http/Global/GlobalNetworkManager.h"
 #include "Http/Global/HttpReply.h"
+#include "Http/ServiceReplyRules.h"
 #include "UserConfig.h"
 
 #include <QDebug>
@@ -97,7 +98,8 @@ void TimeCalibrator::processReply(HttpReply *reply)
     const QJsonValue serverNow = answer.value(QStringLiteral("server_now_ts"));
     qInfo() << "slotTimeCalibrator: code" << code.toVariant() << "server_now_ts"
             << serverNow.toVariant();
-    if (!code.isUndefined() && code.toInt(-1) == 0 && !serverNow.isUndefined()) {
+    if (!code.isUndefined() && ServiceReplyRules::number(code, -1) == 0 &&
+        !serverNow.isUndefined()) {
         calibrateLocalTimeByServerTime(serverNow.toVariant().toLongLong());
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Http/Global/HttpReply.h"
+#include "Http/Global/JSONValueConverter.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -86,6 +87,24 @@ template<typename Read> void withKey(const QJsonObject &object, const char *key,
 inline void readCode(const QJsonObject &object, qint32 &code)
 {
     withKey(object, "code", [&code](const QJsonValue &value) { code = number(value, -1); });
+}
+
+// readCode for records read through a field table. The rest of the table is
+// still read after a malformed code, as after any other code.
+class CodeConverter : public ValueConverter<qint32>
+{
+public:
+    bool convert(const QVariant &value, qint32 *out) const override
+    {
+        if (out)
+            *out = number(QJsonValue::fromVariant(value), -1);
+        return true;
+    }
+};
+
+template<typename R> void registerCode(JSONValueConverter<R> *converter, qint32 R::*member)
+{
+    converter->registerField(QStringLiteral("code"), member, new CodeConverter);
 }
 
 // The code and text a failed transfer is reported with: the engine's, or the

@@ -7,10 +7,10 @@
 namespace LS {
 namespace Test {
 
-void registerDemoRoutes(LocalService &service)
+void registerDemoRoutes(LocalService &service, const QString &sessionFile)
 {
     // The demo accounts, and the courses, drive, scores, tools and rooms that go with them.
-    registerUserServiceRoutes(service);
+    registerUserServiceRoutes(service, sessionFile);
     registerServiceClientRoutes(service);
 }
 

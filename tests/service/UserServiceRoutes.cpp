@@ -5,12 +5,14 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSaveFile>
 #include <QUuid>
 
 #include <memory>
@@ -54,6 +56,7 @@ struct UserState
     QList<DemoAccount> accounts = demoAccounts();
     QHash<quint32, QString> photos;
     QHash<QString, quint32> sessions;   // token -> uid
+    QString sessionFile;                // where sessions outlive a restart; empty: nowhere
     QHash<QString, qint64> codeSentAt;  // phone -> seconds
     QHash<QString, QByteArray> avatars; // file key -> picture
 
@@ -88,10 +91,39 @@ ScriptedReply codeReply(int code, const QString &msg = QString())
     return jsonReply(object);
 }
 
+void loadSessions(UserState &state)
+{
+    QFile file(state.sessionFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = saved.constBegin(); it != saved.constEnd(); ++it) {
+        const quint32 uid = quint32(it.value().toDouble());
+        if (uid != 0)
+            state.sessions.insert(it.key(), uid);
+    }
+}
+
+// The tokens are secrets: the file is written whole and readable by its owner only.
+void saveSessions(const UserState &state)
+{
+    if (state.sessionFile.isEmpty())
+        return;
+    QJsonObject saved;
+    for (auto it = state.sessions.constBegin(); it != state.sessions.constEnd(); ++it)
+        saved.insert(it.key(), qint64(it.value()));
+    QSaveFile file(state.sessionFile);
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
+        file.write(QJsonDocument(saved).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
+        qWarning("Cannot keep the sessions in %s", qPrintable(state.sessionFile));
+}
+
 QJsonObject loginAnswer(UserState &state, const DemoAccount &account)
 {
     const QString token = QUuid::createUuid().toString(QUuid::Id128);
     state.sessions.insert(token, account.uid);
+    saveSessions(state);
     return QJsonObject{
         {QStringLiteral("code"), Ok},
         {QStringLiteral("msg"), QStringLiteral("ok")},
@@ -190,7 +222,7 @@ ScriptedReply keepAlive(UserState &state, const RecordedRequest &request)
         return unauthorised();
     return jsonReply({{QStringLiteral("code"), Ok},
                       {QStringLiteral("token"), QString::fromUtf8(request.header("ls-token"))},
-                      {QStringLiteral("server_now_ts"), QDateTime::currentMSecsSinceEpoch()}});
+                      {QStringLiteral("server_now_ts"), QDateTime::currentSecsSinceEpoch()}});
 }
 
 ScriptedReply uploadPhoto(UserState &state, LocalService *service, const RecordedRequest &request)
@@ -291,9 +323,12 @@ QString servicePasswordForm(const DemoAccount &account)
             .toUtf8());
 }
 
-void registerUserServiceRoutes(LocalService &service)
+void registerUserServiceRoutes(LocalService &service, const QString &sessionFile)
 {
     auto state = std::make_shared<UserState>();
+    state->sessionFile = sessionFile;
+    if (!sessionFile.isEmpty())
+        loadSessions(*state);
     LocalService *self = &service;
     const auto route = [&service,
                         state](const QString &path,

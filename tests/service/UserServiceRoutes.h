@@ -29,8 +29,9 @@ QString demoVerificationCode();
 QString servicePasswordForm(const DemoAccount &account);
 
 // Routes under "/api/v1/user/" and "/api/v1/statics/new_event". Each call starts
-// from fresh state: no sessions, no codes sent, the demo accounts as listed.
-void registerUserServiceRoutes(LocalService &service);
+// from fresh state: no codes sent, the demo accounts as listed, and no sessions but
+// those kept in sessionFile (when given), which every login updates.
+void registerUserServiceRoutes(LocalService &service, const QString &sessionFile = QString());
 
 } // namespace Test
 } // namespace LS

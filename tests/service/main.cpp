@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
 
 using LS::Test::LocalService;
@@ -72,9 +73,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption pushPortOption(QStringLiteral("push-port"),
                                             QStringLiteral("Push-channel port on 127.0.0.1."),
                                             QStringLiteral("N"), QString::number(DefaultPushPort));
-    const QCommandLineOption storeOption(QStringLiteral("store"),
-                                         QStringLiteral("Folder that keeps uploaded files."),
-                                         QStringLiteral("DIR"));
+    const QCommandLineOption storeOption(
+        QStringLiteral("store"), QStringLiteral("Folder that keeps uploaded files and logins."),
+        QStringLiteral("DIR"));
     const QCommandLineOption tokenKeyOption(
         QStringLiteral("upload-token-key"),
         QStringLiteral("Upload token key (64 hex digits), the same as the client's hosts.ini."),
@@ -85,8 +86,8 @@ int main(int argc, char *argv[])
 
     quint16 port = 0;
     quint16 pushPort = 0;
-    if (!parsePort(parser.value(portOption), &port)
-        || !parsePort(parser.value(pushPortOption), &pushPort)) {
+    if (!parsePort(parser.value(portOption), &port) ||
+        !parsePort(parser.value(pushPortOption), &pushPort)) {
         QTextStream(stderr) << "Invalid port\n";
         return 2;
     }
@@ -104,12 +105,16 @@ int main(int argc, char *argv[])
     if (parser.isSet(updateOption))
         service.addStaticDir(QStringLiteral("/update/"),
                              QDir(parser.value(updateOption)).absolutePath());
-    LS::Test::registerDemoRoutes(service);
-
     const QString storeDir = parser.isSet(storeOption)
                                  ? QDir(parser.value(storeOption)).absolutePath()
                                  : QDir::temp().filePath(QStringLiteral("ls_local_service_store"));
     QDir().mkpath(storeDir);
+    // A restart keeps the logins, so a running client is not thrown out. They live in
+    // a folder of their own: uploads are stored under names their senders choose.
+    const QString sessionDir = storeDir + QStringLiteral("/.sessions");
+    QDir().mkpath(sessionDir);
+    QFile::setPermissions(sessionDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    LS::Test::registerDemoRoutes(service, sessionDir + QStringLiteral("/logins.json"));
     LS::Test::FileStore store(storeDir, parser.value(tokenKeyOption).toLatin1());
     LS::Test::registerFileStoreRoutes(service, store);
 

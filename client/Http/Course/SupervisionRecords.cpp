@@ -1,6 +1,7 @@
 #include "SupervisionRecords.h"
 
 #include "Http/Global/JSONValueConverter.h"
+#include "Http/ServiceReplyRules.h"
 
 namespace LS {
 
@@ -13,7 +14,7 @@ void SubjectInfo::RegisterJSONConverter(JSONValueConverter<SubjectInfo> *convert
 void GetSupervisionInfoResponse::RegisterJSONConverter(
     JSONValueConverter<GetSupervisionInfoResponse> *converter)
 {
-    converter->registerField(QStringLiteral("code"), &GetSupervisionInfoResponse::code);
+    ServiceReplyRules::registerCode(converter, &GetSupervisionInfoResponse::code);
     converter->registerField(QStringLiteral("msg"), &GetSupervisionInfoResponse::msg);
     converter->registerRepeatedMessage(QStringLiteral("infos"), &GetSupervisionInfoResponse::infos);
 }
@@ -21,14 +22,14 @@ void GetSupervisionInfoResponse::RegisterJSONConverter(
 void GetSubjectListReponse::RegisterJSONConverter(
     JSONValueConverter<GetSubjectListReponse> *converter)
 {
-    converter->registerField(QStringLiteral("code"), &GetSubjectListReponse::code);
+    ServiceReplyRules::registerCode(converter, &GetSubjectListReponse::code);
     converter->registerField(QStringLiteral("msg"), &GetSubjectListReponse::msg);
     converter->registerRepeatedMessage(QStringLiteral("infos"), &GetSubjectListReponse::infos);
 }
 
 void MonitorHostAddress::RegisterJSONConverter(JSONValueConverter<MonitorHostAddress> *converter)
 {
-    converter->registerField(QStringLiteral("code"), &MonitorHostAddress::code);
+    ServiceReplyRules::registerCode(converter, &MonitorHostAddress::code);
     converter->registerField(QStringLiteral("msg"), &MonitorHostAddress::msg);
     converter->registerField(QStringLiteral("service_addr"), &MonitorHostAddress::service_addr);
 }

@@ -6,6 +6,7 @@
 #include "Http/Global/HttpRequest.h"
 #include "Http/Global/HttpUtil.h"
 #include "Http/Global/JSONValueConverter.h"
+#include "Http/ServiceReplyRules.h"
 #include "UserConfig.h"
 
 #include "Common/DomainConfig.h"
@@ -326,10 +327,10 @@ void FileSystemHttpHelper::parseUploadFileResp(const QByteArray &body, FSUploadF
 
 void FileSystemHttpHelper::parseCommonResp(QJsonObject &object, FSCommonResponse *resp)
 {
-    if (object.contains(QStringLiteral("code")))
-        resp->code = object.value(QStringLiteral("code")).toInt();
-    if (object.contains(QStringLiteral("msg")))
-        resp->msg = object.value(QStringLiteral("msg")).toString();
+    ServiceReplyRules::readCode(object, resp->code);
+    ServiceReplyRules::withKey(object, "msg", [resp](const QJsonValue &value) {
+        resp->msg = ServiceReplyRules::textConversion(value);
+    });
 }
 
 } // namespace LS

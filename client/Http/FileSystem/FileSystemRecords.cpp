@@ -1,12 +1,13 @@
 #include "FileSystemRecords.h"
 
 #include "Http/Global/JSONValueConverter.h"
+#include "Http/ServiceReplyRules.h"
 
 namespace LS {
 
 void FSCommonResponse::RegisterJSONConverter(JSONValueConverter<FSCommonResponse> *converter)
 {
-    converter->registerField(QStringLiteral("code"), &FSCommonResponse::code);
+    ServiceReplyRules::registerCode(converter, &FSCommonResponse::code);
     converter->registerField(QStringLiteral("msg"), &FSCommonResponse::msg);
 }
 

@@ -6,6 +6,7 @@
 #include "Http/Global/HttpReply.h"
 #include "Http/Global/HttpRequest.h"
 #include "Http/Global/HttpUtil.h"
+#include "Http/ServiceReplyRules.h"
 
 #include "Common/DomainConfig.h"
 
@@ -170,7 +171,7 @@ void GadgetHttpHelper::makeHeader(HttpRequest &request)
 
 bool GadgetHttpHelper::isVaildStatus(const QJsonObject &doc)
 {
-    return doc.value(QStringLiteral("code")).toInt(-1) == 0;
+    return ServiceReplyRules::number(doc.value(QStringLiteral("code")), -1) == 0;
 }
 
 void GadgetHttpHelper::sendGadgetRequest(const QString &path,

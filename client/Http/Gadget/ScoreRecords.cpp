@@ -1,6 +1,7 @@
 #include "ScoreRecords.h"
 
 #include "Http/Global/JSONValueConverter.h"
+#include "Http/ServiceReplyRules.h"
 
 namespace LS {
 
@@ -8,7 +9,7 @@ namespace LS {
 
 void ScoreCommonResponse::RegisterJSONConverter(JSONValueConverter<ScoreCommonResponse> *converter)
 {
-    LS_SCORE_FIELD(ScoreCommonResponse, code);
+    ServiceReplyRules::registerCode(converter, &ScoreCommonResponse::code);
     LS_SCORE_FIELD(ScoreCommonResponse, msg);
 }
 

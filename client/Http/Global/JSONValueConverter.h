@@ -165,6 +165,13 @@ public:
         add(key, member, new BasicValueConverter<V>);
     }
 
+    // A member read by a converter of the caller's own, which the table then owns.
+    template<typename V>
+    void registerField(const QString &key, V R::*member, ValueConverter<V> *converter)
+    {
+        add(key, member, converter);
+    }
+
     template<typename N> void registerNestedField(const QString &key, N R::*member)
     {
         add(key, member, new NestedValueConverter<N>);

@@ -6,6 +6,7 @@
 #include "Http/Global/HttpReply.h"
 #include "Http/Global/HttpRequest.h"
 #include "Http/Global/HttpRoomServiceErrorCode.h"
+#include "Http/ServiceReplyRules.h"
 
 #include "Common/DomainConfig.h"
 
@@ -154,7 +155,7 @@ bool QtHttpRoomService::parseEnvelope(const QByteArray &body,
     if (!document.isObject())
         return false;
     *object = document.object();
-    resp->code = object->value(QStringLiteral("code")).toInt(resp->code);
+    ServiceReplyRules::readCode(*object, resp->code);
     resp->success = object->value(QStringLiteral("success")).toInt();
     resp->msg = object->value(QStringLiteral("msg")).toString();
     // The service's two early-entry limits read as "no such room" to the user.

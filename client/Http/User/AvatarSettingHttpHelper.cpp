@@ -148,8 +148,13 @@ void AvatarSettingHttpHelper::slotFetchUserInfoResponse(HttpReply *reply)
     qInfo().noquote() << "AvatarSettingHttpHelper::slotFetchUserInfoResponse: "
                       << HttpLogMask::maskJson(body);
     const QJsonObject object = QJsonDocument::fromJson(body).object();
-    if (!handleHttpCode(object))
+    if (!handleHttpCode(object)) {
+        // A refusal still ends the request for its caller, with the service's code and text.
+        qint32 code = -1;
+        Rules::readCode(object, code);
+        emit signal_fetchUserInfoNetError(code, Rules::text(object.value(QLatin1String("msg"))));
         return;
+    }
 
     auto record = QSharedPointer<UserInfoResponse>::create();
     record->code = 0;

@@ -5,6 +5,7 @@
 #include "Http/Global/HttpErrorHandler.h"
 #include "Http/Global/HttpReply.h"
 #include "Http/Global/HttpRequest.h"
+#include "Http/ServiceReplyRules.h"
 #include "UserConfig.h"
 #include "WebSocket/GlobalWebSocketManager.h"
 
@@ -72,18 +73,26 @@ void TokenKeeper::slotTokenKeepAlive(HttpReply *reply)
     }
     // The body carries the new token; only whether one came is logged.
     const QJsonObject answer = QJsonDocument::fromJson(reply->resp()).object();
+    const QJsonValue tokenValue = answer.value(QStringLiteral("token"));
     qInfo() << "slotTokenKeepAlive: code" << answer.value(QStringLiteral("code")).toVariant()
-            << "token" << (answer.contains(QStringLiteral("token")) ? "renewed" : "kept");
+            << "token" << (tokenValue.isUndefined() ? "kept" : "renewed");
     if (!answer.contains(QStringLiteral("code")))
         return;
-    const int code = answer.value(QStringLiteral("code")).toInt(-1);
+    qint32 code = -1;
+    ServiceReplyRules::readCode(answer, code);
     if (code != 0) {
         HttpErrorHandler::handleError(code, nullptr, QString());
         return;
     }
-    if (!answer.contains(QStringLiteral("token")))
+    if (tokenValue.isUndefined())
         return;
-    const QString token = answer.value(QStringLiteral("token")).toString();
+    // Storing a blank token would fail every later request of the session.
+    const QString token = ServiceReplyRules::text(tokenValue);
+    if (token.isEmpty()) {
+        qWarning() << "slotTokenKeepAlive: the answer's token is not usable, the current one "
+                      "is kept";
+        return;
+    }
     UserConfig::Get()->SetToken(token);
     GlobalWebSocketManager::getInstance()->setReliableToken(token);
 }

@@ -6,6 +6,7 @@
 #include "UserServiceRoutes.h"
 
 #include "ClassroomWindow/ClassroomWindow.h"
+#include "Common/TimeCalibrator.h"
 #include "Http/Global/GlobalNetworkManager.h"
 #include "Http/Login/LoginHttpHelper.h"
 #include "Http/Login/VerifyHttpHelper.h"
@@ -87,6 +88,8 @@ private slots:
     void fetchUserInfo_data();
     void fetchUserInfo();
     void profileNeedsSession();
+    void keepAliveClock();
+    void sessionsOutliveRestart();
 
     void statistic_data();
     void statistic();
@@ -562,7 +565,7 @@ void tst_UserService::fetchUserInfo()
 
 void tst_UserService::profileNeedsSession()
 {
-    // Odd elements still give a profile; a non-zero code gives no signal at all.
+    // Odd elements still give a profile; a refusal ends in the failure signal.
     QCOMPARE(logIn(kTeacher, QStringLiteral("123456")).code, 0);
     AvatarSettingHttpHelper helper;
     QSignalSpy spy(&helper, &AvatarSettingHttpHelper::signal_fetchUserInfoResponse);
@@ -576,17 +579,67 @@ void tst_UserService::profileNeedsSession()
     QCOMPARE(resp->infos.at(1).uid, 9);
     QVERIFY(resp->infos.at(1).nick_name.isEmpty());
 
+    QSignalSpy refused(&helper, &AvatarSettingHttpHelper::signal_fetchUserInfoNetError);
     m_service.addRoute(QStringLiteral("POST"), userUrl("get_user_info"),
                        ScriptedReply::json(R"({"code":"0","infos":[]})"));
     helper.fetchUserInfo({9});
-    QTRY_COMPARE_WITH_TIMEOUT(requestsTo(userUrl("get_user_info")).size(), 2, kWait);
-    QTest::qWait(300);
+    QVERIFY(refused.wait(kWait));
+    QCOMPARE(refused.last().at(0).toInt(), -1);
+    m_service.addRoute(QStringLiteral("POST"), userUrl("get_user_info"),
+                       ScriptedReply::json(R"({"code":16,"msg":"bad uids"})"));
+    helper.fetchUserInfo({9});
+    QVERIFY(refused.wait(kWait));
+    QCOMPARE(refused.last(), (QVariantList{16, QStringLiteral("bad uids")}));
     QCOMPARE(spy.count(), 1);
 
     // Without a session the service refuses with 401: a failed transfer.
     Test::registerUserServiceRoutes(m_service);
     QSignalSpy failed(&helper, &AvatarSettingHttpHelper::signal_updateNicknameNetError);
     helper.UpdateNickName(QStringLiteral("x"));
+    QVERIFY(failed.wait(kWait));
+    QCOMPARE(failed.first().first().toInt(), 401);
+}
+
+void tst_UserService::keepAliveClock()
+{
+    QCOMPARE(logIn(kTeacher, QStringLiteral("123456")).code, 0);
+    TimeCalibrator *calibrator = TimeCalibrator::getInstance();
+    // Start an hour off, so that the answer visibly brings the clock back.
+    calibrator->calibrateLocalTimeByServerTime(QDateTime::currentSecsSinceEpoch() + 3600);
+    QVERIFY(calibrator->isCalibrated());
+    calibrator->calibrate();
+    QTRY_VERIFY_WITH_TIMEOUT(!calibrator->isCalibrated(), kWait);
+    const qint64 apart =
+        TimeCalibrator::calibratedCurrentDateTime().secsTo(QDateTime::currentDateTime());
+    QVERIFY2(qAbs(apart) <= 5, qPrintable(QString::number(apart)));
+}
+
+void tst_UserService::sessionsOutliveRestart()
+{
+    QTemporaryDir store;
+    const QString sessions = store.filePath(QStringLiteral("logins.json"));
+    m_service.clearRoutes();
+    Test::registerUserServiceRoutes(m_service, sessions);
+    QCOMPARE(logIn(kTeacher, QStringLiteral("123456")).code, 0);
+    // The tokens are kept for their owner's eyes only.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(sessions) & others, QFile::Permissions());
+
+    // A restarted service starts from its store and still knows the login.
+    m_service.clearRoutes();
+    Test::registerUserServiceRoutes(m_service, sessions);
+    AvatarSettingHttpHelper helper;
+    QSignalSpy answered(&helper, &AvatarSettingHttpHelper::signal_fetchUserInfoResponse);
+    QSignalSpy failed(&helper, &AvatarSettingHttpHelper::signal_fetchUserInfoNetError);
+    helper.fetchUserInfo({10001});
+    QTRY_COMPARE_WITH_TIMEOUT(answered.count() + failed.count(), 1, kWait);
+    QCOMPARE(answered.count(), 1);
+
+    // Without the store a restart forgets it.
+    m_service.clearRoutes();
+    Test::registerUserServiceRoutes(m_service);
+    helper.fetchUserInfo({10001});
     QVERIFY(failed.wait(kWait));
     QCOMPARE(failed.first().first().toInt(), 401);
 }

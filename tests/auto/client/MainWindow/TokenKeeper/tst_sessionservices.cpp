@@ -43,6 +43,14 @@ protected:
     quint32 currentTime() const override { return now; }
 };
 
+QStringList g_warnings;
+
+void CollectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
+}
+
 void ReportNetwork(LS::GlobalNetworkManager::HttpState state)
 {
     emit LS::GlobalNetworkManager::GetInstance()->netWorkStateChanged(state);
@@ -60,6 +68,8 @@ private slots:
     void cleanup();
     void keepAliveIntervals();
     void keepAliveRenewsToken();
+    void keepAliveKeepsTokenOnBadAnswer_data();
+    void keepAliveKeepsTokenOnBadAnswer();
     void keepAliveIgnoredWhenLoggedOut();
     void calibration_data();
     void calibration();
@@ -162,6 +172,31 @@ void tst_SessionServices::keepAliveRenewsToken()
     QCOMPARE(requests.at(1).header("ls-uid"), QByteArray("10001"));
     const QJsonObject body{{QStringLiteral("uid"), 10001}};
     QCOMPARE(QJsonDocument::fromJson(requests.at(1).body).object(), body);
+}
+
+void tst_SessionServices::keepAliveKeepsTokenOnBadAnswer_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("null") << QByteArray(R"({"code":0,"token":null})");
+    QTest::newRow("number") << QByteArray(R"({"code":0,"token":12})");
+    QTest::newRow("empty") << QByteArray(R"({"code":0,"token":""})");
+    QTest::newRow("object") << QByteArray(R"({"code":0,"token":{"t":"x"}})");
+}
+
+void tst_SessionServices::keepAliveKeepsTokenOnBadAnswer()
+{
+    QFETCH(QByteArray, answer);
+    logIn();
+    m_service.addRoute(QStringLiteral("POST"), kKeepAlive, ScriptedReply::json(answer));
+    LS::TokenKeeper keeper(nullptr);
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectWarnings);
+    keeper.slotTimeout();
+    const bool warned = QTest::qWaitFor(
+        [] { return g_warnings.join(QLatin1Char('\n')).contains(QLatin1String("kept")); }, kWait);
+    qInstallMessageHandler(previous);
+    QCOMPARE(LS::UserConfig::Get()->GetToken(), QStringLiteral("first-token"));
+    QVERIFY(warned);
 }
 
 void tst_SessionServices::keepAliveIgnoredWhenLoggedOut()
