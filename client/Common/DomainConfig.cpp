@@ -6,12 +6,14 @@
 
 #include "Base/InstallSettings.h"
 #include "Base/ServerConfig.h"
+#include "Base/update/UpdateUtility.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QVariantMap>
 
 namespace LS {
@@ -73,6 +75,11 @@ QString DomainConfig::contentFileUrl(const QString &fileName)
     return base + folder + fileName;
 }
 
+bool DomainConfig::isTrustedContentUrl(const QString &url)
+{
+    return UpdateUtility::IsTrustedSource(QUrl(url));
+}
+
 void DomainConfig::GetDomainConfig()
 {
     if (!m_downloadHelper) {
@@ -82,7 +89,13 @@ void DomainConfig::GetDomainConfig()
         connect(m_downloadHelper, &DownloadHelper::signal_downloadFileNetError, this,
                 &DomainConfig::slt_GetDomainConfigFailed);
     }
-    m_downloadHelper->DownloadFile(contentFileUrl(QStringLiteral("domain.json")), m_localPath);
+    const QString url = contentFileUrl(QStringLiteral("domain.json"));
+    if (!isTrustedContentUrl(url)) {
+        slt_GetDomainConfigFailed(m_localPath, kUntrustedSource,
+                                  QStringLiteral("untrusted source"));
+        return;
+    }
+    m_downloadHelper->DownloadFile(url, m_localPath);
 }
 
 bool DomainConfig::ParseDomainConfig(const QByteArray &data)

@@ -44,6 +44,11 @@ public:
 
     // The content-network address of one of the two configuration files.
     static QString contentFileUrl(const QString &fileName);
+    // The two files name every service host and the file store, so they are fetched
+    // only over verified TLS or from this machine.
+    static bool isTrustedContentUrl(const QString &url);
+    // The code a refused download is reported with.
+    static constexpr int kUntrustedSource = -1;
 
 private slots:
     void slt_GetDomainConfigSucc(QString filePath);

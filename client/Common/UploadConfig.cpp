@@ -10,6 +10,15 @@
 #include <QDir>
 
 namespace LS {
+namespace {
+
+void LogFailure(const QString &path, int code, const QString &msg)
+{
+    qCritical().noquote() << "download file [" + path + "] filed,code =" + QString::number(code) +
+                                 ",msg=" + msg;
+}
+
+} // namespace
 
 UploadConfig::UploadConfig(QObject *parent) : QObject(parent) {}
 
@@ -26,15 +35,15 @@ void UploadConfig::DownloadUploadConfigFile()
                 [](const QString &path) {
                     qInfo().noquote() << "download file [" + path + "] successed";
                 });
-        connect(m_downloadHelper, &DownloadHelper::signal_downloadFileNetError, this,
-                [](const QString &path, int code, const QString &msg) {
-                    qCritical().noquote() << "download file [" + path +
-                                                 "] filed,code =" + QString::number(code) +
-                                                 ",msg=" + msg;
-                });
+        connect(m_downloadHelper, &DownloadHelper::signal_downloadFileNetError, this, &LogFailure);
     }
-    m_downloadHelper->DownloadFile(DomainConfig::contentFileUrl(QStringLiteral("upload.json")),
-                                   localFilePath());
+    const QString url = DomainConfig::contentFileUrl(QStringLiteral("upload.json"));
+    if (!DomainConfig::isTrustedContentUrl(url)) {
+        LogFailure(localFilePath(), DomainConfig::kUntrustedSource,
+                   QStringLiteral("untrusted source"));
+        return;
+    }
+    m_downloadHelper->DownloadFile(url, localFilePath());
 }
 
 } // namespace LS

@@ -63,7 +63,8 @@ public:
     static QString UpdateBaseUrl();
     // Where update information and patches are downloaded, with a trailing "/".
     static QString UpdatePatchDir();
-    // Update information and packages decide what runs, so they must come over
+    // Update information, packages and the configuration files that name the
+    // service hosts decide what runs and where data goes, so they must come over
     // verified TLS; plain http is accepted only from a loopback address.
     static bool IsTrustedSource(const QUrl &url);
 };
