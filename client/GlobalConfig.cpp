@@ -1,5 +1,7 @@
 #include "GlobalConfig.h"
 
+#include "Base/PrivatePath.h"
+
 #include <qt5keychain/keychain.h>
 
 #include <QCoreApplication>
@@ -28,6 +30,20 @@ QString AppDataDir()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
+QString SettingsPath()
+{
+    return AppDataDir() + QDir::separator() + QStringLiteral("userdata.ini");
+}
+
+// The file must exist owner-only before the first save: a save keeps the mode of
+// the file it replaces.
+QSettings *OpenSettings()
+{
+    PrivatePath::MakeDir(AppDataDir());
+    PrivatePath::MakeFile(SettingsPath());
+    return new QSettings(SettingsPath(), QSettings::IniFormat);
+}
+
 QString KeychainService()
 {
     return QCoreApplication::applicationName();
@@ -46,14 +62,16 @@ GlobalConfig *GlobalConfig::GetInstance()
     return &instance;
 }
 
-GlobalConfig::GlobalConfig()
-    : m_settings(new QSettings(AppDataDir() + QDir::separator() + QStringLiteral("userdata.ini"),
-                               QSettings::IniFormat))
-    , m_jobContext(new QObject)
+GlobalConfig::GlobalConfig() : m_settings(OpenSettings()), m_jobContext(new QObject)
 {
-    // Keychain answers are handled on the GUI thread, whichever thread made the store.
-    if (QCoreApplication::instance())
-        m_jobContext->moveToThread(QCoreApplication::instance()->thread());
+    // The settings object saves its changes in an event on its own thread, and keychain
+    // answers are handled there too: that must be the GUI thread, which runs as long as
+    // the program, whichever thread made the store.
+    if (QCoreApplication::instance()) {
+        QThread *gui = QCoreApplication::instance()->thread();
+        m_settings->moveToThread(gui);
+        m_jobContext->moveToThread(gui);
+    }
     CheckDataCacheDir();
 }
 

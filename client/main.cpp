@@ -3,6 +3,7 @@
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
 #include "DiskSpaceManager.h"
+#include "GlobalConfig.h"
 #include "Http/Global/GlobalNetworkManager.h"
 #include "LoginWindow/LoginWindow.h"
 
@@ -10,12 +11,12 @@
 #include "Base/FontLoader.h"
 #include "Base/InstallSettings.h"
 #include "Base/Locale.h"
+#include "Base/PrivatePath.h"
 #include "Base/SingleApplication.h"
 #include "Base/commandline/CArgumentParser.h"
 #include "Base/log/Log.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -104,6 +105,8 @@ void GlobalInit()
     LS::Log::GetInstance()->Init();
     LS::ZoneFrameWrapper::GetInstance()->Init();
     LS::GlobalNetworkManager::GetInstance()->startThread();
+    // Made here on the GUI thread, before the check thread reads it.
+    LS::GlobalConfig::GetInstance();
     LS::DiskSpaceManager::GetInstance()->StartCheck();
 }
 
@@ -123,8 +126,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Veltro"));
     LS::CustomQApplication app(argc, argv);
-    // Every store below writes into the application-data folder; make sure it exists.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    // Every store below writes into the application-data folder; make sure it exists,
+    // readable by this user alone (it holds the settings, logs and upload records).
+    LS::PrivatePath::MakeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     QPixmapCache::setCacheLimit(kPixmapCacheKb);
 
     GlobalInit();

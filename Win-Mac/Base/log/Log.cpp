@@ -2,6 +2,7 @@
 
 #include "Base/AppIdentity.h"
 #include "Base/InstallSettings.h"
+#include "Base/PrivatePath.h"
 #include "Base/ServerConfig.h"
 #include "Base/log/LogUploadRecord.h"
 
@@ -346,6 +347,7 @@ void Log::OnRolledOver(const QString &oldPath, const QString &newPath)
 
 bool Log::OpenFile(const QString &path)
 {
+    PrivatePath::MakeFile(path);
     m_logFile = new QFile(path);
     m_fileOpen = m_logFile->open(QIODevice::WriteOnly);
     return m_fileOpen;
@@ -372,7 +374,7 @@ QString Log::NewFilePath(const QString &folder) const
 
 bool Log::CreateLogFile(const QString &folder)
 {
-    QDir().mkpath(folder);
+    PrivatePath::MakeDir(folder);
     ClearLogFile(folder, KEEP_DAYS);
     QMutexLocker locker(&m_writeMutex);
     CloseFile();

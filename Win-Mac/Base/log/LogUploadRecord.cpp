@@ -1,5 +1,7 @@
 #include "LogUploadRecord.h"
 
+#include "Base/PrivatePath.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -92,7 +94,8 @@ bool LogUploadRecord::Init()
         return false;
     }
     const QString path = DatabasePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    PrivatePath::MakeDir(QFileInfo(path).absolutePath());
+    PrivatePath::MakeFile(path);
     db.setDatabaseName(path);
     if (!db.open()) {
         qCritical() << "Cann't open log upload database" << db.lastError().text();

@@ -1,4 +1,5 @@
 #include "DiskSpaceManager.h"
+#include "GlobalConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,8 @@ class tst_DiskSpace : public QObject
 
 private slots:
     void cleanup();
+    // First: the check pass is then the first user of the settings store, as at start-up.
+    void settingsSavedWithoutCleanExit();
     void cacheDirs();
     void ageLimit_data();
     void ageLimit();
@@ -38,6 +41,29 @@ void tst_DiskSpace::cleanup()
     LS::DiskSpaceManager::setFreeSpaceFunction(
         [](const QString &) { return 100 * LS::DiskSpaceManager::kOneGiB; });
     LS::DiskSpaceManager::setClockFunction([] { return QDateTime::currentDateTime(); });
+}
+
+// The check thread ends after its pass; a store it made must still save deferred
+// changes, long before the program exits.
+void tst_DiskSpace::settingsSavedWithoutCleanExit()
+{
+    LS::DiskSpaceManager *manager = LS::DiskSpaceManager::GetInstance();
+    manager->StartCheck();
+    QVERIFY(manager->wait(10000));
+
+    LS::GlobalConfig::GetInstance()->SetSelectCamera(QStringLiteral("deferred-camera"));
+    QFile ini(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+              QStringLiteral("/userdata.ini"));
+    const auto onDisk = [&ini] {
+        if (!ini.open(QIODevice::ReadOnly))
+            return false;
+        const bool saved = ini.readAll().contains("CAMERA=deferred-camera");
+        ini.close();
+        return saved;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(onDisk(), 5000);
+    // The settings hold the remembered account: readable by their owner alone.
+    QCOMPARE(ini.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }
 
 void tst_DiskSpace::cacheDirs()

@@ -102,6 +102,14 @@ void tst_ProgramSmoke::startsShowsLoginWindowAndQuits()
              qPrintable(m_bundle->newLogText()));
     // No update information on the service: the check is logged and the window shown.
     QVERIFY(m_bundle->newLogText().contains(QStringLiteral("CheckUpdate: no update info")));
+    // Log lines name source files within the tree, never by a path of the build machine.
+    QVERIFY(!m_bundle->newLogText().contains(QStringLiteral("File:(/")));
+    // The data folder holds the settings, logs and upload records: the user's alone.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)) &
+                 others,
+             QFile::Permissions());
 
     // The application font resolves to a family that has Chinese glyphs.
     const QRegularExpression fontLine(QStringLiteral("drawn with \"([^\"]+)\""));

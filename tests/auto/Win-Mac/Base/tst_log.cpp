@@ -171,11 +171,18 @@ void tst_Log::opensFileAndStartsUploader()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(UploaderMark()), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(
         QRegularExpression(
-            QStringLiteral("\\[ERROR\\]:File:\\(.*Log.cpp\\) Line:\\(\\d+\\)   version: "
-                           "2\\.0\\.2\\.20 +\\w+ +\\d+ \\d{4}  /  \\d\\d:\\d\\d:\\d\\d\\r\\n"))
+            QStringLiteral(
+                "\\[ERROR\\]:File:\\(Win-Mac/Base/log/Log.cpp\\) Line:\\(\\d+\\)   version: "
+                "2\\.0\\.2\\.20 +\\w+ +\\d+ \\d{4}  /  \\d\\d:\\d\\d:\\d\\d\\r\\n"))
             .match(readCurrent())
             .hasMatch(),
         5000);
+
+    // Logs and their upload records stay with the user who wrote them.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    for (const QString &path : QStringList{LogDir(), m_firstFile, LogDir() + "/upload_info"})
+        QVERIFY2((QFile::permissions(path) & others) == 0, qPrintable(path));
 }
 
 void tst_Log::retention()
