@@ -1,9 +1,11 @@
 #include "CCommonSocket.h"
 
+#include "CMessageParser.h"
 #include "host_check.h"
 #include "reliable_clock.h"
 #include "reliable_log.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -74,6 +76,7 @@ void CCommonSocket::clearBuffers()
     m_sendLen = 0;
     m_ringCount = 0;
     m_ringStart = 0;
+    m_skipRemaining = 0;
 }
 
 bool CCommonSocket::failCreate()
@@ -290,52 +293,110 @@ int CCommonSocket::readIntoRing(int at, int room, int closedReason, int failedRe
     return static_cast<int>(got);
 }
 
+uint32_t CCommonSocket::peekLength() const
+{
+    uint32_t totalLen = 0;
+    for (int i = 0; i < 4; ++i)
+        totalLen = (totalLen << 8) | m_ring[(m_ringStart + i) % kRingSize];
+    return totalLen;
+}
+
+// Copies the first n unread bytes, in two pieces when they wrap.
+void CCommonSocket::copyOut(void *out, int n) const
+{
+    const int firstPart = n <= kRingSize - m_ringStart ? n : kRingSize - m_ringStart;
+    memcpy(out, m_ring + m_ringStart, static_cast<size_t>(firstPart));
+    memcpy(static_cast<uchar *>(out) + firstPart, m_ring, static_cast<size_t>(n - firstPart));
+}
+
+void CCommonSocket::consume(int n)
+{
+    m_ringStart = (m_ringStart + n) % kRingSize;
+    m_ringCount -= n;
+}
+
+// Passes over what is left of a refused frame; true once it is all gone.
+bool CCommonSocket::discardRefused()
+{
+    while (m_skipRemaining > 0) {
+        if (m_ringCount == 0 && (!recvFromSock() || m_ringCount == 0))
+            return false;
+        const int drop = static_cast<int>(std::min<int64_t>(m_ringCount, m_skipRemaining));
+        consume(drop);
+        m_skipRemaining -= drop;
+    }
+    return true;
+}
+
 bool CCommonSocket::ReceiveMsg(void *out, int &len)
 {
-    if (!out || len <= 0) {
-        do_log(SdkLogInfo, " common socket recv msg failed 1 nsize:%d", len);
+    const int capacity = len;
+    m_lastRefused = false;
+    if (!out || capacity <= 0) {
+        do_log(SdkLogInfo, " common socket recv msg failed 1 nsize:%d", capacity);
         return false;
     }
     if (!canTransfer()) {
         do_log(SdkLogInfo, " common socket recv msg failed 2");
         return false;
     }
-    if (m_ringCount <= 15 && (!recvFromSock() || m_ringCount < 12))
-        return false;
+    // Frames that cannot be handed out are passed over; keep going, so that no
+    // whole frame is left waiting in the ring behind them.
+    for (;;) {
+        if (!discardRefused())
+            return false;
+        if (m_ringCount <= 15 && (!recvFromSock() || m_ringCount < 12))
+            return false;
 
-    uint32_t totalLen = 0;
-    for (int i = 0; i < 4; ++i)
-        totalLen = (totalLen << 8) | m_ring[(m_ringStart + i) % kRingSize];
-    if (totalLen < 12 || totalLen > kMaxTotalLen) {
-        do_log(SdkLogError,
-               " common socket recv msg packsize invalid too small or large packsize:%ld",
-               static_cast<long>(totalLen));
-        // The stream has lost its frame boundaries: start over on a new connection.
-        Destroy(true, kReasonInvalidLength);
-        return false;
-    }
-    const int frameLen = static_cast<int>(totalLen) + 4;
-    if (m_ringCount < frameLen && (!recvFromSock() || m_ringCount < frameLen)) {
-        if (canTransfer())
-            do_log(SdkLogNotice, " common socket recv msg waiting the full package packsieze:%d",
-                   frameLen);
-        return false;
-    }
-    const int firstPart = frameLen <= kRingSize - m_ringStart ? frameLen : kRingSize - m_ringStart;
-    const bool fits = frameLen <= len;
-    if (fits) {
-        memcpy(out, m_ring + m_ringStart, static_cast<size_t>(firstPart));
-        memcpy(static_cast<uchar *>(out) + firstPart, m_ring,
-               static_cast<size_t>(frameLen - firstPart));
+        const uint32_t totalLen = peekLength();
+        if (totalLen < 12 || totalLen > kMaxSkippedTotalLen) {
+            do_log(SdkLogError,
+                   " common socket recv msg packsize invalid too small or large packsize:%ld",
+                   static_cast<long>(totalLen));
+            // The stream has lost its frame boundaries: start over on a new connection.
+            Destroy(true, kReasonInvalidLength);
+            return false;
+        }
+        if (totalLen > kMaxTotalLen) {
+            const int headerLen = int(kFrameHeaderSize);
+            if (m_ringCount < headerLen && (!recvFromSock() || m_ringCount < headerLen))
+                return false;
+            uchar header[kFrameHeaderSize];
+            copyOut(header, headerLen);
+            do_log(SdkLogError,
+                   " common socket recv msg over limit, refused packsize:%u msgid:%u channel:%u "
+                   "seq:%u",
+                   totalLen, wb_mach_get_2(header + 4), wb_mach_get_2(header + 6),
+                   wb_mach_get_4(header + 12));
+            consume(headerLen);
+            m_skipRemaining = int64_t(totalLen) + 4 - headerLen;
+            discardRefused();
+            if (capacity < headerLen)
+                continue;
+            memcpy(out, header, kFrameHeaderSize);
+            len = headerLen;
+            m_lastRefused = true;
+            return true;
+        }
+        const int frameLen = static_cast<int>(totalLen) + 4;
+        if (m_ringCount < frameLen && (!recvFromSock() || m_ringCount < frameLen)) {
+            if (canTransfer())
+                do_log(SdkLogNotice,
+                       " common socket recv msg waiting the full package packsieze:%d", frameLen);
+            return false;
+        }
+        if (frameLen > capacity) {
+            do_log(SdkLogError,
+                   " common socket recv msg larger than buffer, skipped packsize:%d cap:%d",
+                   frameLen, capacity);
+            consume(frameLen);
+            continue;
+        }
+        copyOut(out, frameLen);
+        consume(frameLen);
         len = frameLen;
-    } else {
-        do_log(SdkLogError,
-               " common socket recv msg larger than buffer, skipped packsize:%d cap:%d", frameLen,
-               len);
+        return true;
     }
-    m_ringStart = (m_ringStart + frameLen) % kRingSize;
-    m_ringCount -= frameLen;
-    return fits;
 }
 
 void CCommonSocket::Destroy(bool reconnect, int reason)

@@ -38,8 +38,12 @@ class CCommonSocket : public ISocketHandler
 public:
     static const int kSendBufferSize = 8192;
     static const int kRingSize = 65536;
-    // Largest total_len accepted on receipt.
+    // Largest total_len accepted on receipt, and so the largest frame a caller receives.
     static const uint kMaxTotalLen = 16384;
+    static const int kMaxFrameLen = kMaxTotalLen + 4;
+    // An over-limit frame up to this total_len is passed over; a larger length
+    // means the stream has lost its frame boundaries.
+    static const uint kMaxSkippedTotalLen = 16 * 1024 * 1024;
 
     explicit CCommonSocket(ISocketStatusCallBack *sink);
     ~CCommonSocket() override = default;
@@ -54,8 +58,12 @@ public:
     int send_message(uchar *data, uint len) override;
     bool SendMsg(void *data, int len);
     bool Flush();
-    // On entry len is the capacity of out; on success the frame's length.
+    // On entry len is the capacity of out; on success the frame's length. A frame
+    // over the protocol's limit is refused: its 16-byte header comes out alone
+    // (last_refused() is then true, so the owner can acknowledge it) and the rest
+    // of it is passed over as it arrives.
     bool ReceiveMsg(void *out, int &len);
+    bool last_refused() const { return m_lastRefused; }
     void Destroy(bool reconnect, int reason);
 
     uint socket_status() override { return m_status; }
@@ -68,6 +76,8 @@ public:
 
     int descriptor() const { return m_fd; }
     int ring_count() const { return m_ringCount; }
+    // Bytes of a refused frame still to be passed over.
+    int64_t skip_remaining() const { return m_skipRemaining; }
 
 private:
     bool connectTo(const char *host, int port, int timeout, bool keepalive);
@@ -78,6 +88,10 @@ private:
     void setStatus(uint status);
     void clearBuffers();
     void drainBeforeClose();
+    uint32_t peekLength() const;
+    void copyOut(void *out, int n) const;
+    void consume(int n);
+    bool discardRefused();
 
     int m_fd = -1;
     uchar m_sendBuffer[kSendBufferSize];
@@ -85,6 +99,8 @@ private:
     uchar m_ring[kRingSize];
     int m_ringCount = 0;
     int m_ringStart = 0;
+    int64_t m_skipRemaining = 0;
+    bool m_lastRefused = false;
     char m_host[256];
     uint m_port = 0;
     bool m_reconnect = false;

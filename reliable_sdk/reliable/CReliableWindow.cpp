@@ -26,9 +26,6 @@ enum ProtocolMsgId : ushort {
 
 const int64_t kHeartbeatAnswerWarning = 240;
 
-// Time of the last heartbeat answer, for the log only; starts with the first frame.
-int64_t g_lastHeartbeatAnswer = 0;
-
 } // namespace
 
 CReliableWindow::CReliableWindow(ISocketHandler *socket,
@@ -43,6 +40,7 @@ CReliableWindow::CReliableWindow(ISocketHandler *socket,
     , m_lock(lock)
 {
     memset(m_buffer, 0, sizeof(m_buffer));
+    memset(m_body, 0, sizeof(m_body));
 }
 
 void CReliableWindow::lock()
@@ -117,13 +115,13 @@ uint CReliableWindow::get_seq(ushort channel)
 
 int CReliableWindow::on_recv_message(uchar *frame, uint len)
 {
-    if (!frame || len > kBufferSize) {
+    if (!frame || len > uint(CCommonSocket::kMaxFrameLen)) {
         do_log(SdkLogError, "on recv message rejected buf_len:%u", len);
-        return 0;
+        return Handled;
     }
     MessageHeader header = {};
     uint bodyLen = 0;
-    uchar *body = m_buffer + kBufferSize;
+    uchar *body = m_body;
     lock();
     const uint parsed = m_parser->parse_message(frame, len, &header, body, bodyLen);
     unlock();
@@ -133,12 +131,12 @@ int CReliableWindow::on_recv_message(uchar *frame, uint len)
            header.msgid, header.total_len, header.uid, header.channel, header.seq, len, bodyLen,
            parsed);
     if (parsed == 0xFFFF)
-        return 0;
+        return Handled;
 
     const int64_t now = clock_seconds();
-    if (g_lastHeartbeatAnswer == 0)
-        g_lastHeartbeatAnswer = now;
-    if (now - g_lastHeartbeatAnswer > kHeartbeatAnswerWarning)
+    if (m_lastHeartbeatAnswer == 0)
+        m_lastHeartbeatAnswer = now;
+    if (now - m_lastHeartbeatAnswer > kHeartbeatAnswerWarning)
         do_log(SdkLogInfo, "HeartBeat_CheckResponse_Interval:%d", int(kHeartbeatAnswerWarning));
 
     switch (header.msgid) {
@@ -146,24 +144,24 @@ int CReliableWindow::on_recv_message(uchar *frame, uint len)
         m_uid = header.uid;
         uint start = 0;
         m_parser->parse_reconnect_resp(body, bodyLen, start);
-        reset_startseq(start);
+        resume_startseq(start);
         if (m_statusSink)
             m_statusSink->on_window_status(WindowReconnectAnswered);
-        return 0;
+        return Handled;
     }
     case MsgHeartbeatResp:
-        g_lastHeartbeatAnswer = now;
-        return 0;
+        m_lastHeartbeatAnswer = now;
+        return Handled;
     case MsgKickOut:
-        return 1;
+        return KickedOut;
     case MsgConnectResp: {
         uint result = 0;
         m_parser->parse_connect_resp(body, bodyLen, result);
         if (result == 1)
-            return 2;
+            return ConnectRefused;
         if (m_statusSink)
             m_statusSink->on_window_status(WindowConnectAccepted);
-        return 0;
+        return Handled;
     }
     case MsgLoginResp: {
         m_uid = header.uid;
@@ -187,17 +185,39 @@ int CReliableWindow::on_recv_message(uchar *frame, uint len)
     switch (header.channel) {
     case 1:
         handle_noti(header, body, bodyLen);
-        break;
+        return Handled;
     case 2:
         handle_reliable(header, body, bodyLen);
-        break;
+        return Handled;
     case 3:
-        handle_sequence_reliable(header, body, bodyLen);
-        break;
+        return handle_sequence_reliable(header, body, bodyLen);
     default:
-        break;
+        return Handled;
     }
-    return 0;
+}
+
+int CReliableWindow::on_refused_frame(const uchar *frame, uint len)
+{
+    if (!frame || len < kFrameHeaderSize)
+        return Handled;
+    MessageHeader header = {};
+    header.total_len = wb_mach_get_4(frame);
+    header.msgid = wb_mach_get_2(frame + 4);
+    header.channel = wb_mach_get_2(frame + 6);
+    header.uid = wb_mach_get_4(frame + 8);
+    header.seq = wb_mach_get_4(frame + 12);
+    do_log(SdkLogError, "refused frame msgid:%d total_len:%u channel:%d seq:%u", header.msgid,
+           header.total_len, header.channel, header.seq);
+    switch (header.channel) {
+    case 2:
+        // Sending it again would not make it fit: acknowledge it, deliver nothing.
+        send_common_ack(header.seq, header.channel, header.uid);
+        return Handled;
+    case 3:
+        return accept_sequence(header, nullptr, 0, true);
+    default:
+        return Handled;
+    }
 }
 
 void CReliableWindow::deliver(ushort msgid, uchar *body, uint len)
@@ -231,29 +251,45 @@ void CReliableWindow::handle_reliable(const MessageHeader &header, uchar *body, 
     }
 }
 
-void CReliableWindow::handle_sequence_reliable(const MessageHeader &header, uchar *body, uint len)
+int CReliableWindow::handle_sequence_reliable(const MessageHeader &header, uchar *body, uint len)
 {
     do_log(SdkLogInfo, "handle reliable sequence msgid:%d seq:%d", header.msgid, header.seq);
+    return accept_sequence(header, body, len, false);
+}
+
+int CReliableWindow::accept_sequence(const MessageHeader &header,
+                                     uchar *body,
+                                     uint len,
+                                     bool refused)
+{
     if (header.seq < m_expectedSeq) {
         do_log(SdkLogInfo, "handle reliable sequence recvd delay msgid:%d seq:%d just ack & ignore",
                header.msgid, header.seq);
         send_common_ack(header.seq, header.channel, header.uid);
-        return;
+        return Handled;
     }
     auto at = m_pending.begin();
     for (; at != m_pending.end(); ++at) {
         if (at->header.seq == header.seq) {
             send_common_ack(header.seq, header.channel, header.uid);
-            return;
+            return Handled;
         }
         if (at->header.seq > header.seq)
             break;
     }
-    Pending entry{header, std::vector<uchar>(body, body + len), len};
+    if (header.seq != m_expectedSeq && m_pending.size() >= kMaxParked) {
+        do_log(SdkLogError, "handle reliable sequence window full expected:%u seq:%u parked:%u",
+               m_expectedSeq, header.seq, uint(m_pending.size()));
+        return WindowFull;
+    }
+    Pending entry{header, std::vector<uchar>(), len, refused};
+    if (body)
+        entry.body.assign(body, body + len);
     entry.body.push_back('\0');
     m_pending.insert(at, std::move(entry));
     send_common_ack(header.seq, header.channel, header.uid);
     check_sequence_callback();
+    return Handled;
 }
 
 void CReliableWindow::check_sequence_callback()
@@ -263,7 +299,8 @@ void CReliableWindow::check_sequence_callback()
         Pending entry = std::move(m_pending.front());
         m_pending.pop_front();
         ++m_expectedSeq;
-        deliver(entry.header.msgid, entry.body.data(), entry.len);
+        if (!entry.refused)
+            deliver(entry.header.msgid, entry.body.data(), entry.len);
     }
     dump_sequence_seqs_list();
 }
@@ -294,6 +331,19 @@ void CReliableWindow::reset_startseq(uint start)
     }
     m_expectedSeq = start;
     do_log(SdkLogInfo, "reset start seq:%d", start);
+}
+
+void CReliableWindow::resume_startseq(uint start)
+{
+    // The server may move past frames it gave up on, but never back: frames
+    // below the expected sequence were delivered already, and parked frames were
+    // acknowledged, so it will not send them again.
+    if (start > m_expectedSeq)
+        m_expectedSeq = start;
+    const uint expected = m_expectedSeq;
+    m_pending.remove_if([expected](const Pending &entry) { return entry.header.seq < expected; });
+    do_log(SdkLogInfo, "resume start seq:%d expected:%d", start, expected);
+    check_sequence_callback();
 }
 
 void CReliableWindow::clear_before_normal(uint seq)

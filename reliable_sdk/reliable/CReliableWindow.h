@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CCommonSocket.h"
 #include "CMessageParser.h"
 
 #include "su_platform.h"
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace ReliableSdk {
-
-class ISocketHandler;
 
 class IMessageRecver
 {
@@ -33,7 +32,9 @@ public:
 };
 
 // Protocol state of one connection: the server-assigned uid, sequence numbers,
-// acknowledgements, duplicate dropping and ordering of received frames.
+// acknowledgements, duplicate dropping and ordering of received frames. What was
+// delivered stays delivered across the connection's reconnects, so a frame that
+// the server sends again because its acknowledgement was lost is not delivered twice.
 //
 // The operations that send (connect, reconnect, heartbeat, get_seq) expect the
 // caller to hold the connection's lock; on_recv_message takes it itself around
@@ -41,9 +42,15 @@ public:
 class CReliableWindow
 {
 public:
+    enum Result { Handled = 0, KickedOut = 1, ConnectRefused = 2, WindowFull = 3 };
+
     static const uint kBufferSize = 10240;
+    static const uint kMaxBody = CCommonSocket::kMaxTotalLen - kHeaderAfterLength;
     static const uint kSeenWindow = 300;
     static const int kMaxConnectRequests = 6;
+    // Ordered frames parked ahead of a gap; one more means the gap is not closing
+    // on this connection, and a reconnect makes the server send it again.
+    static const size_t kMaxParked = 256;
 
     CReliableWindow(ISocketHandler *socket,
                     CMessageParser *parser,
@@ -59,10 +66,16 @@ public:
     int check_send_login(uint first, uint second);
     int send_reconnect_req(const uchar *token, uint len);
     int send_heartbeat(const uchar *token, uint token_len, const uchar *status, ushort status_len);
-    // 0 handled, 1 kicked out, 2 connect refused.
+    // A Result; WindowFull leaves the frame unacknowledged.
     int on_recv_message(uchar *frame, uint len);
+    // A frame the socket refused as over the limit (its 16-byte header): it is
+    // acknowledged and takes its place in the order, but is never delivered.
+    int on_refused_frame(const uchar *header, uint len);
     uint get_seq(ushort channel);
+    // A login answer starts the stream afresh.
     void reset_startseq(uint start);
+    // A reconnect answer resumes it: the expected sequence only moves forward.
+    void resume_startseq(uint start);
     void update() {}
 
     void handle_noti(const MessageHeader &header, uchar *body, uint len);
@@ -81,10 +94,12 @@ private:
         MessageHeader header;
         std::vector<uchar> body; // with a NUL after the bytes
         uint len;
+        bool refused;
     };
 
     void handle_reliable(const MessageHeader &header, uchar *body, uint len);
-    void handle_sequence_reliable(const MessageHeader &header, uchar *body, uint len);
+    int handle_sequence_reliable(const MessageHeader &header, uchar *body, uint len);
+    int accept_sequence(const MessageHeader &header, uchar *body, uint len, bool refused);
     void check_sequence_callback();
     void dump_sequence_seqs_list();
     void deliver(ushort msgid, uchar *body, uint len);
@@ -99,12 +114,17 @@ private:
     uint m_sendSeq = 1;
     uint m_sequenceSendSeq = 1;
     int64_t m_lastConnectRequest = 0;
+    // For the log only; starts with the first frame.
+    int64_t m_lastHeartbeatAnswer = 0;
     int m_connectRequests = 0;
     std::vector<uint> m_seen;
     std::list<Pending> m_pending;
     CMessageParser *m_parser;
     su_mutex_t m_lock;
-    uchar m_buffer[kBufferSize * 2];
+    // Acknowledgements and control requests being built.
+    uchar m_buffer[kBufferSize];
+    // The body of the frame being handled, with room for a NUL after it.
+    uchar m_body[kMaxBody + 1];
 };
 
 } // namespace ReliableSdk

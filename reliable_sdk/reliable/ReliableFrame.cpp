@@ -4,14 +4,49 @@
 #include "reliable.h"
 #include "reliable_clock.h"
 
+#include <condition_variable>
 #include <mutex>
+#include <poll.h>
 #include <string.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
 
 namespace ReliableSdk {
 
 std::atomic<ReliableFrame *> reliable_frame{nullptr};
-std::atomic<bool> g_exit{false};
-std::atomic<bool> g_destroy{false};
+
+// Tells whoever stops a connection when its worker has finished with it.
+class WorkerControl
+{
+public:
+    void started()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_thread = std::this_thread::get_id();
+    }
+    void finished()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+        m_changed.notify_all();
+    }
+    // Blocks until finished(); returns at once on the worker's own thread,
+    // which cannot wait for itself.
+    void join()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_thread == std::this_thread::get_id())
+            return;
+        m_changed.wait(lock, [this] { return m_finished; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::thread::id m_thread;
+    bool m_finished = false;
+};
 
 namespace {
 
@@ -20,6 +55,8 @@ namespace {
 std::mutex g_frameLifetime;
 
 const int kConnectTimeout = 3;
+// Passed to the socket's Destroy when the ordered channel parked too many frames.
+const int kReasonWindowFull = 10;
 const int64_t kHeartbeatInterval = 30;
 
 class FrameLock
@@ -37,14 +74,20 @@ private:
 long worker_main(void *argument)
 {
     ReliableFrame *frame = static_cast<ReliableFrame *>(argument);
+    // Held past the frame's deletion: the last thing this thread touches.
+    const std::shared_ptr<WorkerControl> control = frame->worker();
+    control->started();
     int64_t lastHeartbeat = clock_seconds();
-    while (!g_exit.load()) {
+    while (!frame->exit_requested()) {
         frame->update();
         const int rc = frame->recv_message();
         if (rc == -2)
             break;
-        if (rc <= 0)
-            su_sleep(0, 30000);
+        // Idle: wait for the socket or a wake-up; the timed duties (heartbeat,
+        // connect resends, reconnect attempts) count whole seconds, so looking
+        // again at the next second boundary keeps them on time.
+        if (rc <= 0 && !frame->exit_requested())
+            frame->wait_for_activity(ms_to_next_second());
         const int64_t now = clock_seconds();
         if (now > lastHeartbeat + kHeartbeatInterval) {
             frame->do_heartbeat();
@@ -56,8 +99,7 @@ long worker_main(void *argument)
         std::lock_guard<std::mutex> guard(g_frameLifetime);
         delete frame;
     }
-    g_destroy.store(true);
-    g_exit.store(false);
+    control->finished();
     return 0;
 }
 
@@ -68,6 +110,8 @@ ReliableFrame::ReliableFrame()
     memset(m_sendBuffer, 0, sizeof(m_sendBuffer));
     memset(m_recvBuffer, 0, sizeof(m_recvBuffer));
     memset(m_token, 0, sizeof(m_token));
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_worker = std::make_shared<WorkerControl>();
     m_mutex = su_create_mutex();
     m_socket = new CCommonSocket(this);
     m_parser = new CMessageParser;
@@ -82,6 +126,48 @@ ReliableFrame::~ReliableFrame()
     delete m_parser;
     delete m_socket;
     su_destroy_mutex(m_mutex);
+    if (m_wakeFd != -1)
+        ::close(m_wakeFd);
+}
+
+void ReliableFrame::request_exit()
+{
+    m_exit.store(true);
+    wake();
+}
+
+void ReliableFrame::wake()
+{
+    if (m_wakeFd == -1)
+        return;
+    const uint64_t one = 1;
+    (void)!::write(m_wakeFd, &one, sizeof(one));
+}
+
+void ReliableFrame::wait_for_activity(int timeoutMs)
+{
+    pollfd fds[2];
+    nfds_t count = 0;
+    if (m_wakeFd != -1)
+        fds[count++] = {m_wakeFd, POLLIN, 0};
+    {
+        FrameLock lock(m_mutex);
+        const int socketFd = m_socket->descriptor();
+        if (socketFd != -1) {
+            const short events = short(POLLIN | (m_socket->out_buf_len() > 0 ? POLLOUT : 0));
+            fds[count++] = {socketFd, events, 0};
+        }
+    }
+    if (count == 0) {
+        su_sleep(timeoutMs / 1000, (timeoutMs % 1000) * 1000);
+        return;
+    }
+    // A descriptor closed meanwhile by a sending thread only ends the wait early
+    // or late; that thread wakes the worker after every send anyway.
+    if (::poll(fds, count, timeoutMs) > 0 && m_wakeFd != -1 && (fds[0].revents & POLLIN)) {
+        uint64_t drained = 0;
+        (void)!::read(m_wakeFd, &drained, sizeof(drained));
+    }
 }
 
 int ReliableFrame::init(
@@ -125,11 +211,18 @@ int ReliableFrame::send_message(ushort msgid, uchar *data, uint len)
         do_log(SdkLogError, "reliable frame send refused msgid:%d len:%u", msgid, len);
         return -1;
     }
-    FrameLock lock(m_mutex);
-    const uint seq = m_window->get_seq(1);
-    uint frameLen = 0;
-    m_parser->pack_message(1, msgid, seq, data, len, m_sendBuffer, frameLen);
-    return m_socket->SendMsg(m_sendBuffer, static_cast<int>(frameLen)) ? 0 : -1;
+    bool sent = false;
+    {
+        FrameLock lock(m_mutex);
+        const uint seq = m_window->get_seq(1);
+        uint frameLen = 0;
+        m_parser->pack_message(1, msgid, seq, data, len, m_sendBuffer, frameLen);
+        sent = m_socket->SendMsg(m_sendBuffer, static_cast<int>(frameLen));
+    }
+    // Bytes the kernel did not take, or a connection the send dropped, are the
+    // worker's to look after.
+    wake();
+    return sent ? 0 : -1;
 }
 
 int ReliableFrame::recv_message()
@@ -186,18 +279,29 @@ int ReliableFrame::read_frames()
         if (!got)
             break;
         readAny = true;
-        const int rc = m_window->on_recv_message(m_recvBuffer, static_cast<uint>(len));
-        if (rc == 2) {
+        const int rc = m_socket->last_refused()
+                           ? m_window->on_refused_frame(m_recvBuffer, static_cast<uint>(len))
+                           : m_window->on_recv_message(m_recvBuffer, static_cast<uint>(len));
+        switch (rc) {
+        case CReliableWindow::ConnectRefused:
             if (m_event)
                 m_event->on_error(3);
             m_status.store(FrameClosed);
             return 1;
-        }
-        if (rc == 1) {
+        case CReliableWindow::KickedOut:
             if (m_event)
                 m_event->on_error(2);
             m_stop.store(true);
             return 1;
+        case CReliableWindow::WindowFull: {
+            // The server sends again what was not acknowledged once the
+            // connection is back, the missing frame among it.
+            FrameLock lock(m_mutex);
+            m_socket->Destroy(true, kReasonWindowFull);
+            return 1;
+        }
+        default:
+            break;
         }
     }
     return readAny ? 1 : 0;
@@ -344,8 +448,6 @@ int reliable_init(IReliableEvent *event,
         delete frame;
         return rc;
     }
-    g_exit.store(false);
-    g_destroy.store(false);
     if (!su_create_thread(nullptr, worker_main, frame)) {
         // Without a worker nobody would ever close the connection.
         frame->destroy();
@@ -358,11 +460,17 @@ int reliable_init(IReliableEvent *event,
 
 int reliable_destroy()
 {
-    g_exit.store(true);
-    if (!reliable_frame.load())
-        return 0;
-    for (int i = 0; i < 1000 && !g_destroy.load(); ++i)
-        su_sleep(0, 10000);
+    std::shared_ptr<WorkerControl> worker;
+    {
+        std::lock_guard<std::mutex> guard(g_frameLifetime);
+        ReliableFrame *frame = reliable_frame.load();
+        if (!frame)
+            return 0;
+        worker = frame->worker();
+        frame->request_exit();
+    }
+    // Until the worker is done it may still report to the event sink.
+    worker->join();
     return 0;
 }
 

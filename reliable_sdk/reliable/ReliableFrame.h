@@ -7,12 +7,14 @@
 #include "su_platform.h"
 
 #include <atomic>
+#include <memory>
 
 class IReliableEvent;
 
 namespace ReliableSdk {
 
 class CMessageParser;
+class WorkerControl;
 
 enum ProtoType {
     ProtoTcp = 2,
@@ -47,10 +49,10 @@ public:
     virtual IReliableEvent *event() const = 0;
 };
 
-// The one push connection: socket, parser, protocol window, lock and token.
-// Every use of the socket and of the parser happens under the lock, so the
-// worker and a sending thread never race; socket status reports therefore
-// always arrive with the lock held.
+// The one push connection: socket, parser, protocol window, lock and token,
+// and the state of the worker that serves it. Every use of the socket and of
+// the parser happens under the lock, so the worker and a sending thread never
+// race; socket status reports therefore always arrive with the lock held.
 class ReliableFrame : public IReliableFrame,
                       public IMessageRecver,
                       public ISocketStatusCallBack,
@@ -59,6 +61,7 @@ class ReliableFrame : public IReliableFrame,
 public:
     static const uint kBufferSize = 10240;
     static const uint kTokenCapacity = 512;
+    static const uint kRecvBufferSize = CCommonSocket::kMaxFrameLen;
     // Largest application body whose frame still fits the socket's send buffer.
     static const uint kMaxBody = CCommonSocket::kSendBufferSize - kFrameHeaderSize;
 
@@ -90,6 +93,16 @@ public:
     int status() const { return m_status.load(); }
     CReliableWindow *window() const { return m_window; }
 
+    // Asks this connection's worker to end and wakes it.
+    void request_exit();
+    bool exit_requested() const { return m_exit.load(); }
+    // Wakes the worker so that it looks at the socket again.
+    void wake();
+    // Waits until the socket has something to read (or room for what waits to be
+    // sent), a wake-up comes, or timeoutMs pass.
+    void wait_for_activity(int timeoutMs);
+    const std::shared_ptr<WorkerControl> &worker() const { return m_worker; }
+
 private:
     int read_frames();
 
@@ -99,19 +112,18 @@ private:
     CReliableWindow *m_window = nullptr;
     su_mutex_t m_mutex = nullptr;
     uchar m_sendBuffer[kBufferSize];
-    uchar m_recvBuffer[kBufferSize];
+    uchar m_recvBuffer[kRecvBufferSize];
     std::atomic<int> m_status{FrameUninitialised};
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_exit{false};
+    int m_wakeFd = -1;
+    std::shared_ptr<WorkerControl> m_worker;
     uint m_tokenLen = 0;
     uchar m_token[kTokenCapacity];
 };
 
 // The one connection of the process, or null.
 extern std::atomic<ReliableFrame *> reliable_frame;
-// Set by reliable_destroy: the worker must stop.
-extern std::atomic<bool> g_exit;
-// Set by the worker when it has finished and the connection is gone.
-extern std::atomic<bool> g_destroy;
 
 ReliableFrame *create_reliable_frame();
 // The event sink of the open connection, or null; safe while the worker ends.

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -134,8 +135,15 @@ private slots:
     void tokenLimits();
     void kickOutEndsTheConnection();
     void droppedMidFrameReconnectsCleanly();
+    void reconnectAfterLostAckDeliversOnce_data();
+    void reconnectAfterLostAckDeliversOnce();
+    void largeOrderedMessagesKeepTheChannelFlowing();
+    void fullParkingWindowReconnects();
 
 private:
+    // Drops the connection and waits until the engine has resumed on a new one.
+    void dropAndResume(int reconnectsBefore);
+    QList<QByteArray> deliveredBodies(int msgid) const;
     // Connects, has the connect answered and logs in with start sequence `start`.
     void connectAndLogin(quint32 start);
 
@@ -374,6 +382,126 @@ void tst_ReliableEngine::droppedMidFrameReconnectsCleanly()
     QCOMPARE(sendApp(105, "{}"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_service->received(105).size(), 1, 5000);
     QCOMPARE(m_service->received(105).first().connection, 2);
+}
+
+void tst_ReliableEngine::dropAndResume(int reconnectsBefore)
+{
+    const int disconnects = m_sink->count(m_sink->disconnects);
+    m_service->dropConnection();
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->count(m_sink->disconnects), disconnects + 1, 5000);
+    advanceSeconds(3);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->count(m_sink->reconnects), reconnectsBefore + 1, 5000);
+}
+
+QList<QByteArray> tst_ReliableEngine::deliveredBodies(int msgid) const
+{
+    QList<QByteArray> bodies;
+    for (const Message &m : m_sink->delivered()) {
+        if (m.msgid == msgid)
+            bodies.append(m.body);
+    }
+    return bodies;
+}
+
+void tst_ReliableEngine::reconnectAfterLostAckDeliversOnce_data()
+{
+    // The start sequence of the reconnect answer: the stream's first, or the
+    // frame whose acknowledgement was lost.
+    QTest::addColumn<bool>("startAtResent");
+    QTest::newRow("start 1") << false;
+    QTest::newRow("start at the resent frame") << true;
+}
+
+void tst_ReliableEngine::reconnectAfterLostAckDeliversOnce()
+{
+    QFETCH(bool, startAtResent);
+    connectAndLogin(1);
+    QList<QByteArray> expected;
+    for (quint32 round = 1; round <= 3; ++round) {
+        const QByteArray reliable = "r" + QByteArray::number(round);
+        const QByteArray ordered = "o" + QByteArray::number(round);
+        m_service->sendMessage(119, 2, reliable, round);
+        m_service->sendMessage(121, 3, ordered, round);
+        expected << reliable << ordered;
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->received(10).size(), int(round) * 4 - 2, 5000);
+
+        // The connection drops before the server sees the acknowledgements, so
+        // once resumed it sends both frames again.
+        m_service->setStartSeq(startAtResent ? round : 1);
+        dropAndResume(int(round) - 1);
+        m_service->sendMessage(119, 2, reliable, round);
+        m_service->sendMessage(121, 3, ordered, round);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->received(10).size(), int(round) * 4, 5000);
+    }
+    QList<QByteArray> bodies = deliveredBodies(119) + deliveredBodies(121);
+    std::sort(bodies.begin(), bodies.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(bodies, expected);
+    QCOMPARE(deliveredBodies(121), (QList<QByteArray>{"o1", "o2", "o3"}));
+
+    // New frames still flow on both channels.
+    m_service->sendMessage(121, 3, "o4", 4);
+    m_service->sendMessage(119, 2, "r4", 4);
+    QTRY_VERIFY_WITH_TIMEOUT(deliveredBodies(119).contains("r4"), 5000);
+    QCOMPARE(deliveredBodies(121).last(), QByteArray("o4"));
+}
+
+void tst_ReliableEngine::largeOrderedMessagesKeepTheChannelFlowing()
+{
+    connectAndLogin(1);
+    QByteArray twelveKb(12 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < twelveKb.size(); ++i)
+        twelveKb[i] = char('a' + i % 26);
+    const QByteArray largest(16384 - 12, 'M');
+    const QByteArray overLimit(16384 - 12 + 1, 'X');
+    m_service->sendMessage(121, 3, twelveKb, 1);
+    m_service->sendMessage(121, 3, overLimit, 2);
+    m_service->sendMessage(119, 2, overLimit, 9);
+    m_service->sendMessage(121, 3, largest, 3);
+    m_service->sendMessage(121, 3, "after", 4);
+    QTRY_COMPARE_WITH_TIMEOUT(deliveredBodies(121).size(), 3, 5000);
+
+    const QList<QByteArray> ordered = deliveredBodies(121);
+    QCOMPARE(ordered.at(0), twelveKb);
+    QCOMPARE(ordered.at(1), largest);
+    QCOMPARE(ordered.at(2), QByteArray("after"));
+    for (const Message &m : m_sink->delivered())
+        QVERIFY(m.terminated);
+    QVERIFY(deliveredBodies(119).isEmpty());
+    // The refused frames are acknowledged, so the server does not send them again.
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->unacknowledged().isEmpty(), 5000);
+    QCOMPARE(m_sink->count(m_sink->disconnects), 0);
+}
+
+void tst_ReliableEngine::fullParkingWindowReconnects()
+{
+    connectAndLogin(1);
+    const auto frame = [](quint32 seq) {
+        return PushFrame::build(121, 3, 42, seq, "p" + QByteArray::number(seq));
+    };
+    const quint32 window = quint32(ReliableSdk::CReliableWindow::kMaxParked);
+    // Frame 1 is missing: 2 and on park until the window is full.
+    QByteArray parked;
+    for (quint32 seq = 2; seq <= window + 1; ++seq)
+        parked += frame(seq);
+    m_service->sendRaw(parked);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(10).size(), int(window), 5000);
+    QCOMPARE(m_sink->count(m_sink->disconnects), 0);
+
+    // One more cannot park: it is left unacknowledged and the connection starts over.
+    m_service->sendRaw(frame(window + 2));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->count(m_sink->disconnects), 1, 5000);
+    QVERIFY(deliveredBodies(121).isEmpty());
+    QCOMPARE(m_service->received(10).size(), int(window));
+
+    advanceSeconds(3);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->count(m_sink->reconnects), 1, 5000);
+    // What the server sends again closes the gap, and everything comes out in order.
+    m_service->sendRaw(frame(1) + frame(window + 2));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveredBodies(121).size(), int(window) + 2, 5000);
+    const QList<QByteArray> bodies = deliveredBodies(121);
+    for (int i = 0; i < bodies.size(); ++i)
+        QCOMPARE(bodies.at(i), "p" + QByteArray::number(i + 1));
 }
 
 QTEST_GUILESS_MAIN(tst_ReliableEngine)

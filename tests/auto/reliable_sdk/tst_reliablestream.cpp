@@ -131,6 +131,8 @@ private slots:
     void invalidLengthDropsConnection_data();
     void invalidLengthDropsConnection();
     void frameLargerThanBufferIsSkipped();
+    void overLimitFrameIsRefused_data();
+    void overLimitFrameIsRefused();
     void sendOverflowDropsConnection();
     void createFailsAndRemembersFirstHost();
     void reconnectIsRateLimited();
@@ -506,7 +508,7 @@ void tst_ReliableStream::invalidLengthDropsConnection_data()
     QTest::addColumn<quint32>("totalLen");
     QTest::newRow("zero") << 0u;
     QTest::newRow("shorter than a header") << 11u;
-    QTest::newRow("16385") << 16385u;
+    QTest::newRow("past any frame") << 16u * 1024 * 1024 + 1;
 }
 
 void tst_ReliableStream::invalidLengthDropsConnection()
@@ -535,6 +537,37 @@ void tst_ReliableStream::frameLargerThanBufferIsSkipped()
     c.serverWrite(large + small);
     // The caller's buffer holds 100 bytes: the large frame is passed over, never copied.
     QCOMPARE(c.receive(100), small);
+    QCOMPARE(c.socket.socket_status(), uint(SocketConnected));
+}
+
+void tst_ReliableStream::overLimitFrameIsRefused_data()
+{
+    QTest::addColumn<int>("bodySize");
+    QTest::newRow("one byte over") << 16385 - 12;
+    QTest::newRow("larger than the ring") << 100000;
+}
+
+void tst_ReliableStream::overLimitFrameIsRefused()
+{
+    QFETCH(int, bodySize);
+    Connection c;
+    QVERIFY(c.open());
+    const QByteArray large = frameBytes(121, 3, 42, 5, QByteArray(bodySize, 'L'));
+    const QByteArray largest = frameBytes(121, 3, 42, 6, QByteArray(16384 - 12, 'M'));
+    const QByteArray small = frameBytes(121, 3, 42, 7, "ok");
+    const QByteArray stream = large + largest + small;
+    // Written in pieces, so that passing over the refused bytes spans several reads.
+    for (int at = 0; at < stream.size(); at += 7000)
+        c.serverWrite(stream.mid(at, 7000));
+
+    // Only the refused frame's header comes out, marked, so that it can be acknowledged.
+    QCOMPARE(c.receive(), large.left(16));
+    QVERIFY(c.socket.last_refused());
+    // The frames behind it arrive whole, the largest the protocol allows among them.
+    QCOMPARE(c.receive(), largest);
+    QVERIFY(!c.socket.last_refused());
+    QCOMPARE(c.receive(), small);
+    QCOMPARE(c.socket.skip_remaining(), 0);
     QCOMPARE(c.socket.socket_status(), uint(SocketConnected));
 }
 
