@@ -9,6 +9,7 @@
 #include "MainWindow/TokenKeeper/TokenKeeper.h"
 #include "UserConfig.h"
 #include "WebSocket/GlobalWebSocketManager.h"
+#include "WebSocket/Job/WebSocketJobDispatcher.h"
 
 #include "Base/Locale.h"
 
@@ -52,6 +53,10 @@ void MainWindow::startSessionServices()
             &ReloginHttpHelper::relogin);
 
     TimeCalibrator::getInstance()->calibrate();
+    // The account was used elsewhere (push message 150, or the channel's kick-out).
+    m_forceLogoutConnection =
+        connect(WebSocketJobDispatcher::getInstance(), &WebSocketJobDispatcher::forceLogoutNotify,
+                this, &MainWindow::slotForceLogout);
     GlobalWebSocketManager::getInstance()->create();
 }
 
@@ -59,6 +64,8 @@ void MainWindow::stopSessionServices()
 {
     if (m_tokenKeeper)
         m_tokenKeeper->stop();
+    // Notices still queued from the closed channel belong to the ended session.
+    disconnect(m_forceLogoutConnection);
     GlobalWebSocketManager::getInstance()->destroy();
 }
 

@@ -33,6 +33,7 @@ private:
     void startSessionServices();
     void stopSessionServices();
 
+    QMetaObject::Connection m_forceLogoutConnection;
     bool m_logout = false;
     QString m_logoutReason;
     ReloginHttpHelper *m_reloginHelper = nullptr;

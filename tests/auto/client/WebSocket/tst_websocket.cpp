@@ -6,15 +6,22 @@
 
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/ClassroomWindowNotifier.h"
+#include "LoginWindow/LoginWindow.h"
+#include "MainWindow/MainWindow.h"
 #include "MainWindow/Schedule/Data/CourseNotifier.h"
 #include "MainWindow/Schedule/ScheduleViewManager.h"
 #include "SupervisionWindow/SupervisionPageManager.h"
 #include "UserConfig.h"
 
+#include "Base/Locale.h"
+
 #include "PushService.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -52,8 +59,11 @@ private slots:
     void unansweredConnectRebuildsTheConnection();
     void refusedConnectIsFatal();
     void createRetriesUntilConnectedAndDestroyStopsIt();
+    void forcedLogoutReachesTheLoginWindow_data();
+    void forcedLogoutReachesTheLoginWindow();
 
 private:
+    void logIn();
     void waitConnected();
     void destroyChannel(bool loggedIn = true);
 
@@ -80,6 +90,12 @@ void tst_WebSocket::initTestCase()
                  "NETDISK_SERVICE_UPLOAD_ENV = test\n");
     config.close();
 
+    Locale::GetInstance()->Init(QStringLiteral(":/Locales/zh-CN.txt"));
+    logIn();
+}
+
+void tst_WebSocket::logIn()
+{
     UserConfig *user = UserConfig::Create(QStringLiteral("13800000000"));
     user->SetUid(42);
     user->SetToken(QStringLiteral("tok\u00e9n"));
@@ -501,6 +517,60 @@ void tst_WebSocket::createRetriesUntilConnectedAndDestroyStopsIt()
     QVERIFY(m_service->start(m_port));
     QTest::qWait(2500);
     QCOMPARE(m_service->connectionCount(), before + 1);
+}
+
+void tst_WebSocket::forcedLogoutReachesTheLoginWindow_data()
+{
+    QTest::addColumn<QByteArray>("frames");
+    const QByteArray forceLogout = PushFrame::build(150, 2, 42, 1, "{}");
+    const QByteArray kickOut = PushFrame::build(15, 1, 42, 0, QByteArray());
+    QTest::newRow("message 150") << forceLogout;
+    QTest::newRow("kick-out") << kickOut;
+    // Both reach the dispatcher, the second after the main window has closed.
+    QTest::newRow("message 150, then kick-out") << forceLogout + kickOut;
+}
+
+void tst_WebSocket::forcedLogoutReachesTheLoginWindow()
+{
+    QFETCH(QByteArray, frames);
+    const auto visibleLoginWindows = [] {
+        QList<LoginWindow *> found;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto login = qobject_cast<LoginWindow *>(window); login && login->isVisible())
+                found << login;
+        }
+        return found;
+    };
+    if (!UserConfig::Get())
+        logIn();
+
+    // As after a login: the main window starts the session, the push channel among it.
+    QPointer<MainWindow> mainWindow = new MainWindow;
+    mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+    mainWindow->show();
+    waitConnected();
+
+    m_service->sendRaw(frames);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service->hasClient(), 5000);
+    // Whatever the channel still had queued for the ended session opens nothing more.
+    QTest::qWait(200);
+    const QList<LoginWindow *> logins = visibleLoginWindows();
+    QCOMPARE(logins.size(), 1);
+    LoginWindow *login = logins.first();
+    const QString reason =
+        Locale::GetInstance()->GetStringFromID(QStringLiteral("IDS_FORCE_LOGOUT_CLASSROOM"));
+    QVERIFY(!reason.isEmpty());
+    QStringList toasts;
+    for (QLabel *label : login->findChildren<QLabel *>(QStringLiteral("ToastWidgetLabel")))
+        toasts << label->text();
+    QCOMPARE(toasts, QStringList{reason});
+    QVERIFY(!UserConfig::Get());
+    login->grab().save(QDir::temp().filePath(QStringLiteral("tst_websocket_forced_logout.png")));
+
+    login->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_service->clearReceived();
 }
 
 QTEST_MAIN(tst_WebSocket)
