@@ -163,7 +163,7 @@ void ReliableFrame::wait_for_activity(int timeoutMs)
         return;
     }
     // A descriptor closed meanwhile by a sending thread only ends the wait early
-    // or late; that thread wakes the worker after every send anyway.
+    // or late; that thread wakes the worker after such a send anyway.
     if (::poll(fds, count, timeoutMs) > 0 && m_wakeFd != -1 && (fds[0].revents & POLLIN)) {
         uint64_t drained = 0;
         (void)!::read(m_wakeFd, &drained, sizeof(drained));
@@ -212,16 +212,19 @@ int ReliableFrame::send_message(ushort msgid, uchar *data, uint len)
         return -1;
     }
     bool sent = false;
+    bool workerNeeded = false;
     {
         FrameLock lock(m_mutex);
         const uint seq = m_window->get_seq(1);
         uint frameLen = 0;
         m_parser->pack_message(1, msgid, seq, data, len, m_sendBuffer, frameLen);
         sent = m_socket->SendMsg(m_sendBuffer, static_cast<int>(frameLen));
+        workerNeeded = !sent || m_socket->out_buf_len() > 0;
     }
     // Bytes the kernel did not take, or a connection the send dropped, are the
     // worker's to look after.
-    wake();
+    if (workerNeeded)
+        wake();
     return sent ? 0 : -1;
 }
 
