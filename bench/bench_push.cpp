@@ -200,7 +200,7 @@ void BM_Push_ServerToClient_Ordered(benchmark::State &state)
     g_push->server.service()->clearReceived();
     state.SetItemsProcessed(state.iterations() * count);
 }
-// The engine sleeps 30 ms after a pass that found nothing, so small bursts pay for it.
+// Every ordered frame is acknowledged at once, one send per frame.
 BENCHMARK(BM_Push_ServerToClient_Ordered)
     ->Arg(1000)
     ->Arg(10000)
