@@ -33,8 +33,9 @@ int reliable_init(IReliableEvent *event,
                   void (*log)(int level, const char *text),
                   const char *host,
                   unsigned short port);
-// Stops the worker and waits (up to about 10 s) until the connection is gone.
-// Never call it from the sink. Always 0.
+// Stops the worker and waits until it has finished with the connection and the
+// sink (from the sink itself it only asks, since the worker cannot wait for
+// itself). Always 0.
 int reliable_destroy();
 // One application frame on channel 1: 0 sent or buffered, -1 refused.
 int reliable_send_message(unsigned short msgid, unsigned char *data, unsigned int len);
