@@ -7,11 +7,11 @@
 namespace LS {
 namespace Test {
 
-void registerDemoRoutes(LocalService &service, const QString &sessionFile)
+std::shared_ptr<DemoState> registerDemoRoutes(LocalService &service, const QString &sessionFile)
 {
     // The demo accounts, and the courses, drive, scores, tools and rooms that go with them.
     registerUserServiceRoutes(service, sessionFile);
-    registerServiceClientRoutes(service);
+    return registerServiceClientRoutes(service);
 }
 
 } // namespace Test

@@ -27,7 +27,6 @@ QString suffixOf(const QString &path)
     return dot < 0 ? QString() : path.mid(dot + 1).toLower();
 }
 
-// The kinds the service transcodes: slide decks, documents, audio and video.
 bool isSlideDeck(const QString &path)
 {
     static const QStringList suffixes{"pptx", "ppt", "pptm", "zip"};
@@ -41,15 +40,15 @@ QString contentPathOf(const QString &url, const QString &base)
     return url.startsWith(prefix) ? url.mid(prefix.size()) : QString();
 }
 
-bool isTranscoded(const QString &path)
+} // namespace
+
+bool DemoState::isTranscoded(const QString &path)
 {
     static const QStringList others{"doc", "docx", "mp3", "wav", "wma", "aac",  "flac", "m4a",
                                     "oga", "opus", "mp4", "3gp", "mpg", "mpeg", "avi",  "flv",
                                     "wmv", "m4v",  "mov", "ogg", "ogv", "webm"};
     return isSlideDeck(path) || others.contains(suffixOf(path));
 }
-
-} // namespace
 
 DemoState::DemoState(LocalService *service) : m_service(service)
 {
@@ -340,6 +339,24 @@ DemoState::ContentFile DemoState::content(const QString &relative)
         m_content.insert(relative, info); // content does not change while the service runs
     }
     return info;
+}
+
+void DemoState::setPushSink(std::function<void(quint16, const QByteArray &)> sink)
+{
+    QMutexLocker locker(&lock);
+    m_push = std::move(sink);
+}
+
+void DemoState::push(quint16 messageId, const QJsonObject &body) const
+{
+    if (m_push)
+        m_push(messageId, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+void DemoState::setTranscodeDelayMs(int ms)
+{
+    QMutexLocker locker(&lock);
+    m_transcodeDelayMs = ms;
 }
 
 QString DemoState::fileMd5(const DemoDriveEntry &file)

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QMutex>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -99,6 +101,20 @@ public:
     QString fileMd5(const DemoDriveEntry &file);
     QString urlMd5(const QString &url, const QString &base);
 
+    // Whether the service transcodes a file of that name (slide decks, documents, audio
+    // and video).
+    static bool isTranscoded(const QString &path);
+    // Uploads a pre-check asked for, as (uid, drive path), until they complete.
+    QSet<QPair<unsigned int, QString>> &expectedUploads() { return m_expectedUploads; }
+
+    // Push messages go to the logged-in client once a push channel is linked. The two
+    // setters take the lock themselves (call them from outside a route).
+    void setPushSink(std::function<void(quint16 messageId, const QByteArray &body)> sink);
+    void push(quint16 messageId, const QJsonObject &body) const;
+    // How long a new upload of a transcoded kind stays converting.
+    void setTranscodeDelayMs(int ms);
+    int transcodeDelayMs() const { return m_transcodeDelayMs; }
+
     // The MD5 and size of the bytes served at "<content prefix><relative>"; an empty MD5
     // when nothing is served there.
     QString contentMd5(const QString &relative);
@@ -121,6 +137,9 @@ private:
     ContentFile content(const QString &relative);
 
     QHash<QString, ContentFile> m_content; // filled on first use
+    QSet<QPair<unsigned int, QString>> m_expectedUploads;
+    std::function<void(quint16, const QByteArray &)> m_push;
+    int m_transcodeDelayMs = 3000;
     unsigned int m_nextRoom = 50100;
     int m_nextCourse = 1;
 };

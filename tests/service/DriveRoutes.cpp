@@ -2,10 +2,16 @@
 // checksums of courseware.
 
 #include "DemoState.h"
+#include "FileStore.h"
 #include "LocalService.h"
+#include "ServiceClientRoutes.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
+#include <QMutexLocker>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -124,6 +130,7 @@ QJsonObject uploadPreCheck(DemoState &s, const DemoCall &call)
     const QString path = dir + DemoState::str(call.body, "filename");
     if (s.entry(path, call.uid))
         return DemoState::ok({{QStringLiteral("file_path"), path}});
+    s.expectedUploads().insert(qMakePair(call.uid, path));
     return {{QStringLiteral("code"), 1},
             {QStringLiteral("msg"), QStringLiteral("upload needed")},
             {QStringLiteral("file_path"), path}};
@@ -150,7 +157,80 @@ QJsonObject recordUrl(DemoState &, const DemoCall &call)
                            QString(src + QStringLiteral("?expire=") +
                                    QString::number(DemoState::num(call.body, "expire_sec")))}});
 }
+// The state of a file as push messages 118 and 119 carry it.
+QJsonObject fileStatus(DemoState &s, const DemoDriveEntry &file)
+{
+    const QJsonObject record = s.fileObject(file, s.service()->baseUrl());
+    return {{QStringLiteral("filepath"), file.path},
+            {QStringLiteral("trans_status"), file.transStatus},
+            {QStringLiteral("upload_status"), 2},
+            {QStringLiteral("trans_result_code"), 0},
+            {QStringLiteral("trans_url"), record.value(QStringLiteral("transurl"))},
+            {QStringLiteral("trans_result_msg"), QString()},
+            {QStringLiteral("trans_zip_url"), record.value(QStringLiteral("trans_zip_url"))}};
+}
+
+void finishTranscoding(const std::weak_ptr<DemoState> &weak,
+                       unsigned int owner,
+                       const QString &path)
+{
+    const std::shared_ptr<DemoState> state = weak.lock();
+    if (!state)
+        return;
+    QMutexLocker locker(&state->lock);
+    DemoDriveEntry *file = state->entry(path, owner);
+    if (!file || file->transStatus != 1)
+        return; // deleted or replaced meanwhile
+    file->transStatus = 2;
+    state->push(119, fileStatus(*state, *file));
+}
+
+// An upload the pre-check asked for becomes a drive entry in the folder it named.
+void takeUpload(const std::weak_ptr<DemoState> &weak, const FileStore::CompletedUpload &upload)
+{
+    const std::shared_ptr<DemoState> state = weak.lock();
+    if (!state)
+        return;
+    const unsigned int owner = upload.request.header("X-Marlo-Uid").toUInt();
+    const QString path = QString::fromUtf8(upload.request.header("X-Marlo-Filepath"));
+    QFile file(upload.path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+
+    QMutexLocker locker(&state->lock);
+    if (!state->expectedUploads().remove(qMakePair(owner, path)))
+        return;
+    auto &drive = state->drive();
+    drive.erase(
+        std::remove_if(drive.begin(), drive.end(),
+                       [&](const DemoDriveEntry &e) { return e.path == path && e.owner == owner; }),
+        drive.end());
+    DemoDriveEntry entry;
+    entry.path = path;
+    entry.owner = owner;
+    entry.created = unsigned(QDateTime::currentSecsSinceEpoch());
+    entry.size = unsigned(bytes.size());
+    entry.storeKey = upload.fileKey;
+    entry.md5 =
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    entry.transStatus = DemoState::isTranscoded(path) ? 1 : 2;
+    drive << entry;
+    if (entry.transStatus != 1)
+        return;
+    state->push(118, fileStatus(*state, entry));
+    QTimer::singleShot(state->transcodeDelayMs(), state->service(),
+                       [weak, owner, path] { finishTranscoding(weak, owner, path); });
+}
+
 } // namespace
+
+void linkUploadsToDrive(FileStore &store, const std::shared_ptr<DemoState> &state)
+{
+    const std::weak_ptr<DemoState> weak = state;
+    store.setCompletionListener(
+        [weak](const FileStore::CompletedUpload &upload) { takeUpload(weak, upload); });
+}
 
 void registerDriveRoutes(LocalService &service, const std::shared_ptr<DemoState> &state)
 {

@@ -81,6 +81,25 @@ QString FileStore::storedFile(const QString &fileKey) const
     return m_complete.value(fileKey);
 }
 
+void FileStore::setCompletionListener(std::function<void(const CompletedUpload &)> listener)
+{
+    QMutexLocker lock(&m_mutex);
+    m_completed = std::move(listener);
+}
+
+ScriptedReply FileStore::storedBytes(const RecordedRequest &request) const
+{
+    // Only keys of completed uploads are looked up: the path never comes from the request.
+    const QString key = request.path.mid(int(qstrlen("/files/")));
+    QFile file(storedFile(key));
+    if (key.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return ScriptedReply::text("no such file", 404);
+    ScriptedReply reply;
+    reply.setHeader("Content-Type", "application/octet-stream");
+    reply.body = file.readAll();
+    return reply;
+}
+
 qint64 FileStore::heldBytes(const QString &fileKey) const
 {
     QMutexLocker lock(&m_mutex);
@@ -242,16 +261,22 @@ ScriptedReply FileStore::chunk(const RecordedRequest &request)
     }
 
     ScriptedReply reply;
+    std::function<void()> tellCompletion;
     if (session->complete) {
         reply = ScriptedReply::text("complete", 200);
     } else if (session->held == total) {
         session->complete = true;
         const QString final = m_dir + QStringLiteral("/") + session->fileKey;
         QFile::remove(final);
-        QFile::rename(partPath(sessionId), final);
+        const bool kept = QFile::rename(partPath(sessionId), final);
         m_complete.insert(session->fileKey, final);
         m_completeMd5s.insert(session->fileMd5);
         reply = ScriptedReply::text("complete", 200);
+        if (kept && m_completed)
+            tellCompletion = [listener = m_completed,
+                              upload = CompletedUpload{session->fileKey, final, request}] {
+                listener(upload);
+            };
     } else {
         reply = ScriptedReply::text(QByteArray::number(0) + "-" +
                                         QByteArray::number(session->held - 1) + "/" +
@@ -271,6 +296,9 @@ ScriptedReply FileStore::chunk(const RecordedRequest &request)
         reply.truncate = true;
     }
     reply.delayMs = m_chunkDelayMs;
+    lock.unlock();
+    if (tellCompletion)
+        tellCompletion();
     return reply;
 }
 
@@ -311,6 +339,8 @@ void registerFileStoreRoutes(LocalService &service, FileStore &store)
                        [s](const RecordedRequest &r) { return s->chunk(r); });
     service.addHandler(QStringLiteral("POST"), QStringLiteral("/fetch_meta"),
                        [s](const RecordedRequest &r) { return s->fetchMeta(r); });
+    service.addPrefixHandler(QStringLiteral("GET"), QStringLiteral("/files/"),
+                             [s](const RecordedRequest &r) { return s->storedBytes(r); });
 }
 
 } // namespace Test

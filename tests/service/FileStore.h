@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordedRequest.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
@@ -8,12 +10,12 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace LS {
 namespace Test {
 
 class LocalService;
-struct RecordedRequest;
 struct ScriptedReply;
 
 // The service's file store: upload credentials, try_upload, chunk uploads that
@@ -46,6 +48,16 @@ public:
 
     // The completed copy of an upload, by the file key it was sent with.
     QString storedFile(const QString &fileKey) const;
+
+    // Told of every upload that completes, on the service's thread, after the answer's
+    // state is settled (the request is the last chunk's, with the uploader's headers).
+    struct CompletedUpload
+    {
+        QString fileKey;
+        QString path;
+        RecordedRequest request;
+    };
+    void setCompletionListener(std::function<void(const CompletedUpload &)> listener);
     // Bytes held for the newest session of a file key that is not complete yet.
     qint64 heldBytes(const QString &fileKey) const;
 
@@ -57,6 +69,8 @@ public:
     ScriptedReply tryUpload(const RecordedRequest &request);
     ScriptedReply chunk(const RecordedRequest &request);
     ScriptedReply fetchMeta(const RecordedRequest &request);
+    // GET /files/<key>: the bytes of a completed upload.
+    ScriptedReply storedBytes(const RecordedRequest &request) const;
 
 private:
     struct Session
@@ -92,6 +106,7 @@ private:
     int m_injected = 0;
     int m_chunkDelayMs = 0;
     int m_nextSession = 1;
+    std::function<void(const CompletedUpload &)> m_completed;
 };
 
 void registerFileStoreRoutes(LocalService &service, FileStore &store);

@@ -6,6 +6,7 @@ namespace LS {
 namespace Test {
 
 class DemoState;
+class FileStore;
 class LocalService;
 
 // The people of the demo classes, as every route here knows them. The first three are
@@ -46,6 +47,11 @@ constexpr char kDemoPublicFolder[] = "/公共课件_资源";
 // folders, deleted courses, tool actions, chosen gifts) last as long as the service.
 // The state is handed back so that a test or the standalone program can tune it.
 std::shared_ptr<DemoState> registerServiceClientRoutes(LocalService &service);
+
+// Makes every upload that the drive's pre-check asked for a drive entry once the file
+// store has it (GET "/files/<key>" serves it); one of a transcoded kind is converting
+// (pushes 118, then 119 when converted after the state's delay).
+void linkUploadsToDrive(FileStore &store, const std::shared_ptr<DemoState> &state);
 
 } // namespace Test
 } // namespace LS

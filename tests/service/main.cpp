@@ -1,7 +1,9 @@
 #include "DemoRoutes.h"
+#include "DemoState.h"
 #include "FileStore.h"
 #include "LocalService.h"
 #include "PushService.h"
+#include "ServiceClientRoutes.h"
 #include "UnixSignalWatcher.h"
 
 #include <QCommandLineParser>
@@ -64,9 +66,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("HTTP port on 127.0.0.1."),
                                         QStringLiteral("N"), QString::number(DefaultHttpPort));
-    const QCommandLineOption contentOption(QStringLiteral("content"),
-                                           QStringLiteral("Folder served below /cdn/."),
-                                           QStringLiteral("DIR"));
+    const QCommandLineOption contentOption(
+        QStringLiteral("content"),
+        QStringLiteral("A folder served below /cdn/, ahead of the built demo content."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption transcodeOption(
+        QStringLiteral("transcode-delay"),
+        QStringLiteral("Milliseconds an uploaded slide deck, document or clip stays converting."),
+        QStringLiteral("MS"), QStringLiteral("3000"));
     const QCommandLineOption updateOption(QStringLiteral("update"),
                                           QStringLiteral("Folder served below /update/."),
                                           QStringLiteral("DIR"));
@@ -80,8 +87,8 @@ int main(int argc, char *argv[])
         QStringLiteral("upload-token-key"),
         QStringLiteral("Upload token key (64 hex digits), the same as the client's hosts.ini."),
         QStringLiteral("HEX"));
-    parser.addOptions(
-        {portOption, contentOption, updateOption, pushPortOption, storeOption, tokenKeyOption});
+    parser.addOptions({portOption, contentOption, updateOption, pushPortOption, storeOption,
+                       tokenKeyOption, transcodeOption});
     parser.process(app);
 
     quint16 port = 0;
@@ -100,8 +107,11 @@ int main(int argc, char *argv[])
                      });
 
     LocalService service;
-    if (parser.isSet(contentOption))
-        service.setContentRoot(QDir(parser.value(contentOption)).absolutePath());
+    const QStringList contentDirs = parser.values(contentOption);
+    for (const QString &dir : contentDirs)
+        service.addContentRoot(QDir(dir).absolutePath());
+    for (const QString &dir : LS::Test::demoContentRoots())
+        service.addContentRoot(dir);
     if (parser.isSet(updateOption))
         service.addStaticDir(QStringLiteral("/update/"),
                              QDir(parser.value(updateOption)).absolutePath());
@@ -114,9 +124,12 @@ int main(int argc, char *argv[])
     const QString sessionDir = storeDir + QStringLiteral("/.sessions");
     QDir().mkpath(sessionDir);
     QFile::setPermissions(sessionDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    LS::Test::registerDemoRoutes(service, sessionDir + QStringLiteral("/logins.json"));
+    const auto demo =
+        LS::Test::registerDemoRoutes(service, sessionDir + QStringLiteral("/logins.json"));
+    demo->setTranscodeDelayMs(parser.value(transcodeOption).toInt());
     LS::Test::FileStore store(storeDir, parser.value(tokenKeyOption).toLatin1());
     LS::Test::registerFileStoreRoutes(service, store);
+    LS::Test::linkUploadsToDrive(store, demo);
 
     QObject::connect(
         &service, &LocalService::requestReceived, &app, [](const RecordedRequest &request) {
@@ -133,16 +146,19 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << pushPort << '\n';
         return 1;
     }
+    // Drive notices reach the client that is logged in on the push channel.
+    demo->setPushSink(
+        [&push](quint16 id, const QByteArray &body) { push.sendMessage(id, 3, body); });
     out() << "HTTP service on " << service.baseUrl() << Qt::endl;
     out() << "Push channel on " << push.address() << Qt::endl;
     out() << "File store keeps uploads in " << storeDir << Qt::endl;
-    if (parser.isSet(contentOption))
-        out() << "  " << service.contentPrefix() << " from " << parser.value(contentOption)
-              << Qt::endl;
+    for (const QString &dir : contentDirs + LS::Test::demoContentRoots())
+        out() << "  " << service.contentPrefix() << " from " << dir << Qt::endl;
     if (parser.isSet(updateOption))
         out() << "  /update/ from " << parser.value(updateOption) << Qt::endl;
 
     const int result = app.exec();
+    demo->setPushSink({});
     push.stop();
     service.stop();
     out() << "Stopped" << Qt::endl;

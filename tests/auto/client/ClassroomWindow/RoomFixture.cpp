@@ -3,11 +3,14 @@
 #include "../Http/ServiceHostSetup.h"
 
 #include "Base/Locale.h"
+#include "Common/FileSystemUploader.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "Http/Global/GlobalNetworkManager.h"
 #include "Http/Login/LoginHttpHelper.h"
 #include "LoginWindow/LoginData.h"
 #include "UserConfig.h"
+#include "WebSocket/GlobalWebSocketManager.h"
+#include "WebSocket/Listener/WebSocketListener.h"
 
 #include "DemoState.h"
 #include "FileStore.h"
@@ -20,6 +23,8 @@
 #include "IZoneFrame.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
@@ -62,6 +67,9 @@ bool RoomFixture::start(int extras, const DemoPerson &user)
 
     m_service.reset(new LocalServiceThread);
     LocalService *service = m_service->service();
+    // The fixture's own content comes first: the upload configuration names this store
+    // (the settings choose its "test" environment).
+    service->addContentRoot(m_dir.filePath(QStringLiteral("content")));
     for (const QString &root : demoContentRoots())
         service->addContentRoot(root);
     registerUserServiceRoutes(*service);
@@ -71,6 +79,7 @@ bool RoomFixture::start(int extras, const DemoPerson &user)
         const QByteArray key = randomTokenKey();
         m_store.reset(new LS::Test::FileStore(m_dir.filePath(QStringLiteral("store")), key));
         registerFileStoreRoutes(*service, *m_store);
+        linkUploadsToDrive(*m_store, m_demo);
         settings += "UPLOAD_TOKEN_KEY=" + key + '\n';
     }
     if (!m_service->startAndWait())
@@ -81,15 +90,23 @@ bool RoomFixture::start(int extras, const DemoPerson &user)
         if (!m_push->startAndWait())
             return false;
         pushHost = m_push->service()->address();
+        PushService *channel = m_push->service();
+        m_demo->setPushSink(
+            [channel](quint16 id, const QByteArray &body) { channel->sendMessage(id, 3, body); });
     }
 
     if (!pointClientAt(baseUrl(), resourcesDir(), pushHost, settings))
         return false;
     if (m_store) {
-        QFile json(resourcesDir() + QStringLiteral("/upload.json"));
-        if (!json.open(QIODevice::WriteOnly) ||
-            json.write(LS::Test::FileStore::uploadJson(baseUrl(), QStringLiteral("pd"))) < 0)
-            return false;
+        const QByteArray uploadJson =
+            LS::Test::FileStore::uploadJson(baseUrl(), QStringLiteral("test"));
+        for (const QString &path :
+             {resourcesDir(), m_dir.filePath(QStringLiteral("content/client/base_domain"))}) {
+            QFile json(path + QStringLiteral("/upload.json"));
+            if (!QDir().mkpath(path) || !json.open(QIODevice::WriteOnly) ||
+                json.write(uploadJson) != uploadJson.size())
+                return false;
+        }
     }
     LS::GlobalNetworkManager::GetInstance()->startThread();
     m_started = true;
@@ -124,14 +141,36 @@ void RoomFixture::stop()
     m_started = false;
     LS::ZoneFrameWrapper::GetInstance()->UnInit();
     LS::ZoneFrameWrapper::DestroyInstance();
+    if (m_pushChannel)
+        LS::GlobalWebSocketManager::getInstance()->destroy();
+    m_pushChannel = false;
+    if (m_store)
+        LS::FileSystemUploader::Destroy();
     LS::UserConfig::Destroy();
     LS::GlobalNetworkManager::GetInstance()->exitThread();
+    if (m_demo)
+        m_demo->setPushSink({});
     m_push.reset();
     if (m_service)
         m_service->stopAndWait();
     m_service.reset();
     m_store.reset();
     m_demo.reset();
+}
+
+bool RoomFixture::connectPushChannel()
+{
+    if (!m_push || !m_started)
+        return false;
+    LS::GlobalWebSocketManager *channel = LS::GlobalWebSocketManager::getInstance();
+    channel->create();
+    m_pushChannel = true;
+    return waitFor(
+        [&] {
+            return !m_push->service()->received(100).isEmpty() &&
+                   channel->listener()->status() == LS::WebSocketListener::Connected;
+        },
+        10000);
 }
 
 bool RoomFixture::enter(int role, uint32_t state, const DemoCourseIds &course)
@@ -173,8 +212,7 @@ bool RoomFixture::enter(int role, uint32_t state, const DemoCourseIds &course)
                      [&] { complete = true; });
     if (zone->connect_room(info) != 0)
         return false;
-    return waitFor([&] { return complete || (connected && result != 0); }, 10000) &&
-           result == 0;
+    return waitFor([&] { return complete || (connected && result != 0); }, 10000) && result == 0;
 }
 
 void RoomFixture::leave()

@@ -71,10 +71,15 @@ public:
     // Starts the services, points the client's settings at them (before anything in the
     // process reads the settings: call it first), logs `user` in (a demo account of the
     // user service) and initialises the bridge. The file store comes with the upload
-    // token key and an "upload.json" in the Resources folder.
+    // token key and an "upload.json" in the Resources folder, and drive uploads that the
+    // pre-check asked for become drive entries.
     bool start(int extras = NoExtras, const DemoPerson &user = kDemoTeacher);
-    // Leaves the room, ends the bridge, logs out and stops the services.
+    // Leaves the room, ends the bridge and the push channel, logs out and stops the
+    // services.
     void stop();
+    // Connects the client's push channel to the push service (started with Push) and
+    // waits until it is logged in there; the demo's drive notices then reach it.
+    bool connectPushChannel();
 
     // Enters the room of `course` as the logged-in user with that role and those state
     // bits, with room data in the room service's form ({"role", "course_id"}), and waits
@@ -131,6 +136,7 @@ private:
     uint32_t m_room = 0;
     QString m_courseId;
     bool m_started = false;
+    bool m_pushChannel = false;
 };
 
 } // namespace Test

@@ -5,3 +5,9 @@ if(TARGET ls_testservice)
         INCLUDES ${CMAKE_CURRENT_LIST_DIR}
         LIBS ls_client ls_testservice Qt5::Test)
 endif()
+if(TARGET ls_testservice)
+    add_ls_test(tst_roomfixture
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_roomfixture.cpp
+        LIBS ls_roomfixture PkgConfig::MINIZIP
+        TIMEOUT 120)
+endif()
