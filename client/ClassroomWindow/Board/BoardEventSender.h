@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+
+namespace Zontra {
+class IZoneFrame;
+}
+
+namespace LS {
+
+// Writes a board's changes to the real-time layer, stamped with the board's id.
+class BoardEventSender : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BoardEventSender(QObject *parent);
+
+    short getTargetId() const { return m_targetId; }
+    void setTargetId(short id) { m_targetId = id; }
+
+protected:
+    // Taken once, at construction; null when the real-time bridge has none.
+    Zontra::IZoneFrame *m_zoneFrame = nullptr;
+
+private:
+    short m_targetId = 0;
+};
+
+} // namespace LS

@@ -1,0 +1,247 @@
+#include "BoardGlobalData.h"
+
+#include "ClassroomWindow/Board/BoardGlobal.h"
+#include "ClassroomWindow/Board/BoardStandardObject.h"
+#include "Common/Zone/ZoneFrameWrapper.h"
+#include "IZoneFrame.h"
+#include "UserConfig.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+
+#include <map>
+
+namespace LS {
+namespace {
+
+const int kDefaultTextSize = 50;
+const int kDefaultWritingWidth = 4;
+const int kRoleTeacher = 9;
+const unsigned kStateAuthorized = 0x10;
+const int kHighestObjectId = 0xFFFF;
+
+const QColor &defaultTextColor()
+{
+    static const QColor color = castToColor(BoardColorBlue);
+    return color;
+}
+
+const QColor &defaultWritingColor()
+{
+    static const QColor color = castToColor(BoardColorBlue);
+    return color;
+}
+
+} // namespace
+
+BoardGlobalData::BoardGlobalData()
+    : m_textSize(kDefaultTextSize)
+    , m_writingWidth(kDefaultWritingWidth)
+    , m_textColor(defaultTextColor())
+    , m_writingColor(defaultWritingColor())
+{
+}
+
+BoardGlobalData::~BoardGlobalData() = default;
+
+int BoardGlobalData::getUserId() const
+{
+    const UserConfig *config = UserConfig::Get();
+    return config ? static_cast<int>(config->GetUid()) : 0;
+}
+
+bool BoardGlobalData::isMe(int uid) const
+{
+    return uid == getUserId();
+}
+
+bool BoardGlobalData::findUser(int uid, Zontra::UserInfo &out) const
+{
+    Zontra::IZoneFrame *frame = ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface();
+    if (!frame)
+        return false;
+    if (uid == -1 || isMe(uid))
+        return frame->get_local_user(out) == 0;
+    std::map<uint32_t, Zontra::UserInfo> users;
+    if (frame->get_user_map(users) != 0)
+        return false;
+    const auto it = users.find(static_cast<uint32_t>(uid));
+    if (it == users.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+bool BoardGlobalData::isTeacher(int uid) const
+{
+    Zontra::UserInfo user;
+    return findUser(uid, user) && user.role == kRoleTeacher;
+}
+
+bool BoardGlobalData::isAllAuthorized(int uid) const
+{
+    Zontra::UserInfo user;
+    return findUser(uid, user) && (user.state & kStateAuthorized);
+}
+
+bool BoardGlobalData::isEditable(int creatorId) const
+{
+    return isTeacher(-1) || isMe(creatorId);
+}
+
+QString BoardGlobalData::getUserNameById(int uid) const
+{
+    Zontra::UserInfo user;
+    if (!findUser(uid, user))
+        return QString();
+    return QString::fromStdString(user.name);
+}
+
+quint32 BoardGlobalData::newUnitId()
+{
+    return static_cast<quint32>(++m_unitIdBase);
+}
+
+void BoardGlobalData::setUnitIdBase(int base)
+{
+    m_unitIdBase = base;
+}
+
+quint16 BoardGlobalData::newObjectId()
+{
+    if (!isObjectIdBaseLimitValid() || m_objectIdBase < 0)
+        return 0;
+    // Ids past 65535 would wrap into other users' blocks.
+    const int last = qMin(m_objectIdLimit, kHighestObjectId);
+    if (m_objectIdBase >= last) {
+        requestNextObjectIdBlock();
+        return 0;
+    }
+    ++m_objectIdBase;
+    if (last - m_objectIdBase <= m_objectIdReserve)
+        requestNextObjectIdBlock();
+    return static_cast<quint16>(m_objectIdBase);
+}
+
+void BoardGlobalData::requestNextObjectIdBlock()
+{
+    if (m_objectIdBlockRequested)
+        return;
+    m_objectIdBlockRequested = true;
+    qInfo() << "Board object ids running out at" << m_objectIdBase << "of" << m_objectIdLimit
+            << "- asking for the next block";
+    ZoneFrameWrapper::GetInstance()->RequestBoardObjectIdBlock();
+}
+
+void BoardGlobalData::setObjectIdBaseLimitValue(int base, int limit)
+{
+    m_objectIdBase = base;
+    m_objectIdLimit = limit;
+    m_objectIdReserve = qMax(1, (limit - base) / 10);
+    m_objectIdBlockRequested = false;
+}
+
+bool BoardGlobalData::isObjectIdBaseLimitValid() const
+{
+    return m_objectIdBase != -1 && m_objectIdLimit != -1;
+}
+
+void BoardGlobalData::setWritingWidth(int width)
+{
+    if (width == m_writingWidth)
+        return;
+    m_writingWidth = width;
+    emit writingWidthChanged();
+}
+
+void BoardGlobalData::setTextColor(const QColor &color)
+{
+    if (color == m_textColor)
+        return;
+    m_textColor = color;
+    emit textColorChanged();
+}
+
+void BoardGlobalData::setWritingColor(const QColor &color)
+{
+    if (color == m_writingColor)
+        return;
+    m_writingColor = color;
+    emit writingColorChanged();
+}
+
+void BoardGlobalData::switchToMode(bool flag)
+{
+    m_textSize = kDefaultTextSize;
+    m_writingWidth = kDefaultWritingWidth;
+    m_textColor = castToColor(flag ? BoardColorRed : BoardColorBlue);
+    m_writingColor = m_textColor;
+}
+
+void BoardGlobalData::insertPendingZObject(BoardStandardObject *object)
+{
+    if (!object)
+        return;
+    m_pendingZObjects.append(object);
+    connect(object, &BoardObject::destroyed, this, [this, object] {
+        for (int i = 0; i < m_pendingZObjects.size(); ++i) {
+            if (m_pendingZObjects.at(i) == object) {
+                m_pendingZObjects.removeAt(i);
+                return;
+            }
+        }
+    });
+    // An object deleted without destroy() leaves only a null entry behind.
+    connect(object, &QObject::destroyed, this,
+            [this] { m_pendingZObjects.removeAll(QPointer<BoardStandardObject>()); });
+}
+
+void BoardGlobalData::updatePendingZObject(int z)
+{
+    if (m_pendingZObjects.isEmpty())
+        return;
+    const QPointer<BoardStandardObject> object = m_pendingZObjects.takeFirst();
+    if (!object)
+        return;
+    object->setZ(z);
+    emit object->modified();
+}
+
+QStringList BoardGlobalData::getAITestDirectoryList()
+{
+    if (m_aiTestDirectoryList.isEmpty())
+        loadAITestFile();
+    return m_aiTestDirectoryList;
+}
+
+void BoardGlobalData::loadAITestFile()
+{
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/AI.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    // readLine keeps the line break, so only the end of the file reads as empty.
+    for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine())
+        m_aiTestDirectoryList.append(QString::fromLocal8Bit(line).trimmed());
+    file.close();
+    if (!m_aiTestDirectoryList.isEmpty())
+        m_aiTestDirectory = m_aiTestDirectoryList.first();
+}
+
+void BoardGlobalData::reset()
+{
+    m_textSize = kDefaultTextSize;
+    m_writingWidth = kDefaultWritingWidth;
+    m_textColor = defaultTextColor();
+    m_writingColor = defaultWritingColor();
+    m_unitIdBase = 0;
+    m_objectIdBase = -1;
+    m_objectIdLimit = -1;
+    m_objectIdReserve = 0;
+    m_objectIdBlockRequested = false;
+    m_pendingZObjects.clear();
+    m_aiTestDirectory.clear();
+    m_aiTestDirectoryList.clear();
+}
+
+} // namespace LS

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "ClassroomWindow/Board/Singleton.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+namespace Zontra {
+struct UserInfo;
+}
+
+namespace LS {
+
+class BoardStandardObject;
+
+// The local user's board settings and identity, the counters of new stroke and object
+// ids, and the objects waiting for a z-order value. GUI thread only.
+class BoardGlobalData : public QObject, public Utility::Singleton<BoardGlobalData>
+{
+    Q_OBJECT
+    friend class Utility::Singleton<BoardGlobalData>;
+
+public:
+    int getUserId() const;
+    bool isMe(int uid) const;
+    // Room role and state of a user; -1 stands for the local user.
+    bool isTeacher(int uid) const;
+    bool isAllAuthorized(int uid) const;
+    // The teacher may edit everything, anybody else only what they created.
+    bool isEditable(int creatorId) const;
+    QString getUserNameById(int uid) const;
+
+    quint32 newUnitId();
+    void setUnitIdBase(int base);
+
+    // The next id of the granted object-id block, (base, limit] within 1..65535; 0 when
+    // no block is known or it is used up. Asks for the next block once before it runs out.
+    quint16 newObjectId();
+    void setObjectIdBaseLimitValue(int base, int limit);
+    bool isObjectIdBaseLimitValid() const;
+
+    int getTextSize() const { return m_textSize; }
+    void setTextSize(int size) { m_textSize = size; }
+    int getWritingWidth() const { return m_writingWidth; }
+    void setWritingWidth(int width);
+    QColor getTextColor() const { return m_textColor; }
+    void setTextColor(const QColor &color);
+    QColor getWritingColor() const { return m_writingColor; }
+    void setWritingColor(const QColor &color);
+    // Defaults of the toolbar's operating mode; emits nothing.
+    void switchToMode(bool flag);
+
+    void insertPendingZObject(BoardStandardObject *object);
+    // A granted z-order value goes to the oldest object still waiting.
+    void updatePendingZObject(int z);
+
+    // Folders for the stroke pictures of the recognition test, from "AI.txt".
+    QStringList getAITestDirectoryList();
+    bool isAITestAvailable() const { return !m_aiTestDirectoryList.isEmpty(); }
+    QString getAITestDirectory() const { return m_aiTestDirectory; }
+    void setAITestDirectory(const QString &directory) { m_aiTestDirectory = directory; }
+    void loadAITestFile();
+
+    void reset();
+
+signals:
+    void textColorChanged();
+    void writingWidthChanged();
+    void writingColorChanged();
+
+private:
+    BoardGlobalData();
+    ~BoardGlobalData() override;
+
+    bool findUser(int uid, Zontra::UserInfo &out) const;
+    void requestNextObjectIdBlock();
+
+    int m_textSize;
+    int m_writingWidth;
+    QColor m_textColor;
+    QColor m_writingColor;
+    int m_unitIdBase = 0;
+    int m_objectIdBase = -1;
+    int m_objectIdLimit = -1;
+    // Ids left in the block when the next one is asked for.
+    int m_objectIdReserve = 0;
+    bool m_objectIdBlockRequested = false;
+    // Guarded: an object deleted outright must never receive a grant.
+    QList<QPointer<BoardStandardObject>> m_pendingZObjects;
+    QString m_aiTestDirectory;
+    QStringList m_aiTestDirectoryList;
+};
+
+} // namespace LS

@@ -1,0 +1,7 @@
+#include "BoardIndicatorLayer.h"
+
+namespace LS {
+
+BoardIndicatorLayer::BoardIndicatorLayer(BoardScene *scene) : BoardLayer(false, scene) {}
+
+} // namespace LS

@@ -1,0 +1,25 @@
+#include "BoardObjectLayer.h"
+
+#include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardStandardObject.h"
+
+namespace LS {
+
+BoardObjectLayer::BoardObjectLayer(BoardScene *scene) : BoardLayer(true, scene) {}
+
+void BoardObjectLayer::handleMouseMoveEvent(QGraphicsSceneMouseEvent *) {}
+
+void BoardObjectLayer::handleMousePressEvent(QGraphicsSceneMouseEvent *) {}
+
+void BoardObjectLayer::handleMouseReleaseEvent(QGraphicsSceneMouseEvent *)
+{
+    if (!scene())
+        return;
+    const QList<QGraphicsItem *> selected = scene()->selectedItems();
+    for (QGraphicsItem *item : selected) {
+        if (auto *object = dynamic_cast<BoardStandardObject *>(item))
+            emit object->modified();
+    }
+}
+
+} // namespace LS

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "ClassroomWindow/Board/BoardGlobal.h"
+#include "ClassroomWindow/Board/BoardWritingData.h"
+
+#include <QGraphicsScene>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+
+namespace LS {
+
+class BoardBoundingLayer;
+class BoardIndicatorLayer;
+class BoardLayer;
+class BoardLayerObject;
+class BoardMouseIndicator;
+class BoardMultimediaLayer;
+class BoardObjectLayer;
+class BoardPenIndicator;
+class BoardStandardObject;
+class BoardView;
+class BoardWritingIndicator;
+class BoardWritingLayer;
+class IBoardMouseEventHandler;
+class PenEvent;
+
+// The content of one board: five layers, the pointer and writer markers, and the
+// routing of mouse, key and pen input by the current tool. Its parent is its view.
+class BoardScene : public QGraphicsScene
+{
+    Q_OBJECT
+public:
+    explicit BoardScene(QObject *parent);
+
+    BoardView *getView() const;
+    BoardAction getAction() const { return m_action; }
+    BoardObjectLayer *getObjectLayer() const { return m_objectLayer; }
+    BoardWritingLayer *getWritingLayer() const { return m_writingLayer; }
+    BoardBoundingLayer *getBoundingLayer() const { return m_boundingLayer; }
+    BoardIndicatorLayer *getIndicatorLayer() const { return m_indicatorLayer; }
+    BoardMultimediaLayer *getMultimediaLayer() const { return m_multimediaLayer; }
+    BoardPenIndicator *getPenIndicator() const { return m_penIndicator; }
+    BoardMouseIndicator *getMouseIndicator() const { return m_mouseIndicator; }
+
+    void setAction(BoardAction action);
+    void setAllOperable(bool operable);
+    void setPenOperable(bool operable);
+
+    // Squeezable objects hold their heavy content only while they are in view.
+    void squeeze();
+    void unsqueeze();
+    void addSqueezableObject(BoardLayerObject *object);
+
+    // An object built from a record of the room.
+    void addElement(BoardStandardObject *element);
+    // A removal made by another participant: silent.
+    void removeElement(BoardStandardObject *element);
+
+    // The pointer of a remote participant.
+    void showPointer();
+    void hidePointer();
+    void movePointer(const QPointF &position);
+
+    QRectF getSelectionBoundingRect() const;
+    void handlePenEvent(const PenEvent *event);
+
+signals:
+    void elementAdded(LS::BoardStandardObject *element);
+    void elementRemoved(LS::BoardStandardObject *element);
+    void pointerShow();
+    void pointerHide();
+    void pointerMove(QPointF point);
+    void writingErased(qlonglong uniqueId);
+    void writingWrited(LS::BoardWritingData data);
+
+public slots:
+    void fit();
+    void clean();
+    void activate();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void wheelEvent(QGraphicsSceneWheelEvent *event) override;
+    void helpEvent(QGraphicsSceneHelpEvent *event) override;
+
+private slots:
+    void onViewportChanged();
+
+private:
+    QRectF viewportRect() const;
+
+    BoardAction m_action = BoardActionNone;
+    BoardPenIndicator *m_penIndicator = nullptr;
+    BoardMouseIndicator *m_mouseIndicator = nullptr;
+    IBoardMouseEventHandler *m_currentMouseHandler = nullptr;
+    QHash<int, BoardWritingIndicator *> m_writingIndicators;
+    BoardObjectLayer *m_objectLayer = nullptr;
+    BoardWritingLayer *m_writingLayer = nullptr;
+    BoardBoundingLayer *m_boundingLayer = nullptr;
+    BoardIndicatorLayer *m_indicatorLayer = nullptr;
+    BoardMultimediaLayer *m_multimediaLayer = nullptr;
+    QList<BoardLayer *> m_allLayers;
+    QList<BoardLayer *> m_scaledLayers;
+    // Keyed by address; the guard tells whether the object still exists.
+    QHash<BoardLayerObject *, QPointer<BoardLayerObject>> m_inViewObjects;
+};
+
+} // namespace LS

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "ClassroomWindow/Board/BoardEventHandler.h"
+#include "ClassroomWindow/Board/BoardGlobal.h"
+#include "ClassroomWindow/Board/BoardOffset.h"
+
+#include <QGraphicsView>
+
+namespace LS {
+
+class BoardScene;
+class PenEvent;
+
+// The widget that shows one board. It owns the board's scene and event handler, carries
+// the board id under which the board is synchronised, and maps scene positions to the
+// page-relative positions used on the wire. Subclasses decide how the board is paged.
+class BoardView : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    BoardView(bool mousePassThrough, const QColor &background, QWidget *parent);
+    ~BoardView() override;
+
+    // Views created afterwards draw through an OpenGL viewport.
+    static void setOpenGLRendering(bool on);
+
+    short getId() const { return m_id; }
+    // Registers the board under its id; the id of the courseware that owns it.
+    void setId(short id);
+    BoardScene *getScene() const { return m_scene; }
+    BoardEventHandler *getEventHandler() const { return m_eventHandler; }
+    BoardAction getAction() const;
+    void setAction(BoardAction action);
+
+    void adjustSize(const QSize &size);
+    QRect getViewportRect() const;
+    QPoint getViewportOffset() const;
+    QSize getViewportSize() const;
+    int getHorizontalScrollBarPosition() const;
+    int getVerticalScrollBarPosition() const;
+    void setHorizontalScrollBarPosition(int position);
+    void setVerticalScrollBarPosition(int position);
+    void setScrollBarEnabled(bool enabled);
+
+    int getPageCount() const { return m_pageCount; }
+    double getPageRatio() const { return m_pageRatio; }
+    // A ratio of (nearly) zero stands for 16:9.
+    void setPageDetail(int count, double ratio);
+
+    virtual void setAllOperable(bool operable);
+    virtual void setPenOperable(bool operable);
+    bool isAllOperable() const { return m_allOperable; }
+    bool isPenOperable() const { return m_penOperable; }
+    virtual bool isReady() const;
+    virtual QPointF convertOffsetToPosition(const BoardOffset &offset) const = 0;
+    // Page -1 lets the view pick the page of the position.
+    virtual BoardOffset convertPositionToOffset(const QPointF &position, int page) const = 0;
+
+    void squeeze();
+    void unsqueeze();
+    // Pen events in the view's pixels; the scroll position is added here.
+    void handlePenEvent(const PenEvent *event);
+    void handleBoardSyncEvent(BoardSyncType type, unsigned int key, const BoardSyncEvent *event);
+
+signals:
+    void ready();
+    void yOffsetChanged(int offset);
+    void snapshotToBeUploaded(int id, QString icon);
+
+public slots:
+    void activate();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void tabletEvent(QTabletEvent *event) override;
+
+    // The conversions and the resize of a board of equal pages of the given height.
+    static QPointF pagedOffsetToPosition(const BoardOffset &offset, int pageHeight);
+    static BoardOffset pagedPositionToOffset(const QPointF &position, int page, int pageHeight);
+    // Keeps the same share of the board in view when its pages change height.
+    void resizePages(QResizeEvent *event, int pages, int &pageWidth, int &pageHeight);
+
+private:
+    void setCursorFromAction(BoardAction action);
+
+    short m_id = 0;
+    int m_pageCount = 0;
+    double m_pageRatio = 0.0;
+    bool m_allOperable = true;
+    bool m_penOperable = true;
+    const bool m_mousePassThrough;
+    BoardScene *m_scene = nullptr;
+    BoardEventHandler *m_eventHandler = nullptr;
+
+    static bool m_openGLRendering;
+};
+
+} // namespace LS

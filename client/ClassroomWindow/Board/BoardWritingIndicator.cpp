@@ -1,0 +1,69 @@
+#include "BoardWritingIndicator.h"
+
+#include "ClassroomWindow/Board/BoardGlobalData.h"
+#include "ClassroomWindow/Board/BoardGlobalResource.h"
+
+#include <QPainter>
+#include <QTimer>
+
+namespace LS {
+namespace {
+
+const int kMaxNameLength = 10;
+const int kNamePixelSize = 15;
+
+} // namespace
+
+BoardWritingIndicator::BoardWritingIndicator(int userId, BoardIndicatorLayer *layer)
+    : BoardIndicator(layer)
+{
+    BoardGlobalData *global = BoardGlobalData::getInstance();
+    m_pixmap = BoardGlobalResource::getInstance()->getPixmapResource(
+        global->isTeacher(userId) ? BoardGlobalResource::PenRed : BoardGlobalResource::PenBlue);
+    m_name = global->getUserNameById(userId);
+    if (m_name.size() > kMaxNameLength)
+        m_name = m_name.left(kMaxNameLength) + QStringLiteral("...");
+    m_hideTimer = new QTimer(this);
+    m_hideTimer->setSingleShot(true);
+    m_hideTimer->setInterval(kHideDelayMs);
+    connect(m_hideTimer, &QTimer::timeout, this, [this] { hide(); });
+}
+
+void BoardWritingIndicator::pixmapForColor(int color, QPixmap &pixmap)
+{
+    BoardGlobalResource::BoardResource pen;
+    if (BoardGlobalResource::penResource(color, pen))
+        pixmap = BoardGlobalResource::getInstance()->getPixmapResource(pen);
+}
+
+void BoardWritingIndicator::refresh(BoardColor color, const QPointF &position)
+{
+    setPos(position);
+    show();
+    m_hideTimer->start();
+    if (color == m_color)
+        return;
+    m_color = color;
+    m_textColor = castToColor(color);
+    pixmapForColor(color, m_pixmap);
+    update();
+}
+
+QRectF BoardWritingIndicator::rect() const
+{
+    return QRectF(-50, -50, 250, 200);
+}
+
+void BoardWritingIndicator::draw(QPainter *painter)
+{
+    if (!painter)
+        return;
+    painter->drawPixmap(0, 0, m_pixmap);
+    QFont font = painter->font();
+    font.setPixelSize(kNamePixelSize);
+    painter->setFont(font);
+    painter->setPen(m_textColor);
+    painter->drawText(QPointF(0, 50), m_name);
+}
+
+} // namespace LS

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ClassroomWindow/Board/BoardGlobal.h"
+#include "ClassroomWindow/Board/BoardIndicator.h"
+
+#include <QColor>
+#include <QPixmap>
+
+QT_BEGIN_NAMESPACE
+class QTimer;
+QT_END_NAMESPACE
+
+namespace LS {
+
+// A pen picture with the writer's name that follows another participant's strokes and
+// hides itself shortly after the last one.
+class BoardWritingIndicator : public BoardIndicator
+{
+    Q_OBJECT
+public:
+    BoardWritingIndicator(int userId, BoardIndicatorLayer *layer);
+
+    // A new segment of the writer ended at `position` (scene coordinates).
+    void refresh(BoardColor color, const QPointF &position);
+    QString getName() const { return m_name; }
+
+    QRectF rect() const override;
+    void draw(QPainter *painter) override;
+
+    // The pen picture of a colour code; other codes leave `pixmap` as it is.
+    static void pixmapForColor(int color, QPixmap &pixmap);
+
+    static const int kHideDelayMs = 500;
+
+private:
+    QPixmap m_pixmap;
+    QString m_name;
+    QColor m_textColor;
+    BoardColor m_color = BoardColorBlack;
+    QTimer *m_hideTimer = nullptr;
+};
+
+} // namespace LS

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFrame>
+
+namespace LS {
+
+// Laid over a courseware window whose content failed to load; offers a reload.
+class LoadFailPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit LoadFailPanel(QWidget *parent);
+
+signals:
+    void signal_reload();
+};
+
+} // namespace LS
