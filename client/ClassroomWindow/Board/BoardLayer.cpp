@@ -77,7 +77,15 @@ QSizeF BoardLayer::transformFromScaled(const QSizeF &size) const
 
 QRectF BoardLayer::rect() const
 {
-    return transformToScaled(getSceneRect());
+    // A scene without an explicit rectangle measures its items, layers included; the
+    // layer then adds nothing instead of asking the scene again.
+    static bool measuring = false;
+    if (measuring)
+        return QRectF();
+    measuring = true;
+    const QRectF area = transformToScaled(getSceneRect());
+    measuring = false;
+    return area;
 }
 
 void BoardLayer::draw(QPainter *) {}

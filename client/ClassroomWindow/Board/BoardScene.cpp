@@ -70,6 +70,16 @@ BoardView *BoardScene::getView() const
     return qobject_cast<BoardView *>(parent());
 }
 
+void BoardScene::setSceneRect(const QRectF &rect)
+{
+    QGraphicsScene::setSceneRect(rect.isNull() ? QRectF(0, 0, -1, -1) : rect);
+}
+
+void BoardScene::setSceneRect(qreal x, qreal y, qreal width, qreal height)
+{
+    setSceneRect(QRectF(x, y, width, height));
+}
+
 void BoardScene::setAction(BoardAction action)
 {
     const BoardAction old = m_action;

@@ -34,6 +34,10 @@ public:
     explicit BoardScene(QObject *parent);
 
     BoardView *getView() const;
+    // A null rectangle stands for an empty board: it must not let the scene grow with
+    // its items, as QGraphicsScene would.
+    void setSceneRect(const QRectF &rect);
+    void setSceneRect(qreal x, qreal y, qreal width, qreal height);
     BoardAction getAction() const { return m_action; }
     BoardObjectLayer *getObjectLayer() const { return m_objectLayer; }
     BoardWritingLayer *getWritingLayer() const { return m_writingLayer; }

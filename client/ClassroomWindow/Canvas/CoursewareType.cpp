@@ -3,6 +3,31 @@
 #include <utility>
 
 namespace LS {
+namespace {
+
+const int kStandardWidth = 19200;
+const int kStandardHeight = 10800;
+
+quint16 g_maxCoursewareId = 0;
+quint16 g_maxZOrderId = 0;
+int g_localWidth = 0;
+int g_localHeight = 0;
+
+int toStandard(int value, int standard, int local)
+{
+    if (local == 0)
+        return value;
+    return static_cast<int>(static_cast<qint64>(value) * standard / local);
+}
+
+int fromStandard(int value, int standard, int local)
+{
+    if (local == 0)
+        return value;
+    return static_cast<int>(static_cast<qint64>(value) * local / standard);
+}
+
+} // namespace
 
 const QSet<QString> CW_IMAGE_SUFFIXES = {QStringLiteral("bmp"), QStringLiteral("png"),
                                          QStringLiteral("jpg"), QStringLiteral("jpeg")};
@@ -33,6 +58,82 @@ CoursewareType GetCoursewareTypeBySuffix(const QString &suffix)
             return kind.second;
     }
     return CW_UNKNOWN;
+}
+
+void SetMaxCoursewareId(quint16 id)
+{
+    g_maxCoursewareId = id;
+}
+
+quint16 GetCurrMaxCoursewareId()
+{
+    return g_maxCoursewareId;
+}
+
+quint16 GenerateCoursewareId()
+{
+    return ++g_maxCoursewareId;
+}
+
+void SetMaxZOrderId(quint16 id)
+{
+    g_maxZOrderId = id;
+}
+
+quint16 GetCurrMaxZOrderId()
+{
+    return g_maxZOrderId;
+}
+
+quint16 GenerateZOrderId()
+{
+    return ++g_maxZOrderId;
+}
+
+void SetLocalViewSize(int width, int height)
+{
+    g_localWidth = width;
+    g_localHeight = height;
+}
+
+int TransformXToStandard(int x)
+{
+    return toStandard(x, kStandardWidth, g_localWidth);
+}
+
+int TransformYToStandard(int y)
+{
+    return toStandard(y, kStandardHeight, g_localHeight);
+}
+
+double TransformXToStandardReal(double x)
+{
+    return g_localWidth == 0 ? x : x * kStandardWidth / g_localWidth;
+}
+
+double TransformYToStandardReal(double y)
+{
+    return g_localHeight == 0 ? y : y * kStandardHeight / g_localHeight;
+}
+
+int TransformXFromStandard(int x)
+{
+    return fromStandard(x, kStandardWidth, g_localWidth);
+}
+
+int TransformYFromStandard(int y)
+{
+    return fromStandard(y, kStandardHeight, g_localHeight);
+}
+
+double TransformXFromStandardReal(double x)
+{
+    return g_localWidth == 0 ? x : g_localWidth * x / kStandardWidth;
+}
+
+double TransformYFromStandardReal(double y)
+{
+    return g_localHeight == 0 ? y : g_localHeight * y / kStandardHeight;
 }
 
 } // namespace LS
