@@ -108,18 +108,32 @@ void BoardGlobalData::setUnitIdBase(int base)
     m_unitIdBase = base;
 }
 
+int BoardGlobalData::lastObjectIdOfBlock() const
+{
+    // Ids past 65535 would wrap into other users' blocks.
+    return qMin(m_objectIdLimit, kHighestObjectId);
+}
+
+bool BoardGlobalData::hasObjectIdsLeft() const
+{
+    return isObjectIdBaseLimitValid() && m_objectIdBase >= 0 &&
+           m_objectIdBase < lastObjectIdOfBlock();
+}
+
 quint16 BoardGlobalData::newObjectId()
 {
-    if (!isObjectIdBaseLimitValid() || m_objectIdBase < 0)
-        return 0;
-    // Ids past 65535 would wrap into other users' blocks.
-    const int last = qMin(m_objectIdLimit, kHighestObjectId);
-    if (m_objectIdBase >= last) {
-        requestNextObjectIdBlock();
-        return 0;
+    if (!hasObjectIdsLeft()) {
+        if (m_nextObjectIdBase == -1 || m_nextObjectIdLimit == -1) {
+            if (isObjectIdBaseLimitValid())
+                requestNextObjectIdBlock();
+            return 0;
+        }
+        useObjectIdBlock(m_nextObjectIdBase, m_nextObjectIdLimit);
+        if (!hasObjectIdsLeft())
+            return 0;
     }
     ++m_objectIdBase;
-    if (last - m_objectIdBase <= m_objectIdReserve)
+    if (lastObjectIdOfBlock() - m_objectIdBase <= m_objectIdReserve)
         requestNextObjectIdBlock();
     return static_cast<quint16>(m_objectIdBase);
 }
@@ -134,12 +148,25 @@ void BoardGlobalData::requestNextObjectIdBlock()
     ZoneFrameWrapper::GetInstance()->RequestBoardObjectIdBlock();
 }
 
-void BoardGlobalData::setObjectIdBaseLimitValue(int base, int limit)
+void BoardGlobalData::useObjectIdBlock(int base, int limit)
 {
     m_objectIdBase = base;
     m_objectIdLimit = limit;
     m_objectIdReserve = qMax(1, (limit - base) / 10);
+    m_nextObjectIdBase = -1;
+    m_nextObjectIdLimit = -1;
     m_objectIdBlockRequested = false;
+}
+
+void BoardGlobalData::setObjectIdBaseLimitValue(int base, int limit)
+{
+    // The block asked for ahead of time waits until the current one is used up.
+    if (m_objectIdBlockRequested && hasObjectIdsLeft()) {
+        m_nextObjectIdBase = base;
+        m_nextObjectIdLimit = limit;
+        return;
+    }
+    useObjectIdBlock(base, limit);
 }
 
 bool BoardGlobalData::isObjectIdBaseLimitValid() const
@@ -238,6 +265,8 @@ void BoardGlobalData::reset()
     m_objectIdBase = -1;
     m_objectIdLimit = -1;
     m_objectIdReserve = 0;
+    m_nextObjectIdBase = -1;
+    m_nextObjectIdLimit = -1;
     m_objectIdBlockRequested = false;
     m_pendingZObjects.clear();
     m_aiTestDirectory.clear();

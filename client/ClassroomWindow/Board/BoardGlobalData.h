@@ -39,6 +39,7 @@ public:
     // The next id of the granted object-id block, (base, limit] within 1..65535; 0 when
     // no block is known or it is used up. Asks for the next block once before it runs out.
     quint16 newObjectId();
+    // A block granted while the current one still has ids is kept for when it runs out.
     void setObjectIdBaseLimitValue(int base, int limit);
     bool isObjectIdBaseLimitValid() const;
 
@@ -76,7 +77,10 @@ private:
     ~BoardGlobalData() override;
 
     bool findUser(int uid, Zontra::UserInfo &out) const;
+    int lastObjectIdOfBlock() const;
+    bool hasObjectIdsLeft() const;
     void requestNextObjectIdBlock();
+    void useObjectIdBlock(int base, int limit);
 
     int m_textSize;
     int m_writingWidth;
@@ -87,6 +91,8 @@ private:
     int m_objectIdLimit = -1;
     // Ids left in the block when the next one is asked for.
     int m_objectIdReserve = 0;
+    int m_nextObjectIdBase = -1;
+    int m_nextObjectIdLimit = -1;
     bool m_objectIdBlockRequested = false;
     // Guarded: an object deleted outright must never receive a grant.
     QList<QPointer<BoardStandardObject>> m_pendingZObjects;

@@ -45,6 +45,7 @@ private slots:
     void unitIds();
     void objectIds_data();
     void objectIds();
+    void nextObjectIdBlockWaitsItsTurn();
     void toolSettingsSignals();
     void zOrderGrantsSkipDestroyedObjects();
     void strokeCaptureFolders();
@@ -239,6 +240,25 @@ void tst_BoardModel::objectIds()
     for (int i = 0; i < ids.size(); ++i)
         handed.append(data->newObjectId());
     QCOMPARE(handed, ids);
+}
+
+void tst_BoardModel::nextObjectIdBlockWaitsItsTurn()
+{
+    BoardGlobalData *data = BoardGlobalData::getInstance();
+    data->setObjectIdBaseLimitValue(100, 103);
+    QCOMPARE(data->newObjectId(), quint16(101));
+    QCOMPARE(data->newObjectId(), quint16(102)); // one left: the next block is asked for
+    // Granted while 103 is still free: it waits for 103 to be used.
+    data->setObjectIdBaseLimitValue(200, 202);
+    QCOMPARE(data->newObjectId(), quint16(103));
+    QCOMPARE(data->newObjectId(), quint16(201));
+    QCOMPARE(data->newObjectId(), quint16(202));
+    QCOMPARE(data->newObjectId(), quint16(0));
+    // A block set with nothing asked for replaces the current one at once.
+    data->setObjectIdBaseLimitValue(300, 310);
+    QCOMPARE(data->newObjectId(), quint16(301));
+    data->setObjectIdBaseLimitValue(400, 410);
+    QCOMPARE(data->newObjectId(), quint16(401));
 }
 
 void tst_BoardModel::toolSettingsSignals()
