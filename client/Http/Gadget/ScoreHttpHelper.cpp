@@ -2,7 +2,6 @@
 
 #include "Http/Global/GlobalNetworkManager.h"
 #include "Http/Global/HttpReply.h"
-#include "Http/Global/HttpUtil.h"
 #include "Http/Global/JSONValueConverter.h"
 
 #include "Common/DomainConfig.h"
@@ -34,17 +33,10 @@ QJsonArray unsignedUids(const QVector<unsigned int> &uids)
     return array;
 }
 
-// The engine inflates only the bodies whose headers it keeps, which a POST's are not;
-// a gzip answer is unpacked here (anything else passes unchanged).
-QByteArray bodyOf(const HttpReply *reply)
-{
-    return HttpUtil::uncompressByteResp(reply->resp());
-}
-
 // Reads the common pair, then the record's own members, into a fresh record.
 template<typename R> R parseRecord(const HttpReply *reply)
 {
-    const QByteArray body = bodyOf(reply);
+    const QByteArray body = reply->resp();
     R record;
     JSONValueConverter<ScoreCommonResponse>().Convert(body, &record);
     JSONValueConverter<R>().Convert(body, &record);
@@ -54,7 +46,7 @@ template<typename R> R parseRecord(const HttpReply *reply)
 ScoreCommonResponse parseCommon(const HttpReply *reply)
 {
     ScoreCommonResponse record;
-    JSONValueConverter<ScoreCommonResponse>().Convert(bodyOf(reply), &record);
+    JSONValueConverter<ScoreCommonResponse>().Convert(reply->resp(), &record);
     return record;
 }
 

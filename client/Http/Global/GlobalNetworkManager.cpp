@@ -113,19 +113,10 @@ void GlobalNetworkManager::sendToClient(const HttpRequest &request,
     const QPointer<HttpHelperBase> receiver(client);
     // A client destroyed meanwhile gets nothing; its reply is still released.
     connect(reply, &HttpReply::finished, manager, [reply, receiver] {
-        if (!receiver) {
+        if (receiver)
+            receiver->onReply(reply);
+        else
             reply->deleteLater();
-            return;
-        }
-        if (ifCompressedEncoding(reply) && !inflateBody(reply)) {
-            // Refused like a failed transfer: the error first, then the end.
-            receiver->onNetError(reply);
-            if (!receiver) {
-                reply->deleteLater();
-                return;
-            }
-        }
-        receiver->onReply(reply);
     });
     connect(reply, &HttpReply::netError, manager, [reply, receiver] {
         if (receiver)
@@ -204,7 +195,17 @@ void GlobalNetworkManager::onHttpReplyTerminated(HttpReply *reply, int reason)
     } else if (reason == 1) {
         emit reply->progressStopped();
     } else if (reason == 0) {
-        emit reply->finished();
+        // Every caller gets the body inflated, whoever connected to the reply.
+        if (reply->method() != HttpReply::Download && ifCompressedEncoding(reply) &&
+            !inflateBody(reply)) {
+            // Refused like a failed transfer: the error first, then the end.
+            const QPointer<HttpReply> guard(reply);
+            emit reply->netError();
+            if (guard)
+                emit reply->finished();
+        } else {
+            emit reply->finished();
+        }
     }
     checkNetworkState(code);
 }

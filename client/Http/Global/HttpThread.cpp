@@ -299,6 +299,9 @@ void HttpThread::mkHttpGet(CURL *easy, HttpReply *reply)
 void HttpThread::mkHttpPost(CURL *easy, HttpReply *reply)
 {
     mkCommon(easy, reply);
+    // The headers tell whether the body comes gzip-compressed.
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpThread::headerFunc);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, reply);
     const QByteArray &body = reply->request().content();
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, long(body.size()));

@@ -177,6 +177,8 @@ private slots:
     void headerLinesOnTheWire();
     void helperOutcome_data();
     void helperOutcome();
+    void everyReplyInflated_data();
+    void everyReplyInflated();
     void fatalStatus401();
     void failoverToThirdHost();
     void allHostsDownAndNetworkState();
@@ -275,10 +277,10 @@ void tst_HttpTransfers::engineOutcome_data()
     QTest::newRow("get 404 keeps body")
         << int(HttpReply::Get) << ScriptedReply::text("missing", 404) << false << 0 << 0 << 404
         << QByteArray("missing") << true;
-    QTest::newRow("post headers not kept") << int(HttpReply::Post) << ok << false << 0 << 0 << 200
-                                           << QByteArray("{\"code\":0}") << false;
+    QTest::newRow("post headers kept") << int(HttpReply::Post) << ok << false << 0 << 0 << 200
+                                       << QByteArray("{\"code\":0}") << true;
     QTest::newRow("post 500") << int(HttpReply::Post) << ScriptedReply::json("{}", 500) << false
-                              << 0 << 0 << 500 << QByteArray("{}") << false;
+                              << 0 << 0 << 500 << QByteArray("{}") << true;
     QTest::newRow("dropped connection") << int(HttpReply::Get) << dropped << false << 2
                                         << int(CURLE_GOT_NOTHING) << 0 << QByteArray() << false;
     QTest::newRow("truncated body") << int(HttpReply::Get) << cut << false << 2
@@ -498,6 +500,77 @@ void tst_HttpTransfers::helperOutcome()
     QTest::qWait(50);
     QCOMPARE(client.bodies, bodies);
     QCOMPARE(client.netErrors, netErrors);
+}
+
+void tst_HttpTransfers::everyReplyInflated_data()
+{
+    QTest::addColumn<bool>("useGet");
+    QTest::addColumn<bool>("ownReceiver"); // post()/get() and finished, not a helper
+    QTest::addColumn<ScriptedReply>("answer");
+    QTest::addColumn<bool>("refused");
+
+    const QByteArray json = "{\"code\":0,\"msg\":\"压缩\"}";
+    ScriptedReply packed = ScriptedReply::json(json);
+    packed.gzip = true;
+    ScriptedReply bomb = ScriptedReply::json(gzipBomb());
+    bomb.setHeader("Content-Encoding", "gzip");
+    for (const bool useGet : {true, false}) {
+        for (const bool own : {true, false}) {
+            const QByteArray name =
+                QByteArray(useGet ? "get" : "post") + (own ? ", own receiver" : ", helper");
+            QTest::newRow(QByteArray(name + ", plain").constData())
+                << useGet << own << ScriptedReply::json(json) << false;
+            QTest::newRow(QByteArray(name + ", gzip").constData())
+                << useGet << own << packed << false;
+            QTest::newRow(QByteArray(name + ", gzip bomb").constData())
+                << useGet << own << bomb << true;
+        }
+    }
+}
+
+// Every GET and POST reply reaches whoever listens inflated, with its headers kept; one
+// that would inflate past the bound is a failure.
+void tst_HttpTransfers::everyReplyInflated()
+{
+    QFETCH(bool, useGet);
+    QFETCH(bool, ownReceiver);
+    QFETCH(ScriptedReply, answer);
+    QFETCH(bool, refused);
+
+    const QByteArray json = "{\"code\":0,\"msg\":\"压缩\"}";
+    m_service.addRoute(QStringLiteral("*"), QStringLiteral("/api/v1/call"), answer);
+    const QString url = m_service.baseUrl() + QStringLiteral("api/v1/call");
+    QList<QByteArray> bodies;
+    int netErrors = 0;
+    if (ownReceiver) {
+        LS::HttpRequest request;
+        request.setUrl(url);
+        request.setData("{}");
+        HttpReply *reply = useGet ? m_manager->get(request) : m_manager->post(request);
+        QObject receiver;
+        bool finished = false;
+        connect(reply, &HttpReply::netError, &receiver, [&] { ++netErrors; });
+        connect(reply, &HttpReply::finished, &receiver, [&] {
+            finished = true;
+            QVERIFY(reply->respHeaders().contains("Content-Type"));
+            if (!reply->hasError())
+                bodies << reply->resp();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(finished, kWaitMs);
+        delete reply;
+    } else {
+        TestClient client;
+        if (useGet)
+            LS::GlobalNetworkManager::getUrlRequest(url, &client);
+        else
+            LS::GlobalNetworkManager::postJsonRequest(url, "{}", &client);
+        QTRY_VERIFY_WITH_TIMEOUT(!client.bodies.isEmpty() || client.netErrors > 0, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(client.last.isNull(), kWaitMs);
+        bodies = client.bodies;
+        netErrors = client.netErrors;
+    }
+    QCOMPARE(bodies, refused ? QList<QByteArray>() : QList<QByteArray>{json});
+    QCOMPARE(netErrors, refused ? 1 : 0);
 }
 
 void tst_HttpTransfers::fatalStatus401()
