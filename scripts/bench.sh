@@ -8,8 +8,9 @@ build="${LS_BENCH_BUILD_DIR:-$root/build-bench}"
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLS_BUILD_BENCHMARKS=ON
 cmake --build "$build" --parallel "$(nproc)"
-# Programs only: the folder also holds the build's own sub-folders.
-for bench in "$build"/bench/*; do
+# The benchmarks only: the folder also holds their helper programs and the build's own
+# sub-folders.
+for bench in "$build"/bench/bench_*; do
     [ -f "$bench" ] && [ -x "$bench" ] || continue
     name=$(basename "$bench")
     echo "== $name"
