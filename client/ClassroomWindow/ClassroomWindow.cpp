@@ -1,5 +1,8 @@
 #include "ClassroomWindow.h"
 
+#include "ClassroomWindow/Board/BoardGlobalData.h"
+#include "ClassroomWindow/Board/BoardViewManager.h"
+
 namespace LS {
 namespace {
 
@@ -14,6 +17,9 @@ ClassroomWindow::ClassroomWindow(QWidget *parent) : MovableFramelessDlg(parent)
 
 ClassroomWindow::~ClassroomWindow()
 {
+    // The board settings, id blocks and the registry of boards end with the class.
+    BoardGlobalData::getInstance()->reset();
+    BoardViewManager::getInstance()->reset();
     if (g_currentClassroom == this)
         g_currentClassroom = nullptr;
 }

@@ -1,8 +1,10 @@
 # The whiteboard engine: its encodings and counters, and its scene, views and markers.
-add_ls_test(tst_boardmodel SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardmodel.cpp LIBS ls_client)
-add_ls_test(tst_boardscene SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardscene.cpp LIBS ls_client)
-target_include_directories(tst_boardscene PRIVATE ${CMAKE_SOURCE_DIR}/tests/auto/client/Common)
-target_compile_definitions(tst_boardscene PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
+add_ls_test(tst_board
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_board.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_boardmodel.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tst_boardscene.cpp
+    LIBS ls_client)
+target_include_directories(tst_board PRIVATE ${CMAKE_SOURCE_DIR}/tests/auto/client/Common)
+target_compile_definitions(tst_board PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
 # The board in a room: identities and object-id blocks, on the room fixture.
 if(TARGET ls_testservice)
     add_ls_test(tst_boardroom SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardroom.cpp

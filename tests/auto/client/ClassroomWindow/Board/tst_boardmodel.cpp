@@ -4,6 +4,7 @@
 #include "ClassroomWindow/Board/BoardStandardObject.h"
 #include "ClassroomWindow/Board/PenEvent.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "ClassroomWindow/ClassroomWindow.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -49,6 +50,7 @@ private slots:
     void toolSettingsSignals();
     void zOrderGrantsSkipDestroyedObjects();
     void strokeCaptureFolders();
+    void leavingTheClassResetsTheBoard();
     void picturesAndCursors();
 
     void penEvents_data();
@@ -357,6 +359,21 @@ void tst_BoardModel::strokeCaptureFolders()
     QVERIFY(data->getAITestDirectory().isEmpty());
 }
 
+void tst_BoardModel::leavingTheClassResetsTheBoard()
+{
+    BoardGlobalData *data = BoardGlobalData::getInstance();
+    auto *classroom = new ClassroomWindow;
+    data->setWritingWidth(14);
+    data->setWritingColor(castToColor(BoardColorGreen));
+    data->setObjectIdBaseLimitValue(100, 200);
+    data->setUnitIdBase(9);
+    delete classroom;
+    QCOMPARE(data->getWritingWidth(), 4);
+    QCOMPARE(data->getWritingColor(), castToColor(BoardColorBlue));
+    QVERIFY(!data->isObjectIdBaseLimitValid());
+    QCOMPARE(data->newUnitId(), 1u);
+}
+
 void tst_BoardModel::picturesAndCursors()
 {
     BoardGlobalResource *resources = BoardGlobalResource::getInstance();
@@ -440,5 +457,9 @@ void tst_BoardModel::penEventCopies()
     QCOMPARE(scaled.getWidth(), 0.5);
 }
 
-QTEST_MAIN(tst_BoardModel)
+QObject *createBoardModelTest()
+{
+    return new tst_BoardModel;
+}
+
 #include "tst_boardmodel.moc"

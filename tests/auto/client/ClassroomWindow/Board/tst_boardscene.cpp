@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
@@ -136,6 +137,7 @@ private slots:
     void passThroughWhileNoTool();
     void plainBoardPageBar();
     void resizeKeepsThePage();
+    void wheelScrollsOnlyTheWhiteboard();
 
     void markerHideTimers();
     void markerPictures();
@@ -652,6 +654,26 @@ void tst_BoardScene::resizeKeepsThePage()
     QCOMPARE(layer->getLayerPosition(), 675);
 }
 
+void tst_BoardScene::wheelScrollsOnlyTheWhiteboard()
+{
+    // The scene leaves the wheel to the view: the whiteboard scrolls, a layer board turns
+    // its pages only when told to.
+    PlainBoardView plain(nullptr);
+    plain.resize(800, 450);
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    auto layer = layerView();
+    QVERIFY(layer);
+    for (BoardView *view :
+         {static_cast<BoardView *>(&plain), static_cast<BoardView *>(layer.get())}) {
+        QWheelEvent wheel(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view->viewport(), &wheel);
+    }
+    QVERIFY(plain.getBoardPosition() > 0);
+    QCOMPARE(layer->getLayerPosition(), 0);
+}
+
 void tst_BoardScene::markerHideTimers()
 {
     LayerBoardView view(nullptr);
@@ -729,5 +751,9 @@ void tst_BoardScene::grabPlainBoard()
     QVERIFY(image.pixelColor(bar.left() + 4, bar.center().y()).lightness() < 200);
 }
 
-QTEST_MAIN(tst_BoardScene)
+QObject *createBoardSceneTest()
+{
+    return new tst_BoardScene;
+}
+
 #include "tst_boardscene.moc"

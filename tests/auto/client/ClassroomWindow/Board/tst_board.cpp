@@ -1,0 +1,21 @@
+#include <QApplication>
+#include <QtTest>
+
+#include <memory>
+
+QObject *createBoardModelTest();
+QObject *createBoardSceneTest();
+
+// The whiteboard engine's tests share one executable: its encodings and counters, then
+// its scene, views and markers.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    int failed = 0;
+    for (auto create : {createBoardModelTest, createBoardSceneTest}) {
+        std::unique_ptr<QObject> test(create());
+        failed += QTest::qExec(test.get(), argc, argv);
+    }
+    return failed;
+}
