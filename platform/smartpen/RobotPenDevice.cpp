@@ -1,0 +1,5 @@
+#include "RobotPenDevice.h"
+
+#include <utility>
+
+RobotPenDevice::RobotPenDevice(std::string name) : m_name(std::move(name)) {}
