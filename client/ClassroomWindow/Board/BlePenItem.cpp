@@ -13,6 +13,8 @@ namespace {
 
 const int kMarkSize = 10;
 const int kSideSpace = 15;
+// Room for a name beside one mark, with a small gap before it.
+const int kNameWidth = BlePenItem::kWidth - 2 * kSideSpace - kMarkSize - 4;
 
 } // namespace
 
@@ -54,7 +56,11 @@ BlePenItem::BlePenItem(const BleItemData &data, QWidget *parent) : QFrame(parent
 
 void BlePenItem::SetPenName(const QString &name)
 {
-    m_nameLabel->setText(name);
+    // A long name is shortened rather than pushed under the marks.
+    m_nameLabel->ensurePolished();
+    const QString shown = m_nameLabel->fontMetrics().elidedText(name, Qt::ElideRight, kNameWidth);
+    m_nameLabel->setText(shown);
+    m_nameLabel->setToolTip(shown == name ? QString() : name);
 }
 
 void BlePenItem::SetPenState(BlePenState state)

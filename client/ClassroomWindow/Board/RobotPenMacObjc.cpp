@@ -155,6 +155,10 @@ void RobotPenMacObjc::getDeviceState(int state)
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             _connectDevice.reset();
+            // A pen that drops mid-stroke sends no up: its last position must not be
+            // joined to the first point after it comes back.
+            _last_point_x = -1;
+            _last_point_y = -1;
         }
         notify([](IRobotPenEngineListener *cb) { cb->OnRobotPenDisConnected(); });
         break;
