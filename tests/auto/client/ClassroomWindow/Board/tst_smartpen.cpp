@@ -102,7 +102,9 @@ public:
                                                        QPointF(d.x2, d.y2), d.pressure, d.width));
     }
 
-    QList<int> actions; // as they reached the board, GUI thread only
+    // As they reached the board, and since the last point update; GUI thread only.
+    QList<int> actions;
+    QElapsedTimer lastSample;
 
 protected:
     void customEvent(QEvent *event) override
@@ -112,6 +114,8 @@ protected:
         QVERIFY(QThread::currentThread() == qApp->thread());
         const auto *pen = static_cast<PenEvent *>(event);
         actions << pen->getAction();
+        if (pen->isUsing())
+            lastSample.start();
         if (!pen->isUsing()) {
             m_board->handlePenEvent(pen);
             return;
@@ -413,14 +417,15 @@ void tst_SmartPen::replacedListenerHearsNoMore()
     searchWith({"P1"});
     QVERIFY(m_engine.ConnectDev(0));
     m_engine.SetEventCb(&slow);
-    for (int i = 0; i < 200; ++i)
+    const int points = 1000;
+    for (int i = 0; i < points; ++i)
         RobotPenTest::sendPoint(2, 100 + i, 100);
     QTRY_VERIFY(slow.heard > 10);
     m_engine.SetEventCb(nullptr);
     slow.gone = true;
     RobotPenTest::flush();
     QCOMPARE(slow.late.load(), 0);
-    QVERIFY(slow.heard < 199);
+    QVERIFY(slow.heard < points - 1);
 }
 
 void tst_SmartPen::samplesReachABoard()
@@ -452,8 +457,6 @@ void tst_SmartPen::samplesReachABoard()
     RobotPenTest::sendPoint(3, 7000, 4000);
     RobotPenTest::flush();
     QTRY_COMPARE(canvas.actions.size(), 5);
-    QElapsedTimer quiet;
-    quiet.start();
     QCOMPARE(canvas.actions, QList<int>({PenEvent::Hovering, PenEvent::Down, PenEvent::Writing,
                                          PenEvent::Writing, PenEvent::Up}));
     QCOMPARE(indicator->pos(), QPointF(610, 340));
@@ -462,7 +465,7 @@ void tst_SmartPen::samplesReachABoard()
     QTest::qWait(1000);
     QVERIFY(indicator->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!indicator->isVisible(), 6000);
-    QVERIFY(quiet.elapsed() >= coarse(BoardPenIndicator::kHideDelayMs));
+    QVERIFY(canvas.lastSample.elapsed() >= coarse(BoardPenIndicator::kHideDelayMs));
     m_engine.SetEventCb(nullptr);
     SetLocalViewSize(0, 0);
 }
