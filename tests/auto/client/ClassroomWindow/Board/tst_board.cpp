@@ -5,15 +5,16 @@
 
 QObject *createBoardModelTest();
 QObject *createBoardSceneTest();
+QObject *createSmartPenTest();
 
-// The whiteboard engine's tests share one executable: its encodings and counters, then
-// its scene, views and markers.
+// The whiteboard engine's tests share one executable: its encodings and counters, its
+// scene, views and markers, then smart pens.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH
     int failed = 0;
-    for (auto create : {createBoardModelTest, createBoardSceneTest}) {
+    for (auto create : {createBoardModelTest, createBoardSceneTest, createSmartPenTest}) {
         std::unique_ptr<QObject> test(create());
         failed += QTest::qExec(test.get(), argc, argv);
     }

@@ -627,5 +627,9 @@ void tst_SmartPen::grabPicker()
     saveGrab(&searching, QStringLiteral("ble-pen-view-searching.png"));
 }
 
-QTEST_MAIN(tst_SmartPen)
+QObject *createSmartPenTest()
+{
+    return new tst_SmartPen;
+}
+
 #include "tst_smartpen.moc"
