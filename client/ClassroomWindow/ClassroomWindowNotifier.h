@@ -18,6 +18,8 @@ signals:
     void currentClassroomWindowChanged(const LS::ClassroomWindow *window);
     void classroomWindowClosed();
     void classroomCourseOver();
+    // The classroom window has gone after a forced logout closed it.
+    void closeForforceLogout();
 
 private:
     ClassroomWindowNotifier() = default;

@@ -1,0 +1,82 @@
+#include "FileSystemTransStateMsgBox.h"
+
+#include "Common/CommonTitleBar.h"
+
+#include "Base/Locale.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace LS {
+namespace {
+
+QString text(const char *id)
+{
+    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
+}
+
+QLabel *addLabel(QVBoxLayout *layout,
+                 const QString &content,
+                 const char *objectName,
+                 Qt::Alignment alignment = Qt::AlignHCenter)
+{
+    auto *label = new QLabel(content, layout->parentWidget());
+    label->setObjectName(QLatin1String(objectName));
+    layout->addWidget(label, 0, alignment);
+    return label;
+}
+
+} // namespace
+
+FileSystemTransStateMsgBox::FileSystemTransStateMsgBox(const QString &fileName,
+                                                       int resultCode,
+                                                       const QString &resultMsg,
+                                                       QWidget *parent)
+    : MaskLayerDlg(parent), m_fileName(fileName)
+{
+    Q_UNUSED(resultCode)
+    setObjectName(QStringLiteral("FileSystemTransStateMsgBox"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(420, 420);
+    SetDisplayBtns(CloseBtn);
+
+    auto *layout = new QVBoxLayout(m_contentFrame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *titleBar = new CommonTitleBar(m_contentFrame);
+    titleBar->SetTitle(text("IDS_TIP"));
+    layout->addWidget(titleBar);
+    layout->addSpacing(27);
+
+    QLabel *headline = addLabel(layout, QString(), "FileSystemTransStateMsgBox_16px");
+    const QString elided = headline->fontMetrics().elidedText(fileName, Qt::ElideMiddle, 240);
+    headline->setText(
+        text("IDS_FILE_TRANS_FAILED").arg(QLatin1Char('"') + elided + QStringLiteral("\" ")));
+    layout->addSpacing(15);
+    // The reason by result code comes with the cloud-drive table; the service's own
+    // message is shown when it gave one.
+    m_detail = resultMsg.isEmpty() ? text("IDS_FS_TOOL_TIP_LINE1_V3") : resultMsg;
+    addLabel(layout, m_detail, "FileSystemTransStateMsgBox_14px");
+    layout->addSpacing(40);
+
+    auto *hints = new QVBoxLayout;
+    hints->setContentsMargins(30, 0, 0, 0);
+    hints->setSpacing(0);
+    const char *lines[] = {"IDS_FS_TOOL_TIP_LINE2", "IDS_FS_TOOL_TIP_LINE3",
+                           "IDS_FS_TOOL_TIP_LINE4", "IDS_FS_TOOL_TIP_LINE5",
+                           "IDS_FS_TOOL_TIP_LINE6", "IDS_FS_TOOL_TIP_LINE7",
+                           "IDS_FS_TOOL_TIP_LINE8"};
+    for (const char *line : lines) {
+        // The seventh line continues the sixth.
+        if (line != lines[0] && qstrcmp(line, "IDS_FS_TOOL_TIP_LINE7") != 0)
+            hints->addSpacing(10);
+        auto *label = new QLabel(text(line), m_contentFrame);
+        label->setObjectName(QStringLiteral("FileSystemTransStateMsgBox_12px"));
+        hints->addWidget(label);
+    }
+    layout->addLayout(hints);
+    layout->addStretch();
+}
+
+} // namespace LS

@@ -1,0 +1,41 @@
+#include "NickNameValidator.h"
+
+#include <QRegularExpression>
+
+namespace LS {
+namespace {
+
+const int kMaxWeight = 12;
+
+bool isLetter(QChar c)
+{
+    const QChar::Category category = c.category();
+    return category == QChar::Letter_Uppercase || category == QChar::Letter_Lowercase;
+}
+
+int weightOf(const QString &name)
+{
+    int weight = 0;
+    for (QChar c : name)
+        weight += isLetter(c) ? 1 : 2;
+    return weight;
+}
+
+} // namespace
+
+NickNameValidator::NickNameValidator(QObject *parent) : QValidator(parent) {}
+
+QValidator::State NickNameValidator::validate(QString &input, int &) const
+{
+    return validateName(input, true) ? Acceptable : Invalid;
+}
+
+bool NickNameValidator::validateName(const QString &name, bool allowEmpty)
+{
+    if (name.isEmpty())
+        return allowEmpty;
+    static const QRegularExpression rule(QStringLiteral("^([\\x{4E00}-\\x{9FA5}]|[a-zA-Z])*$"));
+    return rule.match(name).hasMatch() && weightOf(name) <= kMaxWeight;
+}
+
+} // namespace LS
