@@ -77,8 +77,10 @@ void AboutDlg::showEvent(QShowEvent *event)
 {
     s_logoClicksLeft = kLogoClicks;
     m_logo->move(kLogoPos);
-    setFocus();
     MaskLayerDlg::showEvent(event);
+    // The space bar must reach the dialog, not the button that opened it.
+    activateWindow();
+    setFocus();
 }
 
 void AboutDlg::hideEvent(QHideEvent *event)

@@ -71,6 +71,14 @@ void NickSettingDialog::setNickName(const QString &name)
     m_nameBox->selectAll();
 }
 
+// Typing replaces the selected name at once.
+void NickSettingDialog::showEvent(QShowEvent *event)
+{
+    MaskLayerDlg::showEvent(event);
+    activateWindow();
+    m_nameBox->setFocus();
+}
+
 void NickSettingDialog::checkNickNameValidator(QString text)
 {
     const bool valid = NickNameValidator::validateName(text, false);

@@ -31,6 +31,9 @@ public slots:
     void checkNickNameValidator(QString text);
     void onOkBtnClicked();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QLabel *m_titleLabel = nullptr;
     CustomEditBox *m_nameBox = nullptr;

@@ -45,7 +45,7 @@ UserSettingWidget::UserSettingWidget(QWidget *parent) : QFrame(parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(316, 227);
     // The panel's outline (with its pointer to the avatar) also without a compositor.
-    setMask(QPixmap(QString::fromLatin1(kBackground)).mask());
+    setMask(QBitmap::fromImage(QImage(QString::fromLatin1(kBackground)).createAlphaMask()));
 
     const UserConfig *user = UserConfig::Get();
     if (!user)

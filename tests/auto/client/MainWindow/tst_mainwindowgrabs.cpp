@@ -10,6 +10,8 @@
 #include "MainWindow/NickSettingDialog.h"
 #include "MainWindow/UserSettingWidget.h"
 
+#include "ClassroomWindow/OurVeltro.h"
+#include "Common/CustomEditBox.h"
 #include "Common/CustomInputDlg.h"
 #include "Common/RoundImgLabel.h"
 #include "UserConfig.h"
@@ -245,6 +247,8 @@ void tst_MainWindowGrabs::nickNameDialog()
     dialog->checkNickNameValidator(QStringLiteral("王老师1"));
     QTest::qWait(200);
     save(grabScreen(frameOf(m_window)), QStringLiteral("nick-name-dialog.png"));
+    // Typing replaces the selected name at once.
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->nameBox()->isAncestorOf(QApplication::focusWidget()), kWaitMs);
     QVERIFY(shownWhole(dialog->hintLabel(), dialog));
     QVERIFY(drawnWithRealGlyphs(dialog->hintLabel(), dialog->hintLabel()->text()));
     QVERIFY(!dialog->confirmBtn()->isEnabled());
@@ -286,7 +290,13 @@ void tst_MainWindowGrabs::aboutBox()
         QVERIFY2(shownWhole(label, about), qPrintable(label->text()));
         QVERIFY(drawnWithRealGlyphs(label, label->text()));
     }
-    about->close();
+    // The space bar reaches the box, whatever had the focus before: three open the credits.
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), about, kWaitMs);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(m_window->findChildren<OurVeltro *>().size(), 1);
+    QVERIFY(!about->isVisible());
+    delete m_window->findChild<OurVeltro *>();
 }
 
 QTEST_MAIN(tst_MainWindowGrabs)
