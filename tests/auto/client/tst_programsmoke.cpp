@@ -172,6 +172,25 @@ void tst_ProgramSmoke::logsInWithDemoAccountAndQuits()
              qPrintable(m_bundle->newLogText()));
     const QString log = m_bundle->newLogText();
     QVERIFY(log.contains(QStringLiteral("AutoLoginWindow shown")));
+
+    // The main window as drawn: the dark navigation column beside the pages.
+    QImage screen;
+    QRect window;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+                QImage::Format_RGB32);
+            window = DrawnArea(screen);
+            return window.size() == QSize(1020, 664);
+        },
+        10000));
+    const QImage grab = screen.copy(window);
+    QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+    QVERIFY(grab.save(QStringLiteral(LS_GRAB_DIR "/main-window.png")));
+    QVERIFY(CountPixels(grab, QRect(0, 100, 60, 400), [](QColor c) { return c.lightness() < 60; }) >
+            15000);
+    QVERIFY(CountPixels(grab, QRect(100, 100, 800, 500),
+                        [](QColor c) { return c.lightness() > 230; }) > 300000);
     // Nothing secret reaches the log.
     QVERIFY(!log.contains(demo.password + QLatin1Char('"')));
     QVERIFY(ClientBundle::terminate(client));
