@@ -122,9 +122,10 @@ void AboutDlg::keyReleaseEvent(QKeyEvent *event)
         const int before = m_spacePresses;
         m_spacePresses = before + 1;
         if (before < kSpacesForCredits - 1) {
-            // A longer pause between two presses starts the count again.
+            // A longer pause between two presses starts the count again; a coarse
+            // timer could fire late and let a longer pause count.
             const int expected = m_spacePresses;
-            QTimer::singleShot(kSpacePauseMs, this, [this, expected] {
+            QTimer::singleShot(kSpacePauseMs, Qt::PreciseTimer, this, [this, expected] {
                 if (m_spacePresses == expected)
                     m_spacePresses = 0;
             });
