@@ -214,7 +214,7 @@ void tst_ProgramSmoke::noCheckUpdateSkipsTheCheck()
 }
 
 // The close dot shows its symbol while the pointer is near it and closes the window on a click,
-// also under a window manager and with the window moved away from where it first appeared.
+// also under a window manager that placed the window away from the screen's corner.
 void tst_ProgramSmoke::closeDotUnderWindowManager()
 {
     LS::GlobalConfig::GetInstance()->SetUserLoginInfo(QString(), QByteArray(),
@@ -230,8 +230,20 @@ void tst_ProgramSmoke::closeDotUnderWindowManager()
     // The manager is in charge once it names the current desktop.
     QTRY_VERIFY_WITH_TIMEOUT(!Xdotool({QStringLiteral("get_desktop")}).isNull(), 10000);
 
+    // Started as a trial run on a machine set up by the install script alone (no session bus,
+    // no runtime folder, the default platform): there the client's idea of where the window
+    // is often stays at the screen's corner after the manager placed it.
     QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    client.setProcessEnvironment(environment);
     QVERIFY(m_bundle->start(client));
+    const auto endClient = qScopeGuard([&] {
+        if (client.state() != QProcess::NotRunning)
+            ClientBundle::terminate(client);
+    });
     QVERIFY2(m_bundle->waitForLog(QStringLiteral("LoginWindow shown"), kStartMs),
              qPrintable(m_bundle->newLogText()));
     QByteArray ids;
@@ -244,14 +256,22 @@ void tst_ProgramSmoke::closeDotUnderWindowManager()
         10000);
     const QString window = QString::fromLatin1(ids.trimmed().split('\n').last());
 
-    const QPoint origin(600, 350);
-    Xdotool({QStringLiteral("windowmove"), window, QString::number(origin.x()),
-             QString::number(origin.y())});
-    const QByteArray placed = QByteArray("X=") + QByteArray::number(origin.x()) +
-                              "\nY=" + QByteArray::number(origin.y()) + '\n';
+    // Where the window manager placed the window, away from the screen's corner. It is not
+    // moved again: a move through the manager would tell the client its position anew.
+    QPoint origin;
     QTRY_VERIFY_WITH_TIMEOUT(
-        Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
-            .contains(placed),
+        [&] {
+            const QByteArray shell =
+                Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+            const QRegularExpressionMatch x =
+                QRegularExpression(QStringLiteral("X=(\\d+)")).match(QString::fromLatin1(shell));
+            const QRegularExpressionMatch y =
+                QRegularExpression(QStringLiteral("Y=(\\d+)")).match(QString::fromLatin1(shell));
+            if (!x.hasMatch() || !y.hasMatch())
+                return false;
+            origin = QPoint(x.captured(1).toInt(), y.captured(1).toInt());
+            return origin.x() > 100 && origin.y() > 100;
+        }(),
         10000);
 
     // The dot is 12 x 12 at (15, 14); its symbol is drawn dark on the red dot.
