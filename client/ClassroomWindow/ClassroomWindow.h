@@ -19,6 +19,8 @@ public:
     quint32 GetCurrRoomId() const { return m_roomId; }
     // The course of the open class.
     CourseInfo GetCourseInfo() const { return m_courseInfo; }
+    // A newer record of the open class's course.
+    void UpdateCourseInfo(const CourseInfo &course) { m_courseInfo = course; }
 
 signals:
     void signal_enterFullScreen();

@@ -2,6 +2,8 @@
 
 #include "ClassroomWindow/Canvas/Gadgets/GadgetsView.h"
 
+class QSoundEffect;
+
 namespace LS {
 
 // The count-down timer tool. Its scene names the states as TimerGadget.Default,
@@ -17,7 +19,31 @@ public:
     };
     Q_ENUM(TimerStatus)
 
+    // The default parent lets the QML engine know the type for its status names.
     explicit TimerGadgetsView(QWidget *parent = nullptr);
+
+    void setCurrentTime(int seconds);
+    int getCurrentTime() const;
+    void startCountingDown();
+    void setCurrentStatus(TimerStatus status);
+
+    // The duration a new teacher's window shows.
+    static void setDefaultTime(int seconds);
+
+signals:
+    void startButtonClicked();
+
+private slots:
+    void onIndicatorShown();
+    void onIndicatorHidden();
+
+private:
+    void applyDefaultTime();
+
+    bool m_fresh = true;
+    QSoundEffect *m_alarm = nullptr;
+
+    static int m_defaultTime;
 };
 
 } // namespace LS

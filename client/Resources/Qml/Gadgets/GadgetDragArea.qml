@@ -1,0 +1,33 @@
+import QtQuick 2.12
+
+// Moves its window: reports each move as an offset, the start and the end of a drag, and a
+// click; the window decides whether the press moved too far to be one.
+Item {
+    id: area
+
+    property alias hovered: mouseArea.containsMouse
+    property alias pressed: mouseArea.pressed
+    property alias cursorShape: mouseArea.cursorShape
+
+    signal dragging(int x, int y)
+    signal dragBegun(int x, int y)
+    signal dragFinished(int x, int y)
+    signal clicked()
+
+    MouseArea {
+        id: mouseArea
+        property point grab
+        anchors.fill: parent
+        hoverEnabled: true
+        onPressed: {
+            grab = Qt.point(mouse.x, mouse.y)
+            area.dragBegun(mouse.x, mouse.y)
+        }
+        onPositionChanged: {
+            if (mouseArea.pressed)
+                area.dragging(mouse.x - grab.x, mouse.y - grab.y)
+        }
+        onReleased: area.dragFinished(mouse.x, mouse.y)
+        onClicked: area.clicked()
+    }
+}
