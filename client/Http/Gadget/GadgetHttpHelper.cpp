@@ -245,14 +245,14 @@ void GadgetHttpHelper::parseGadgetsState(const QJsonObject &doc)
     GadgetsInitialState state;
     const QJsonObject dice = doc.value(QStringLiteral("sifter")).toObject();
     if (!dice.isEmpty())
-        state.diceNumber = dice.value(QStringLiteral("sifter_result")).toInt();
+        state.diceNumber = dice.value(QStringLiteral("sifter_result")).toInt(-1);
 
     const QJsonObject race = doc.value(QStringLiteral("preempt_answer")).toObject();
     if (!race.isEmpty()) {
         state.raceWinnerId = race.value(QStringLiteral("preempt_choice")).toInt();
         state.raceTotalTime = race.value(QStringLiteral("preempt_last_time")).toInt();
         state.racePrepareTime = race.value(QStringLiteral("preempt_prepare_time")).toInt();
-        state.raceRemainTime = race.value(QStringLiteral("preempt_remain")).toInt();
+        state.raceRemainTime = race.value(QStringLiteral("preempt_remain")).toInt(-1);
         const QJsonArray uids = race.value(QStringLiteral("preempt_uids")).toArray();
         for (const QJsonValue &uid : uids)
             state.raceParticipantIdList.append(uid.toInt());
@@ -264,7 +264,7 @@ void GadgetHttpHelper::parseGadgetsState(const QJsonObject &doc)
     const QJsonObject timer = doc.value(QStringLiteral("counter")).toObject();
     if (!timer.isEmpty()) {
         state.timerDefaultTime = timer.value(QStringLiteral("last_counter_cnt")).toInt();
-        state.timerCurrentTime = timer.value(QStringLiteral("counter_remain")).toInt();
+        state.timerCurrentTime = timer.value(QStringLiteral("counter_remain")).toInt(-1);
     }
     emit gadgetsStatePrepared(state);
 }

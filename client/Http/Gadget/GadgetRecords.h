@@ -37,16 +37,18 @@ struct TimerGadgetStartRequest
     int counter_cnt = 0; // seconds
 };
 
-// What the dice, race and timer windows need to come back as they were.
+// What the dice, race and timer windows need to come back as they were. -1 in a tool's
+// marker (dice number, race remain, timer current) means that tool is not open: a marker the
+// service leaves out must not reopen a dice, draw a race at once or ring a timer.
 struct GadgetsInitialState
 {
-    int diceNumber = 0;
+    int diceNumber = -1;
     int raceWinnerId = 0;
     int raceTotalTime = 0;
     int racePrepareTime = 0;
-    int raceRemainTime = 0;
+    int raceRemainTime = -1;
     int timerDefaultTime = 0;
-    int timerCurrentTime = 0;
+    int timerCurrentTime = -1;
     QList<int> raceParticipantIdList;
 };
 

@@ -19,13 +19,16 @@ Item {
         property point grab
         anchors.fill: parent
         hoverEnabled: true
+        // In scene terms: the content may be scaled or shaken under the pointer.
         onPressed: {
-            grab = Qt.point(mouse.x, mouse.y)
+            grab = mapToItem(null, mouse.x, mouse.y)
             area.dragBegun(mouse.x, mouse.y)
         }
         onPositionChanged: {
-            if (mouseArea.pressed)
-                area.dragging(mouse.x - grab.x, mouse.y - grab.y)
+            if (!mouseArea.pressed)
+                return
+            var now = mapToItem(null, mouse.x, mouse.y)
+            area.dragging(Math.round(now.x - grab.x), Math.round(now.y - grab.y))
         }
         onReleased: area.dragFinished(mouse.x, mouse.y)
         onClicked: area.clicked()

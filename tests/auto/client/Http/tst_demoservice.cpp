@@ -222,7 +222,7 @@ void tst_DemoService::tools()
     helper.fetchAllGadgetStatus();
     QVERIFY(states.wait(kWaitMs));
     state = states.takeFirst().first().value<LS::GadgetsInitialState>();
-    QCOMPARE(state.diceNumber, 0);
+    QCOMPARE(state.diceNumber, -1);
     QCOMPARE(state.timerCurrentTime, 90);
 }
 

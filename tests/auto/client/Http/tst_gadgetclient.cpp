@@ -145,15 +145,24 @@ void tst_GadgetClient::toolState_data()
     QTest::newRow("gzip") << full << true << QList<int>{6, 12, 5, 3, 2, 60, 42}
                           << QList<int>{12, 13};
     QTest::newRow("no tools") << QByteArray("{\"code\":0}") << false
-                              << QList<int>{0, 0, 0, 0, 0, 0, 0} << QList<int>();
+                              << QList<int>{-1, 0, 0, 0, -1, 0, -1} << QList<int>();
+    // A marker key missing from its object still means "not open"; 0 is a real value.
+    QTest::newRow("markers missing")
+        << QByteArray("{\"code\":0,\"sifter\":{\"other\":1},\"preempt_answer\":"
+                      "{\"preempt_last_time\":5},\"counter\":{\"last_counter_cnt\":60}}")
+        << false << QList<int>{-1, 0, 5, 0, -1, 60, -1} << QList<int>();
+    QTest::newRow("markers at 0")
+        << QByteArray("{\"code\":0,\"sifter\":{\"sifter_result\":0},\"preempt_answer\":"
+                      "{\"preempt_remain\":0},\"counter\":{\"counter_remain\":0}}")
+        << false << QList<int>{0, 0, 0, 0, 0, 0, 0} << QList<int>();
     QTest::newRow("race without winner")
         << QByteArray("{\"code\":0,\"preempt_answer\":{\"preempt_choice\":0,"
                       "\"preempt_prepare_time\":3,\"choice_flag\":-1}}")
-        << false << QList<int>{0, -1, 0, 3, 0, 0, 0} << QList<int>();
+        << false << QList<int>{-1, -1, 0, 3, -1, 0, -1} << QList<int>();
     QTest::newRow("prepare time -1 keeps the winner")
         << QByteArray("{\"code\":0,\"preempt_answer\":{\"preempt_choice\":0,"
                       "\"preempt_prepare_time\":-1,\"choice_flag\":-1}}")
-        << false << QList<int>{0, 0, 0, -1, 0, 0, 0} << QList<int>();
+        << false << QList<int>{-1, 0, 0, -1, -1, 0, -1} << QList<int>();
 }
 
 void tst_GadgetClient::toolState()

@@ -45,6 +45,7 @@ GadgetView {
 
         Image {
             id: face
+            objectName: "face"
             anchors.centerIn: button
             source: "Image/1.png"
         }

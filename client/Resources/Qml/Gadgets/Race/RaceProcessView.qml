@@ -14,7 +14,7 @@ Item {
     function clicked() {}
 
     onRaceChanged: {
-        if (race && owner)
+        if (race && race.$owner)
             ring.begin()
     }
 
