@@ -123,6 +123,7 @@ private slots:
     void studentFollows();
     void observerCountsEveryPress();
     void nothingBeforeRestoreOrAfterReset();
+    void answersAfterLeavingChangeNothing();
     void refusals_data();
     void refusals();
 
@@ -603,6 +604,27 @@ void tst_GadgetsRoom::nothingBeforeRestoreOrAfterReset()
     QCOMPARE(openKinds(), QList<int>());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(m_canvas->findChildren<GadgetsView *>().isEmpty());
+}
+
+void tst_GadgetsRoom::answersAfterLeavingChangeNothing()
+{
+    QVERIFY(enterAs(kTeacher));
+    GadgetsInitialState state;
+    state.raceRemainTime = 1;
+    state.raceParticipantIdList = {int(LS::Test::kDemoStudent.uid)};
+    manager()->setInitialState(state);
+
+    // The class is left while the service still has to answer the dice's opening, and
+    // before the restored race would be drawn.
+    QVERIFY(manager()->createGadget(GadgetsDice));
+    manager()->reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(sawRequest("sifter_result"));
+    QTest::qWait(1500);
+    m_room.settle();
+    QVERIFY(received(*m_student).isEmpty());
+    QVERIFY(toolRequests("preemptive_choice").isEmpty());
+    QCOMPARE(openKinds(), QList<int>());
 }
 
 void tst_GadgetsRoom::refusals_data()
