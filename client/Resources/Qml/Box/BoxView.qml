@@ -34,8 +34,9 @@ Item {
             id: holder
             x: 7
             y: 7
-            width: childrenRect.width
-            height: childrenRect.height
+            // Whole pixels, so the widget hosting the scene has the scene's size.
+            width: Math.ceil(childrenRect.width)
+            height: Math.ceil(childrenRect.height)
         }
     }
 

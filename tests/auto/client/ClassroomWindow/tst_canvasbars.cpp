@@ -1,3 +1,5 @@
+#include "ClassroomWindow/Board/BoardGlobalData.h"
+#include "ClassroomWindow/Board/BoardShapeFactory.h"
 #include "ClassroomWindow/Canvas/Toolbar/GadgetBoxView.h"
 #include "ClassroomWindow/Canvas/Toolbar/PenBoxView.h"
 #include "ClassroomWindow/Canvas/Toolbar/PraiseBoxView.h"
@@ -7,8 +9,11 @@
 #include "ClassroomWindow/MainBottombarView.h"
 #include "ClassroomWindow/MainTabView.h"
 #include "ClassroomWindow/MainTabbarView.h"
+#include "ClassroomWindow/MainToolbarButton.h"
+#include "ClassroomWindow/MainToolbarView.h"
 #include "SkinTestSupport.h"
 
+#include <QBoxLayout>
 #include <QDir>
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
@@ -144,6 +149,40 @@ MainTabView *tabWithTitle(MainTabbarView *bar, const QString &title)
     return nullptr;
 }
 
+MainToolbarButton *toolButton(MainToolbarView *toolbar, const char *name)
+{
+    return toolbar->findChild<MainToolbarButton *>(QLatin1String(name));
+}
+
+// The selected tool: the one disabled button among tools 0 to 6.
+int selectedTool(MainToolbarView *toolbar)
+{
+    int selected = -1;
+    for (MainToolbarButton *button : toolbar->findChildren<MainToolbarButton *>()) {
+        const int id = button->property("id").toInt();
+        if (id >= 0 && id <= 6 && !button->isEnabled()) {
+            if (selected != -1)
+                return -2;
+            selected = id;
+        }
+    }
+    return selected;
+}
+
+QList<int> ids(const QSignalSpy &spy)
+{
+    QList<int> list;
+    for (const QList<QVariant> &arguments : spy)
+        list.append(arguments.first().toInt());
+    return list;
+}
+
+template<typename Box> Box *boxOf(QWidget *window)
+{
+    const QList<Box *> boxes = window->findChildren<Box *>(QString(), Qt::FindDirectChildrenOnly);
+    return boxes.size() == 1 ? boxes.first() : nullptr;
+}
+
 } // namespace
 
 class tst_CanvasBars : public QObject
@@ -179,9 +218,39 @@ private slots:
 
     void grabTabbarAboveBottombar();
 
+    void toolbarModes_data();
+    void toolbarModes();
+    void toolbarStrips_data();
+    void toolbarStrips();
+    void toolbarReusesBoxes();
+    void toolbarBoxChoicesBecomeIds_data();
+    void toolbarBoxChoicesBecomeIds();
+    void toolbarSettingsBeforeIds();
+    void toolbarSelection();
+    void toolbarFaded();
+    void toolbarDirection();
+    void toolbarFolding();
+    void grabTeacherToolbar_data();
+    void grabTeacherToolbar();
+
 private:
+    MainToolbarView *makeToolbar(bool teacher, bool card = true, bool list = true);
+
     QWidget *m_window = nullptr;
 };
+
+// A toolbar placed as the canvas places it: vertical, at the right edge, centred.
+MainToolbarView *tst_CanvasBars::makeToolbar(bool teacher, bool card, bool list)
+{
+    auto *toolbar = new MainToolbarView(m_window);
+    toolbar->setPraiseEnabled(card, list);
+    toolbar->setIdentity(teacher);
+    toolbar->setDirection(true);
+    toolbar->show();
+    toolbar->move(m_window->width() - toolbar->width(),
+                  (m_window->height() - toolbar->height()) / 2);
+    return toolbar;
+}
 
 void tst_CanvasBars::initTestCase()
 {
@@ -200,6 +269,8 @@ void tst_CanvasBars::init()
 
 void tst_CanvasBars::cleanup()
 {
+    BoardGlobalData::getInstance()->reset();
+    BoardShapeFactory::reset();
     delete m_window;
     m_window = nullptr;
 }
@@ -839,6 +910,502 @@ void tst_CanvasBars::grabTabbarAboveBottombar()
     const QPoint badgeCentre = badge->mapTo(m_window, badge->rect().center());
     const QColor red = shot.pixelColor(badgeCentre + QPoint(-8, 0));
     QVERIFY2(red.red() > 200 && red.green() < 120, qPrintable(red.name()));
+}
+
+void tst_CanvasBars::toolbarModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<int>>("hidden");
+    QTest::addColumn<bool>("screenshot");
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<QList<int>>("emitted");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("normal");
+    QTest::newRow("0 every tool") << 0 << QList<int>{} << true << "#ec3450" << QList<int>{0} << 0
+                                  << true;
+    QTest::newRow("1 pen only") << 1 << QList<int>{1, 3, 4, 6} << false << "#3381ff"
+                                << QList<int>{0, 2} << 2 << false;
+    QTest::newRow("2 answer sheet")
+        << 2 << QList<int>{6} << false << "#3381ff" << QList<int>{0, 2} << 2 << false;
+}
+
+void tst_CanvasBars::toolbarModes()
+{
+    QFETCH(int, mode);
+    QFETCH(QList<int>, hidden);
+    QFETCH(bool, screenshot);
+    QFETCH(QString, color);
+    QFETCH(QList<int>, emitted);
+    QFETCH(int, selected);
+    QFETCH(bool, normal);
+    MainToolbarView *toolbar = makeToolbar(true);
+    auto *pen = toolButton(toolbar, "ToolPenButton");
+    auto *shape = toolButton(toolbar, "ToolShapeButton");
+    // Leave settings that the mode must put back.
+    toolButton(toolbar, "ToolEraserButton")->click();
+    BoardGlobalData::getInstance()->setWritingWidth(14);
+    BoardShapeFactory::width = 8;
+    BoardShapeFactory::setCurrentShape(BoardShapeDiamond);
+    PenBoxView *penBox = boxOf<PenBoxView>(m_window);
+    enter(pen);
+    QVERIFY(clickItem(penBox, QStringLiteral("Width4Button")));
+    leave(pen);
+    QTRY_VERIFY(!penBox->isVisible());
+    QSignalSpy clicks(toolbar, &MainToolbarView::buttonClicked);
+    QSignalSpy adjust(toolbar, &MainToolbarView::needAdjust);
+
+    toolbar->setOperationMode(mode);
+    for (MainToolbarButton *button : toolbar->findChildren<MainToolbarButton *>()) {
+        const int id = button->property("id").toInt();
+        if (id >= 0 && id <= 6)
+            QCOMPARE(button->isHidden(), hidden.contains(id));
+    }
+    QCOMPARE(!toolButton(toolbar, "ToolScreenshotButton")->isHidden(), screenshot);
+    QCOMPARE(ids(clicks), emitted);
+    QCOMPARE(selectedTool(toolbar), selected);
+    BoardGlobalData *settings = BoardGlobalData::getInstance();
+    QCOMPARE(settings->getWritingWidth(), 4);
+    QCOMPARE(settings->getWritingColor().name(), color);
+    QCOMPARE(settings->getTextSize(), 50);
+    QCOMPARE(BoardShapeFactory::width, 2);
+    QCOMPARE(int(BoardShapeFactory::shape), 1);
+    QCOMPARE(BoardShapeFactory::color.name(), color);
+    QCOMPARE(pen->property("box").toBool(), normal);
+    QCOMPARE(toolButton(toolbar, "ToolTextButton")->property("box").toBool(), normal);
+
+    // Every box is back at its defaults and minimal outside the normal mode.
+    const QList<BoxView *> boxes = m_window->findChildren<BoxView *>();
+    QCOMPARE(boxes.size(), 6);
+    for (BoxView *box : boxes)
+        QCOMPARE(box->rootObject()->property("$minimal").toBool(), !normal);
+    QCOMPARE(pictureOf(penBox, QStringLiteral("Width2Button")),
+             QStringLiteral("Width2ButtonPressed.png"));
+
+    // The strip is resized to what it shows and then asks its owner to place it again.
+    QCOMPARE(adjust.count(), 0);
+    QTRY_COMPARE(adjust.count(), 1);
+    const auto *container = toolbar->findChild<QFrame *>(QStringLiteral("MainToolbarView"));
+    QCOMPARE(container->size(), container->sizeHint());
+
+    // Outside the normal mode the pen's box stays shut; the shape's opens where shown.
+    enter(pen);
+    QCOMPARE(penBox->isVisible(), normal);
+    leave(pen);
+    if (!shape->isHidden()) {
+        enter(shape);
+        QVERIFY(boxOf<ShapeBoxView>(m_window)->isVisible());
+        leave(shape);
+    }
+}
+
+void tst_CanvasBars::toolbarStrips_data()
+{
+    QTest::addColumn<bool>("teacher");
+    QTest::addColumn<bool>("card");
+    QTest::addColumn<bool>("list");
+    QTest::addColumn<bool>("praiseBox");
+    for (bool card : {false, true}) {
+        for (bool list : {false, true}) {
+            QTest::addRow("student card %d list %d", card, list) << false << card << list << false;
+            QTest::addRow("teacher card %d list %d", card, list)
+                << true << card << list << (card || list);
+        }
+    }
+}
+
+void tst_CanvasBars::toolbarStrips()
+{
+    QFETCH(bool, teacher);
+    QFETCH(bool, card);
+    QFETCH(bool, list);
+    QFETCH(bool, praiseBox);
+    MainToolbarView *toolbar = makeToolbar(teacher, card, list);
+    toolbar->setOperationMode(0);
+
+    for (const char *name :
+         {"ToolNoButton", "ToolSelectButton", "ToolPenButton", "ToolTextButton", "ToolShapeButton",
+          "ToolEraserButton", "ToolPointerButton", "ToolScreenshotButton"})
+        QVERIFY2(!toolButton(toolbar, name)->isHidden(), name);
+    QCOMPARE(!toolButton(toolbar, "ToolGadgetButton")->isHidden(), teacher);
+    QCOMPARE(!toolButton(toolbar, "ToolPraiseListButton")->isHidden(), praiseBox);
+    QCOMPARE(toolButton(toolbar, "ToolPraiseListButton")->toolTip(), QStringLiteral("奖励"));
+
+    // The boxes belong to the window, beside the strip.
+    QVERIFY(toolbar->findChildren<BoxView *>().isEmpty());
+    QVERIFY(boxOf<ScreenshotBoxView>(m_window));
+    QVERIFY(boxOf<PenBoxView>(m_window));
+    QVERIFY(boxOf<TextBoxView>(m_window));
+    QVERIFY(boxOf<ShapeBoxView>(m_window));
+    QCOMPARE(boxOf<GadgetBoxView>(m_window) != nullptr, teacher);
+    PraiseBoxView *praise = boxOf<PraiseBoxView>(m_window);
+    QCOMPARE(praise != nullptr, praiseBox);
+    for (BoxView *box : m_window->findChildren<BoxView *>())
+        QVERIFY(box->isHidden());
+    if (praise) {
+        QCOMPARE(findItem(praise->rootObject(), QStringLiteral("PraiseCardItem"))->isVisible(),
+                 card);
+        QCOMPARE(findItem(praise->rootObject(), QStringLiteral("PraiseListItem"))->isVisible(),
+                 list);
+    }
+}
+
+void tst_CanvasBars::toolbarReusesBoxes()
+{
+    MainToolbarView *toolbar = makeToolbar(false, false, false);
+    QCOMPARE(m_window->findChildren<BoxView *>().size(), 4);
+    toolbar->setIdentity(false);
+    QCOMPARE(m_window->findChildren<BoxView *>().size(), 4);
+
+    // Reconnected as the teacher: only the teacher's boxes are added.
+    toolbar->setPraiseEnabled(false, true);
+    toolbar->setIdentity(true);
+    QCOMPARE(m_window->findChildren<BoxView *>().size(), 6);
+    PraiseBoxView *praise = boxOf<PraiseBoxView>(m_window);
+    QVERIFY(praise);
+    QVERIFY(!findItem(praise->rootObject(), QStringLiteral("PraiseCardItem"))->isVisible());
+
+    // Again, with the course's flags changed: the same boxes, showing the new entries.
+    toolbar->setPraiseEnabled(true, true);
+    toolbar->setIdentity(true);
+    QCOMPARE(m_window->findChildren<BoxView *>().size(), 6);
+    QCOMPARE(boxOf<PraiseBoxView>(m_window), praise);
+    QVERIFY(findItem(praise->rootObject(), QStringLiteral("PraiseCardItem"))->isVisible());
+    QVERIFY(!toolButton(toolbar, "ToolPraiseListButton")->isHidden());
+
+    // One choice still gives one id.
+    QSignalSpy clicks(toolbar, &MainToolbarView::buttonClicked);
+    praise->show();
+    QVERIFY(clickItem(praise, QStringLiteral("PraiseListItem")));
+    QCOMPARE(ids(clicks), QList<int>{502});
+
+    toolbar->setIdentity(false);
+    QCOMPARE(m_window->findChildren<BoxView *>().size(), 6);
+    QVERIFY(toolButton(toolbar, "ToolGadgetButton")->isHidden());
+    QVERIFY(toolButton(toolbar, "ToolPraiseListButton")->isHidden());
+}
+
+void tst_CanvasBars::toolbarBoxChoicesBecomeIds_data()
+{
+    QTest::addColumn<QString>("anchor");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("id");
+    QTest::newRow("screenshot") << "ToolScreenshotButton"
+                                << "ScreenshotShowWindowItem" << 51;
+    QTest::newRow("screenshot hidden") << "ToolScreenshotButton"
+                                       << "ScreenshotHideWindowItem" << 52;
+    QTest::newRow("dice") << "ToolGadgetButton" << QStringLiteral("掷骰子") << 101;
+    QTest::newRow("race") << "ToolGadgetButton" << QStringLiteral("抢答器") << 102;
+    QTest::newRow("timer") << "ToolGadgetButton" << QStringLiteral("计时器") << 103;
+    QTest::newRow("answer card") << "ToolGadgetButton" << QStringLiteral("答题卡") << 104;
+    QTest::newRow("answer sheet") << "ToolGadgetButton" << QStringLiteral("答题纸") << 105;
+    QTest::newRow("screen share") << "ToolGadgetButton" << QStringLiteral("屏幕共享") << 106;
+    QTest::newRow("award card") << "ToolPraiseListButton"
+                                << "PraiseCardItem" << 501;
+    QTest::newRow("ranking") << "ToolPraiseListButton"
+                             << "PraiseListItem" << 502;
+}
+
+void tst_CanvasBars::toolbarBoxChoicesBecomeIds()
+{
+    QFETCH(QString, anchor);
+    QFETCH(QString, item);
+    QFETCH(int, id);
+    MainToolbarView *toolbar = makeToolbar(true);
+    toolbar->setOperationMode(0);
+    toolButton(toolbar, "ToolPenButton")->click();
+    QSignalSpy clicks(toolbar, &MainToolbarView::buttonClicked);
+    auto *button = toolbar->findChild<MainToolbarButton *>(anchor);
+    enter(button);
+    BoxView *open = nullptr;
+    for (BoxView *box : m_window->findChildren<BoxView *>()) {
+        if (box->isVisible())
+            open = box;
+    }
+    QVERIFY(open);
+    QVERIFY(clickItem(open, item));
+    QCOMPARE(ids(clicks), QList<int>{id});
+    QVERIFY(!open->isVisible());
+    // Actions leave the selected tool alone.
+    QCOMPARE(selectedTool(toolbar), 2);
+}
+
+void tst_CanvasBars::toolbarSettingsBeforeIds()
+{
+    MainToolbarView *toolbar = makeToolbar(false);
+    toolbar->setOperationMode(0);
+    BoardGlobalData *settings = BoardGlobalData::getInstance();
+    QList<QPair<int, int>> seen;
+    connect(toolbar, &MainToolbarView::buttonClicked, this, [&](int id) {
+        seen.append({id, settings->getWritingWidth()});
+    });
+    auto *pen = toolButton(toolbar, "ToolPenButton");
+    PenBoxView *penBox = boxOf<PenBoxView>(m_window);
+
+    // Chosen while another tool is selected: the pen is selected first, with the old
+    // width, then reported again with the new one.
+    enter(pen);
+    QVERIFY(clickItem(penBox, QStringLiteral("Width3Button")));
+    QCOMPARE(seen, (QList<QPair<int, int>>{{2, 4}, {2, 8}}));
+    QCOMPARE(selectedTool(toolbar), 2);
+
+    // Chosen with the pen selected: one report, after the width is stored.
+    seen.clear();
+    QVERIFY(clickItem(penBox, QStringLiteral("Width1Button")));
+    QCOMPARE(seen, (QList<QPair<int, int>>{{2, 2}}));
+    QVERIFY(clickItem(penBox, QStringLiteral("Color#A429CA")));
+    QCOMPARE(settings->getWritingColor(), QColor(QStringLiteral("#A429CA")));
+
+    // Text: size and colour go into the board settings, then the text tool is reported.
+    seen.clear();
+    TextBoxView *textBox = boxOf<TextBoxView>(m_window);
+    textBox->show();
+    QVERIFY(clickItem(textBox, QStringLiteral("Size1Button")));
+    QCOMPARE(settings->getTextSize(), 40);
+    QVERIFY(clickItem(textBox, QStringLiteral("Color#48BD32")));
+    QCOMPARE(settings->getTextColor(), QColor(QStringLiteral("#48BD32")));
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen.first().first, 3);
+    QCOMPARE(seen.last().first, 3);
+
+    // Shape: the tool is reported for every choice; the choice goes to the shape tool.
+    QSignalSpy clicks(toolbar, &MainToolbarView::buttonClicked);
+    ShapeBoxView *shapeBox = boxOf<ShapeBoxView>(m_window);
+    shapeBox->show();
+    QVERIFY(clickItem(shapeBox, QStringLiteral("Shape4Button")));
+    QVERIFY(clickItem(shapeBox, QStringLiteral("Style2Button")));
+    QVERIFY(clickItem(shapeBox, QStringLiteral("Width3Button")));
+    QVERIFY(clickItem(shapeBox, QStringLiteral("Color#1D1E20")));
+    QCOMPARE(ids(clicks), (QList<int>{4, 4, 4, 4, 4}));
+    QCOMPARE(int(BoardShapeFactory::shape), 4);
+    QCOMPARE(BoardShapeFactory::style, 2);
+    QCOMPARE(BoardShapeFactory::width, 8);
+    QCOMPARE(BoardShapeFactory::color, QColor(QStringLiteral("#1D1E20")));
+    QVERIFY(shapeBox->isVisible());
+}
+
+void tst_CanvasBars::toolbarSelection()
+{
+    MainToolbarView *toolbar = makeToolbar(true);
+    QSignalSpy clicks(toolbar, &MainToolbarView::buttonClicked);
+    QCOMPARE(selectedTool(toolbar), 0);
+
+    // A click on the selected tool emits nothing.
+    QTest::mouseClick(toolButton(toolbar, "ToolNoButton"), Qt::LeftButton);
+    QTest::mouseClick(toolButton(toolbar, "ToolSelectButton"), Qt::LeftButton);
+    QTest::mouseClick(toolButton(toolbar, "ToolSelectButton"), Qt::LeftButton);
+    QCOMPARE(ids(clicks), QList<int>{1});
+    QCOMPARE(selectedTool(toolbar), 1);
+
+    toolbar->clickBoardButton(6);
+    toolbar->clickBoardButton(7);
+    toolbar->clickBoardButton(50);
+    toolbar->clickBoardButton(-1);
+    QCOMPARE(selectedTool(toolbar), 6);
+    QTest::mouseClick(toolButton(toolbar, "ToolScreenshotButton"), Qt::LeftButton);
+    QTest::mouseClick(toolButton(toolbar, "ToolGadgetButton"), Qt::LeftButton);
+    QCOMPARE(selectedTool(toolbar), 6);
+    toolbar->reset();
+    QCOMPARE(ids(clicks), (QList<int>{1, 6, 50, 100, 0}));
+    QCOMPARE(selectedTool(toolbar), 0);
+    QCOMPARE(toolButton(toolbar, "ToolEraserButton")->toolTip(), QStringLiteral("橡皮"));
+}
+
+void tst_CanvasBars::toolbarFaded()
+{
+    MainToolbarView *toolbar = makeToolbar(true);
+    toolbar->setOperationMode(0);
+    toolbar->clickBoardButton(2);
+    QSignalSpy clicks(toolbar, &MainToolbarView::buttonClicked);
+
+    toolbar->setFaded(true);
+    QCOMPARE(ids(clicks), QList<int>{0});
+    QCOMPARE(selectedTool(toolbar), 0);
+    for (MainToolbarButton *button : toolbar->findChildren<MainToolbarButton *>()) {
+        const int id = button->property("id").toInt();
+        const bool faded = id <= 6 || id == 50;
+        QCOMPARE(button->isFaded(), faded);
+        QCOMPARE(button->testAttribute(Qt::WA_TransparentForMouseEvents), faded);
+    }
+    // The mouse reaches what lies beneath a faded tool.
+    auto *eraser = toolButton(toolbar, "ToolEraserButton");
+    const QPoint centre = eraser->mapTo(m_window, eraser->rect().center());
+    QVERIFY(m_window->childAt(centre) != eraser);
+    auto *gadget = toolButton(toolbar, "ToolGadgetButton");
+    QCOMPARE(m_window->childAt(gadget->mapTo(m_window, gadget->rect().center())), gadget);
+
+    toolbar->setFaded(false);
+    QCOMPARE(m_window->childAt(centre), eraser);
+    QVERIFY(!eraser->isFaded());
+    QCOMPARE(ids(clicks), QList<int>{0});
+}
+
+void tst_CanvasBars::toolbarDirection()
+{
+    auto *toolbar = new MainToolbarView(m_window);
+    toolbar->setIdentity(true);
+    toolbar->show();
+    QVERIFY(toolbar->styleSheet().isEmpty());
+    QFile css(QStringLiteral(":/Css/VMainToolbarView.css"));
+    QVERIFY(css.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString vertical = QString::fromUtf8(css.readAll());
+    QVERIFY(vertical.contains(QStringLiteral("QFrame#MainToolbarView")));
+    auto *container = toolbar->findChild<QFrame *>(QStringLiteral("MainToolbarView"));
+    auto *inner = qobject_cast<QBoxLayout *>(container->layout());
+    auto *outer = qobject_cast<QBoxLayout *>(toolbar->layout());
+    auto *toggle = toolbar->findChild<QPushButton *>(QStringLiteral("MainToolbarToggleButton"));
+
+    toolbar->setDirection(true);
+    QCOMPARE(toolbar->styleSheet(), vertical);
+    QCOMPARE(outer->direction(), QBoxLayout::LeftToRight);
+    QCOMPARE(inner->direction(), QBoxLayout::TopToBottom);
+    QCOMPARE(inner->contentsMargins(), QMargins(7, 15, 7, 15));
+    QCOMPARE(toggle->size(), QSize(24, 48));
+    // Without praise: 9 buttons of 26 and the 30 x 2 separator, 15 apart, inside the
+    // margins and the 1-pixel border.
+    QCOMPARE(container->size(), QSize(1 + 7 + 30 + 7 + 1, 1 + 15 + 9 * 26 + 2 + 9 * 15 + 15 + 1));
+    QCOMPARE(toolbar->size(), QSize(24 + container->width() + 6, container->height()));
+    for (BoxView *box : m_window->findChildren<BoxView *>())
+        QCOMPARE(box->rootObject()->property("$vertical").toBool(), false);
+
+    // The same direction again changes nothing.
+    toolbar->setStyleSheet(QString());
+    toolbar->resize(10, 10);
+    toolbar->setDirection(true);
+    QVERIFY(toolbar->styleSheet().isEmpty());
+    QCOMPARE(toolbar->size(), QSize(10, 10));
+
+    toolbar->setDirection(false);
+    QVERIFY(toolbar->styleSheet().contains(QStringLiteral("QFrame#MainToolbarView")));
+    QCOMPARE(outer->direction(), QBoxLayout::BottomToTop);
+    QCOMPARE(inner->direction(), QBoxLayout::LeftToRight);
+    QCOMPARE(inner->contentsMargins(), QMargins(15, 7, 15, 7));
+    QCOMPARE(toggle->size(), QSize(48, 24));
+    QCOMPARE(container->height(), 1 + 7 + 30 + 7 + 1);
+    for (BoxView *box : m_window->findChildren<BoxView *>())
+        QCOMPARE(box->rootObject()->property("$vertical").toBool(), true);
+}
+
+void tst_CanvasBars::toolbarFolding()
+{
+    MainToolbarView *toolbar = makeToolbar(true);
+    auto *toggle = toolbar->findChild<QPushButton *>(QStringLiteral("MainToolbarToggleButton"));
+    auto *container = toolbar->findChild<QFrame *>(QStringLiteral("MainToolbarView"));
+    const QPoint home = toolbar->pos();
+    const QPoint folded = home + QPoint(container->width() + 8, 0);
+
+    // The toggle shows only while the pointer is over the strip.
+    QVERIFY(!toggle->styleSheet().contains(QStringLiteral("Toggle")));
+    enter(toolbar);
+    QVERIFY(toggle->styleSheet().contains(QStringLiteral("ToggleHInButton.png")));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(toggle->styleSheet().contains(QStringLiteral("ToggleHOutButton.png")),
+                             1000);
+    QCOMPARE(toolbar->pos(), folded);
+    leave(toolbar);
+    QVERIFY(toggle->styleSheet().contains(QStringLiteral("ToggleHOutButton.png")));
+
+    // The owner places the strip as if unfolded; adjust keeps it folded.
+    toolbar->move(home);
+    toolbar->adjust(false);
+    QCOMPARE(toolbar->pos(), home);
+    toolbar->adjust(true);
+    QCOMPARE(toolbar->pos(), folded);
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(toolbar->pos(), home, 1000);
+    toolbar->adjust(true);
+    QCOMPARE(toolbar->pos(), home);
+
+    // Two quick clicks: out and back, ending where it started.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QTest::qWait(60);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QTest::qWait(400);
+    QCOMPARE(toolbar->pos(), home);
+
+    // A horizontal strip folds upwards by its height.
+    toolbar->setDirection(false);
+    toolbar->move(300, 0);
+    const int height = container->height();
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(toggle->styleSheet().contains(QStringLiteral("ToggleVOutButton.png")),
+                             1000);
+    QCOMPARE(toolbar->pos(), QPoint(300, -height));
+    toolbar->move(300, 0);
+    toolbar->adjust(true);
+    QCOMPARE(toolbar->pos(), QPoint(300, -height));
+}
+
+void tst_CanvasBars::grabTeacherToolbar_data()
+{
+    QTest::addColumn<QString>("anchor");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("praise box") << "ToolPraiseListButton" << QStringLiteral("点赞排行");
+    QTest::newRow("screenshot box") << "ToolScreenshotButton" << QStringLiteral("隐藏窗口截图");
+    QTest::newRow("shape box") << "ToolShapeButton" << QString();
+    QTest::newRow("toolbox") << "ToolGadgetButton" << QString();
+    QTest::newRow("pen box") << "ToolPenButton" << QString();
+}
+
+void tst_CanvasBars::grabTeacherToolbar()
+{
+    QFETCH(QString, anchor);
+    QFETCH(QString, text);
+    MainToolbarView *toolbar = makeToolbar(true);
+    toolbar->setOperationMode(0);
+    QTRY_VERIFY(toolbar->x() + toolbar->width() == m_window->width());
+    toolbar->clickBoardButton(2);
+    enter(toolbar);
+    auto *button = toolbar->findChild<MainToolbarButton *>(anchor);
+    enter(button);
+    BoxView *open = nullptr;
+    for (BoxView *box : m_window->findChildren<BoxView *>()) {
+        if (box->isVisible())
+            open = box;
+    }
+    QVERIFY(open);
+    QTest::qWait(300);
+
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, 100, 100, 1280, 720).toImage();
+    save(shot, QStringLiteral("canvas-toolbar-%1.png").arg(anchor));
+
+    // The strip and its open box whole inside the window, the box left of its button,
+    // clear of the strip's panel and above the fold toggle it may cover.
+    const auto *container = toolbar->findChild<QFrame *>(QStringLiteral("MainToolbarView"));
+    const QRect strip(toolbar->pos(), toolbar->size());
+    const QRect panel(container->mapTo(m_window, QPoint(0, 0)), container->size());
+    const QRect box(open->pos(), open->size());
+    QVERIFY(m_window->rect().contains(strip));
+    QVERIFY(m_window->rect().contains(box));
+    QVERIFY(!box.intersects(panel));
+    QCOMPARE(m_window->childAt(box.center()), open);
+    const QRect anchorRect(button->mapTo(m_window, QPoint(0, 0)), button->size());
+    QCOMPARE(box.right() + 1 + 12, anchorRect.left());
+    QVERIFY(qAbs(box.center().y() - anchorRect.center().y()) <= 1);
+    // Every shown item inside the strip's panel.
+    for (MainToolbarButton *item : toolbar->findChildren<MainToolbarButton *>()) {
+        if (!item->isHidden())
+            QVERIFY(container->rect().contains(item->geometry()));
+    }
+    // The white panel of the box, and its text in real glyphs.
+    QCOMPARE(shot.pixelColor(box.left() + 4, box.center().y()), QColor(Qt::white));
+    if (!text.isEmpty()) {
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(12);
+        QVERIFY(drawnWithRealGlyphs(font, text));
+        QQuickItem *item =
+            findItem(open->rootObject(), anchor == QLatin1String("ToolPraiseListButton")
+                                             ? QStringLiteral("PraiseListItem")
+                                             : QStringLiteral("ScreenshotHideWindowItem"));
+        const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        int dark = 0;
+        for (int y = int(area.top()); y < int(area.bottom()); ++y) {
+            for (int x = int(area.left()); x < int(area.right()); ++x)
+                dark += shot.pixelColor(box.topLeft() + QPoint(x, y)).lightness() < 150 ? 1 : 0;
+        }
+        QVERIFY2(dark > 15, qPrintable(text));
+    }
 }
 
 QTEST_MAIN(tst_CanvasBars)
