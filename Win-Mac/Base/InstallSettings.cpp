@@ -23,6 +23,12 @@ QString &ResourcesDirOverride()
     return dir;
 }
 
+QString &FrameworksDirOverride()
+{
+    static QString dir;
+    return dir;
+}
+
 } // namespace
 
 InstallSettings *InstallSettings::Get()
@@ -40,12 +46,19 @@ QString InstallSettings::ResourcesDir()
 
 QString InstallSettings::FrameworksDir()
 {
+    if (!FrameworksDirOverride().isEmpty())
+        return FrameworksDirOverride();
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Frameworks"));
 }
 
 void InstallSettings::SetResourcesDir(const QString &dir)
 {
     ResourcesDirOverride() = dir;
+}
+
+void InstallSettings::SetFrameworksDir(const QString &dir)
+{
+    FrameworksDirOverride() = dir;
 }
 
 InstallSettings::InstallSettings()

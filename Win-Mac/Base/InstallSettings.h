@@ -19,6 +19,8 @@ public:
     static QString FrameworksDir();
     // Lets a test run with its own Resources folder; call before the first Get().
     static void SetResourcesDir(const QString &dir);
+    // Lets a test load the plug-ins it built.
+    static void SetFrameworksDir(const QString &dir);
 
     QString Value(const QString &key) const;
     QString FilePath() const { return m_filePath; }

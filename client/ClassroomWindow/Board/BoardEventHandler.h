@@ -2,11 +2,17 @@
 
 #include "ClassroomWindow/Board/BoardEventSender.h"
 
+#include <QPointF>
+
 namespace LS {
 
 class BoardScene;
 class BoardSyncEvent;
 class BoardView;
+struct BoardWritingData;
+struct GraphPointerEvent;
+struct GraphWritingEraseEvent;
+struct GraphWritingWriteEvent;
 
 enum BoardSyncType {
     BoardSyncClear = 1,
@@ -28,7 +34,23 @@ public:
 
     void handleBoardSyncEvent(BoardSyncType type, unsigned int key, const BoardSyncEvent *event);
 
+    // A live graph event of another participant, `length` bytes in the board's form; one
+    // shorter than its kind needs is dropped.
+    void handleGraphEvent(const GraphEvent *event, int length);
+    void handleWritingWriteEvent(const GraphWritingWriteEvent *event);
+    void handleWritingEraseEvent(const GraphWritingEraseEvent *event);
+    void handlePointerEvent(const GraphPointerEvent *event);
+
+private slots:
+    void sendPointerShow();
+    void sendPointerHide();
+    void sendPointerMove(const QPointF &position);
+    void sendWritingWrite(const LS::BoardWritingData &data);
+    void sendWritingErase(qlonglong uniqueId);
+
 private:
+    void sendPointer(quint16 page, qint32 x, qint32 y);
+
     BoardView *m_view;
     BoardScene *m_scene;
     static bool m_synchronizationFinished;

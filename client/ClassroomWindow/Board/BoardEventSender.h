@@ -8,6 +8,8 @@ class IZoneFrame;
 
 namespace LS {
 
+struct GraphEvent;
+
 // Writes a board's changes to the real-time layer, stamped with the board's id.
 class BoardEventSender : public QObject
 {
@@ -17,6 +19,10 @@ public:
 
     short getTargetId() const { return m_targetId; }
     void setTargetId(short id) { m_targetId = id; }
+
+    // Sends `length` bytes of the event with the board's id in it; dropped without the
+    // real-time layer.
+    void sendGraphEvent(const GraphEvent *event, int length, bool reliable);
 
 protected:
     // Taken once, at construction; null when the real-time bridge has none.

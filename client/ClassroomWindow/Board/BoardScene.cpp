@@ -9,6 +9,7 @@
 #include "ClassroomWindow/Board/BoardView.h"
 #include "ClassroomWindow/Board/BoardWritingIndicator.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
+#include "ClassroomWindow/Board/GraphEvent.h"
 #include "ClassroomWindow/Board/New/BoardMultimediaLayer.h"
 #include "ClassroomWindow/Board/PenEvent.h"
 
@@ -235,6 +236,53 @@ void BoardScene::handlePenEvent(const PenEvent *event)
     m_writingLayer->handlePenEvent(event);
     if (event->isUsing())
         m_penIndicator->handlePenEvent(event);
+}
+
+void BoardScene::handleWritingWriteEvent(const GraphWritingWriteEvent *event, bool showIndicator)
+{
+    BoardView *view = getView();
+    if (!view || !event)
+        return;
+    const auto toPosition = [&](qint32 x, qint32 y) {
+        const QPointF decoded = decodeStandardPoint(x, y);
+        BoardOffset offset;
+        offset.page = static_cast<short>(event->page);
+        offset.x = decoded.x();
+        offset.y = decoded.y();
+        return view->convertOffsetToPosition(offset);
+    };
+    const quint8 flags = event->flags;
+    const QPointF from = toPosition(event->x1, event->y1);
+    const QPointF to = toPosition(event->x2, event->y2);
+    const int color = event->color;
+    if (!(flags & BoardWritingData::Hover) && m_writingLayer) {
+        BoardWritingData data;
+        data.flags = flags;
+        const qint8 width = event->width;
+        data.width = (flags & BoardWritingData::PenWidth) ? penDataWidthToReal(width)
+                                                          : castFromStandard(width);
+        data.color = castToColor(color);
+        data.unitId = event->unitId;
+        data.userId = event->userId;
+        data.point1 = from;
+        data.point2 = to;
+        m_writingLayer->addData(data);
+    }
+    if (!showIndicator)
+        return;
+    const int userId = static_cast<int>(event->userId);
+    BoardWritingIndicator *marker = m_writingIndicators.value(userId);
+    if (!marker) {
+        marker = new BoardWritingIndicator(userId, m_indicatorLayer);
+        m_writingIndicators.insert(userId, marker);
+    }
+    marker->refresh(static_cast<BoardColor>(color), to);
+}
+
+void BoardScene::handleWritingEraseEvent(const GraphWritingEraseEvent *event, bool)
+{
+    if (event && m_writingLayer)
+        m_writingLayer->removeUnit(static_cast<quint64>(event->uniqueId));
 }
 
 void BoardScene::mousePressEvent(QGraphicsSceneMouseEvent *event)

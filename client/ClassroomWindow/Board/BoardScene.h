@@ -24,6 +24,8 @@ class BoardWritingIndicator;
 class BoardWritingLayer;
 class IBoardMouseEventHandler;
 class PenEvent;
+struct GraphWritingEraseEvent;
+struct GraphWritingWriteEvent;
 
 // The content of one board: five layers, the pointer and writer markers, and the
 // routing of mouse, key and pen input by the current tool. Its parent is its view.
@@ -68,6 +70,13 @@ public:
 
     QRectF getSelectionBoundingRect() const;
     void handlePenEvent(const PenEvent *event);
+    // A segment of another participant's stroke; live ones also move the writer's marker.
+    void handleWritingWriteEvent(const GraphWritingWriteEvent *event, bool showIndicator);
+    void handleWritingEraseEvent(const GraphWritingEraseEvent *event, bool showIndicator);
+    BoardWritingIndicator *getWritingIndicator(int userId) const
+    {
+        return m_writingIndicators.value(userId);
+    }
 
 signals:
     void elementAdded(LS::BoardStandardObject *element);

@@ -210,6 +210,16 @@ void BoardView::handleBoardSyncEvent(BoardSyncType type,
     m_eventHandler->handleBoardSyncEvent(type, key, event);
 }
 
+void BoardView::handleGraphEvent(const GraphEvent *event, int length)
+{
+    m_eventHandler->handleGraphEvent(event, length);
+}
+
+void BoardView::handleWritingWriteEvent(const GraphWritingWriteEvent *event)
+{
+    m_scene->handleWritingWriteEvent(event, false);
+}
+
 void BoardView::mousePressEvent(QMouseEvent *event)
 {
     QGraphicsView::mousePressEvent(event);

@@ -10,6 +10,8 @@ namespace LS {
 
 class BoardScene;
 class PenEvent;
+struct GraphEvent;
+struct GraphWritingWriteEvent;
 
 // The widget that shows one board. It owns the board's scene and event handler, carries
 // the board id under which the board is synchronised, and maps scene positions to the
@@ -61,6 +63,10 @@ public:
     // Pen events in the view's pixels; the scroll position is added here.
     void handlePenEvent(const PenEvent *event);
     void handleBoardSyncEvent(BoardSyncType type, unsigned int key, const BoardSyncEvent *event);
+    // A live graph event of `length` bytes, in the board's form.
+    void handleGraphEvent(const GraphEvent *event, int length);
+    // A held or recorded segment: drawn without the writer's marker.
+    void handleWritingWriteEvent(const GraphWritingWriteEvent *event);
 
 signals:
     void ready();

@@ -2,36 +2,271 @@
 
 #include "ClassroomWindow/Board/BoardGlobal.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
+#include "ClassroomWindow/Board/BoardPlainWritingUnit.h"
+#include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardSmoothWritingUnit.h"
+#include "ClassroomWindow/Board/BoardView.h"
+#include "ClassroomWindow/Board/BoardWritingCanvas.h"
 #include "ClassroomWindow/Board/BoardWritingData.h"
 #include "ClassroomWindow/Board/PenEvent.h"
+#include "ClassroomWindow/Canvas/Recognizer/Recognizer.h"
 
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
 #include <QGraphicsSceneMouseEvent>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
 
 namespace LS {
+namespace {
 
-BoardWritingLayer::BoardWritingLayer(BoardScene *scene) : BoardLayer(true, scene) {}
+const int kRecognitionDelayMs = 300;
+// Longer while strokes are captured, so that one can rest without it being replaced.
+const int kCaptureRecognitionDelayMs = 1000;
+const qreal kEraserSize = 25;
+const double kDefaultRemoteWidth = 2.0;
+const double kPenStrokeWidth = 2.0;
+const qreal kCanvasZ = 10000;
+const int kCaptureMargin = 25;
+
+QString captureBaseFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) +
+           QStringLiteral("/Veltro/");
+}
+
+} // namespace
+
+BoardWritingLayer::BoardWritingLayer(BoardScene *scene) : BoardLayer(true, scene)
+{
+    createRecognizer();
+    // Asked once the scene and its view are complete.
+    QTimer::singleShot(0, this, [this] {
+        BoardView *view = getBoardView();
+        if (!view)
+            return;
+        if (view->isReady())
+            createCanvas();
+        else
+            connect(view, &BoardView::ready, this, &BoardWritingLayer::createCanvas);
+    });
+}
+
+BoardWritingLayer::~BoardWritingLayer()
+{
+    destroyRecognizer();
+}
+
+void BoardWritingLayer::createRecognizer()
+{
+    if (m_recognitionTimer || m_recognizer)
+        return;
+    BoardGlobalData *global = BoardGlobalData::getInstance();
+    if (!global->isTeacher(-1) && !global->isAllAuthorized(-1))
+        return;
+    m_recognitionTimer = new QTimer;
+    m_recognitionTimer->setSingleShot(true);
+    m_recognitionTimer->setInterval(global->isAITestAvailable() ? kCaptureRecognitionDelayMs
+                                                                : kRecognitionDelayMs);
+    connect(m_recognitionTimer, &QTimer::timeout, this, &BoardWritingLayer::createRecognizedObject);
+    m_recognizer = new Recognizer;
+}
+
+void BoardWritingLayer::destroyRecognizer()
+{
+    delete m_recognitionTimer;
+    m_recognitionTimer = nullptr;
+    delete m_recognizer;
+    m_recognizer = nullptr;
+}
+
+void BoardWritingLayer::setAllOperable(bool operable)
+{
+    if (operable)
+        createRecognizer();
+    else
+        destroyRecognizer();
+}
+
+bool BoardWritingLayer::isRecognitionScheduled() const
+{
+    return m_recognitionTimer && m_recognitionTimer->isActive();
+}
+
+void BoardWritingLayer::restartRecognition()
+{
+    if (!m_recognitionTimer)
+        return;
+    m_recognitionTimer->stop();
+    m_recognitionTimer->start();
+}
+
+void BoardWritingLayer::stopRecognition()
+{
+    if (m_recognitionTimer)
+        m_recognitionTimer->stop();
+}
 
 void BoardWritingLayer::prepare()
 {
     m_prepared = true;
+    if (m_canvas)
+        m_canvas->show();
 }
 
 void BoardWritingLayer::unprepare()
 {
     m_prepared = false;
-    m_penUnitId = 0;
-    m_mouseUnitId = 0;
+    // Hiding hands a stroke in progress to its unit first.
+    if (m_canvas)
+        m_canvas->hide();
+    m_penStroke = nullptr;
+    m_mouseStroke = nullptr;
 }
 
-BoardWritingData BoardWritingLayer::segment(quint8 flags, double width, quint32 unitId) const
+void BoardWritingLayer::fit()
 {
-    BoardWritingData data;
-    data.flags = flags;
-    data.width = width;
-    data.color = BoardGlobalData::getInstance()->getWritingColor();
-    data.unitId = unitId;
-    data.userId = static_cast<quint32>(BoardGlobalData::getInstance()->getUserId());
-    return data;
+    BoardLayer::fit();
+    if (!m_canvas)
+        return;
+    if (BoardView *view = getBoardView())
+        m_canvas->setSize(view->getViewportSize());
+    BoardGlobalData *global = BoardGlobalData::getInstance();
+    m_canvas->setPenWidth(global->getWritingWidth());
+    m_canvas->setPenColor(global->getWritingColor());
+}
+
+void BoardWritingLayer::createCanvas()
+{
+    // A board that reports ready again keeps its canvas.
+    BoardView *view = getBoardView();
+    if (m_canvas || !view)
+        return;
+    BoardGlobalData *global = BoardGlobalData::getInstance();
+    m_canvas = new BoardWritingCanvas(this);
+    m_canvas->setSize(view->getViewportSize());
+    m_canvas->setZValue(kCanvasZ);
+    m_canvas->setOffset(QPointF(0, view->getVerticalScrollBarPosition()));
+    m_canvas->setPenWidth(global->getWritingWidth());
+    m_canvas->setPenColor(global->getWritingColor());
+    m_canvas->show();
+    connect(m_canvas, &BoardWritingCanvas::pathReady, this,
+            &BoardWritingLayer::buildSmoothWritingUnit);
+    connect(global, &BoardGlobalData::writingWidthChanged, m_canvas,
+            [this] { m_canvas->setPenWidth(BoardGlobalData::getInstance()->getWritingWidth()); });
+    connect(global, &BoardGlobalData::writingColorChanged, m_canvas,
+            [this] { m_canvas->setPenColor(BoardGlobalData::getInstance()->getWritingColor()); });
+    connect(view, &BoardView::yOffsetChanged, m_canvas,
+            [this](int y) { m_canvas->setOffset(QPointF(0, y)); });
+}
+
+void BoardWritingLayer::buildSmoothWritingUnit(const QPainterPath &path)
+{
+    if (!m_mouseStroke)
+        return;
+    m_mouseStroke->setPath(path);
+    m_mouseStroke->show();
+}
+
+void BoardWritingLayer::addData(const BoardWritingData &data)
+{
+    const unsigned long long key = quint64(data.unitId) << 32 | data.userId;
+    if (m_erasedIds.contains(key))
+        return;
+    const double width = data.width == 0 ? kDefaultRemoteWidth : data.width;
+    BoardAbstractWritingUnit *unit = m_units.value(key);
+    const bool created = !unit;
+    if (created) {
+        if (data.flags & BoardWritingData::Smooth)
+            unit = new BoardSmoothWritingUnit(width, data.color, data.unitId, data.userId, this);
+        else
+            unit = new BoardPlainWritingUnit(width, data.color, data.unitId, data.userId, this);
+        m_units.insert(key, unit);
+    }
+    // The whole stroke takes the width of its latest segment.
+    unit->setPenWidth(width);
+    unit->addPoints(transformToScaled(data.point1), transformToScaled(data.point2));
+    if (created)
+        unit->show();
+}
+
+BoardAbstractWritingUnit *BoardWritingLayer::takeUnit(unsigned long long uniqueId)
+{
+    BoardAbstractWritingUnit *unit = m_units.take(uniqueId);
+    if (!unit)
+        return nullptr;
+    unit->destroy();
+    m_erasedIds.insert(uniqueId);
+    if (unit == m_penStroke) {
+        m_penStroke = nullptr;
+    } else if (unit == m_mouseStroke) {
+        m_mouseStroke = nullptr;
+        if (m_canvas)
+            m_canvas->clear();
+    }
+    return unit;
+}
+
+void BoardWritingLayer::erase(unsigned long long uniqueId)
+{
+    if (takeUnit(uniqueId))
+        emit erased(static_cast<qlonglong>(uniqueId));
+}
+
+bool BoardWritingLayer::removeUnit(unsigned long long uniqueId)
+{
+    return takeUnit(uniqueId) != nullptr;
+}
+
+void BoardWritingLayer::erase(const QPointF &position)
+{
+    QGraphicsScene *boardScene = scene();
+    if (!boardScene)
+        return;
+    const QList<QGraphicsItem *> found = boardScene->items(
+        QRectF(position, QSizeF(kEraserSize, kEraserSize)), Qt::IntersectsItemShape);
+    QList<unsigned long long> hit;
+    for (QGraphicsItem *item : found) {
+        auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item);
+        if (unit && unit->getLayer() == this && unit->isEditable())
+            hit.append(unit->getUniqueId());
+    }
+    for (unsigned long long uniqueId : qAsConst(hit))
+        erase(uniqueId);
+}
+
+BoardAbstractWritingUnit *BoardWritingLayer::getActiveUnit() const
+{
+    if (m_penStroke)
+        return m_penStroke;
+    return m_mouseStroke;
+}
+
+QPainterPath BoardWritingLayer::getActivePath() const
+{
+    BoardAbstractWritingUnit *unit = nullptr;
+    QPainterPath path;
+    activeStroke(unit, path);
+    return path;
+}
+
+bool BoardWritingLayer::activeStroke(BoardAbstractWritingUnit *&unit, QPainterPath &path) const
+{
+    if (m_penStroke) {
+        unit = m_penStroke;
+        path = m_penStroke->outline();
+        return true;
+    }
+    if (m_mouseStroke && m_canvas) {
+        unit = m_mouseStroke;
+        path = m_canvas->getCurrentPath();
+        return true;
+    }
+    return false;
 }
 
 void BoardWritingLayer::handlePenEvent(const PenEvent *event)
@@ -39,59 +274,136 @@ void BoardWritingLayer::handlePenEvent(const PenEvent *event)
     if (!event)
         return;
     BoardGlobalData *global = BoardGlobalData::getInstance();
-    const double width = event->getWidth() * castToStandard(global->getWritingWidth());
+    const QPointF first = transformToScaled(event->getPoint1());
+    const QPointF second = transformToScaled(event->getPoint2());
+    BoardWritingData data;
+    data.userId = static_cast<quint32>(global->getUserId());
+    data.point1 = event->getPoint1();
+    data.point2 = event->getPoint2();
+    data.width = event->getWidth() * castToStandard(global->getWritingWidth());
     switch (event->getAction()) {
     case PenEvent::Down:
-        if (!m_penUnitId)
-            m_penUnitId = global->newUnitId();
-        return;
-    case PenEvent::Writing: {
-        if (!m_penUnitId)
+        if (m_penStroke)
             return;
-        BoardWritingData data = segment(BoardWritingData::PenWidth, width, m_penUnitId);
-        data.point1 = event->getPoint1();
-        data.point2 = event->getPoint2();
+        m_penStroke = new BoardPlainWritingUnit(kPenStrokeWidth, global->getWritingColor(),
+                                                global->newUnitId(), data.userId, this);
+        m_penStroke->addPoints(first, second);
+        m_penStroke->show();
+        m_units.insert(m_penStroke->getUniqueId(), m_penStroke);
+        return;
+    case PenEvent::Writing:
+        if (!m_penStroke)
+            return;
+        m_penStroke->setPenWidth(data.width);
+        m_penStroke->setPenColorAlpha(event->getPressure());
+        m_penStroke->addPoints(first, second);
+        data.flags = BoardWritingData::PenWidth;
+        data.color = m_penStroke->getPenColor();
+        data.unitId = m_penStroke->getUnitId();
+        emit writed(data);
+        if (event->getDistance() > 1)
+            restartRecognition();
+        return;
+    case PenEvent::Hovering:
+        data.flags = BoardWritingData::PenWidth | BoardWritingData::Hover;
+        data.color = global->getWritingColor();
+        data.unitId = 0;
         emit writed(data);
         return;
-    }
-    case PenEvent::Hovering: {
-        BoardWritingData data =
-            segment(BoardWritingData::PenWidth | BoardWritingData::Hover, width, 0);
-        data.point1 = event->getPoint1();
-        data.point2 = event->getPoint2();
-        emit writed(data);
-        return;
-    }
     case PenEvent::Up:
-        m_penUnitId = 0;
+        if (!m_penStroke)
+            return;
+        outputWritingImage();
+        m_penStroke = nullptr;
+        stopRecognition();
         return;
     }
 }
 
-void BoardWritingLayer::handleMousePressEvent(QGraphicsSceneMouseEvent *)
+void BoardWritingLayer::handleMousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     // A pen stroke takes precedence over the mouse.
-    if (m_penUnitId || m_mouseUnitId)
+    if (m_penStroke || m_mouseStroke)
         return;
-    m_mouseUnitId = BoardGlobalData::getInstance()->newUnitId();
+    if (m_canvas)
+        m_canvas->handleMousePressEvent(event);
+    BoardGlobalData *global = BoardGlobalData::getInstance();
+    m_mouseStroke = new BoardSmoothWritingUnit(global->getWritingWidth(), global->getWritingColor(),
+                                               global->newUnitId(),
+                                               static_cast<quint32>(global->getUserId()), this);
+    m_units.insert(m_mouseStroke->getUniqueId(), m_mouseStroke);
 }
 
 void BoardWritingLayer::handleMouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (m_penUnitId || !m_mouseUnitId || !event)
+    if (m_penStroke || !m_mouseStroke || !event)
         return;
-    BoardWritingData data = segment(
-        BoardWritingData::Smooth, BoardGlobalData::getInstance()->getWritingWidth(), m_mouseUnitId);
+    if (m_canvas)
+        m_canvas->handleMouseMoveEvent(event);
+    BoardWritingData data;
+    data.flags = BoardWritingData::Smooth;
+    data.width = m_mouseStroke->getPenWidth();
+    data.color = m_mouseStroke->getPenColor();
+    data.unitId = m_mouseStroke->getUnitId();
+    data.userId = m_mouseStroke->getUserId();
     data.point1 = event->lastScenePos();
     data.point2 = event->scenePos();
     emit writed(data);
+    restartRecognition();
 }
 
-void BoardWritingLayer::handleMouseReleaseEvent(QGraphicsSceneMouseEvent *)
+void BoardWritingLayer::handleMouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (m_penUnitId)
+    if (m_penStroke || !m_mouseStroke)
         return;
-    m_mouseUnitId = 0;
+    outputWritingImage();
+    // Clearing the canvas hands the finished path to the stroke.
+    if (m_canvas)
+        m_canvas->handleMouseReleaseEvent(event);
+    m_mouseStroke = nullptr;
+    stopRecognition();
+}
+
+void BoardWritingLayer::createRecognizedObject()
+{
+    BoardAbstractWritingUnit *unit = nullptr;
+    QPainterPath path;
+    if (!m_recognizer || !activeStroke(unit, path) || path.isEmpty())
+        return;
+    const RecognizerResult result = m_recognizer->recognize(path);
+    if (result.type == -1)
+        return;
+    qInfo() << "stroke" << unit->getUnitId() << "recognised as kind" << result.type << "with"
+            << result.vertices.size() << "vertices";
+}
+
+void BoardWritingLayer::outputWritingImage()
+{
+    BoardGlobalData *global = BoardGlobalData::getInstance();
+    if (!global->isAITestAvailable())
+        return;
+    BoardAbstractWritingUnit *unit = nullptr;
+    QPainterPath path;
+    if (!activeStroke(unit, path))
+        return;
+    const QRectF bounds = path.boundingRect();
+    QImage picture(qRound(bounds.width() + 2 * kCaptureMargin),
+                   qRound(bounds.height() + 2 * kCaptureMargin),
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(unit->getPen());
+        painter.drawPath(path.translated(kCaptureMargin - bounds.x(), kCaptureMargin - bounds.y()));
+    }
+    const QString folder = captureBaseFolder() + global->getAITestDirectory() + QLatin1Char('/');
+    if (!QDir().mkpath(folder))
+        return;
+    // Written whole or not at all.
+    QSaveFile file(folder + QStringLiteral("%1.png").arg(QDateTime::currentMSecsSinceEpoch()));
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "png") || !file.commit())
+        qWarning() << "stroke picture not saved in" << folder;
 }
 
 } // namespace LS

@@ -1,5 +1,6 @@
 # The whiteboard engine: settings and encodings, the board item tree and its layers,
-# the scene, the views and their registry, the indicators and pen events.
+# the scene, the views and their registry with the routing of graph events, strokes and
+# their live canvas, the indicators and pen events.
 target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Singleton.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardGlobal.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardGlobal.h
@@ -18,6 +19,11 @@ target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PenData.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardWritingData.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardWritingLayer.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardWritingLayer.h
+    ${CMAKE_CURRENT_LIST_DIR}/BoardAbstractWritingUnit.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardAbstractWritingUnit.h
+    ${CMAKE_CURRENT_LIST_DIR}/BoardPlainWritingUnit.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardPlainWritingUnit.h
+    ${CMAKE_CURRENT_LIST_DIR}/BoardSmoothWritingUnit.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardSmoothWritingUnit.h
+    ${CMAKE_CURRENT_LIST_DIR}/BoardWritingCanvas.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardWritingCanvas.h
+    ${CMAKE_CURRENT_LIST_DIR}/GraphEvent.cpp ${CMAKE_CURRENT_LIST_DIR}/GraphEvent.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardStandardObject.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardStandardObject.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardEventSender.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardEventSender.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardEventHandler.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardEventHandler.h

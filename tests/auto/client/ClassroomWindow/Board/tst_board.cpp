@@ -6,15 +6,17 @@
 QObject *createBoardModelTest();
 QObject *createBoardSceneTest();
 QObject *createSmartPenTest();
+QObject *createBoardWritingTest();
 
 // The whiteboard engine's tests share one executable: its encodings and counters, its
-// scene, views and markers, then smart pens.
+// scene, views and markers, smart pens, then its strokes and graph events.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH
     int failed = 0;
-    for (auto create : {createBoardModelTest, createBoardSceneTest, createSmartPenTest}) {
+    for (auto create : {createBoardModelTest, createBoardSceneTest, createSmartPenTest,
+                        createBoardWritingTest}) {
         std::unique_ptr<QObject> test(create());
         failed += QTest::qExec(test.get(), argc, argv);
     }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ClassroomWindow/Board/BoardLayerObject.h"
+
+#include <QPainterPath>
+#include <QPen>
+
+namespace LS {
+
+class BoardWritingLayer;
+
+// One freehand stroke in the writing layer, named across the room by its writer's unit
+// id and uid. It starts hidden; its layer shows it once it has points.
+class BoardAbstractWritingUnit : public BoardLayerObject
+{
+    Q_OBJECT
+public:
+    BoardAbstractWritingUnit(double width,
+                             const QColor &color,
+                             unsigned int unitId,
+                             unsigned int userId,
+                             BoardWritingLayer *layer);
+    ~BoardAbstractWritingUnit() override;
+
+    virtual QPainterPath outline() const = 0;
+    // Points in the writing layer's coordinates.
+    virtual void addPoints(const QPointF &first, const QPointF &second) = 0;
+
+    unsigned int getUnitId() const { return m_unitId; }
+    unsigned int getUserId() const { return m_userId; }
+    quint64 getUniqueId() const { return quint64(m_unitId) << 32 | m_userId; }
+    QPen getPen() const { return m_pen; }
+    double getPenWidth() const { return m_pen.widthF(); }
+    QColor getPenColor() const { return m_pen.color(); }
+    void setPenWidth(double width);
+    // Pressure does not change the ink.
+    void setPenColorAlpha(double) {}
+
+    // Whether the local user may select and erase it: the teacher, or its writer.
+    bool isEditable() const;
+    bool isRemovable() const override;
+    void squeeze() override;
+    void unsqueeze() override;
+    void processRemoving() override;
+
+    QRectF rect() const override;
+    QPainterPath shape() const override;
+    void draw(QPainter *painter) override;
+
+private:
+    QPen m_pen;
+    QMarginsF m_margins;
+    const unsigned int m_unitId;
+    const unsigned int m_userId;
+};
+
+} // namespace LS

@@ -1,0 +1,180 @@
+#include "BoardWritingCanvas.h"
+
+#include "ClassroomWindow/Board/BoardIndicatorLayer.h"
+#include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardWritingLayer.h"
+#include "ClassroomWindow/Canvas/CoursewareType.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+namespace LS {
+namespace {
+
+BoardLayer *indicatorLayerOf(BoardWritingLayer *layer)
+{
+    BoardScene *scene = layer ? layer->getBoardScene() : nullptr;
+    return scene ? scene->getIndicatorLayer() : nullptr;
+}
+
+} // namespace
+
+int BoardWritingCanvas::m_scalingFactor = 0;
+
+BoardWritingCanvas::BoardWritingCanvas(BoardWritingLayer *layer)
+    : BoardLayerObject(false, indicatorLayerOf(layer))
+    , m_pen(Qt::NoBrush, 0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)
+    , m_layer(layer)
+{
+    setVisible(false);
+    if (m_scalingFactor == 0) {
+        const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+        m_scalingFactor = ratio < 3 ? qMax(1, static_cast<int>(ratio)) : 2;
+    }
+}
+
+BoardWritingCanvas::~BoardWritingCanvas()
+{
+    delete m_painter;
+    delete m_picture;
+}
+
+void BoardWritingCanvas::show()
+{
+    setVisible(true);
+}
+
+void BoardWritingCanvas::hide()
+{
+    clear();
+    setVisible(false);
+}
+
+void BoardWritingCanvas::clear()
+{
+    if (!m_currentPath.isEmpty())
+        emit pathReady(m_currentPath);
+    m_devicePath = QPainterPath();
+    m_currentPath = QPainterPath();
+    if (m_picture) {
+        // The painter stays open on the picture; clearing goes through it.
+        if (m_painter) {
+            m_painter->save();
+            m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+            m_painter->fillRect(m_picture->rect(), Qt::transparent);
+            m_painter->restore();
+        } else {
+            m_picture->fill(Qt::transparent);
+        }
+    }
+    update();
+}
+
+void BoardWritingCanvas::setSize(const QSizeF &size)
+{
+    prepareGeometryChange();
+    if (size.width() < 0 || size.height() < 0)
+        return;
+    if (qFuzzyCompare(size.width(), m_size.width()) &&
+        qFuzzyCompare(size.height(), m_size.height()))
+        return;
+    m_size = size;
+    delete m_painter;
+    m_painter = nullptr;
+    delete m_picture;
+    m_picture = nullptr;
+    const int factor = m_scalingFactor;
+    m_picture = new QImage(qRound(size.width()) * factor, qRound(size.height()) * factor,
+                           QImage::Format_ARGB32_Premultiplied);
+    m_picture->fill(Qt::transparent);
+    if (m_picture->isNull())
+        return;
+    m_painter = new QPainter(m_picture);
+    m_painter->setRenderHint(QPainter::Antialiasing);
+    m_painter->setPen(m_pen);
+}
+
+void BoardWritingCanvas::setOffset(const QPointF &offset)
+{
+    m_offset = offset;
+    setPos(offset);
+}
+
+void BoardWritingCanvas::setPenWidth(double width)
+{
+    m_pen.setWidthF(TransformXFromStandardReal(width * 10) * m_scalingFactor);
+    applyPen();
+}
+
+void BoardWritingCanvas::setPenColor(const QColor &color)
+{
+    m_pen.setColor(color);
+    applyPen();
+}
+
+void BoardWritingCanvas::applyPen()
+{
+    if (m_painter)
+        m_painter->setPen(m_pen);
+}
+
+QRectF BoardWritingCanvas::rect() const
+{
+    if (m_size.width() < 0 || m_size.height() < 0)
+        return QRectF();
+    return QRectF(QPointF(0, 0), m_size);
+}
+
+void BoardWritingCanvas::draw(QPainter *painter)
+{
+    if (painter && m_picture)
+        painter->drawImage(rect(), *m_picture);
+}
+
+void BoardWritingCanvas::handleMousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!event)
+        return;
+    const QPointF position = event->scenePos();
+    m_devicePath = QPainterPath(position * m_scalingFactor);
+    m_currentPath = QPainterPath(m_layer ? m_layer->transformToScaled(position) : position);
+}
+
+void BoardWritingCanvas::handleMouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!event)
+        return;
+    prepareGeometryChange();
+    const qreal factor = m_scalingFactor;
+    const QPointF current = event->scenePos();
+    const QPointF last = event->lastScenePos();
+    const QPointF deviceCurrent = current * factor;
+    const QPointF deviceLast = last * factor;
+    if (deviceCurrent == deviceLast)
+        return;
+    const QPointF scaledCurrent = m_layer ? m_layer->transformToScaled(current) : current;
+    const QPointF scaledLast = m_layer ? m_layer->transformToScaled(last) : last;
+
+    QPainterPath piece(m_devicePath.currentPosition());
+    piece.quadTo(deviceLast, (deviceCurrent + deviceLast) / 2);
+    m_devicePath.quadTo(deviceLast, (deviceCurrent + deviceLast) / 2);
+    m_currentPath.quadTo(scaledLast, (scaledLast + scaledCurrent) / 2);
+
+    if (!m_painter)
+        return;
+    piece.translate(-m_offset * factor);
+    m_painter->drawPath(piece);
+    // Only the new piece is repainted, grown by the pen, in item coordinates.
+    const qreal grow = m_pen.widthF() / 2 + 1;
+    const QRectF dirty = piece.boundingRect().adjusted(-grow, -grow, grow, grow);
+    update(QRectF(dirty.topLeft() / factor, dirty.size() / factor));
+}
+
+void BoardWritingCanvas::handleMouseReleaseEvent(QGraphicsSceneMouseEvent *)
+{
+    clear();
+}
+
+} // namespace LS

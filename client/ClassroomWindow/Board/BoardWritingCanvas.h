@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ClassroomWindow/Board/BoardLayerObject.h"
+#include "ClassroomWindow/Board/IBoardMouseEventHandler.h"
+
+#include <QPainterPath>
+#include <QPen>
+
+namespace LS {
+
+class BoardWritingLayer;
+
+// The live surface of a mouse stroke in progress: each new piece is painted into an
+// off-screen picture at device resolution and only that piece is repainted. When the
+// stroke ends the finished path goes to the writing layer. It lies in the indicator
+// layer, so its coordinates are the scene's, and covers the visible part of the board.
+class BoardWritingCanvas : public BoardLayerObject, public IBoardMouseEventHandler
+{
+    Q_OBJECT
+public:
+    explicit BoardWritingCanvas(BoardWritingLayer *layer);
+    ~BoardWritingCanvas() override;
+
+    void show();
+    // Clears first, so a stroke in progress is handed over.
+    void hide();
+    // Hands a non-empty path over through pathReady, then empties the picture.
+    void clear();
+
+    void setSize(const QSizeF &size);
+    QSizeF getSize() const { return m_size; }
+    void setOffset(const QPointF &offset);
+    QPointF getOffset() const { return m_offset; }
+    // A writing width in pixels of a 1920-wide view.
+    void setPenWidth(double width);
+    void setPenColor(const QColor &color);
+    QPen getPen() const { return m_pen; }
+    QPainterPath getCurrentPath() const { return m_currentPath; }
+    const QImage *getPicture() const { return m_picture; }
+
+    QRectF rect() const override;
+    void draw(QPainter *painter) override;
+
+    void handleMousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void handleMouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void handleMouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+
+    static int scalingFactor() { return m_scalingFactor; }
+
+signals:
+    void pathReady(const QPainterPath &path);
+
+private:
+    void applyPen();
+
+    QPen m_pen;
+    QSizeF m_size = QSizeF(-1, -1);
+    QPointF m_offset;
+    QImage *m_picture = nullptr;
+    QPainter *m_painter = nullptr;
+    // The stroke in scene coordinates times the scaling factor, and in the writing
+    // layer's coordinates.
+    QPainterPath m_devicePath;
+    QPainterPath m_currentPath;
+    BoardWritingLayer *const m_layer;
+
+    static int m_scalingFactor;
+};
+
+} // namespace LS

@@ -1,0 +1,103 @@
+#include "GraphEvent.h"
+
+#include "ClassroomWindow/Canvas/CoursewareType.h"
+
+#include <QDebug>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace LS {
+namespace {
+
+qint32 truncateToInt32(double value)
+{
+    // Out of range or not a number would be undefined; such a point is off every page.
+    if (!std::isfinite(value))
+        return 0;
+    const double truncated = std::trunc(value);
+    if (truncated <= double(std::numeric_limits<qint32>::min()))
+        return std::numeric_limits<qint32>::min();
+    if (truncated >= double(std::numeric_limits<qint32>::max()))
+        return std::numeric_limits<qint32>::max();
+    return static_cast<qint32>(truncated);
+}
+
+} // namespace
+
+int graphEventLength(quint8 type)
+{
+    switch (type) {
+    case GraphEventPointer:
+        return kGraphPointerEventSize;
+    case GraphEventWrite:
+        return kGraphWriteEventMemorySize;
+    case GraphEventErase:
+        return kGraphEraseEventSize;
+    default:
+        return int(sizeof(GraphEvent));
+    }
+}
+
+QByteArray widenWriteEvent(quint32 uid, const char *data, int length)
+{
+    if (!data || length < 2) {
+        qWarning() << "graph write event of" << length << "bytes dropped";
+        return QByteArray();
+    }
+    const auto version = static_cast<qint8>(data[1]);
+    int copied = 0;
+    if (version == 1)
+        copied = kGraphWriteEventSizeV1;
+    else if (version >= 2)
+        copied = kGraphWriteEventSize;
+    if (length < copied) {
+        qWarning() << "graph write event of version" << int(version) << "with" << length
+                   << "bytes dropped";
+        return QByteArray();
+    }
+    GraphWritingWriteEvent event = {};
+    event.type = GraphEventWrite;
+    event.version = kGraphWriteEventVersion;
+    std::memcpy(&event, data, size_t(copied));
+    event.userId = uid;
+    return QByteArray(reinterpret_cast<const char *>(&event), int(sizeof(event)));
+}
+
+QByteArray toBoardGraphEvent(quint32 uid, const QByteArray &data)
+{
+    if (data.isEmpty()) {
+        qWarning() << "empty graph event dropped";
+        return QByteArray();
+    }
+    const auto type = static_cast<quint8>(data.at(0));
+    if (type == GraphEventWrite)
+        return widenWriteEvent(uid, data.constData(), data.size());
+    if (data.size() < graphEventLength(type)) {
+        qWarning() << "graph event of type" << int(type) << "with" << data.size()
+                   << "bytes dropped";
+        return QByteArray();
+    }
+    return data;
+}
+
+void encodeStandardPoint(const QPointF &offset, qint32 &x, qint32 &y)
+{
+    if (offset.x() < 0 && offset.y() < 0) {
+        x = truncateToInt32(offset.x());
+        y = truncateToInt32(offset.y());
+        return;
+    }
+    x = truncateToInt32(TransformXToStandardReal(offset.x()));
+    y = truncateToInt32(TransformYToStandardReal(offset.y()));
+}
+
+QPointF decodeStandardPoint(qint32 x, qint32 y)
+{
+    if (x < 0 && y < 0)
+        return QPointF(x, y);
+    return QPointF(TransformXFromStandardReal(x), TransformYFromStandardReal(y));
+}
+
+} // namespace LS

@@ -1,0 +1,772 @@
+#include "ClassroomWindow/Board/BoardGlobalData.h"
+#include "ClassroomWindow/Board/BoardMouseIndicator.h"
+#include "ClassroomWindow/Board/BoardPlainWritingUnit.h"
+#include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardSmoothWritingUnit.h"
+#include "ClassroomWindow/Board/BoardViewManager.h"
+#include "ClassroomWindow/Board/BoardWritingCanvas.h"
+#include "ClassroomWindow/Board/BoardWritingData.h"
+#include "ClassroomWindow/Board/BoardWritingIndicator.h"
+#include "ClassroomWindow/Board/BoardWritingLayer.h"
+#include "ClassroomWindow/Board/GraphEvent.h"
+#include "ClassroomWindow/Board/LayerBoardView.h"
+#include "ClassroomWindow/Board/PenEvent.h"
+#include "ClassroomWindow/Board/PlainBoardView.h"
+#include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "GraphEventBytes.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace LS;
+using GraphBytes::Write;
+
+Q_DECLARE_METATYPE(QPainterPath)
+
+namespace {
+
+const quint32 kWriter = 42;
+const quint32 kOtherWriter = 43;
+const short kBoard = 5;
+
+// Hands the bytes to the manager as the classroom does with a live event.
+void dispatch(quint32 uid, const QByteArray &bytes)
+{
+    const QByteArray event = toBoardGraphEvent(uid, bytes);
+    if (!event.isNull())
+        BoardViewManager::getInstance()->dispatchGraphEvent(
+            reinterpret_cast<const GraphEvent *>(event.constData()), event.size());
+}
+
+BoardWritingLayer *layerOf(BoardView *view)
+{
+    return view->getScene()->getWritingLayer();
+}
+
+BoardAbstractWritingUnit *unitOf(BoardView *view, quint32 unit, quint32 writer)
+{
+    return layerOf(view)->getUnit(quint64(unit) << 32 | writer);
+}
+
+// The path a stroke of these scene points has in the writing layer.
+QPainterPath expectedPath(BoardView *view, bool smooth, const QVector<QLineF> &segments)
+{
+    BoardWritingLayer *layer = layerOf(view);
+    QPainterPath path;
+    for (const QLineF &segment : segments) {
+        const QPointF first = layer->transformToScaled(segment.p1());
+        const QPointF second = layer->transformToScaled(segment.p2());
+        if (smooth) {
+            if (path.isEmpty())
+                path.moveTo(first);
+            path.quadTo(first, (first + second) / 2);
+        } else {
+            path.moveTo(first);
+            path.lineTo(second);
+        }
+    }
+    return path;
+}
+
+Write segment(quint32 unit, qint32 x1, qint32 y1, qint32 x2, qint32 y2)
+{
+    Write write;
+    write.board = kBoard;
+    write.unit = unit;
+    write.x1 = x1;
+    write.y1 = y1;
+    write.x2 = x2;
+    write.y2 = y2;
+    return write;
+}
+
+void sendMouse(QGraphicsScene *scene, QEvent::Type type, const QPointF &last, const QPointF &pos)
+{
+    QGraphicsSceneMouseEvent event(type);
+    event.setButton(Qt::LeftButton);
+    event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
+    event.setScenePos(pos);
+    event.setLastScenePos(last);
+    QCoreApplication::sendEvent(scene, &event);
+}
+
+} // namespace
+
+// Strokes on one client: graph events read and routed to their boards, held and replayed,
+// the room's recorded strokes applied, and the writing layer with its units and canvas.
+class tst_BoardWriting : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void writeEventsAreDrawn_data();
+    void writeEventsAreDrawn();
+    void segmentsGrowOneStroke();
+    void erasedStrokesStayErased();
+    void pointerEvents();
+    void shortEventsAreDropped_data();
+    void shortEventsAreDropped();
+    void heldEventsWaitForTheBoard();
+    void heldEventsOfABoardReadyFromTheStart();
+    void snapshotRestoresStrokes();
+
+    void unitGeometry();
+    void canvasDrawsTheLiveStroke();
+    void localMouseStroke();
+    void penStrokesAndHover();
+    void eraserTakesOnlyEditableStrokes();
+    void grabStrokes();
+
+private:
+    std::unique_ptr<LayerBoardView> readyView(short id = kBoard);
+};
+
+void tst_BoardWriting::initTestCase()
+{
+    qRegisterMetaType<BoardWritingData>();
+    qRegisterMetaType<QPainterPath>();
+    // The style sheet only: the scene's tests loaded the texts.
+    QFile css(QStringLiteral(":/skin.css"));
+    QVERIFY(css.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+}
+
+void tst_BoardWriting::init()
+{
+    // The standard space maps onto a 960 x 540 canvas: 20 units per pixel.
+    SetLocalViewSize(960, 540);
+}
+
+void tst_BoardWriting::cleanup()
+{
+    BoardViewManager::getInstance()->reset();
+    BoardViewManager::getInstance()->setAction(BoardActionNone);
+    BoardGlobalData::getInstance()->reset();
+    SetLocalViewSize(0, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::unique_ptr<LayerBoardView> tst_BoardWriting::readyView(short id)
+{
+    auto view = std::make_unique<LayerBoardView>(nullptr);
+    view->resize(960, 540);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    view->setId(id);
+    view->setPages(3);
+    QCoreApplication::processEvents(); // the writing layer's deferred set-up
+    return view;
+}
+
+void tst_BoardWriting::writeEventsAreDrawn_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("ink");
+    QTest::addColumn<bool>("smooth");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+
+    Write mouse = segment(7, 2000, 1000, 4000, 3000);
+    mouse.page = 1;
+    mouse.color = 1;
+    mouse.width = 3;
+    QTest::newRow("mouse: smooth, width code 3 is 8 px, on page 1")
+        << mouse.bytes() << true << true << 8.0 << castToColor(1) << QPointF(100, 590)
+        << QPointF(200, 690);
+
+    Write pen = segment(7, 2000, 1000, 4000, 3000);
+    pen.flags = 0x01;
+    pen.width = 50;
+    QTest::newRow("pen: plain, pressure byte 50 is 4.0")
+        << pen.bytes() << true << false << 4.0 << castToColor(2) << QPointF(100, 50)
+        << QPointF(200, 150);
+
+    Write old = segment(7, 2000, 1000, 4000, 3000);
+    old.version = 1;
+    old.flags = 0;
+    QTest::newRow("version 1: no width, drawn 2.0 wide")
+        << old.bytes() << true << false << 2.0 << castToColor(2) << QPointF(100, 50)
+        << QPointF(200, 150);
+
+    Write newer = old;
+    newer.version = 3;
+    newer.width = 4;
+    QTest::newRow("a later version is read as version 2")
+        << newer.bytes() << true << false << 14.0 << castToColor(2) << QPointF(100, 50)
+        << QPointF(200, 150);
+
+    Write unknown = segment(7, 2000, 1000, 4000, 3000);
+    unknown.color = 9;
+    unknown.width = 7;
+    QTest::newRow("unknown colour is black, unknown width code drawn 2.0")
+        << unknown.bytes() << true << true << 2.0 << QColor(Qt::black) << QPointF(100, 50)
+        << QPointF(200, 150);
+
+    const Write negative = segment(7, -5, -7, 2000, 1000);
+    QTest::newRow("both negative: unconverted")
+        << negative.bytes() << true << true << 4.0 << castToColor(2) << QPointF(-5, -7)
+        << QPointF(100, 50);
+
+    const Write oneNegative = segment(7, -5, 3000, 2000, 1000);
+    QTest::newRow("one negative: converted")
+        << oneNegative.bytes() << true << true << 4.0 << castToColor(2) << QPointF(-0.25, 150)
+        << QPointF(100, 50);
+
+    Write hover = segment(7, 2000, 1000, 4000, 3000);
+    hover.flags = 0x03;
+    QTest::newRow("hover: no ink, the marker moves")
+        << hover.bytes() << false << false << 0.0 << QColor() << QPointF(100, 50)
+        << QPointF(200, 150);
+}
+
+void tst_BoardWriting::writeEventsAreDrawn()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, ink);
+    QFETCH(bool, smooth);
+    QFETCH(double, width);
+    QFETCH(QColor, color);
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    auto view = readyView();
+    QVERIFY(view);
+    dispatch(kWriter, bytes);
+
+    BoardAbstractWritingUnit *unit = unitOf(view.get(), 7, kWriter);
+    BoardWritingIndicator *marker = view->getScene()->getWritingIndicator(kWriter);
+    QVERIFY(marker);
+    QVERIFY(marker->isVisible());
+    QCOMPARE(marker->pos(), to);
+    if (!ink) {
+        QVERIFY(!unit);
+        QCOMPARE(layerOf(view.get())->getUnitCount(), 0);
+        return;
+    }
+    QVERIFY(unit);
+    QVERIFY(unit->isVisible());
+    QCOMPARE(qobject_cast<BoardSmoothWritingUnit *>(unit) != nullptr, smooth);
+    QCOMPARE(unit->getPenWidth(), width);
+    QCOMPARE(unit->getPenColor(), color);
+    QCOMPARE(unit->outline(), expectedPath(view.get(), smooth, {QLineF(from, to)}));
+    // Somebody else's stroke is not the local student's to erase.
+    QVERIFY(!unit->isEditable());
+}
+
+void tst_BoardWriting::segmentsGrowOneStroke()
+{
+    auto view = readyView();
+    QVERIFY(view);
+    Write first = segment(3, 2000, 2000, 4000, 2000);
+    Write second = segment(3, 4000, 2000, 4000, 4000);
+    second.width = 4; // the whole stroke takes the latest width
+    Write otherWriter = segment(3, 0, 0, 2000, 2000);
+    dispatch(kWriter, first.bytes());
+    dispatch(kWriter, second.bytes());
+    dispatch(kOtherWriter, otherWriter.bytes());
+
+    QCOMPARE(layerOf(view.get())->getUnitCount(), 2);
+    BoardAbstractWritingUnit *unit = unitOf(view.get(), 3, kWriter);
+    QVERIFY(unit);
+    QCOMPARE(unit->getPenWidth(), 14.0);
+    QCOMPARE(
+        unit->outline(),
+        expectedPath(view.get(), true, {QLineF(100, 100, 200, 100), QLineF(200, 100, 200, 200)}));
+    QCOMPARE(unit->getUniqueId(), quint64(3) << 32 | kWriter);
+    // Its rectangle is the outline grown by half the pen.
+    QCOMPARE(unit->rect(), unit->outline().boundingRect().adjusted(-7, -7, 7, 7));
+    QVERIFY(unitOf(view.get(), 3, kOtherWriter));
+}
+
+void tst_BoardWriting::erasedStrokesStayErased()
+{
+    auto view = readyView();
+    QVERIFY(view);
+    QSignalSpy announced(layerOf(view.get()), &BoardWritingLayer::erased);
+    dispatch(kWriter, segment(4, 0, 0, 2000, 2000).bytes());
+    QPointer<BoardAbstractWritingUnit> unit = unitOf(view.get(), 4, kWriter);
+    QVERIFY(unit);
+    dispatch(kWriter, GraphBytes::erase(kBoard, 4, kWriter));
+    QVERIFY(!unitOf(view.get(), 4, kWriter));
+    QVERIFY(!unit->scene());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!unit);
+    // A segment that comes after the erasure, and every later one, is dropped.
+    dispatch(kWriter, segment(4, 2000, 2000, 4000, 4000).bytes());
+    QCOMPARE(layerOf(view.get())->getUnitCount(), 0);
+    // Removing what is not there answers false and records nothing; a remote erasure
+    // is never announced.
+    QVERIFY(!layerOf(view.get())->removeUnit(quint64(9) << 32 | kWriter));
+    dispatch(kWriter, segment(9, 0, 0, 2000, 2000).bytes());
+    QVERIFY(unitOf(view.get(), 9, kWriter));
+    layerOf(view.get())->erase(quint64(77) << 32 | kWriter);
+    QCOMPARE(announced.count(), 0);
+}
+
+void tst_BoardWriting::pointerEvents()
+{
+    // The receiver's canvas is 1280 x 720; the sender pointed at the middle of its own.
+    SetLocalViewSize(1280, 720);
+    auto view = std::make_unique<LayerBoardView>(nullptr);
+    view->resize(1280, 720);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    view->setId(kBoard);
+    view->setPages(1);
+    BoardMouseIndicator *marker = view->getScene()->getMouseIndicator();
+    QVERIFY(!marker->isVisible());
+    dispatch(kWriter, GraphBytes::pointer(kBoard, 0, -1, -1));
+    QVERIFY(marker->isVisible());
+    dispatch(kWriter, GraphBytes::pointer(kBoard, 0, -2, -2));
+    QVERIFY(!marker->isVisible());
+    dispatch(kWriter, GraphBytes::pointer(kBoard, 0, 9600, 5400));
+    QVERIFY(marker->isVisible());
+    // (640, 360) in the scene is (960, 540) in the 1920-wide layer; the picture is centred.
+    QCOMPARE(marker->pos(), QPointF(960 - 16, 540 - 16));
+}
+
+void tst_BoardWriting::shortEventsAreDropped_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("kept");
+    Write v1;
+    v1.version = 1;
+    Write v2;
+    QTest::newRow("pointer of 13 bytes") << GraphBytes::pointer(kBoard, 0, 1, 1).left(13) << false;
+    QTest::newRow("pointer of 14 bytes") << GraphBytes::pointer(kBoard, 0, 1, 1) << true;
+    QTest::newRow("erase of 11 bytes") << GraphBytes::erase(kBoard, 1, 2).left(11) << false;
+    QTest::newRow("erase of 12 bytes") << GraphBytes::erase(kBoard, 1, 2) << true;
+    QTest::newRow("write v1 of 27 bytes") << v1.bytes().left(27) << false;
+    QTest::newRow("write v1 of 28 bytes") << v1.bytes() << true;
+    QTest::newRow("write v2 of 29 bytes") << v2.bytes().left(29) << false;
+    QTest::newRow("write v2 of 30 bytes") << v2.bytes() << true;
+    QTest::newRow("write of one byte") << QByteArray(1, char(11)) << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    // Nothing is copied from an event of version 0: it becomes the empty record.
+    QTest::newRow("write v0 of 2 bytes") << QByteArray("\x0b\x00", 2) << true;
+}
+
+void tst_BoardWriting::shortEventsAreDropped()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, kept);
+    if (!kept)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("dropped")));
+    const QByteArray event = toBoardGraphEvent(kWriter, bytes);
+    QCOMPARE(!event.isNull(), kept);
+    if (!kept)
+        return;
+    // The board's form of a write event is 34 bytes ending with the writer.
+    if (bytes.at(0) == 11) {
+        QCOMPARE(event.size(), 34);
+        QCOMPARE(GraphBytes::get<quint32>(event, 30), kWriter);
+        QCOMPARE(event.mid(2, 26), bytes.mid(2, 26).leftJustified(26, '\0'));
+        const int version = bytes.at(1);
+        QCOMPARE(int(event.at(1)), version == 0 ? 2 : version);
+    } else {
+        QCOMPARE(event, bytes);
+    }
+
+    // The manager and the board check again: a short event reaches nothing.
+    auto view = std::make_unique<LayerBoardView>(nullptr);
+    view->setId(kBoard);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("dropped")));
+    BoardViewManager::getInstance()->dispatchGraphEvent(
+        reinterpret_cast<const GraphEvent *>(event.constData()), graphEventLength(event.at(0)) - 1);
+    QVERIFY(!BoardViewManager::getInstance()->hasPendingGraphEvents(kBoard));
+}
+
+void tst_BoardWriting::heldEventsWaitForTheBoard()
+{
+    BoardViewManager *manager = BoardViewManager::getInstance();
+    LayerBoardView view(nullptr);
+    view.resize(960, 540);
+    view.setId(kBoard);
+    QVERIFY(!view.isReady());
+    dispatch(kWriter, segment(1, 0, 0, 2000, 0).bytes());
+    dispatch(kWriter, segment(2, 0, 2000, 2000, 2000).bytes());
+    dispatch(kOtherWriter, segment(3, 0, 4000, 2000, 4000).bytes());
+    dispatch(kWriter, segment(1, 2000, 0, 4000, 0).bytes());
+    dispatch(kWriter, GraphBytes::erase(kBoard, 2, kWriter));
+    dispatch(kWriter, GraphBytes::pointer(kBoard, 0, 9600, 5400));
+    // A board that is ready takes its own events at once.
+    auto other = readyView(kBoard + 1);
+    QVERIFY(other);
+    Write elsewhere = segment(1, 0, 0, 2000, 0);
+    elsewhere.board = kBoard + 1;
+    dispatch(kWriter, elsewhere.bytes());
+    QVERIFY(unitOf(other.get(), 1, kWriter));
+    QVERIFY(!manager->hasPendingGraphEvents(kBoard + 1));
+    QVERIFY(manager->hasPendingGraphEvents(kBoard));
+    QCOMPARE(layerOf(&view)->getUnitCount(), 0);
+
+    view.setPages(3);
+    QVERIFY(!manager->hasPendingGraphEvents(kBoard));
+    BoardWritingLayer *layer = layerOf(&view);
+    QCOMPARE(layer->getUnitCount(), 2);
+    QVERIFY(!unitOf(&view, 2, kWriter));
+    QCOMPARE(unitOf(&view, 1, kWriter)->outline(),
+             expectedPath(&view, true, {QLineF(0, 0, 100, 0), QLineF(100, 0, 200, 0)}));
+    // In arrival order, and without markers or the pointer.
+    const QList<QGraphicsItem *> drawn = layer->childItems();
+    QVERIFY(drawn ==
+            QList<QGraphicsItem *>({unitOf(&view, 1, kWriter), unitOf(&view, 3, kOtherWriter)}));
+    QVERIFY(!view.getScene()->getWritingIndicator(kWriter));
+    QVERIFY(!view.getScene()->getMouseIndicator()->isVisible());
+
+    // An erasure alone is dropped when the board becomes ready.
+    LayerBoardView lonely(nullptr);
+    lonely.resize(960, 540);
+    lonely.setId(kBoard + 2);
+    Write target = segment(5, 0, 0, 2000, 0);
+    target.board = kBoard + 2;
+    dispatch(kWriter, GraphBytes::erase(kBoard + 2, 5, kWriter));
+    QVERIFY(manager->hasPendingGraphEvents(kBoard + 2));
+    lonely.setPages(1);
+    QVERIFY(!manager->hasPendingGraphEvents(kBoard + 2));
+    dispatch(kWriter, target.bytes());
+    QVERIFY(unitOf(&lonely, 5, kWriter));
+
+    // A second view under an id takes the first one's place; only it replays.
+    LayerBoardView first(nullptr);
+    LayerBoardView second(nullptr);
+    first.setId(kBoard + 3);
+    second.setId(kBoard + 3);
+    Write replaced = segment(6, 0, 0, 2000, 0);
+    replaced.board = kBoard + 3;
+    dispatch(kWriter, replaced.bytes());
+    first.setPages(1);
+    QVERIFY(manager->hasPendingGraphEvents(kBoard + 3));
+    second.setPages(1);
+    QVERIFY(!manager->hasPendingGraphEvents(kBoard + 3));
+    QVERIFY(!unitOf(&first, 6, kWriter));
+    QVERIFY(unitOf(&second, 6, kWriter));
+}
+
+void tst_BoardWriting::heldEventsOfABoardReadyFromTheStart()
+{
+    // The whiteboard is ready as soon as it exists and never signals it: strokes that
+    // arrived before it registered are drawn when it does.
+    dispatch(kWriter, segment(1, 0, 0, 2000, 0).bytes());
+    QVERIFY(BoardViewManager::getInstance()->hasPendingGraphEvents(kBoard));
+    PlainBoardView board(nullptr);
+    board.resize(960, 540);
+    board.setId(kBoard);
+    QVERIFY(!BoardViewManager::getInstance()->hasPendingGraphEvents(kBoard));
+    QVERIFY(unitOf(&board, 1, kWriter));
+}
+
+void tst_BoardWriting::snapshotRestoresStrokes()
+{
+    BoardGlobalData *global = BoardGlobalData::getInstance();
+    const int self = global->getUserId();
+    auto view = readyView();
+    QVERIFY(view);
+    LayerBoardView later(nullptr);
+    later.resize(960, 540);
+    later.setId(kBoard + 1);
+
+    // As the bridge gathers it: each writer's newest event first.
+    QMultiMap<int, QByteArray> map;
+    const auto record = [&](int uid, const QByteArray &bytes) { map.insert(uid, bytes); };
+    record(self, segment(5, 0, 0, 2000, 0).bytes());
+    record(self, segment(12, 0, 2000, 2000, 2000).bytes());
+    record(self, segment(9, 0, 4000, 2000, 4000).bytes());
+    Write old = segment(1, 0, 0, 2000, 2000);
+    old.version = 1;
+    record(int(kWriter), old.bytes());
+    record(int(kWriter), segment(2, 0, 0, 2000, 0).bytes());
+    record(int(kWriter), segment(2, 2000, 0, 4000, 0).bytes());
+    record(int(kWriter), GraphBytes::erase(kBoard, 1, kWriter));
+    Write elsewhere = segment(3, 0, 0, 2000, 0);
+    elsewhere.board = kBoard + 1;
+    record(int(kOtherWriter), elsewhere.bytes());
+    record(int(kOtherWriter), segment(4, 0, 0, 2000, 0).bytes());
+    record(int(kOtherWriter), GraphBytes::pointer(kBoard, 0, 5, 5));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("dropped")));
+    record(int(kOtherWriter), segment(5, 0, 0, 2000, 0).bytes().left(29));
+
+    BoardViewManager::getInstance()->synchronizeGraphEvent(map);
+    // The next local stroke continues after the highest one in the room.
+    QCOMPARE(global->newUnitId(), 13u);
+
+    BoardWritingLayer *layer = layerOf(view.get());
+    QCOMPARE(layer->getUnitCount(), 5);
+    QVERIFY(!unitOf(view.get(), 1, kWriter));
+    QVERIFY(!unitOf(view.get(), 5, kOtherWriter));
+    QCOMPARE(unitOf(view.get(), 2, kWriter)->outline(),
+             expectedPath(view.get(), true, {QLineF(0, 0, 100, 0), QLineF(100, 0, 200, 0)}));
+    // Writers in descending order of uid, each one's strokes in the order drawn.
+    const QList<QGraphicsItem *> drawn = layer->childItems();
+    const QList<QGraphicsItem *> expected = {
+        unitOf(view.get(), 4, kOtherWriter), unitOf(view.get(), 2, kWriter),
+        unitOf(view.get(), 5, self), unitOf(view.get(), 12, self), unitOf(view.get(), 9, self)};
+    QVERIFY(drawn == expected);
+    QVERIFY(!view->getScene()->getWritingIndicator(kWriter));
+
+    // The board that was not ready gets its stroke when it is.
+    QCOMPARE(layerOf(&later)->getUnitCount(), 0);
+    later.setPages(1);
+    QVERIFY(unitOf(&later, 3, kOtherWriter));
+}
+
+void tst_BoardWriting::unitGeometry()
+{
+    auto view = readyView();
+    QVERIFY(view);
+    BoardWritingLayer *layer = layerOf(view.get());
+    auto *smooth = new BoardSmoothWritingUnit(6, Qt::red, 1, kWriter, layer);
+    QVERIFY(!smooth->isVisible()); // until its layer shows it
+    smooth->addPoints(QPointF(0, 0), QPointF(10, 0));
+    smooth->addPoints(QPointF(10, 0), QPointF(20, 10));
+    QPainterPath expected(QPointF(0, 0));
+    expected.quadTo(QPointF(0, 0), QPointF(5, 0));
+    expected.quadTo(QPointF(10, 0), QPointF(15, 5));
+    QCOMPARE(smooth->outline(), expected);
+    QCOMPARE(smooth->rect(), expected.boundingRect().adjusted(-3, -3, 3, 3));
+    smooth->setPenWidth(10);
+    QCOMPARE(smooth->rect(), expected.boundingRect().adjusted(-5, -5, 5, 5));
+
+    auto *plain = new BoardPlainWritingUnit(2, Qt::blue, 2, kWriter, layer);
+    plain->addPoints(QPointF(0, 0), QPointF(10, 0));
+    plain->addPoints(QPointF(10, 0), QPointF(10, 10));
+    QCOMPARE(plain->outline().elementCount(), 4);
+    QCOMPARE(QPointF(plain->outline().elementAt(3)), QPointF(10, 10));
+    QCOMPARE(plain->shape(), plain->outline());
+
+    // Cached as a device picture only while in view.
+    smooth->unsqueeze();
+    QCOMPARE(smooth->cacheMode(), QGraphicsItem::DeviceCoordinateCache);
+    smooth->squeeze();
+    QCOMPARE(smooth->cacheMode(), QGraphicsItem::NoCache);
+}
+
+void tst_BoardWriting::canvasDrawsTheLiveStroke()
+{
+    auto view = readyView();
+    QVERIFY(view);
+    BoardWritingLayer *layer = layerOf(view.get());
+    BoardWritingCanvas *canvas = layer->getCanvas();
+    QVERIFY(canvas);
+    QCOMPARE(BoardWritingCanvas::scalingFactor(), 1); // offscreen: device pixel ratio 1
+    QCOMPARE(canvas->getSize(), QSizeF(960, 540));
+    QVERIFY(canvas->zValue() >= 10000);
+    // 4 pixels of a 1920-wide view on a 960-wide canvas.
+    QCOMPARE(canvas->getPen().widthF(), 2.0);
+    QCOMPARE(canvas->getPen().color(), castToColor(BoardColorBlue));
+    BoardGlobalData::getInstance()->setWritingColor(castToColor(BoardColorRed));
+    QCOMPARE(canvas->getPen().color(), castToColor(BoardColorRed));
+    view->setPage(1);
+    QCOMPARE(canvas->getOffset(), QPointF(0, 540));
+
+    QSignalSpy ready(canvas, &BoardWritingCanvas::pathReady);
+    canvas->clear();
+    QCOMPARE(ready.count(), 0); // nothing to hand over
+
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    press.setScenePos(QPointF(100, 600));
+    canvas->handleMousePressEvent(&press);
+    QGraphicsSceneMouseEvent move(QEvent::GraphicsSceneMouseMove);
+    move.setLastScenePos(QPointF(100, 600));
+    move.setScenePos(QPointF(100, 600));
+    canvas->handleMouseMoveEvent(&move);
+    QCOMPARE(canvas->getCurrentPath().elementCount(), 1); // no movement, nothing added
+    move.setScenePos(QPointF(300, 700));
+    canvas->handleMouseMoveEvent(&move);
+    QPainterPath expected(layer->transformToScaled(QPointF(100, 600)));
+    expected.quadTo(layer->transformToScaled(QPointF(100, 600)),
+                    layer->transformToScaled(QPointF(200, 650)));
+    QCOMPARE(canvas->getCurrentPath(), expected);
+    // Ink in the picture, in the canvas's own coordinates (scrolled by 540).
+    const QImage *picture = canvas->getPicture();
+    QVERIFY(picture);
+    QVERIFY(picture->pixelColor(150, 85).alpha() > 100);
+
+    // The same size keeps the ink; a new one starts afresh.
+    canvas->setSize(QSizeF(960, 540));
+    QVERIFY(canvas->getPicture()->pixelColor(150, 85).alpha() > 100);
+    canvas->clear();
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(ready.first().at(0).value<QPainterPath>(), expected);
+    QVERIFY(canvas->getCurrentPath().isEmpty());
+    QCOMPARE(canvas->getPicture()->pixelColor(150, 85).alpha(), 0);
+    canvas->clear();
+    QCOMPARE(ready.count(), 1);
+}
+
+void tst_BoardWriting::localMouseStroke()
+{
+    auto view = readyView();
+    QVERIFY(view);
+    view->setAction(BoardActionPen);
+    BoardScene *scene = view->getScene();
+    BoardWritingLayer *layer = layerOf(view.get());
+    QSignalSpy writes(scene, &BoardScene::writingWrited);
+    sendMouse(scene, QEvent::GraphicsSceneMousePress, QPointF(100, 100), QPointF(100, 100));
+    BoardAbstractWritingUnit *unit = layer->getActiveUnit();
+    QVERIFY(unit);
+    QVERIFY(!unit->isVisible()); // until it has its outline
+    sendMouse(scene, QEvent::GraphicsSceneMouseMove, QPointF(100, 100), QPointF(150, 120));
+    sendMouse(scene, QEvent::GraphicsSceneMouseMove, QPointF(150, 120), QPointF(150, 120));
+    QCOMPARE(writes.count(), 2); // every move is sent, one of no length too
+    QCOMPARE(layer->getActivePath(), layer->getCanvas()->getCurrentPath());
+    sendMouse(scene, QEvent::GraphicsSceneMouseRelease, QPointF(150, 120), QPointF(150, 120));
+    QVERIFY(!layer->getActiveUnit());
+    QVERIFY(unit->isVisible());
+    QVERIFY(!unit->outline().isEmpty());
+    QVERIFY(unit->isEditable()); // the writer's own
+    QCOMPARE(layer->getUnitCount(), 1);
+
+    // Erasing it announces the erasure once.
+    QSignalSpy erased(scene, &BoardScene::writingErased);
+    unit->processRemoving();
+    QCOMPARE(erased.count(), 1);
+    QCOMPARE(erased.first().at(0).toLongLong(), qlonglong(unit->getUniqueId()));
+    QCOMPARE(layer->getUnitCount(), 0);
+
+    // Leaving the pen tool mid-stroke still gives the stroke its outline.
+    sendMouse(scene, QEvent::GraphicsSceneMousePress, QPointF(300, 300), QPointF(300, 300));
+    unit = layer->getActiveUnit();
+    sendMouse(scene, QEvent::GraphicsSceneMouseMove, QPointF(300, 300), QPointF(400, 300));
+    view->setAction(BoardActionSelect);
+    QVERIFY(unit->isVisible());
+    QVERIFY(!layer->getActiveUnit());
+    QVERIFY(!layer->getCanvas()->isVisible());
+}
+
+void tst_BoardWriting::penStrokesAndHover()
+{
+    auto view = readyView();
+    QVERIFY(view);
+    view->setAction(BoardActionPen);
+    BoardScene *scene = view->getScene();
+    BoardWritingLayer *layer = layerOf(view.get());
+    QSignalSpy writes(scene, &BoardScene::writingWrited);
+
+    const PenEvent hover(PenEvent::Hovering, QPointF(10, 20), QPointF(12, 24), 0, 1.5);
+    view->handlePenEvent(&hover);
+    QCOMPARE(writes.count(), 1);
+    QCOMPARE(layer->getUnitCount(), 0);
+
+    const PenEvent down(PenEvent::Down, QPointF(100, 100), QPointF(100, 100));
+    view->handlePenEvent(&down);
+    BoardAbstractWritingUnit *stroke = layer->getActiveUnit();
+    QVERIFY(qobject_cast<BoardPlainWritingUnit *>(stroke));
+    QVERIFY(stroke->isVisible());
+    QCOMPARE(writes.count(), 1); // down sends nothing
+    const PenEvent again(PenEvent::Down, QPointF(200, 200), QPointF(200, 200));
+    view->handlePenEvent(&again);
+    QCOMPARE(layer->getActiveUnit(), stroke);
+    QCOMPARE(layer->getUnitCount(), 1);
+
+    // Mouse input during a pen stroke is ignored.
+    sendMouse(scene, QEvent::GraphicsSceneMousePress, QPointF(300, 300), QPointF(300, 300));
+    sendMouse(scene, QEvent::GraphicsSceneMouseMove, QPointF(300, 300), QPointF(350, 300));
+    sendMouse(scene, QEvent::GraphicsSceneMouseRelease, QPointF(350, 300), QPointF(350, 300));
+    QCOMPARE(layer->getActiveUnit(), stroke);
+    QCOMPARE(writes.count(), 1);
+
+    // A sample of width 0 draws a cosmetic line here; the others draw 2.0.
+    const PenEvent thin(PenEvent::Writing, QPointF(100, 100), QPointF(110, 100), 10, 0.0);
+    view->handlePenEvent(&thin);
+    QCOMPARE(stroke->getPenWidth(), 0.0);
+    QCOMPARE(writes.last().at(0).value<BoardWritingData>().width, 0.0);
+    const PenEvent thick(PenEvent::Writing, QPointF(110, 100), QPointF(120, 100), 10, 2.0);
+    view->handlePenEvent(&thick);
+    QCOMPARE(stroke->getPenWidth(), 2.0 * castToStandard(4));
+    QCOMPARE(stroke->outline(),
+             expectedPath(view.get(), false,
+                          {QLineF(100, 100, 100, 100), QLineF(100, 100, 110, 100),
+                           QLineF(110, 100, 120, 100)}));
+    const PenEvent up(PenEvent::Up, QPointF(120, 100), QPointF(120, 100));
+    view->handlePenEvent(&up);
+    QVERIFY(!layer->getActiveUnit());
+    QVERIFY(!layer->hasRecognizer()); // a student who may not write on the board
+}
+
+void tst_BoardWriting::eraserTakesOnlyEditableStrokes()
+{
+    auto view = readyView();
+    QVERIFY(view);
+    BoardWritingLayer *layer = layerOf(view.get());
+    const quint32 self = quint32(BoardGlobalData::getInstance()->getUserId());
+    Write mine = segment(1, 2000, 2000, 4000, 2000);
+    Write theirs = segment(2, 2000, 2000, 4000, 2000);
+    dispatch(self, mine.bytes());
+    dispatch(kWriter, theirs.bytes());
+    QSignalSpy erased(layer, &BoardWritingLayer::erased);
+    layer->erase(QPointF(140, 90)); // the square reaches the segment at y = 100
+    QCOMPARE(erased.count(), 1);
+    QCOMPARE(erased.first().at(0).toLongLong(), qlonglong(quint64(1) << 32 | self));
+    QVERIFY(unitOf(view.get(), 2, kWriter));
+    layer->erase(QPointF(140, 40)); // misses
+    QCOMPARE(erased.count(), 1);
+}
+
+void tst_BoardWriting::grabStrokes()
+{
+    auto view = std::make_unique<PlainBoardView>(nullptr);
+    view->resize(960, 540);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    view->setId(kBoard);
+    // A spiral of a remote pen, a smooth wave of a remote mouse, and a local stroke.
+    for (int i = 0; i < 60; ++i) {
+        const double a = i * 0.2;
+        const double b = (i + 1) * 0.2;
+        Write pen =
+            segment(1, qint32(4000 + std::cos(a) * 100 * a), qint32(5000 + std::sin(a) * 180 * a),
+                    qint32(4000 + std::cos(b) * 100 * b), qint32(5000 + std::sin(b) * 180 * b));
+        pen.flags = 0x01;
+        pen.width = 60;
+        pen.color = 1;
+        dispatch(kWriter, pen.bytes());
+        Write wave = segment(2, 9000 + i * 120, qint32(5000 + std::sin(a) * 1500),
+                             9000 + (i + 1) * 120, qint32(5000 + std::sin(b) * 1500));
+        wave.width = 3;
+        wave.color = 4;
+        dispatch(kOtherWriter, wave.bytes());
+    }
+    view->setAction(BoardActionPen);
+    BoardScene *scene = view->getScene();
+    sendMouse(scene, QEvent::GraphicsSceneMousePress, QPointF(100, 400), QPointF(100, 400));
+    QPointF last(100, 400);
+    for (int i = 1; i <= 20; ++i) {
+        const QPointF next(100 + i * 12, 400 - std::sin(i * 0.3) * 60);
+        sendMouse(scene, QEvent::GraphicsSceneMouseMove, last, next);
+        last = next;
+    }
+    sendMouse(scene, QEvent::GraphicsSceneMouseRelease, last, last);
+    QTest::qWait(50);
+
+    const QImage image = view->grab().toImage();
+    QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+    QVERIFY(image.save(QStringLiteral(LS_GRAB_DIR "/board-strokes.png")));
+    // Red ink near the spiral's centre (standard (4000, 5000) is (200, 250) here).
+    bool red = false;
+    for (int x = 180; x < 260 && !red; ++x) {
+        for (int y = 200; y < 300 && !red; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            red = c.red() > 200 && c.green() < 120;
+        }
+    }
+    QVERIFY(red);
+    // The writers' names are shown beside their latest segments.
+    QVERIFY(scene->getWritingIndicator(kWriter)->isVisible());
+}
+
+QObject *createBoardWritingTest()
+{
+    return new tst_BoardWriting;
+}
+
+#include "tst_boardwriting.moc"
