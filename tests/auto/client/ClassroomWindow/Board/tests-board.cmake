@@ -1,13 +1,19 @@
 # The whiteboard engine: its encodings and counters, its scene, views and markers,
 # smart pens (the bridge over the stand-in kit, samples on a board, the pen picker), and
-# strokes with their graph events.
+# strokes with their graph events, and the bridge to the recogniser.
 add_ls_test(tst_board
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_board.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_boardmodel.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tst_boardscene.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_smartpen.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tst_boardwriting.cpp ${CMAKE_CURRENT_LIST_DIR}/GraphEventBytes.h
+        ${CMAKE_CURRENT_LIST_DIR}/tst_recognizerbridge.cpp
     LIBS ls_client)
 target_include_directories(tst_board PRIVATE ${CMAKE_SOURCE_DIR}/tests/auto/client/Common)
-target_compile_definitions(tst_board PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
+get_property(LS_RECOGNIZER_MODEL_DIR GLOBAL PROPERTY LS_RECOGNIZER_MODEL_DIR)
+target_compile_definitions(tst_board PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs"
+    LS_RECOGNIZER_PLUGIN_DIR="$<TARGET_FILE_DIR:LSRecognizerPlugin>"
+    LS_RECOGNIZER_MODEL_DIR="${LS_RECOGNIZER_MODEL_DIR}")
+# The recogniser bridge loads the plug-in the build made, with its test models.
+add_dependencies(tst_board LSRecognizerPlugin ls_recognizer_test_models)
 # The board in a room: identities and object-id blocks, on the room fixture.
 if(TARGET ls_testservice)
     add_ls_test(tst_boardroom SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardroom.cpp
