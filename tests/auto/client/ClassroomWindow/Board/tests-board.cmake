@@ -14,9 +14,14 @@ target_compile_definitions(tst_board PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/wi
     LS_RECOGNIZER_MODEL_DIR="${LS_RECOGNIZER_MODEL_DIR}")
 # The recogniser bridge loads the plug-in the build made, with its test models.
 add_dependencies(tst_board LSRecognizerPlugin ls_recognizer_test_models)
-# The board in a room: identities and object-id blocks, on the room fixture.
+# The board in a room, on the room fixture: identities and object-id blocks, strokes,
+# erasures and the pointer between participants, late arrival and reconnection.
 if(TARGET ls_testservice)
-    add_ls_test(tst_boardroom SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardroom.cpp
+    add_ls_test(tst_boardroom
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardroom.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_boardroom.h
+            ${CMAKE_CURRENT_LIST_DIR}/tst_boardgraphroom.cpp
         LIBS ls_roomfixture)
-    target_compile_definitions(tst_boardroom PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
+    target_compile_definitions(tst_boardroom PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs"
+        LS_RECOGNIZER_PLUGIN_DIR="$<TARGET_FILE_DIR:LSRecognizerPlugin>")
+    add_dependencies(tst_boardroom LSRecognizerPlugin)
 endif()

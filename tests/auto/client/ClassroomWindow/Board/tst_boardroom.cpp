@@ -1,3 +1,5 @@
+#include "tst_boardroom.h"
+#include "Base/InstallSettings.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardGlobalResource.h"
 #include "ClassroomWindow/Board/BoardIndicatorLayer.h"
@@ -5,8 +7,8 @@
 #include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingIndicator.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
+#include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
-#include "RoomFixture.h"
 #include "ZontraTestControl.h"
 
 #include <QApplication>
@@ -50,26 +52,11 @@ std::vector<Block> grantsOf(const Participant &participant)
 
 } // namespace
 
-// The board's view of the room: who is who, and object ids from the granted blocks.
-class tst_BoardRoom : public QObject
-{
-    Q_OBJECT
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-    void cleanupTestCase();
-
-    void identitiesInTheRoom();
-    void objectIdsStayInsideTheGrantedBlocks();
-
-private:
-    Test::RoomFixture m_room;
-};
-
 void tst_BoardRoom::initTestCase()
 {
     QVERIFY(m_room.start()); // loads the client's texts too
+    // A teacher's board recognises strokes with the plug-in the build made.
+    InstallSettings::SetFrameworksDir(QStringLiteral(LS_RECOGNIZER_PLUGIN_DIR));
     QFile css(QStringLiteral(":/skin.css"));
     QVERIFY(css.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
@@ -82,9 +69,13 @@ void tst_BoardRoom::init()
 
 void tst_BoardRoom::cleanup()
 {
+    delete m_graphReceiver;
     m_room.leave();
     BoardGlobalData::getInstance()->reset();
     BoardViewManager::getInstance()->reset();
+    BoardViewManager::getInstance()->setAction(BoardActionNone);
+    SetLocalViewSize(0, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void tst_BoardRoom::cleanupTestCase()
@@ -236,4 +227,3 @@ void tst_BoardRoom::objectIdsStayInsideTheGrantedBlocks()
 }
 
 QTEST_MAIN(tst_BoardRoom)
-#include "tst_boardroom.moc"

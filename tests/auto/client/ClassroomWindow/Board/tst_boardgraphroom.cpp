@@ -1,0 +1,425 @@
+#include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
+#include "ClassroomWindow/Board/BoardGlobalData.h"
+#include "ClassroomWindow/Board/BoardMouseIndicator.h"
+#include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardViewManager.h"
+#include "ClassroomWindow/Board/BoardWritingIndicator.h"
+#include "ClassroomWindow/Board/BoardWritingLayer.h"
+#include "ClassroomWindow/Board/GraphEvent.h"
+#include "ClassroomWindow/Board/LayerBoardView.h"
+#include "ClassroomWindow/Board/PenEvent.h"
+#include "ClassroomWindow/Board/PlainBoardView.h"
+#include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "Common/Zone/ZoneFrameWrapper.h"
+#include "GraphEventBytes.h"
+#include "IZoneFrame.h"
+#include "ZontraTestControl.h"
+#include "tst_boardroom.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+
+using namespace LS;
+using GraphBytes::get;
+using GraphBytes::Write;
+using Zontra::Test::Participant;
+
+namespace {
+
+const uint32_t kStudent = 20001;
+const uint32_t kOtherStudent = 20002;
+const short kBoard = 1;
+
+std::string wire(const QByteArray &bytes)
+{
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+QByteArray bytesOf(const Participant::Event &event)
+{
+    return QByteArray(event.data.data(), int(event.data.size()));
+}
+
+// A 960 x 540 whiteboard, shown, under the board id; the standard space maps onto it.
+std::unique_ptr<PlainBoardView> whiteboard()
+{
+    SetLocalViewSize(960, 540);
+    auto view = std::make_unique<PlainBoardView>(nullptr);
+    view->resize(960, 540);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    view->setId(kBoard);
+    QCoreApplication::processEvents(); // the writing layer's deferred set-up
+    return view;
+}
+
+BoardWritingLayer *layerOf(BoardView *view)
+{
+    return view->getScene()->getWritingLayer();
+}
+
+BoardAbstractWritingUnit *unitOf(BoardView *view, quint32 unit, quint32 writer)
+{
+    return layerOf(view)->getUnit(quint64(unit) << 32 | writer);
+}
+
+Write segment(quint32 unit, qint32 x1, qint32 y1, qint32 x2, qint32 y2)
+{
+    Write write;
+    write.board = kBoard;
+    write.unit = unit;
+    write.x1 = x1;
+    write.y1 = y1;
+    write.x2 = x2;
+    write.y2 = y2;
+    return write;
+}
+
+// A stroke of `segments` pieces across the page, one row per stroke.
+void drawStroke(Participant &writer, quint32 unit, int row, int segments = 3)
+{
+    for (int i = 0; i < segments; ++i) {
+        const qint32 y = 1000 + row * 600;
+        writer.sendGraph(true, wire(segment(unit, 1000 + i * 800, y, 1800 + i * 800, y).bytes()));
+    }
+}
+
+// Draws with the mouse on the view, as a person does.
+void drawWithMouse(QWidget *view, const QVector<QPoint> &points)
+{
+    QWindow *window = view->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, points.first());
+    for (int i = 1; i < points.size(); ++i)
+        QTest::mouseMove(window, points.at(i));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, points.last());
+}
+
+// The units of the layer in the order they were drawn.
+QList<quint64> strokeOrder(BoardView *view)
+{
+    QList<quint64> order;
+    const QList<QGraphicsItem *> children = layerOf(view)->childItems();
+    for (QGraphicsItem *item : children) {
+        if (auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item))
+            order.append(unit->getUniqueId());
+    }
+    return order;
+}
+
+quint64 uniqueId(quint32 unit, quint32 writer)
+{
+    return quint64(unit) << 32 | writer;
+}
+
+} // namespace
+
+void tst_BoardRoom::routeGraphEvents()
+{
+    delete m_graphReceiver;
+    m_graphReceiver = new QObject;
+    BoardViewManager *manager = BoardViewManager::getInstance();
+    connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_graph_data, m_graphReceiver,
+            [manager](uint uid, const QByteArray &data) {
+                const QByteArray event = toBoardGraphEvent(uid, data);
+                if (!event.isNull())
+                    manager->dispatchGraphEvent(
+                        reinterpret_cast<const GraphEvent *>(event.constData()), event.size());
+            });
+    connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_graph_sync_data, m_graphReceiver,
+            [manager](const QMultiMap<qint32, QByteArray> &map) {
+                manager->synchronizeGraphEvent(map);
+            });
+}
+
+void tst_BoardRoom::localStrokesReachTheRoom()
+{
+    routeGraphEvents();
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    auto view = whiteboard();
+    QVERIFY(view);
+    const quint32 self = m_room.uid();
+    BoardViewManager::getInstance()->setAction(BoardActionPen);
+    drawWithMouse(view.get(), {{100, 100}, {150, 120}});
+    QVERIFY(m_room.waitFor([&] { return student.eventsOf("graph_data").size() == 1; }));
+
+    // 20 standard units to the pixel both ways; width 4 px is code 2.
+    const Participant::Event received = student.eventsOf("graph_data").front();
+    QCOMPARE(received.a, self);
+    const QByteArray write = bytesOf(received);
+    QCOMPARE(write.size(), 30);
+    QCOMPARE(get<quint8>(write, 0), quint8(11));
+    QCOMPARE(get<quint8>(write, 1), quint8(2));
+    QCOMPARE(get<qint16>(write, 2), kBoard);
+    QCOMPARE(get<quint8>(write, 4), quint8(0x04));
+    QCOMPARE(get<quint16>(write, 5), quint16(0));
+    QCOMPARE(get<quint8>(write, 7), quint8(BoardColorBlue));
+    QCOMPARE(get<quint32>(write, 8), 1u);
+    QCOMPARE(get<qint32>(write, 12), 2000);
+    QCOMPARE(get<qint32>(write, 16), 2000);
+    QCOMPARE(get<qint32>(write, 20), 3000);
+    QCOMPARE(get<qint32>(write, 24), 2400);
+    QCOMPARE(get<qint8>(write, 28), qint8(2));
+    QCOMPARE(get<quint8>(write, 29), quint8(0));
+    // Reliable: the room records it for later arrivals.
+    auto log = m_room.graphLog();
+    QCOMPARE(log.size(), size_t(1));
+    QCOMPARE(log.front().first, self);
+    QCOMPARE(QByteArray::fromStdString(log.front().second), write);
+    BoardAbstractWritingUnit *stroke = unitOf(view.get(), 1, self);
+    QVERIFY(stroke && stroke->isVisible());
+
+    // A pen sample: pressure width, unreliable never; a scrolled board sends its page.
+    view->setBoardPosition(540);
+    const PenEvent down(PenEvent::Down, QPointF(200, 200), QPointF(200, 200));
+    const PenEvent sample(PenEvent::Writing, QPointF(200, 200), QPointF(210, 200), 30, 1.0);
+    const PenEvent up(PenEvent::Up, QPointF(210, 200), QPointF(210, 200));
+    view->handlePenEvent(&down);
+    view->handlePenEvent(&sample);
+    view->handlePenEvent(&up);
+    QVERIFY(m_room.waitFor([&] { return student.eventsOf("graph_data").size() == 2; }));
+    const QByteArray pen = bytesOf(student.eventsOf("graph_data").back());
+    QCOMPARE(get<quint8>(pen, 4), quint8(0x01));
+    QCOMPARE(get<quint16>(pen, 5), quint16(1));
+    QCOMPARE(get<quint32>(pen, 8), 2u);
+    QCOMPARE(get<qint32>(pen, 12), 4000);
+    QCOMPARE(get<qint32>(pen, 16), 4000);
+    QCOMPARE(get<qint32>(pen, 20), 4200);
+    QCOMPARE(get<qint8>(pen, 28), qint8(25)); // 1.0 times width code 2, 12.5 steps each
+    view->setBoardPosition(0);
+
+    // The pointer: shown, moved and hidden, none of it recorded.
+    BoardViewManager::getInstance()->setAction(BoardActionPointer);
+    QTest::mouseMove(view->viewport(), QPoint(480, 270));
+    QVERIFY(m_room.waitFor([&] { return student.eventsOf("graph_data").size() == 4; }));
+    BoardViewManager::getInstance()->setAction(BoardActionSelect);
+    QVERIFY(m_room.waitFor([&] { return student.eventsOf("graph_data").size() == 5; }));
+    const auto events = student.eventsOf("graph_data");
+    QCOMPARE(bytesOf(events.at(2)), GraphBytes::pointer(kBoard, 0, -1, -1));
+    QCOMPARE(bytesOf(events.at(3)), GraphBytes::pointer(kBoard, 0, 9600, 5400));
+    QCOMPARE(bytesOf(events.at(4)), GraphBytes::pointer(kBoard, 0, -2, -2));
+    QCOMPARE(m_room.graphLog().size(), size_t(2));
+
+    // Erasing the first stroke tells everybody, and the room remembers it.
+    stroke->processRemoving();
+    QVERIFY(m_room.waitFor([&] { return student.eventsOf("graph_data").size() == 6; }));
+    QCOMPARE(bytesOf(student.eventsOf("graph_data").back()), GraphBytes::erase(kBoard, 1, self));
+    QCOMPARE(m_room.graphLog().size(), size_t(3));
+}
+
+void tst_BoardRoom::participantsDrawLocally()
+{
+    routeGraphEvents();
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    Participant &other = m_room.participant(kOtherStudent, 6, "小红");
+    auto view = whiteboard();
+    QVERIFY(view);
+    // A wave drawn with the mouse, a pen stroke, and a stroke drawn and erased again.
+    for (int i = 0; i < 12; ++i) {
+        Write wave = segment(1, 2000 + i * 600, 3000 + (i % 2) * 1200, 2600 + i * 600,
+                             3000 + ((i + 1) % 2) * 1200);
+        wave.color = BoardColorGreen;
+        wave.width = 3;
+        student.sendGraph(true, wire(wave.bytes()));
+    }
+    for (int i = 0; i < 8; ++i) {
+        Write pen = segment(7, 4000 + i * 500, 7000 + i * 200, 4500 + i * 500, 7200 + i * 200);
+        pen.flags = 0x01;
+        pen.width = 60;
+        pen.color = BoardColorRed;
+        other.sendGraph(true, wire(pen.bytes()));
+    }
+    drawStroke(other, 8, 10);
+    other.sendGraph(true, wire(GraphBytes::erase(kBoard, 8, kOtherStudent)));
+    student.sendGraph(false, wire(GraphBytes::pointer(kBoard, 0, 14400, 2700)));
+    QVERIFY(m_room.waitFor([&] { return view->getScene()->getMouseIndicator()->isVisible(); }));
+
+    BoardAbstractWritingUnit *wave = unitOf(view.get(), 1, kStudent);
+    BoardAbstractWritingUnit *pen = unitOf(view.get(), 7, kOtherStudent);
+    QVERIFY(wave && wave->isVisible());
+    QVERIFY(pen && pen->isVisible());
+    QVERIFY(!unitOf(view.get(), 8, kOtherStudent));
+    QCOMPARE(wave->getPenColor(), castToColor(BoardColorGreen));
+    QCOMPARE(pen->getPenWidth(), 4.8);
+    // The teacher may erase what students wrote.
+    QVERIFY(wave->isEditable());
+    // Each writer's marker carries the name from the room and sits on the last segment.
+    BoardWritingIndicator *marker = view->getScene()->getWritingIndicator(kStudent);
+    QVERIFY(marker && marker->isVisible());
+    QCOMPARE(marker->getName(), QStringLiteral("小明"));
+    QCOMPARE(marker->pos(), QPointF(460, 150));
+    QCOMPARE(view->getScene()->getWritingIndicator(kOtherStudent)->getName(),
+             QStringLiteral("小红"));
+    // The pointer at (720, 135) of the 1920-wide layer's half-size view.
+    QCOMPARE(view->getScene()->getMouseIndicator()->pos(), QPointF(1440 - 16, 270 - 16));
+
+    const QImage image = view->grab().toImage();
+    QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+    QVERIFY(image.save(QStringLiteral(LS_GRAB_DIR "/board-room-strokes.png")));
+    // Green ink along the wave (its first piece runs from (100, 150) towards (130, 210)).
+    bool green = false;
+    for (int x = 100; x < 140 && !green; ++x) {
+        for (int y = 150; y < 215 && !green; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            green = c.green() > 150 && c.red() < 120 && c.blue() < 120;
+        }
+    }
+    QVERIFY(green);
+}
+
+void tst_BoardRoom::heldEventsInTheRoom()
+{
+    routeGraphEvents();
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    SetLocalViewSize(960, 540);
+    LayerBoardView layer(nullptr);
+    layer.resize(960, 540);
+    layer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&layer));
+    layer.setId(kBoard);
+    drawStroke(student, 1, 0);
+    drawStroke(student, 2, 1);
+    drawStroke(student, 3, 2);
+    student.sendGraph(true, wire(GraphBytes::erase(kBoard, 2, kStudent)));
+    student.sendGraph(false, wire(GraphBytes::pointer(kBoard, 0, 9600, 5400)));
+    m_room.settle();
+    QVERIFY(BoardViewManager::getInstance()->hasPendingGraphEvents(kBoard));
+    QCOMPARE(layerOf(&layer)->getUnitCount(), 0);
+
+    layer.setPages(2);
+    QCOMPARE(strokeOrder(&layer), QList<quint64>({uniqueId(1, kStudent), uniqueId(3, kStudent)}));
+    QVERIFY(!BoardViewManager::getInstance()->hasPendingGraphEvents(kBoard));
+    QVERIFY(!layer.getScene()->getMouseIndicator()->isVisible());
+    QVERIFY(!layer.getScene()->getWritingIndicator(kStudent));
+}
+
+void tst_BoardRoom::lateJoinerRestoresEveryStroke()
+{
+    routeGraphEvents();
+    const quint32 self = m_room.uid();
+    {
+        // Earlier in the class the client drew three strokes.
+        auto view = whiteboard();
+        QVERIFY(view);
+        BoardViewManager::getInstance()->setAction(BoardActionPen);
+        for (int i = 0; i < 3; ++i)
+            drawWithMouse(view.get(), {{100, 100 + i * 40}, {200, 100 + i * 40}});
+        QCOMPARE(layerOf(view.get())->getUnitCount(), 3);
+    }
+    m_room.frame()->leave_room();
+    BoardViewManager::getInstance()->reset();
+    BoardGlobalData::getInstance()->reset();
+
+    // While it is away the students draw; one stroke is erased again.
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    Participant &other = m_room.participant(kOtherStudent, 6, "小红");
+    drawStroke(student, 1, 0);
+    drawStroke(other, 1, 1);
+    drawStroke(student, 2, 2);
+    drawStroke(other, 2, 3);
+    other.sendGraph(true, wire(GraphBytes::erase(kBoard, 1, kOtherStudent)));
+    drawStroke(student, 3, 4, 5);
+    m_room.settle();
+
+    auto view = whiteboard();
+    QVERIFY(view);
+    QVERIFY(m_room.enter(9));
+    // Writers in descending order of uid, each one's strokes as they were drawn.
+    QCOMPARE(strokeOrder(view.get()),
+             QList<quint64>({uniqueId(2, kOtherStudent), uniqueId(1, kStudent),
+                             uniqueId(2, kStudent), uniqueId(3, kStudent), uniqueId(1, self),
+                             uniqueId(2, self), uniqueId(3, self)}));
+    // Every segment is back.
+    QCOMPARE(unitOf(view.get(), 3, kStudent)->outline().elementCount(), 1 + 5 * 3);
+    QVERIFY(!view->getScene()->getWritingIndicator(kStudent));
+
+    // The next local stroke continues after the client's last one.
+    BoardViewManager::getInstance()->setAction(BoardActionPen);
+    drawWithMouse(view.get(), {{300, 300}, {400, 320}});
+    QVERIFY(unitOf(view.get(), 4, self));
+    QVERIFY(m_room.waitFor([&] {
+        const auto events = student.eventsOf("graph_data");
+        return !events.empty() && get<quint32>(bytesOf(events.back()), 8) == 4u;
+    }));
+}
+
+void tst_BoardRoom::reconnectRestoresEveryStroke()
+{
+    routeGraphEvents();
+    const quint32 self = m_room.uid();
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    auto view = whiteboard();
+    QVERIFY(view);
+    drawStroke(student, 1, 0);
+    BoardViewManager::getInstance()->setAction(BoardActionPen);
+    drawWithMouse(view.get(), {{100, 300}, {200, 300}, {300, 320}});
+    QVERIFY(m_room.waitFor([&] { return unitOf(view.get(), 1, kStudent) != nullptr; }));
+
+    // The connection drops; the canvas rebuilds its boards while the student goes on.
+    m_room.frame()->leave_room();
+    BoardViewManager::getInstance()->reset();
+    view.reset();
+    view = whiteboard();
+    QVERIFY(view);
+    drawStroke(student, 2, 1);
+    drawStroke(student, 3, 2);
+    student.sendGraph(true, wire(GraphBytes::erase(kBoard, 1, kStudent)));
+    m_room.settle();
+    QCOMPARE(layerOf(view.get())->getUnitCount(), 0);
+
+    QVERIFY(m_room.enter(9));
+    QCOMPARE(strokeOrder(view.get()),
+             QList<quint64>({uniqueId(2, kStudent), uniqueId(3, kStudent), uniqueId(1, self)}));
+    QCOMPARE(unitOf(view.get(), 1, self)->outline().elementCount(), 1 + 2 * 3);
+    QCOMPARE(BoardGlobalData::getInstance()->newUnitId(), 2u);
+    // Live again.
+    drawStroke(student, 4, 3);
+    QVERIFY(m_room.waitFor([&] { return unitOf(view.get(), 4, kStudent) != nullptr; }));
+}
+
+void tst_BoardRoom::restingStrokeIsRecognised()
+{
+    auto view = whiteboard();
+    QVERIFY(view);
+    BoardWritingLayer *layer = layerOf(view.get());
+    QVERIFY(layer->hasRecognizer()); // the teacher's board
+    BoardViewManager::getInstance()->setAction(BoardActionPen);
+
+    // Pen samples restart the wait only when they move by more than one unit.
+    const PenEvent down(PenEvent::Down, QPointF(100, 100), QPointF(100, 100));
+    const PenEvent still(PenEvent::Writing, QPointF(100, 100), QPointF(101, 100), 30, 1.0);
+    const PenEvent moved(PenEvent::Writing, QPointF(101, 100), QPointF(102.01, 100), 30, 1.0);
+    const PenEvent up(PenEvent::Up, QPointF(102, 100), QPointF(102, 100));
+    view->handlePenEvent(&down);
+    view->handlePenEvent(&still);
+    QVERIFY(!layer->isRecognitionScheduled());
+    view->handlePenEvent(&moved);
+    QVERIFY(layer->isRecognitionScheduled());
+    view->handlePenEvent(&up);
+    QVERIFY(!layer->isRecognitionScheduled());
+
+    // A mouse stroke released at once stays a stroke.
+    QWindow *window = view->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(100, 200));
+    QTest::mouseMove(window, QPoint(300, 200));
+    QVERIFY(layer->isRecognitionScheduled());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(300, 200));
+    QVERIFY(!layer->isRecognitionScheduled());
+
+    // Held still for the interval, the straight stroke goes to the recogniser: a line.
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("recognised as kind 1 ")));
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(100, 300));
+    QTest::mouseMove(window, QPoint(200, 300));
+    QTest::mouseMove(window, QPoint(300, 300));
+    QTRY_VERIFY_WITH_TIMEOUT(!layer->isRecognitionScheduled(), 2000);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(300, 300));
+
+    // Without operating rights the recogniser goes.
+    view->setAllOperable(false);
+    QVERIFY(!layer->hasRecognizer());
+    view->setAllOperable(true);
+    QVERIFY(layer->hasRecognizer());
+}

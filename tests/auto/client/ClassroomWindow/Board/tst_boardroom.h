@@ -1,0 +1,36 @@
+#pragma once
+
+#include "RoomFixture.h"
+
+#include <QObject>
+#include <QPointer>
+
+// The board in a room: who is who, object ids from the granted blocks, and strokes,
+// erasures and the pointer between the client under test and scripted participants.
+class tst_BoardRoom : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void identitiesInTheRoom();
+    void objectIdsStayInsideTheGrantedBlocks();
+
+    void localStrokesReachTheRoom();
+    void participantsDrawLocally();
+    void heldEventsInTheRoom();
+    void lateJoinerRestoresEveryStroke();
+    void reconnectRestoresEveryStroke();
+    void restingStrokeIsRecognised();
+
+private:
+    // The classroom's part: live graph events, widened with the sender's uid, and the
+    // room's recorded ones go to the board manager.
+    void routeGraphEvents();
+
+    LS::Test::RoomFixture m_room;
+    QPointer<QObject> m_graphReceiver;
+};
