@@ -58,6 +58,7 @@ int ClassroomLauncher::launch(const QString &courseId)
 
 int ClassroomLauncher::launch(const CourseInfo &course)
 {
+    m_lastRequested = course;
     if (isBusy())
         return Busy;
     if (raiseOpenClassroom(course.course_id))
@@ -74,7 +75,7 @@ int ClassroomLauncher::launch(const CourseInfo &course)
 
 int ClassroomLauncher::launchReplay(const CourseInfo &course)
 {
-    Q_UNUSED(course)
+    m_lastRequested = course;
     if (isBusy())
         return Busy;
     emit enterReplayRejected(enterFailedText());

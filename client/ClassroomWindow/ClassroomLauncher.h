@@ -33,6 +33,8 @@ public:
     bool nameCheckingEnabled() const { return m_nameChecking; }
     bool checkName() const;
     static bool currentClassroomIsOwn();
+    // The course of the last class or replay asked for, whatever became of it.
+    CourseInfo lastRequested() const { return m_lastRequested; }
 
 signals:
     void checkNameRejected(LS::CourseInfo info);
@@ -46,6 +48,7 @@ private:
 
     bool m_nameChecking = false;
     CourseInfo m_pending;
+    CourseInfo m_lastRequested;
 };
 
 } // namespace LS

@@ -51,6 +51,11 @@ void CourseMateWidget::DestroyInstance()
     g_instance.clear();
 }
 
+void CourseMateWidget::Refresh()
+{
+    // The drive page is not embedded yet: there is no folder to list again.
+}
+
 void CourseMateWidget::closeEvent(QCloseEvent *event)
 {
     m_ownerId.clear();

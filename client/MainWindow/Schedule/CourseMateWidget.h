@@ -15,6 +15,8 @@ public:
     static void DestroyInstance();
 
     void setOwnerCourseId(const QString &id) { m_ownerId = id; }
+    // Lists the drive's current folder again.
+    void Refresh();
     QString ownerId() const { return m_ownerId; }
 
 signals:
