@@ -38,12 +38,13 @@ void CoursePagedTreeWidget::createConnections()
 {
     CoursePagedDataHolder *holder = CoursePagedDataHolder::getInstance();
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this,
-            &CoursePagedTreeWidget::onVerScrollBarMoved);
+            &CoursePagedTreeWidget::onVerScrollBarMoved, Qt::UniqueConnection);
     connect(holder, &CoursePagedDataHolder::dataModify, this,
-            &CoursePagedTreeWidget::slotDataModify);
-    connect(holder, &CoursePagedDataHolder::netError, this, &CoursePagedTreeWidget::onNetError);
-    // A refresh drops the page asked for before it without an answer.
-    connect(holder, &CoursePagedDataHolder::refreshDone, this, [this] { m_loading = false; });
+            &CoursePagedTreeWidget::slotDataModify, Qt::UniqueConnection);
+    connect(holder, &CoursePagedDataHolder::netError, this, &CoursePagedTreeWidget::onNetError,
+            Qt::UniqueConnection);
+    connect(holder, &CoursePagedDataHolder::refreshDone, this,
+            &CoursePagedTreeWidget::onRefreshDone, Qt::UniqueConnection);
 }
 
 const CourseDataMap &CoursePagedTreeWidget::getCourseMap()
@@ -119,6 +120,12 @@ void CoursePagedTreeWidget::onVerScrollBarMoved()
     }
     m_loading = true;
     startLoadingMovie();
+}
+
+void CoursePagedTreeWidget::onRefreshDone()
+{
+    // A refresh drops the page asked for before it without an answer.
+    m_loading = false;
 }
 
 void CoursePagedTreeWidget::slotDataModify(CourseDataMap &courses)

@@ -39,6 +39,9 @@ public slots:
 
     void onNetError();
 
+private slots:
+    void onRefreshDone();
+
 protected:
     // True from asking for a page until it, or a failure, arrives.
     bool m_loading = false;

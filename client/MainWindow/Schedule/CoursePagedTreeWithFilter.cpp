@@ -21,10 +21,16 @@ void CoursePagedTreeWithFilter::createConnections()
     // The scroll bar stays unconnected: the search pages by the wheel only.
     CoursePagedDataFilter *search = CoursePagedDataFilter::getInstance();
     connect(search, &CoursePagedDataFilter::dataModify, this,
-            &CoursePagedTreeWithFilter::slotDataModify);
+            &CoursePagedTreeWithFilter::slotDataModify, Qt::UniqueConnection);
     connect(search, &CoursePagedDataFilter::searchResultEmpty, this,
-            [this] { emit filterResultChanged(0); });
-    connect(search, &CoursePagedDataFilter::netError, this, &CoursePagedTreeWithFilter::onNetError);
+            &CoursePagedTreeWithFilter::onSearchResultEmpty, Qt::UniqueConnection);
+    connect(search, &CoursePagedDataFilter::netError, this, &CoursePagedTreeWithFilter::onNetError,
+            Qt::UniqueConnection);
+}
+
+void CoursePagedTreeWithFilter::onSearchResultEmpty()
+{
+    emit filterResultChanged(0);
 }
 
 void CoursePagedTreeWithFilter::filter(const QString &keyword)

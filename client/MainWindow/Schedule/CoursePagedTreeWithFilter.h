@@ -28,6 +28,9 @@ public slots:
 signals:
     void filterResultChanged(int count);
 
+private slots:
+    void onSearchResultEmpty();
+
 private:
     QString m_keyword;
 };

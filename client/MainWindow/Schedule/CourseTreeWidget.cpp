@@ -46,9 +46,9 @@ void CourseTreeWidget::initTree()
 void CourseTreeWidget::createConnections()
 {
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this,
-            &CourseTreeWidget::onVerScrollBarMoved);
+            &CourseTreeWidget::onVerScrollBarMoved, Qt::UniqueConnection);
     connect(CourseDataHolder::getInstance(), &CourseDataHolder::courseAdded, this,
-            &CourseTreeWidget::onNewCourseAdded);
+            &CourseTreeWidget::onNewCourseAdded, Qt::UniqueConnection);
 }
 
 void CourseTreeWidget::buildAll()

@@ -23,10 +23,12 @@ CourseTreeWithFilter::CourseTreeWithFilter(QWidget *parent) : CourseTreeWidget(p
 void CourseTreeWithFilter::createConnections()
 {
     connect(verticalScrollBar(), &QScrollBar::sliderMoved, this,
-            &CourseTreeWithFilter::onVerScrollBarMoved);
+            &CourseTreeWithFilter::onVerScrollBarMoved, Qt::UniqueConnection);
     const CourseDataHolder *holder = CourseDataHolder::getInstance();
-    connect(holder, &CourseDataHolder::courseAdded, this, &CourseTreeWithFilter::onNewCourseAdded);
-    connect(holder, &CourseDataHolder::courseDeleted, this, &CourseTreeWithFilter::onCourseDeleted);
+    connect(holder, &CourseDataHolder::courseAdded, this, &CourseTreeWithFilter::onNewCourseAdded,
+            Qt::UniqueConnection);
+    connect(holder, &CourseDataHolder::courseDeleted, this, &CourseTreeWithFilter::onCourseDeleted,
+            Qt::UniqueConnection);
 }
 
 bool CourseTreeWithFilter::isEmpty()
