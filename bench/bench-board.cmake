@@ -1,0 +1,6 @@
+# Strokes on the board: latency from participants to the local board, redrawing a full
+# whiteboard, and a reconnection restoring 10,000 strokes; each against a plain baseline.
+add_ls_bench(bench_board
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_board.cpp
+    LIBS ls_client)
+set_target_properties(bench_board PROPERTIES BUILD_RPATH "${LS_FRAMEWORKS_DIR}")

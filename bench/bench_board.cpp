@@ -1,0 +1,538 @@
+// Strokes on the board, each against a baseline measured in the same run:
+// - latency of 30 participants writing at 60 segments per second each, from sendGraph to
+//   the segment drawn into the writer's stroke on the local board, against a plain queued
+//   signal that carries the same bytes from 30 threads; beside it, a local segment until a
+//   participant has it;
+// - a full redraw of the visible page of a whiteboard holding 10,000 strokes of 50 points,
+//   against plain QPainter drawing of that page's paths into the same picture;
+// - leaving and entering a room holding those strokes, until every stroke is back, against
+//   the bridge's hand-over of the same snapshot.
+#include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
+#include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardViewManager.h"
+#include "ClassroomWindow/Board/BoardWritingData.h"
+#include "ClassroomWindow/Board/BoardWritingLayer.h"
+#include "ClassroomWindow/Board/GraphEvent.h"
+#include "ClassroomWindow/Board/PlainBoardView.h"
+#include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "Common/Zone/ZoneFrameWrapper.h"
+#include "IZoneFrame.h"
+#include "ZontraTestControl.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kSelf = 100;
+constexpr uint32_t kFirstWriter = 30001;
+constexpr int kWriters = 30;
+constexpr int kSegmentsPerSecond = 60;
+constexpr int kSeconds = 5;
+constexpr int kSegmentsPerWriter = kSegmentsPerSecond * kSeconds;
+constexpr short kBoard = 1;
+constexpr int kStrokes = 10000;
+constexpr int kPointsPerStroke = 50;
+constexpr int kPages = 50;
+constexpr uint32_t kLatencyRoom = 81;
+constexpr uint32_t kBigRoom = 82;
+
+std::map<std::string, std::string> g_summary;
+
+int64_t nanosSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+}
+
+// Runs the GUI thread's event loop until `done` holds or `ms` pass.
+bool runUntil(const std::function<bool()> &done, int ms = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > ms)
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+    return done();
+}
+
+bool enterRoom(uint32_t room)
+{
+    Zontra::IZoneFrame *frame = LS::ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface();
+    frame->leave_room();
+    bool entered = false;
+    QObject receiver;
+    QObject::connect(LS::ZoneFrameWrapper::GetInstance(),
+                     &LS::ZoneFrameWrapper::signal_on_graph_sync_data, &receiver,
+                     [&] { entered = true; });
+    Zontra::ConnectRoomInfo info;
+    info.uid = kSelf;
+    info.room_id = room;
+    info.room_data = "{\"role\":9}";
+    return frame->connect_room(info) == 0 && runUntil([&] { return entered; });
+}
+
+// The classroom's part: live events widened with the writer's uid, recorded ones applied.
+class GraphRoute
+{
+public:
+    GraphRoute()
+    {
+        LS::BoardViewManager *manager = LS::BoardViewManager::getInstance();
+        QObject::connect(
+            LS::ZoneFrameWrapper::GetInstance(), &LS::ZoneFrameWrapper::signal_on_graph_data,
+            &m_receiver, [this, manager](uint uid, const QByteArray &data) {
+                const QByteArray event = LS::toBoardGraphEvent(uid, data);
+                if (event.isNull())
+                    return;
+                manager->dispatchGraphEvent(
+                    reinterpret_cast<const LS::GraphEvent *>(event.constData()), event.size());
+                if (afterLive)
+                    afterLive(uid, event);
+            });
+        QObject::connect(LS::ZoneFrameWrapper::GetInstance(),
+                         &LS::ZoneFrameWrapper::signal_on_graph_sync_data, &m_receiver,
+                         [this, manager](const QMultiMap<qint32, QByteArray> &map) {
+                             if (beforeSnapshot)
+                                 beforeSnapshot();
+                             manager->synchronizeGraphEvent(map);
+                         });
+    }
+    std::function<void(uint, const QByteArray &)> afterLive;
+    std::function<void()> beforeSnapshot;
+
+private:
+    QObject m_receiver;
+};
+
+std::unique_ptr<LS::PlainBoardView> whiteboard(int width, int height)
+{
+    LS::SetLocalViewSize(width, height);
+    auto view = std::make_unique<LS::PlainBoardView>(nullptr);
+    view->resize(width, height);
+    view->show();
+    view->setId(kBoard);
+    QCoreApplication::processEvents();
+    return view;
+}
+
+QByteArray writeEvent(uint32_t unit, int32_t x1, int32_t y1, int32_t x2, int32_t y2, quint16 page)
+{
+    LS::GraphWritingWriteEvent event = {};
+    event.type = LS::GraphEventWrite;
+    event.version = 2;
+    event.boardId = kBoard;
+    event.flags = 0x04;
+    event.page = page;
+    event.color = 2;
+    event.unitId = unit;
+    event.x1 = x1;
+    event.y1 = y1;
+    event.x2 = x2;
+    event.y2 = y2;
+    event.width = 2;
+    return QByteArray(reinterpret_cast<const char *>(&event), LS::kGraphWriteEventSize);
+}
+
+struct Percentiles
+{
+    double p50 = 0;
+    double p99 = 0;
+    double max = 0;
+};
+
+Percentiles percentiles(std::vector<int64_t> nanos)
+{
+    Percentiles result;
+    if (nanos.empty())
+        return result;
+    std::sort(nanos.begin(), nanos.end());
+    const auto at = [&](double q) {
+        return double(nanos[std::min(nanos.size() - 1, size_t(q * double(nanos.size())))]) / 1000;
+    };
+    result.p50 = at(0.50);
+    result.p99 = at(0.99);
+    result.max = double(nanos.back()) / 1000;
+    return result;
+}
+
+// 30 writers at 60 segments per second, each on its own thread, started together.
+template<typename Send> void writeAtSixtyHertz(Clock::time_point start, Send send)
+{
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([w, start, send] {
+            // Spread over one frame so that the writers do not all fire at once.
+            auto next =
+                start + std::chrono::microseconds(w * 1000000 / kSegmentsPerSecond / kWriters);
+            for (int s = 0; s < kSegmentsPerWriter; ++s) {
+                std::this_thread::sleep_until(next);
+                send(w, s);
+                next += std::chrono::microseconds(1000000 / kSegmentsPerSecond);
+            }
+        });
+    }
+    for (std::thread &writer : writers)
+        writer.join();
+}
+
+void StrokeLatency(benchmark::State &state)
+{
+    std::vector<std::unique_ptr<Zontra::Test::Participant>> participants;
+    for (int w = 0; w < kWriters; ++w)
+        participants.push_back(std::make_unique<Zontra::Test::Participant>(
+            kLatencyRoom, kFirstWriter + w, 6, "writer"));
+    if (!enterRoom(kLatencyRoom)) {
+        state.SkipWithError("cannot enter the room");
+        return;
+    }
+    auto view = whiteboard(1920, 1080);
+    LS::BoardWritingLayer *layer = view->getScene()->getWritingLayer();
+    GraphRoute route;
+    std::vector<std::atomic<int64_t>> sent(size_t(kWriters * kSegmentsPerWriter));
+    std::vector<int64_t> latencies;
+    int lost = 0;
+    for (auto _ : state) {
+        latencies.clear();
+        latencies.reserve(sent.size());
+        const Clock::time_point start = Clock::now() + std::chrono::milliseconds(50);
+        // The segment number travels as the first point's x.
+        route.afterLive = [&](uint uid, const QByteArray &event) {
+            const int64_t now = nanosSince(start);
+            const auto *write =
+                reinterpret_cast<const LS::GraphWritingWriteEvent *>(event.constData());
+            const int w = int(uid - kFirstWriter);
+            const int s = write->x1 / 20;
+            LS::BoardAbstractWritingUnit *unit = layer->getUnit(write->uniqueId());
+            // Drawn when the stroke holds this segment's piece: moveTo and one curve each.
+            if (!unit || unit->outline().elementCount() != 1 + 3 * (s + 1)) {
+                ++lost;
+                return;
+            }
+            latencies.push_back(now - sent[size_t(w * kSegmentsPerWriter + s)].load());
+        };
+        std::thread feeder([&] {
+            writeAtSixtyHertz(start, [&](int w, int s) {
+                const QByteArray bytes =
+                    writeEvent(1, s * 20, 1000 + w * 300, (s + 1) * 20, 1000 + w * 300, 0);
+                sent[size_t(w * kSegmentsPerWriter + s)] = nanosSince(start);
+                participants[size_t(w)]->sendGraph(true, bytes.toStdString());
+            });
+        });
+        runUntil([&] { return int(latencies.size()) + lost == int(sent.size()); });
+        feeder.join();
+        route.afterLive = nullptr;
+    }
+    const Percentiles p = percentiles(latencies);
+    state.counters["p50_us"] = p.p50;
+    state.counters["p99_us"] = p.p99;
+    state.counters["max_us"] = p.max;
+    state.counters["lost"] = double(sent.size() - latencies.size());
+    char line[200];
+    std::snprintf(line, sizeof line, "p50 %.0f µs, p99 %.0f µs, max %.0f µs, %d lost of %zu", p.p50,
+                  p.p99, p.max, lost, sent.size());
+    g_summary["stroke"] = line;
+
+    // A local segment until one participant has recorded it, once the writers' own
+    // segments have reached each other.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Zontra::Test::Participant &listener = *participants.front();
+    std::vector<int64_t> local;
+    LS::BoardWritingData data;
+    data.flags = LS::BoardWritingData::Smooth;
+    data.width = 4;
+    data.color = LS::castToColor(2);
+    data.unitId = 9999;
+    data.userId = kSelf;
+    for (int s = 0; s < 300; ++s) {
+        data.point1 = QPointF(s, 500);
+        data.point2 = QPointF(s + 1, 500);
+        const size_t before = listener.eventCount();
+        const Clock::time_point t0 = Clock::now();
+        emit view->getScene()->writingWrited(data);
+        while (listener.eventCount() == before && nanosSince(t0) < 1000000000)
+            std::this_thread::yield();
+        local.push_back(nanosSince(t0));
+        std::this_thread::sleep_for(std::chrono::microseconds(1000000 / kSegmentsPerSecond));
+    }
+    const Percentiles l = percentiles(local);
+    state.counters["local_p50_us"] = l.p50;
+    state.counters["local_p99_us"] = l.p99;
+    std::snprintf(line, sizeof line, "p50 %.0f µs, p99 %.0f µs", l.p50, l.p99);
+    g_summary["local"] = line;
+    LS::ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface()->leave_room();
+    LS::BoardViewManager::getInstance()->reset();
+}
+
+class Emitter : public QObject
+{
+    Q_OBJECT
+signals:
+    void graphData(uint uid, QByteArray data);
+};
+
+void PlainQueuedSignalLatency(benchmark::State &state)
+{
+    Emitter emitter;
+    QObject receiver;
+    std::vector<std::atomic<int64_t>> sent(size_t(kWriters * kSegmentsPerWriter));
+    std::vector<int64_t> latencies;
+    Clock::time_point start;
+    QObject::connect(
+        &emitter, &Emitter::graphData, &receiver,
+        [&](uint uid, const QByteArray &data) {
+            const int64_t now = nanosSince(start);
+            int32_t x1 = 0;
+            std::memcpy(&x1, data.constData() + 12, sizeof x1);
+            const int w = int(uid - kFirstWriter);
+            latencies.push_back(now - sent[size_t(w * kSegmentsPerWriter + x1 / 20)].load());
+        },
+        Qt::QueuedConnection);
+    for (auto _ : state) {
+        latencies.clear();
+        start = Clock::now() + std::chrono::milliseconds(50);
+        std::thread feeder([&] {
+            writeAtSixtyHertz(start, [&](int w, int s) {
+                const QByteArray bytes =
+                    writeEvent(1, s * 20, 1000 + w * 300, (s + 1) * 20, 1000 + w * 300, 0);
+                sent[size_t(w * kSegmentsPerWriter + s)] = nanosSince(start);
+                emit emitter.graphData(kFirstWriter + uint(w), bytes);
+            });
+        });
+        runUntil([&] { return latencies.size() == sent.size(); });
+        feeder.join();
+    }
+    const Percentiles p = percentiles(latencies);
+    state.counters["p50_us"] = p.p50;
+    state.counters["p99_us"] = p.p99;
+    state.counters["max_us"] = p.max;
+    char line[200];
+    std::snprintf(line, sizeof line, "p50 %.0f µs, p99 %.0f µs, max %.0f µs", p.p50, p.p99, p.max);
+    g_summary["plain"] = line;
+}
+
+// 200 strokes per page, in a grid of 10 by 20 cells: handwriting-sized waves of 49
+// segments, about 170 pixels wide on a 1920-wide board.
+template<typename Segment> void forEachSegment(Segment segment)
+{
+    for (int stroke = 0; stroke < kStrokes; ++stroke) {
+        const int page = stroke % kPages;
+        const int cell = stroke / kPages;
+        const int32_t x0 = (cell % 10) * 1920 + 100;
+        const int32_t y0 = (cell / 10) * 540 + 270;
+        const auto x = [&](int q) { return x0 + q * 35; };
+        const auto y = [&](int q) {
+            return int32_t(y0 + std::lround(std::sin(q * 0.4 + cell) * 150));
+        };
+        for (int p = 0; p + 1 < kPointsPerStroke; ++p)
+            segment(uint32_t(stroke + 1), x(p), y(p), x(p + 1), y(p + 1), quint16(page));
+    }
+}
+
+// The whiteboard with its strokes, scrolled to the fourth page.
+std::unique_ptr<LS::PlainBoardView> fullWhiteboard()
+{
+    auto view = whiteboard(1920, 1080);
+    forEachSegment(
+        [&](uint32_t unit, int32_t x1, int32_t y1, int32_t x2, int32_t y2, quint16 page) {
+            QByteArray event =
+                LS::toBoardGraphEvent(kFirstWriter, writeEvent(unit, x1, y1, x2, y2, page));
+            view->handleWritingWriteEvent(
+                reinterpret_cast<const LS::GraphWritingWriteEvent *>(event.constData()));
+        });
+    if (view->getScene()->getWritingLayer()->getUnitCount() != kStrokes)
+        return nullptr;
+    view->setBoardPosition(3 * view->getPageHeight());
+    QCoreApplication::processEvents();
+    return view;
+}
+
+// Redraws of the page in view, its strokes' pictures cached.
+void FullRedraw(benchmark::State &state)
+{
+    auto view = fullWhiteboard();
+    if (!view) {
+        state.SkipWithError("strokes missing");
+        return;
+    }
+    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        view->viewport()->render(&image);
+    }
+}
+
+// Turning to the page and drawing it: the strokes that come into view draw afresh.
+void PageTurnRedraw(benchmark::State &state)
+{
+    auto view = fullWhiteboard();
+    if (!view) {
+        state.SkipWithError("strokes missing");
+        return;
+    }
+    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        view->setBoardPosition(4 * view->getPageHeight());
+        state.ResumeTiming();
+        view->setBoardPosition(3 * view->getPageHeight());
+        image.fill(Qt::white);
+        view->viewport()->render(&image);
+    }
+}
+
+void PlainPainterRedraw(benchmark::State &state)
+{
+    // The fourth page's strokes as plain paths in the same picture size.
+    std::vector<QPainterPath> paths;
+    QPainterPath current;
+    uint32_t currentUnit = 0;
+    const double scale = 1920.0 / 19200.0;
+    forEachSegment(
+        [&](uint32_t unit, int32_t x1, int32_t y1, int32_t x2, int32_t y2, quint16 page) {
+            if (page != 3)
+                return;
+            const QPointF first(x1 * scale, y1 * scale);
+            const QPointF second(x2 * scale, y2 * scale);
+            if (unit != currentUnit) {
+                if (!current.isEmpty())
+                    paths.push_back(current);
+                current = QPainterPath(first);
+                currentUnit = unit;
+            }
+            current.quadTo(first, (first + second) / 2);
+        });
+    paths.push_back(current);
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    const QPen pen(QColor(0x33, 0x81, 0xFF), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(pen);
+        for (const QPainterPath &path : paths)
+            painter.drawPath(path);
+    }
+    state.counters["strokes"] = double(paths.size());
+}
+
+void Reconnect(benchmark::State &state)
+{
+    {
+        // One writer puts the 10,000 strokes into the room's record and leaves.
+        Zontra::Test::Participant writer(kBigRoom, kFirstWriter, 6, "writer");
+        forEachSegment(
+            [&](uint32_t unit, int32_t x1, int32_t y1, int32_t x2, int32_t y2, quint16 page) {
+                writer.sendGraph(true, writeEvent(unit, x1, y1, x2, y2, page).toStdString());
+            });
+    }
+    auto view = whiteboard(1920, 1080);
+    GraphRoute route;
+    Clock::time_point start;
+    int64_t handedOver = 0;
+    route.beforeSnapshot = [&] { handedOver = nanosSince(start); };
+    std::vector<int64_t> restored;
+    std::vector<int64_t> snapshots;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LS::ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface()->leave_room();
+        LS::BoardViewManager::getInstance()->reset();
+        view.reset();
+        view = whiteboard(1920, 1080);
+        state.ResumeTiming();
+        start = Clock::now();
+        if (!enterRoom(kBigRoom)) {
+            state.SkipWithError("cannot enter the room");
+            return;
+        }
+        restored.push_back(nanosSince(start));
+        snapshots.push_back(handedOver);
+        LS::BoardWritingLayer *layer = view->getScene()->getWritingLayer();
+        int complete = 0;
+        for (uint32_t unit = 1; unit <= kStrokes; ++unit) {
+            LS::BoardAbstractWritingUnit *stroke =
+                layer->getUnit(quint64(unit) << 32 | kFirstWriter);
+            complete +=
+                stroke && stroke->outline().elementCount() == 1 + 3 * (kPointsPerStroke - 1);
+        }
+        if (complete != kStrokes) {
+            state.SkipWithError("strokes missing after the reconnection");
+            return;
+        }
+    }
+    const Percentiles r = percentiles(restored);
+    const Percentiles s = percentiles(snapshots);
+    state.counters["restored_ms"] = r.p50 / 1000;
+    state.counters["snapshot_ms"] = s.p50 / 1000;
+    char line[200];
+    std::snprintf(
+        line, sizeof line,
+        "%.0f ms until all %d strokes are back; the bridge hands the snapshot over after %.0f ms",
+        r.p50 / 1000, kStrokes, s.p50 / 1000);
+    g_summary["reconnect"] = line;
+    LS::ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface()->leave_room();
+    LS::BoardViewManager::getInstance()->reset();
+}
+
+BENCHMARK(StrokeLatency)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(PlainQueuedSignalLatency)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(FullRedraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(PageTurnRedraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(PlainPainterRedraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(Reconnect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The client's log writes on its own thread; printing every line here would measure the
+// console instead.
+void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    qInstallMessageHandler(dropMessages);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (!LS::ZoneFrameWrapper::GetInstance()->Init()) {
+        std::fprintf(stderr, "the zone frame is not available\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    for (const auto &entry : g_summary)
+        std::printf("%s: %s\n", entry.first.c_str(), entry.second.c_str());
+    LS::ZoneFrameWrapper::GetInstance()->UnInit();
+    LS::ZoneFrameWrapper::DestroyInstance();
+    Zontra::Test::resetRooms();
+    benchmark::Shutdown();
+    return 0;
+}
+
+#include "bench_board.moc"
