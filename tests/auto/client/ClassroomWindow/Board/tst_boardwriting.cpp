@@ -15,8 +15,12 @@
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "GraphEventBytes.h"
 
+#include <QDir>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -122,6 +126,7 @@ private slots:
     void localMouseStroke();
     void penStrokesAndHover();
     void eraserTakesOnlyEditableStrokes();
+    void strokePicturesForTheRecogniser();
     void grabStrokes();
 
 private:
@@ -710,6 +715,46 @@ void tst_BoardWriting::eraserTakesOnlyEditableStrokes()
     QVERIFY(unitOf(view.get(), 2, kWriter));
     layer->erase(QPointF(140, 40)); // misses
     QCOMPARE(erased.count(), 1);
+}
+
+void tst_BoardWriting::strokePicturesForTheRecogniser()
+{
+    // A developer's "AI.txt" beside the program names the folders; the desktop is a
+    // temporary one.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    QFile list(QCoreApplication::applicationDirPath() + QStringLiteral("/AI.txt"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("circles\nlines\n");
+    list.close();
+    const auto restore = qScopeGuard([&] {
+        list.remove();
+        qputenv("HOME", realHome);
+    });
+    BoardGlobalData *global = BoardGlobalData::getInstance();
+    QCOMPARE(global->getAITestDirectoryList(), QStringList({"circles", "lines"}));
+    global->setAITestDirectory(QStringLiteral("lines"));
+
+    auto view = readyView();
+    QVERIFY(view);
+    const PenEvent down(PenEvent::Down, QPointF(100, 100), QPointF(100, 100));
+    const PenEvent sample(PenEvent::Writing, QPointF(100, 100), QPointF(150, 120), 10, 1.0);
+    const PenEvent up(PenEvent::Up, QPointF(150, 120), QPointF(150, 120));
+    view->handlePenEvent(&down);
+    view->handlePenEvent(&sample);
+    view->handlePenEvent(&up);
+
+    const QDir folder(home.path() + QStringLiteral("/Desktop/Veltro/lines"));
+    const QStringList saved = folder.entryList({QStringLiteral("*.png")}, QDir::Files);
+    QCOMPARE(saved.size(), 1);
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{13}\\.png$")).match(saved.first()).hasMatch());
+    // The stroke's bounds (in the layer, twice the scene) with 25 free units around.
+    const QImage picture(folder.filePath(saved.first()));
+    QCOMPARE(picture.size(), QSize(100 + 50, 40 + 50));
+    QCOMPARE(picture.pixelColor(0, 0).alpha(), 0);
+    QVERIFY(picture.pixelColor(75, 45).alpha() > 100);
 }
 
 void tst_BoardWriting::grabStrokes()
