@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -110,6 +111,8 @@ private slots:
     void init();
     void cleanup();
 
+    void standardPoints_data();
+    void standardPoints();
     void writeEventsAreDrawn_data();
     void writeEventsAreDrawn();
     void segmentsGrowOneStroke();
@@ -169,6 +172,35 @@ std::unique_ptr<LayerBoardView> tst_BoardWriting::readyView(short id)
     view->setPages(3);
     QCoreApplication::processEvents(); // the writing layer's deferred set-up
     return view;
+}
+
+void tst_BoardWriting::standardPoints_data()
+{
+    QTest::addColumn<QPointF>("offset");
+    QTest::addColumn<QPoint>("sent");
+    QTest::addColumn<QPointF>("read");
+    // 20 standard units to the pixel both ways; truncated toward zero.
+    QTest::newRow("inside the page")
+        << QPointF(100.07, 50.04) << QPoint(2001, 1000) << QPointF(100.05, 50);
+    QTest::newRow("both negative: unconverted")
+        << QPointF(-5.7, -7.2) << QPoint(-5, -7) << QPointF(-5, -7);
+    QTest::newRow("one negative: converted")
+        << QPointF(-5.7, 3.0) << QPoint(-114, 60) << QPointF(-5.7, 3.0);
+    QTest::newRow("show the pointer") << QPointF(-1, -1) << QPoint(-1, -1) << QPointF(-1, -1);
+    QTest::newRow("far beyond the range") << QPointF(1e12, 1e300) << QPoint(INT_MAX, INT_MAX)
+                                          << QPointF(INT_MAX / 20.0, INT_MAX / 20.0);
+}
+
+void tst_BoardWriting::standardPoints()
+{
+    QFETCH(QPointF, offset);
+    QFETCH(QPoint, sent);
+    QFETCH(QPointF, read);
+    qint32 x = 0;
+    qint32 y = 0;
+    encodeStandardPoint(offset, x, y);
+    QCOMPARE(QPoint(x, y), sent);
+    QCOMPARE(decodeStandardPoint(x, y), read);
 }
 
 void tst_BoardWriting::writeEventsAreDrawn_data()
