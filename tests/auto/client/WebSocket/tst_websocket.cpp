@@ -303,11 +303,15 @@ void tst_WebSocket::receiversFollowTheDispatcher()
     WebSocketJobDispatcher *dispatcher = WebSocketJobDispatcher::getInstance();
     SupervisionPageManager pages;
     CourseNotifier courses;
-    dispatcher->dispatch(WS_MsgID_SupervisionCourseStarted_Noti, R"({"room_id":1})");
-    dispatcher->dispatch(WS_MsgID_SupervisionCourseStarted_Noti, R"({"room_id":2})");
-    dispatcher->dispatch(WS_MsgID_SupervisionCourseStarted_Noti, R"({"room_id":1})");
+    dispatcher->dispatch(WS_MsgID_SupervisionCourseStarted_Noti,
+                         R"({"room_id":1,"course_id":"c1"})");
+    dispatcher->dispatch(WS_MsgID_SupervisionCourseStarted_Noti,
+                         R"({"room_id":2,"course_id":"c2"})");
+    dispatcher->dispatch(WS_MsgID_SupervisionCourseStarted_Noti,
+                         R"({"room_id":1,"course_id":"c1"})");
     QCOMPARE(pages.courses().size(), 2);
-    dispatcher->dispatch(WS_MsgID_SupervisionCourseFinished_Noti, R"({"room_id":1})");
+    dispatcher->dispatch(WS_MsgID_SupervisionCourseFinished_Noti,
+                         R"({"room_id":1,"course_id":"c1"})");
     QCOMPARE(pages.courses().size(), 1);
     QCOMPARE(pages.courses().first().room_id, 2);
 
