@@ -1,0 +1,263 @@
+// The supervision window as a person sees it under X, with the application's style sheet
+// and fonts: a page of live tiles with Chinese names, the subject chooser and its list,
+// the page selector, and the empty state. The pictures land in widget-grabs/.
+
+#include "SupervisionWindow/SupervisionListDelegate.h"
+#include "SupervisionWindow/SupervisionListModel.h"
+#include "SupervisionWindow/SupervisionListView.h"
+#include "SupervisionWindow/SupervisionWindow.h"
+
+#include "Common/CommonTitleBar.h"
+
+#include "RoomFixture.h"
+#include "SupervisionTestSupport.h"
+
+#include "../Common/SkinTestSupport.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QtTest>
+
+#include <functional>
+
+using namespace LS;
+using LS::Test::RoomFixture;
+using LS::Test::runningClass;
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// True when every character is drawn from a real glyph of the font, fallbacks included;
+// glyph 0 is the empty "missing" box.
+bool drawnWithRealGlyphs(const QFont &font, const QString &text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.isEmpty())
+        return false;
+    for (const QGlyphRun &run : runs) {
+        for (quint32 glyph : run.glyphIndexes()) {
+            if (glyph == 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+int pixelsWhere(const QImage &image, const QRect &area, const std::function<bool(QColor)> &match)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += match(image.pixelColor(x, y));
+    }
+    return count;
+}
+
+QRect frameOf(const QWidget *widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+QImage grabScreen(const QRect &area)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(area).convertToFormat(
+        QImage::Format_RGB32);
+}
+
+void save(const QImage &image, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+    QVERIFY(image.save(QStringLiteral(LS_GRAB_DIR "/") + name));
+}
+
+// The widget lies inside `outer` and is wide enough for its text.
+bool shownWhole(const QWidget *widget, const QWidget *outer, const QString &text)
+{
+    const QRect area(widget->mapTo(outer, QPoint(0, 0)), widget->size());
+    return widget->isVisible() && outer->rect().contains(area) &&
+           widget->width() >= widget->fontMetrics().horizontalAdvance(text);
+}
+
+} // namespace
+
+class tst_SupervisionGrabs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+    void pageOfLiveTiles();
+    void emptyState();
+
+private:
+    SupervisionWindow *open(const QList<SupervisionCourseInfo> &running);
+
+    RoomFixture m_room;
+    std::shared_ptr<Test::SupervisionScript> m_script = std::make_shared<Test::SupervisionScript>();
+    Test::Teachers m_teachers;
+    QPointer<SupervisionWindow> m_window;
+};
+
+void tst_SupervisionGrabs::initTestCase()
+{
+    QVERIFY(m_room.start(RoomFixture::Push, Test::kDemoSupervisor));
+    Test::applySkin();
+    m_script->install(*m_room.service(), m_script);
+}
+
+void tst_SupervisionGrabs::cleanup()
+{
+    SupervisionWindow::closeSupervisionWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), kWaitMs);
+    m_teachers.clear();
+    m_script->reset();
+}
+
+void tst_SupervisionGrabs::cleanupTestCase()
+{
+    m_room.stop();
+}
+
+SupervisionWindow *tst_SupervisionGrabs::open(const QList<SupervisionCourseInfo> &running)
+{
+    m_script->setClasses(running);
+    m_teachers.add(running);
+    SupervisionWindow::showSupervisionWindow();
+    m_window = SupervisionWindow::currentSupervisionWindow();
+    if (!m_window || !QTest::qWaitForWindowExposed(m_window) ||
+        !QTest::qWaitFor([&] { return !m_window->isInitialLoading(); }, kWaitMs))
+        return nullptr;
+    return m_window;
+}
+
+void tst_SupervisionGrabs::pageOfLiveTiles()
+{
+    const QStringList names{QStringLiteral("王老师"),
+                            QStringLiteral("李晓明"),
+                            QStringLiteral("欧阳娜娜老师的数学课"),
+                            QStringLiteral("张老师"),
+                            QStringLiteral("Ms. Smith"),
+                            QStringLiteral("陈老师"),
+                            QStringLiteral("赵老师"),
+                            QStringLiteral("刘老师")};
+    QList<SupervisionCourseInfo> running;
+    for (int i = 0; i < names.size(); ++i)
+        running << runningClass(i + 1, 1 + i % 3, names.at(i));
+    QVERIFY(open(running));
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QVERIFY(QRect(QPoint(0, 0), screen).contains(frameOf(m_window)));
+
+    auto *view = m_window->findChild<SupervisionListView *>();
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(running.begin(), running.end(),
+                                         [view](const SupervisionCourseInfo &info) {
+                                             return view->listDelegate()->hasUserImage(
+                                                 info.host_uid, uint(info.room_id));
+                                         }),
+                             kWaitMs);
+    auto *chooser = m_window->findChild<QComboBox *>();
+    QTRY_VERIFY_WITH_TIMEOUT(chooser->isEnabled(), kWaitMs);
+    // The pointer rests on the second tile.
+    const QRect hovered = view->visualRect(view->listModel()->index(1, 0));
+    QTest::mouseMove(view->viewport(), hovered.center());
+    QTest::qWait(300);
+
+    const QImage image = grabScreen(frameOf(m_window));
+    save(image, QStringLiteral("supervision-window.png"));
+
+    // Title, chooser and page selector: whole, inside the window, in real glyphs.
+    auto *title = m_window->findChild<QLabel *>(QStringLiteral("SupervisionWindowTitle"));
+    QVERIFY(shownWhole(title, m_window, title->text()));
+    QVERIFY(drawnWithRealGlyphs(title->font(), title->text()));
+    QVERIFY(shownWhole(chooser->lineEdit(), m_window, chooser->lineEdit()->text()));
+    QVERIFY(drawnWithRealGlyphs(chooser->lineEdit()->font(), chooser->lineEdit()->text()));
+    // Grey while all subjects show.
+    QCOMPARE(chooser->lineEdit()->palette().color(QPalette::Text), QColor(0x91, 0x95, 0x9B));
+    auto *number = m_window->findChild<QLabel *>(QStringLiteral("SupervisionPageSelector_number"));
+    QTextDocument page;
+    page.setHtml(number->text());
+    QCOMPARE(page.toPlainText(), QStringLiteral("1/ 1"));
+    QVERIFY(shownWhole(number, m_window, page.toPlainText()));
+    for (const char *button : {"SupervisionPageSelector_prev", "SupervisionPageSelector_next"}) {
+        auto *widget = m_window->findChild<QPushButton *>(QLatin1String(button));
+        QVERIFY(shownWhole(widget, m_window, QString()));
+    }
+    // The chooser and the selector sit between the title bar and the grid.
+    const QRect grid(view->mapTo(m_window, QPoint(0, 0)), view->size());
+    for (const QWidget *widget : {static_cast<const QWidget *>(chooser),
+                                  static_cast<const QWidget *>(number->parentWidget())}) {
+        const QRect area(widget->mapTo(m_window, QPoint(0, 0)), widget->size());
+        QVERIFY(!area.intersects(grid));
+        QVERIFY(!area.intersects(QRect(title->parentWidget()->mapTo(m_window, QPoint(0, 0)),
+                                       title->parentWidget()->size())));
+    }
+
+    // Names in white on every live tile, drawn with real glyphs at the tile font.
+    QFont tileFont = QApplication::font();
+    tileFont.setPixelSize(14);
+    const QPoint viewport = view->viewport()->mapTo(m_window, QPoint(0, 0));
+    for (int row = 0; row < running.size(); ++row) {
+        QVERIFY(drawnWithRealGlyphs(tileFont, running.at(row).nick_name));
+        const QRect tile = view->visualRect(view->listModel()->index(row, 0)).translated(viewport);
+        QVERIFY(grid.contains(tile));
+        const QRect nameArea(tile.left() + 8, tile.top() + 95, 88, 22);
+        QVERIFY2(pixelsWhere(image, nameArea, [](QColor c) { return c.lightness() > 235; }) > 20,
+                 qPrintable(running.at(row).nick_name));
+    }
+    // The long name is cut with an ellipsis inside its 88 pixels.
+    const QString elided = QFontMetrics(tileFont).elidedText(names.at(2), Qt::ElideRight, 88);
+    QVERIFY(elided.endsWith(QChar(0x2026)));
+
+    // The subject list, opened.
+    chooser->showPopup();
+    QAbstractItemView *list = chooser->view();
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    QTest::qWait(200);
+    save(grabScreen(frameOf(m_window) | frameOf(list->window())),
+         QStringLiteral("supervision-subjects.png"));
+    for (int row = 0; row < chooser->count(); ++row) {
+        QVERIFY(drawnWithRealGlyphs(list->font(), chooser->itemText(row)));
+        QCOMPARE(list->visualRect(chooser->model()->index(row, 0)).height(), 40);
+    }
+    chooser->hidePopup();
+
+    // A chosen subject shows in white.
+    chooser->setCurrentIndex(1);
+    QCOMPARE(chooser->lineEdit()->palette().color(QPalette::Text), QColor(Qt::white));
+    chooser->setCurrentIndex(0);
+    QCOMPARE(chooser->lineEdit()->palette().color(QPalette::Text), QColor(0x91, 0x95, 0x9B));
+}
+
+void tst_SupervisionGrabs::emptyState()
+{
+    QVERIFY(open({}));
+    QTest::qWait(200);
+    const QImage image = grabScreen(frameOf(m_window));
+    save(image, QStringLiteral("supervision-empty.png"));
+    auto *empty = m_window->findChild<QFrame *>(QStringLiteral("SupervisionWindowEmptyWidget"));
+    auto *icon = m_window->findChild<QLabel *>(QStringLiteral("SupervisionWindowEmptyWidget_icon"));
+    QVERIFY(empty->isVisible() && icon->isVisible());
+    // The grey mark in the middle of the dark empty area.
+    const QRect mark(icon->mapTo(m_window, QPoint(0, 0)), icon->size());
+    QVERIFY(pixelsWhere(image, mark, [](QColor c) { return c.lightness() > 110; }) > 20);
+    QVERIFY(pixelsWhere(image, QRect(empty->mapTo(m_window, QPoint(10, 10)), QSize(50, 50)),
+                        [](QColor c) { return c == QColor(0x30, 0x35, 0x3c); }) == 2500);
+}
+
+QTEST_MAIN(tst_SupervisionGrabs)
+#include "tst_supervisiongrabs.moc"
