@@ -1,9 +1,15 @@
 #include "ScheduleViewV2.h"
 
+#include "ClassroomWindow/ClassroomLauncher.h"
+#include "Common/ToastWidget.h"
+#include "SupervisionWindow/SupervisionWindow.h"
+#include "UserConfig.h"
+
 #include "Base/Locale.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace LS {
@@ -28,6 +34,19 @@ ScheduleViewV2::ScheduleViewV2(ViewType type, QWidget *parent) : QFrame(parent),
     titleLayout->addSpacing(30);
     titleLayout->addWidget(m_title);
     titleLayout->addStretch();
+    const UserConfig *user = UserConfig::Get();
+    if (type == Future && user && user->GetMonitorRole() != 0) {
+        m_supervisionBtn = new QPushButton(titleBar);
+        m_supervisionBtn->setObjectName(QStringLiteral("ScheduleView_supervision"));
+        m_supervisionBtn->setFixedSize(30, 30);
+        m_supervisionBtn->setCursor(Qt::PointingHandCursor);
+        m_supervisionBtn->setToolTip(
+            Locale::GetInstance()->GetStringFromID(QStringLiteral("IDS_COURSE_SUPERVISION")));
+        connect(m_supervisionBtn, &QPushButton::clicked, this,
+                &ScheduleViewV2::onSupervisionBtnClicked);
+        titleLayout->addWidget(m_supervisionBtn);
+        titleLayout->addSpacing(23);
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,5 +62,16 @@ void ScheduleViewV2::Refresh()
 }
 
 void ScheduleViewV2::jumpTo() {}
+
+void ScheduleViewV2::onSupervisionBtnClicked()
+{
+    if (ClassroomLauncher::currentClassroomIsOwn()) {
+        ToastWidget::Display(
+            this, Locale::GetInstance()->GetStringFromID(QStringLiteral("IDS_LEAVE_CLASS_TIP")),
+            3000);
+        return;
+    }
+    SupervisionWindow::showSupervisionWindow();
+}
 
 } // namespace LS

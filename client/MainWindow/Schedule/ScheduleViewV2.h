@@ -3,6 +3,7 @@
 #include <QFrame>
 
 class QLabel;
+class QPushButton;
 
 namespace LS {
 
@@ -21,13 +22,20 @@ public:
     void setNeedsRefresh(bool needed) { m_needsRefresh = needed; }
     int refreshCount() const { return m_refreshCount; }
 
+    // Null unless this is the upcoming page and the user is monitoring staff.
+    QPushButton *supervisionButton() const { return m_supervisionBtn; }
+
 public slots:
     void Refresh();
     void jumpTo();
 
+private slots:
+    void onSupervisionBtnClicked();
+
 private:
     ViewType m_type;
     QLabel *m_title = nullptr;
+    QPushButton *m_supervisionBtn = nullptr;
     bool m_needsRefresh = true;
     int m_refreshCount = 0;
 };

@@ -12,6 +12,8 @@
 #include "SupervisionWindow/SupervisionScalingSupport.h"
 #include "SupervisionWindow/SupervisionWindow.h"
 
+#include "MainWindow/Schedule/ScheduleViewV2.h"
+
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/ClassroomWindowNotifier.h"
 #include "Common/CustomMsgBox.h"
@@ -165,6 +167,7 @@ private slots:
     void failedRequests_data();
     void failedRequests();
     void tileClick();
+    void scheduleButton();
 
 private:
     void push(int id, const SupervisionCourseInfo &info);
@@ -740,6 +743,42 @@ void tst_Supervision::tileClick()
     QCOMPARE(mask->geometry(), m_window->rect());
     emit ClassroomWindowNotifier::getInstance()->currentClassroomWindowChanged(nullptr);
     QVERIFY(!mask->isVisible());
+}
+
+void tst_Supervision::scheduleButton()
+{
+    // Only the upcoming page of monitoring staff offers it.
+    QVERIFY(!ScheduleViewV2(ScheduleViewV2::History).supervisionButton());
+    UserConfig *user = UserConfig::Get();
+    user->SetMonitorRole(0);
+    QVERIFY(!ScheduleViewV2(ScheduleViewV2::Future).supervisionButton());
+    user->SetMonitorRole(1);
+    ScheduleViewV2 page(ScheduleViewV2::Future);
+    QPushButton *button = page.supervisionButton();
+    QVERIFY(button);
+    QCOMPARE(button->toolTip(), text("IDS_COURSE_SUPERVISION"));
+
+    // In their own class, monitoring staff leave it first.
+    auto *classroom = new ClassroomWindow;
+    CourseInfo own;
+    own.course_id = QStringLiteral("2001001");
+    own.host_uid = user->GetUid();
+    classroom->UpdateCourseInfo(own);
+    button->click();
+    QCOMPARE(toastTexts(&page), QStringList{text("IDS_LEAVE_CLASS_TIP")});
+    QVERIFY(!SupervisionWindow::supervisionWindowExist());
+    delete classroom;
+
+    // One window, brought forward by a second click.
+    button->click();
+    m_window = SupervisionWindow::currentSupervisionWindow();
+    QVERIFY(m_window && m_window->isVisible());
+    button->click();
+    QCOMPARE(SupervisionWindow::currentSupervisionWindow(), m_window.data());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                           [](QWidget *w) { return dynamic_cast<SupervisionWindow *>(w); }),
+             1);
 }
 
 QTEST_MAIN(tst_Supervision)
