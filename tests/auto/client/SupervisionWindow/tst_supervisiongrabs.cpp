@@ -7,17 +7,19 @@
 #include "SupervisionWindow/SupervisionListView.h"
 #include "SupervisionWindow/SupervisionWindow.h"
 
+#include "MainWindow/MainWindow.h"
+#include "MainWindow/Schedule/ScheduleViewV2.h"
+
 #include "Common/CommonTitleBar.h"
 
 #include "RoomFixture.h"
 #include "SupervisionTestSupport.h"
 
-#include "../Common/SkinTestSupport.h"
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -104,6 +106,8 @@ private slots:
     void cleanupTestCase();
     void pageOfLiveTiles();
     void emptyState();
+    // Ends the login with the main window, so it runs last.
+    void openedFromTheSchedulePage();
 
 private:
     SupervisionWindow *open(const QList<SupervisionCourseInfo> &running);
@@ -117,7 +121,9 @@ private:
 void tst_SupervisionGrabs::initTestCase()
 {
     QVERIFY(m_room.start(RoomFixture::Push, Test::kDemoSupervisor));
-    Test::applySkin();
+    QFile css(QStringLiteral(":/skin.css"));
+    QVERIFY(css.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
     m_script->install(*m_room.service(), m_script);
 }
 
@@ -257,6 +263,37 @@ void tst_SupervisionGrabs::emptyState()
     QVERIFY(pixelsWhere(image, mark, [](QColor c) { return c.lightness() > 110; }) > 20);
     QVERIFY(pixelsWhere(image, QRect(empty->mapTo(m_window, QPoint(10, 10)), QSize(50, 50)),
                         [](QColor c) { return c == QColor(0x30, 0x35, 0x3c); }) == 2500);
+}
+
+void tst_SupervisionGrabs::openedFromTheSchedulePage()
+{
+    m_script->setClasses({runningClass(1, 1, QStringLiteral("王老师"))});
+    QPointer<MainWindow> main = new MainWindow;
+    main->setAttribute(Qt::WA_DeleteOnClose); // as the login window makes it
+    main->move(40, 40);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    ScheduleViewV2 *upcoming = nullptr;
+    for (ScheduleViewV2 *page : main->findChildren<ScheduleViewV2 *>()) {
+        if (page->viewType() == ScheduleViewV2::Future)
+            upcoming = page;
+    }
+    QVERIFY(upcoming && upcoming->isVisible());
+    QPushButton *button = upcoming->supervisionButton();
+    QVERIFY(button && button->isVisible());
+    QTest::qWait(200);
+    save(grabScreen(frameOf(main)), QStringLiteral("supervision-schedule-button.png"));
+    const QRect titleBar(button->parentWidget()->mapTo(main, QPoint(0, 0)),
+                         button->parentWidget()->size());
+    QVERIFY(titleBar.contains(QRect(button->mapTo(main, QPoint(0, 0)), button->size())));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    m_window = SupervisionWindow::currentSupervisionWindow();
+    QVERIFY(m_window && QTest::qWaitForWindowExposed(m_window));
+    // Closing the main window closes the supervision window too.
+    main->close();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(main.isNull(), kWaitMs);
 }
 
 QTEST_MAIN(tst_SupervisionGrabs)
