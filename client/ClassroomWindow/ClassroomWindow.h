@@ -24,6 +24,7 @@ public:
 
 signals:
     void signal_enterFullScreen();
+    void signal_leaveFullScreen();
     void signal_restoreNormalWindow();
 
 public slots:

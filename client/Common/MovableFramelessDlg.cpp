@@ -118,6 +118,15 @@ void MovableFramelessDlg::ShowFullScreenBtnForState()
 
 void MovableFramelessDlg::SetBtnVisible(bool visible)
 {
+    // Hidden buttons stay hidden while the pointer passes over their corner.
+    m_btnsOffered = visible;
+    if (!visible)
+        SetMaskVisible(false);
+    ShowBtns(visible);
+}
+
+void MovableFramelessDlg::ShowBtns(bool visible)
+{
     setVisibleIf(m_closeBtn, visible);
     setVisibleIf(m_minBtn, visible);
     if (!m_fullScreenBtn || !m_leaveFullScreenBtn)
@@ -180,10 +189,12 @@ bool MovableFramelessDlg::eventFilter(QObject *watched, QEvent *event)
 
 void MovableFramelessDlg::UpdateBtnsForPointer()
 {
+    if (!m_btnsOffered)
+        return;
     const bool near = m_pointerInWindow && kBtnHoverZone.contains(m_pointerPos);
     SetMaskVisible(!near);
     if (near) {
-        SetBtnVisible(true);
+        ShowBtns(true);
         return;
     }
     setVisibleIf(m_closeBtn, false);

@@ -73,12 +73,14 @@ protected:
 
 private:
     QPushButton *FirstBtnOf(int flags) const;
+    void ShowBtns(bool visible);
     void ShowFullScreenBtnForState();
     void UpdateBtnsForPointer();
     void TrackPointerInWindow();
     void LayoutBtns();
 
     bool m_movable = true;
+    bool m_btnsOffered = true;
     bool m_escapePass = false;
     bool m_enterPass = false;
     bool m_spacePass = false;

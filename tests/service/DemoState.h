@@ -62,6 +62,17 @@ struct DemoDriveEntry
     int transStatus = 2;    // 1 converting, 2 converted
 };
 
+// The answer card of one course as the course service keeps it.
+struct DemoAnswerCard
+{
+    int flag = 0; // 0 none, 1 answering, 2 ended
+    QStringList options;
+    QStringList results;
+    qint64 startTs = 0;
+    QMap<unsigned int, QString> participants; // uid -> participant key "uid/name"
+    QMap<unsigned int, QJsonArray> answers;   // uid -> [{"answer", "answer_ts"}]
+};
+
 // The data every demo area shares: the people, the courses, the cloud drive and the
 // content the service serves. Routes run one at a time under `lock` (addDemoRoute takes
 // it), so an area keeps its own state in its route closures without a lock of its own.
@@ -122,6 +133,9 @@ public:
     // The length of a recording served there, from its last event.
     qint64 recordingLengthMs(const QString &relative);
 
+    // The answer cards by course id.
+    QMap<QString, DemoAnswerCard> &answerCards() { return m_answerCards; }
+
     LocalService *service() const { return m_service; }
 
 private:
@@ -142,6 +156,7 @@ private:
     int m_transcodeDelayMs = 3000;
     unsigned int m_nextRoom = 50100;
     int m_nextCourse = 1;
+    QMap<QString, DemoAnswerCard> m_answerCards;
 };
 
 // Where the demo content is served from below the content prefix: the folder the build

@@ -1,6 +1,7 @@
 // The classroom tools' records on the course service: dice, race, timer and answer card,
 // kept per course so that a client entering a class can restore them.
 
+#include "AnswerCardRoutes.h"
 #include "DemoState.h"
 #include "LocalService.h"
 
@@ -17,14 +18,14 @@ struct ToolState
     int dice = -1;
     QJsonObject race;
     QJsonObject counter;
-    QJsonObject card;
 };
 
 using Tools = QMap<QString, ToolState>; // by course id
 
-QJsonObject toolState(Tools &tools, const DemoCall &call)
+QJsonObject toolState(DemoState &s, Tools &tools, const DemoCall &call)
 {
-    const ToolState state = tools.value(DemoState::str(call.body, "course_id"));
+    const QString id = DemoState::str(call.body, "course_id");
+    const ToolState state = tools.value(id);
     QJsonObject reply = DemoState::ok();
     if (state.dice >= 0)
         reply.insert(QStringLiteral("sifter"),
@@ -33,9 +34,7 @@ QJsonObject toolState(Tools &tools, const DemoCall &call)
         reply.insert(QStringLiteral("preempt_answer"), state.race);
     if (!state.counter.isEmpty())
         reply.insert(QStringLiteral("counter"), state.counter);
-    QJsonObject card = state.card;
-    if (card.isEmpty())
-        card.insert(QStringLiteral("card_flag"), 0);
+    QJsonObject card = answerCardState(s, id, DemoState::str(call.body, "student_key"));
     card.insert(QStringLiteral("server_now_ts"), QDateTime::currentMSecsSinceEpoch());
     reply.insert(QStringLiteral("answer_card"), card);
     return reply;
@@ -80,7 +79,8 @@ QJsonObject toolAction(DemoState &s, Tools &tools, const QString &command, const
             break;
         case 3:
         case 4:
-            state.card = {};
+            if (!finishAnswerCard(s, id, int(DemoState::num(call.body, "type"))))
+                return DemoState::refused(33, QStringLiteral("no answer card is running"));
             break;
         case 5:
             state.dice = -1;
@@ -97,8 +97,9 @@ void registerToolRoutes(LocalService &service, const std::shared_ptr<DemoState> 
 {
     const auto tools = std::make_shared<Tools>(); // guarded by the state's lock
     const QString course = QStringLiteral("/api/v1/course/");
-    addDemoRoute(service, state, QStringLiteral("POST"), course + QStringLiteral("get_class_tool"),
-                 [tools](DemoState &, const DemoCall &call) { return toolState(*tools, call); });
+    addDemoRoute(
+        service, state, QStringLiteral("POST"), course + QStringLiteral("get_class_tool"),
+        [tools](DemoState &s, const DemoCall &call) { return toolState(s, *tools, call); });
     for (const char *command : {"destroy_class_tool", "sifter_result", "preemptive_answer",
                                 "preemptive_choice", "start_counter"}) {
         const QString name = QLatin1String(command);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "AnswerCard.h"
+
+#include <QObject>
+
+namespace LS {
+
+// Tells the whole room what happened to the answer card (command 12).
+class AnswerSyncHelper : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AnswerSyncHelper(QObject *parent = nullptr);
+
+    void storePrepareCardData(const AnswerCard::PrepareData &data) { m_data = data; }
+    AnswerCard::PrepareData stroedPrepareData() const { return m_data; }
+
+    // The stored card. Its results go out as placeholders: nobody learns the answer key
+    // before the card ends.
+    void syncPrepareCard();
+    void syncAnswerCommitted();
+    void syncEndAnswer(const QVector<QString> &results);
+    void syncCloseAnswer();
+
+    // Per question the first letters from A, as many as the result has ("AC" -> "AB"):
+    // enough to tell single from multiple choice, nothing about the key.
+    static QVector<QString> placeholderResults(const QVector<QString> &results);
+
+private:
+    static void send(AnswerCardSyncState state,
+                     const QVector<QString> &options,
+                     const QVector<QString> &results);
+
+    AnswerCard::PrepareData m_data;
+};
+
+} // namespace LS
