@@ -66,6 +66,7 @@ SupervisionListView::SupervisionListView(SupervisionCourseManager *manager,
     connect(
         manager, &SupervisionPageManager::pageMateUpdated, this,
         [this](int, int, const QList<SupervisionCourseInfo> &courses) { pageChanged(courses); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &SupervisionListView::markOpenClass);
     connect(this, &SupervisionListView::writeImage, this, &SupervisionListView::onWriting);
     service->registerFilter(this);
 }
@@ -147,7 +148,12 @@ void SupervisionListView::onIndexClicked(QModelIndex index)
 void SupervisionListView::pageChanged(QList<SupervisionCourseInfo> courses)
 {
     m_model->onPageDataChanged(courses);
-    // The border marks the class open in the classroom window, when it is on this page.
+}
+
+// Every new set of rows, a page turn or a class starting or finishing on the page on
+// show: the border goes to the class open in the classroom window, when it is there.
+void SupervisionListView::markOpenClass()
+{
     m_delegate->setSelectedIndex(QModelIndex());
     QModelIndex open;
     if (const ClassroomWindow *classroom = ClassroomWindow::GetCurrentClassroom())

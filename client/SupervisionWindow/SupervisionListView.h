@@ -54,6 +54,8 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    void markOpenClass();
+
     SupervisionListModel *m_model = nullptr;
     SupervisionListDelegate *m_delegate = nullptr;
     const QSize m_itemSize;

@@ -160,6 +160,7 @@ private slots:
     void frameToTilePicture_data();
     void frameToTilePicture();
     void liveTiles();
+    void deletedWhileStreaming();
     void peekerFailure_data();
     void peekerFailure();
     void emptyWindowAndSelector();
@@ -524,6 +525,35 @@ void tst_Supervision::liveTiles()
     QVERIFY(chromaMatch(grid,
                         view->visualRect(view->listModel()->index(1, 0)).adjusted(4, 4, -4, -40),
                         running.at(1).host_uid) > 0.9);
+
+    // A frame of that user and room after the stop shows again.
+    std::thread([view, &running, &frame] {
+        view->write(running.at(0).host_uid, uint32_t(running.at(0).room_id), frame);
+    }).join();
+    QTRY_VERIFY_WITH_TIMEOUT(pictured(running.at(0)), kWaitMs);
+}
+
+void tst_Supervision::deletedWhileStreaming()
+{
+    const Courses running = classes(1, 4);
+    m_teachers.add(running);
+    QVERIFY(openWindow(running));
+    auto *view = child<SupervisionListView>();
+    QTRY_VERIFY_WITH_TIMEOUT(view->listDelegate()->hasUserImage(20001, 60001), kWaitMs);
+    // Gone without a close: the peeker's thread must have ended when the view goes.
+    QPointer<SupervisionPeekerService> service = child<SupervisionPeekerService>();
+    bool streamingWhenViewWent = true;
+    connect(view, &QObject::destroyed, this,
+            [&] { streamingWhenViewWent = service && service->hasPeeker(); });
+    delete m_window.data();
+    QVERIFY(!streamingWhenViewWent);
+    QVERIFY(!SupervisionWindow::supervisionWindowExist());
+    QTest::qWait(300);
+    // A new window starts a peeker of its own.
+    QVERIFY(openWindow(running));
+    QVERIFY(child<SupervisionPeekerService>()->hasPeeker());
+    view = child<SupervisionListView>();
+    QTRY_VERIFY_WITH_TIMEOUT(view->listDelegate()->hasUserImage(20001, 60001), kWaitMs);
 }
 
 void tst_Supervision::peekerFailure_data()
@@ -713,6 +743,10 @@ void tst_Supervision::tileClick()
     open.host_uid = running.at(1).host_uid;
     classroom->UpdateCourseInfo(open);
     m_window->findChild<SupervisionCourseManager *>()->cancelFilter();
+    QCOMPARE(view->listDelegate()->selectedIndex().row(), 1);
+    // A class starting on the page keeps the border where the open class is.
+    push(160, runningClass(4));
+    QCOMPARE(view->listModel()->rowCount(), 24);
     QCOMPARE(view->listDelegate()->selectedIndex().row(), 1);
     clickRow(1);
     QCOMPARE(selected.count(), 1);
