@@ -103,12 +103,13 @@ DemoState::DemoState(LocalService *service) : m_service(service)
         e.created = created;
         m_drive << e;
     };
-    add(QStringLiteral("/课件"), true, kDemoTeacher.uid);
+    // Folder paths end with "/", as the service names them.
+    add(QStringLiteral("/课件/"), true, kDemoTeacher.uid);
     add(QStringLiteral("/课件/第一课.pdf"), false, kDemoTeacher.uid);
     add(QStringLiteral("/课件/分数练习.pptx"), false, kDemoTeacher.uid);
-    add(QStringLiteral("/截图"), true, kDemoTeacher.uid);
+    add(QStringLiteral("/截图/"), true, kDemoTeacher.uid);
     add(QStringLiteral("/欢迎.png"), false, kDemoTeacher.uid);
-    add(publicFolder, true, 0);
+    add(publicFolder + QLatin1Char('/'), true, 0);
     add(publicFolder + QStringLiteral("/课堂规范.pdf"), false, 0);
 }
 

@@ -19,19 +19,37 @@ namespace LS {
 namespace Test {
 namespace {
 
-QString parentOf(const QString &path)
+// Folders are named as the service names them: starting and ending with "/", the root
+// "/". A request may name a folder without the trailing "/".
+QString folderPath(QString path)
 {
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+// The folder that holds an entry, a file or a folder.
+QString parentOf(QString path)
+{
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
     const int slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    return slash < 0 ? QStringLiteral("/") : path.left(slash + 1);
+}
+
+bool isFolder(DemoState &s, const QString &path, unsigned int uid)
+{
+    if (path == QLatin1String("/"))
+        return true;
+    const DemoDriveEntry *e = s.entry(path, uid);
+    return e && e->dir;
 }
 
 QJsonObject listFolder(DemoState &s, const DemoCall &call, bool withPublicFlag)
 {
-    QString dir = DemoState::str(call.body, "cd_dir");
-    if (dir.isEmpty())
-        dir = QStringLiteral("/");
+    const QString dir = folderPath(DemoState::str(call.body, "cd_dir"));
     const bool publicArea = withPublicFlag && DemoState::num(call.body, "public") != 0;
-    if (dir != QLatin1String("/") && !s.entry(dir, call.uid))
+    if (!isFolder(s, dir, call.uid))
         return DemoState::refused(30, QStringLiteral("no such folder"));
     QJsonArray files;
     QJsonArray dirs;
@@ -63,9 +81,12 @@ QJsonObject getFile(DemoState &s, const DemoCall &call)
 
 QJsonObject createDir(DemoState &s, const DemoCall &call)
 {
-    const QString path = DemoState::str(call.body, "create_dir");
-    if (!path.startsWith(QLatin1Char('/')) || path.size() < 2)
+    const QString path = folderPath(DemoState::str(call.body, "create_dir"));
+    if (!path.startsWith(QLatin1Char('/')) || path.size() < 3 ||
+        path.contains(QStringLiteral("//")))
         return DemoState::refused(32, QStringLiteral("bad folder name"));
+    if (!isFolder(s, parentOf(path), call.uid))
+        return DemoState::refused(30, QStringLiteral("no such folder"));
     if (s.entry(path, call.uid))
         return DemoState::refused(33, QStringLiteral("folder exists"));
     DemoDriveEntry e;
@@ -79,15 +100,17 @@ QJsonObject createDir(DemoState &s, const DemoCall &call)
 
 QJsonObject deleteEntry(DemoState &s, const DemoCall &call, bool dir)
 {
-    const QString path = DemoState::str(call.body, dir ? "del_dir" : "file_path");
+    QString path = DemoState::str(call.body, dir ? "del_dir" : "file_path");
+    if (dir)
+        path = folderPath(path);
     const DemoDriveEntry *e = s.entry(path, call.uid);
     if (!e || e->dir != dir || e->owner != call.uid)
         return DemoState::refused(34, QStringLiteral("cannot delete"));
-    const QString prefix = path + QLatin1Char('/');
+    // A folder goes with everything in it.
     s.drive().erase(std::remove_if(s.drive().begin(), s.drive().end(),
                                    [&](const DemoDriveEntry &x) {
                                        return x.owner == call.uid &&
-                                              (x.path == path || x.path.startsWith(prefix));
+                                              (x.path == path || (dir && x.path.startsWith(path)));
                                    }),
                     s.drive().end());
     return DemoState::ok();
@@ -95,20 +118,29 @@ QJsonObject deleteEntry(DemoState &s, const DemoCall &call, bool dir)
 
 QJsonObject moveEntry(DemoState &s, const DemoCall &call)
 {
-    const QString src = DemoState::str(call.body, "src_path");
-    const QString dest = DemoState::str(call.body, "dest_path");
-    DemoDriveEntry *e = s.entry(src, call.uid);
+    QString src = DemoState::str(call.body, "src_path");
+    QString dest = DemoState::str(call.body, "dest_path");
+    const DemoDriveEntry *e = s.entry(src, call.uid);
+    if (!e) {
+        src = folderPath(src);
+        e = s.entry(src, call.uid);
+    }
     if (!e || e->owner != call.uid)
         return DemoState::refused(35, QStringLiteral("cannot move"));
-    if (s.entry(dest, call.uid) || dest.startsWith(src + QLatin1Char('/')))
+    const bool dir = e->dir;
+    if (dir)
+        dest = folderPath(dest);
+    if (s.entry(dest, call.uid) || (dir && dest.startsWith(src)))
         return DemoState::refused(36, QStringLiteral("target exists"));
-    const QString prefix = src + QLatin1Char('/');
+    if (!isFolder(s, parentOf(dest), call.uid))
+        return DemoState::refused(30, QStringLiteral("no such folder"));
+    // A folder takes everything in it along.
     for (DemoDriveEntry &x : s.drive()) {
         if (x.owner != call.uid)
             continue;
         if (x.path == src)
             x.path = dest;
-        else if (x.path.startsWith(prefix))
+        else if (dir && x.path.startsWith(src))
             x.path = dest + x.path.mid(src.size());
     }
     return DemoState::ok();
@@ -124,10 +156,8 @@ QJsonObject transCode(DemoState &s, const DemoCall &call)
 // The pre-check only: the upload itself goes to the file store.
 QJsonObject uploadPreCheck(DemoState &s, const DemoCall &call)
 {
-    QString dir = DemoState::str(call.body, "upload_dir");
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    const QString path = dir + DemoState::str(call.body, "filename");
+    const QString path =
+        folderPath(DemoState::str(call.body, "upload_dir")) + DemoState::str(call.body, "filename");
     if (s.entry(path, call.uid))
         return DemoState::ok({{QStringLiteral("file_path"), path}});
     s.expectedUploads().insert(qMakePair(call.uid, path));

@@ -547,7 +547,7 @@ void tst_CloudDrive::demoListing()
     QVERIFY(coursewareRow >= 0);
     QVERIFY(model->enterPath(model->index(coursewareRow, 1)));
     QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, kWaitMs);
-    QCOMPARE(model->currentPath(), QString::fromUtf8("/课件"));
+    QCOMPARE(model->currentPath(), QString::fromUtf8("/课件/"));
     QCOMPARE(model->rowCount(), 2);
 
     waitForListing(*model, &FileSystemTableModel::reset, QStringLiteral("/"), true);
@@ -667,18 +667,29 @@ void tst_CloudDrive::failedTranscodingInCurrentFolder()
     push(119, R"({"filepath":"/Week 1/gone.pptx","trans_status":2})");
     QCOMPARE(changed.count(), 1);
 
-    // The demo drive names folders without the trailing "/": such a current path
-    // never matches a notice, failed or not.
+    // A folder named without the trailing "/" never matches a notice, failed or not.
+    m_service.clearRoutes();
+    m_service.addRoute(
+        QStringLiteral("POST"), kCdPc,
+        ScriptedReply::json(
+            QByteArray(kWeekListing).replace(R"("cd_dir":"/Week 1/")", R"("cd_dir":"/Week 1")")));
+    waitForListing(model, &FileSystemTableModel::reset, QStringLiteral("/Week 1"));
+    QCOMPARE(model.currentPath(), QStringLiteral("/Week 1"));
+    changed.clear();
+    push(119, R"({"filepath":"/Week 1/xaby.pdf","trans_status":3})");
+    push(119, R"({"filepath":"/Week 1/xaby.pdf","trans_status":1})");
+    QCOMPARE(changed.count(), 0);
+
+    // The demo drive names its folders with it, as the service does: notices of a
+    // sub-folder's files reach its rows.
     m_service.clearRoutes();
     LS::Test::registerServiceClientRoutes(m_service);
     waitForListing(model, &FileSystemTableModel::reset, QString::fromUtf8("/课件"));
-    QCOMPARE(model.currentPath(), QString::fromUtf8("/课件"));
-    changed.clear();
-    push(119, QString::fromUtf8(R"({"filepath":"/课件/第一课.pdf","trans_status":3})").toUtf8());
+    QCOMPARE(model.currentPath(), QString::fromUtf8("/课件/"));
     push(119, QString::fromUtf8(R"({"filepath":"/课件/第一课.pdf","trans_status":1})").toUtf8());
-    QCOMPARE(changed.count(), 0);
-    for (int row = 0; row < model.rowCount(); ++row)
-        QCOMPARE(model.getFile(row)->getTransStatus(), 2);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(model.getFile(0)->getTransStatus() == 1 || model.getFile(1)->getTransStatus() == 1);
+    changed.clear();
 
     // In the root a notice of a listed file updates its row.
     waitForListing(model, &FileSystemTableModel::reset, QStringLiteral("/"));
