@@ -16,6 +16,9 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <cmath>
+#include <limits>
+
 namespace LS {
 namespace {
 
@@ -42,6 +45,16 @@ bool failed(const HttpReply *reply, bool isFailure, const char *slot)
     qWarning().noquote() << slot << "failed, code:" << reply->error()
                          << "msg:" << QString::fromUtf8(reply->errorString());
     return true;
+}
+
+bool hasIntegralCode(const QJsonDocument &document)
+{
+    const QJsonValue code = document.object().value(QLatin1String("code"));
+    if (!document.isObject() || !code.isDouble())
+        return false;
+    const double value = code.toDouble();
+    return std::trunc(value) == value && value >= std::numeric_limits<qint32>::min() &&
+           value <= std::numeric_limits<qint32>::max();
 }
 
 QString errorText(const HttpReply *reply)
@@ -256,6 +269,8 @@ void FileSystemHttpHelper::slotTransCodeResponse(HttpReply *reply)
     emit transCodeReply(resp);
 }
 
+// Only an object with an integral code answers the pre-check: anything else would read
+// as "upload it", so it is a failed pre-check.
 void FileSystemHttpHelper::slotUploadFileResponse(HttpReply *reply)
 {
     if (reply->hasError()) {
@@ -263,6 +278,12 @@ void FileSystemHttpHelper::slotUploadFileResponse(HttpReply *reply)
         return;
     }
     qInfo().noquote() << "slotUploadFileResponse" << HttpLogMask::maskJson(reply->resp());
+    const QJsonDocument document = QJsonDocument::fromJson(reply->resp());
+    if (!hasIntegralCode(document)) {
+        qWarning() << "slotUploadFileResponse: no result code in the answer";
+        emit uploadFileNetError();
+        return;
+    }
     auto resp = QSharedPointer<FSUploadFileResponse>::create();
     parseUploadFileResp(reply->resp(), resp.data());
     emit uploadFileReply(resp);

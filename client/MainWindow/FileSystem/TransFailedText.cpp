@@ -1,8 +1,22 @@
 #include "TransFailedText.h"
 
+#include "ClassroomWindow/Canvas/CoursewareType.h"
+
 #include "Base/Locale.h"
 
+#include <QFileInfo>
+
 namespace LS {
+
+QString transFailedHeadline(int code, const QString &fileName)
+{
+    const Locale *locale = Locale::GetInstance();
+    if (code > 1000)
+        return locale->GetStringFromID(QStringLiteral("IDS_FS_TOOL_TIP_LINE1")).arg(code - 1000);
+    const bool slideDeck = GetCoursewareTypeBySuffix(QFileInfo(fileName).suffix()) == CW_PPT;
+    return locale->GetStringFromID(slideDeck ? QStringLiteral("IDS_FS_TOOL_TIP_LINE1_V2")
+                                             : QStringLiteral("IDS_FS_TOOL_TIP_LINE1_V3"));
+}
 
 QString transFailedHelpText()
 {

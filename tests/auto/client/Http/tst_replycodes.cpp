@@ -95,6 +95,9 @@ void tst_ReplyCodes::malformedCodeFails()
             [&](QSharedPointer<LS::FSUploadFileResponse> resp) {
                 note("upload_file", resp->code == 0);
             });
+    // The pre-check reports a malformed code as a failed request, never as an answer.
+    connect(&drive, &LS::FileSystemHttpHelper::uploadFileNetError, this,
+            [&] { note("upload_file", false); });
     connect(&drive, &LS::FileSystemHttpHelper::moveFileReply, this,
             [&] { note("move_file", true); });
     connect(&drive, &LS::FileSystemHttpHelper::moveFileNetError, this,

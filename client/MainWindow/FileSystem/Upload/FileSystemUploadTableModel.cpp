@@ -1,0 +1,358 @@
+#include "FileSystemUploadTableModel.h"
+
+#include "UploadFileInfoItem.h"
+
+#include "Common/FileSystemUploader.h"
+#include "Http/FileSystem/FileSystemHttpHelper.h"
+#include "MainWindow/FileSystem/FileItem.h"
+#include "UserConfig.h"
+
+#include "Base/FileUtility.h"
+#include "Base/Locale.h"
+
+#include <QColor>
+#include <QDebug>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <string>
+
+namespace LS {
+namespace {
+
+constexpr int kNameWidth = 155;
+const QColor kFailedText(255, 79, 79);
+
+QString elidedName(const QString &localPath)
+{
+    QFont font;
+    font.setPointSize(12);
+    return QFontMetrics(font).elidedText(QFileInfo(localPath).fileName(), Qt::ElideMiddle,
+                                         kNameWidth);
+}
+
+int optionOf(const UploadFileInfoItem &item)
+{
+    if (item.getError() == UploadFileInfoItem::PreCheckFailed)
+        return FileSystemUploadTableModel::Retry;
+    return item.isDone() ? FileSystemUploadTableModel::Complete
+                         : FileSystemUploadTableModel::Delete;
+}
+
+} // namespace
+
+FileSystemUploadTableModel *FileSystemUploadTableModel::getModelInstance()
+{
+    static FileSystemUploadTableModel instance;
+    return &instance;
+}
+
+FileSystemUploadTableModel::FileSystemUploadTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+    qRegisterMetaType<const LS::UploadFileInfoItem *>();
+    qRegisterMetaType<QSharedPointer<LS::FSUploadFileResponse>>();
+    // Progress comes from the upload library's thread; the connection queues it.
+    FileSystemUploader *uploader = FileSystemUploader::getInstance();
+    if (!uploader || !connect(uploader, &FileSystemUploader::signal_fileUploadProgress, this,
+                              &FileSystemUploadTableModel::updateProgressByLocalPath))
+        qCritical() << "FileSystemHttpHelper::uploadFileReply connect filesystem uploader signal "
+                       "failed!";
+}
+
+FileSystemUploadTableModel::~FileSystemUploadTableModel()
+{
+    qDeleteAll(m_items);
+}
+
+void FileSystemUploadTableModel::pushFront(const QString &uploadDir, const QString &localPath)
+{
+    const QString cloudPath = uploadDir + QFileInfo(localPath).fileName();
+    beginResetModel();
+    const auto found = findItemByNetPath(cloudPath);
+    if (found == m_items.end()) {
+        addItemAndPrepareUpload(uploadDir, localPath);
+    } else if ((*found)->isDone() || !(*found)->isValid()) {
+        // A finished or failed file goes through the checks and the upload again; one on
+        // its way is left alone.
+        (*found)->restore(localPath);
+        ensureNeedUpload(*found);
+    }
+    endResetModel();
+}
+
+void FileSystemUploadTableModel::addItemAndPrepareUpload(const QString &uploadDir,
+                                                         const QString &localPath)
+{
+    UploadFileInfoItem *item = UploadFileInfoItem::createFileInfoItem(uploadDir, localPath);
+    if (!item)
+        return;
+    ensureNeedUpload(item);
+    // A file that failed its checks is listed too, so that its row tells why.
+    m_items.prepend(item);
+}
+
+QList<UploadFileInfoItem *>::iterator
+FileSystemUploadTableModel::findItemByNetPath(const QString &cloudPath)
+{
+    return std::find_if(m_items.begin(), m_items.end(), [&cloudPath](const UploadFileInfoItem *i) {
+        return i->getCloudPath() == cloudPath;
+    });
+}
+
+void FileSystemUploadTableModel::ensureNeedUpload(UploadFileInfoItem *item)
+{
+    if (!item || !item->isValid())
+        return;
+    const QString cloudPath = item->getCloudPath();
+    const int slash = cloudPath.lastIndexOf(QLatin1Char('/'));
+    FSUploadFileRequest request;
+    request.upload_dir = slash <= 0 ? QStringLiteral("/") : cloudPath.left(slash);
+    request.filename = cloudPath.mid(slash + 1);
+    request.file_size = unsigned(item->getSize());
+    request.md5 = FileUtility::GetFileMd5(item->getLocalPath());
+    item->setMd5(request.md5);
+
+    // Each pre-check answers for the item it was sent for; an earlier one is dropped.
+    dropPreCheck(item);
+    auto *helper = new FileSystemHttpHelper(this);
+    m_preChecks.insert(item, helper);
+    connect(helper, &FileSystemHttpHelper::uploadFileReply, this,
+            [this, helper](QSharedPointer<FSUploadFileResponse> resp) {
+                onUploadFileReply(helper, resp);
+            });
+    connect(helper, &FileSystemHttpHelper::uploadFileNetError, this,
+            [this, helper] { onUploadFileNetError(helper); });
+    helper->uploadFile(request);
+}
+
+UploadFileInfoItem *FileSystemUploadTableModel::takePreCheck(FileSystemHttpHelper *request)
+{
+    UploadFileInfoItem *item = nullptr;
+    for (auto it = m_preChecks.begin(); it != m_preChecks.end(); ++it) {
+        if (it.value() == request) {
+            item = it.key();
+            m_preChecks.erase(it);
+            break;
+        }
+    }
+    request->deleteLater();
+    return item;
+}
+
+void FileSystemUploadTableModel::dropPreCheck(UploadFileInfoItem *item)
+{
+    FileSystemHttpHelper *helper = m_preChecks.take(item);
+    if (!helper)
+        return;
+    disconnect(helper, nullptr, this, nullptr);
+    helper->deleteLater();
+}
+
+void FileSystemUploadTableModel::onUploadFileReply(FileSystemHttpHelper *request,
+                                                   QSharedPointer<FSUploadFileResponse> resp)
+{
+    UploadFileInfoItem *item = takePreCheck(request);
+    qInfo().noquote() << "FileSystemHttpHelper::uploadFileReply, path:" + resp->file_path +
+                             " code: " + QString::number(resp->code) + ", msg: " + resp->msg;
+    if (!item) {
+        qCritical().noquote() << "FileSystemHttpHelper::uploadFileReply, upload item not found,"
+                              << resp->file_path;
+        return;
+    }
+    if (resp->code == 0) {
+        qInfo().noquote() << "FileSystemHttpHelper::uploadFileReply, upload item already in server,"
+                          << item->getCloudPath();
+        setItemProgress(item, 100);
+        return;
+    }
+    if (resp->code == 35) {
+        qInfo().noquote() << "FileSystemHttpHelper::uploadFileReply, item rejected, "
+                          << item->getCloudPath();
+        item->setRejected(35);
+        notifyRows(ColumnState, ColumnButton);
+        return;
+    }
+    qInfo().noquote() << "FileSystemHttpHelper::uploadFileReply, start upload item, "
+                      << item->getCloudPath();
+    if (!startUpload(item)) {
+        // Nothing would ever move this row on: offer to try again instead.
+        item->setErrAndValid(UploadFileInfoItem::PreCheckFailed);
+        notifyRows(ColumnState, ColumnButton);
+    }
+}
+
+void FileSystemUploadTableModel::onUploadFileNetError(FileSystemHttpHelper *request)
+{
+    UploadFileInfoItem *item = takePreCheck(request);
+    if (!item)
+        return;
+    item->setErrAndValid(UploadFileInfoItem::PreCheckFailed);
+    notifyRows(ColumnState, ColumnButton);
+}
+
+bool FileSystemUploadTableModel::startUpload(const UploadFileInfoItem *item)
+{
+    const UserConfig *user = UserConfig::Get();
+    if (!item || !user)
+        return false;
+    if (!item->isValid()) {
+        qInfo().noquote() << "start upload failed for invaild item :" << item->errMsg();
+        return false;
+    }
+    FileSystemUploader *uploader = FileSystemUploader::getInstance();
+    if (uploader && uploader->uploadFile(std::to_string(user->GetUid()), item))
+        return true;
+    qInfo().noquote() << "uploadFile failed item netPath:" + item->getCloudPath() + ",localPath" +
+                             item->getLocalPath();
+    return false;
+}
+
+void FileSystemUploadTableModel::updateProgressByLocalPath(QString filePath, int ratio)
+{
+    if (ratio < 0 || filePath.isEmpty())
+        return;
+    const auto found =
+        std::find_if(m_items.begin(), m_items.end(), [&filePath](const UploadFileInfoItem *i) {
+            return i->isValid() && !i->isDone() && i->getLocalPath() == filePath;
+        });
+    if (found != m_items.end())
+        setItemProgress(*found, ratio);
+}
+
+void FileSystemUploadTableModel::setItemProgress(UploadFileInfoItem *item, int ratio)
+{
+    if (!item || item->getProgress() == ratio)
+        return;
+    item->setProgress(ratio);
+    if (ratio == 100) {
+        item->setDone(true);
+        emit oneTaskFinished(item);
+        if (checkIfAllFinished())
+            emit allTaskFinished();
+    }
+    notifyRows(ColumnProgress, ColumnButton);
+}
+
+void FileSystemUploadTableModel::remove(int row)
+{
+    if (row < 0 || row >= m_items.size())
+        return;
+    UploadFileInfoItem *item = m_items.at(row);
+    const bool valid = item->isValid();
+    const QString cloudPath = item->getCloudPath();
+    if (valid) {
+        // Without the upload library nothing can be on its way.
+        FileSystemUploader *uploader = FileSystemUploader::getInstance();
+        if (uploader && uploader->cancelUploadFile(item->getLocalPath())) {
+            qCritical().noquote() << "cancel upload failed :" << item->getLocalPath();
+            return;
+        }
+    }
+    beginResetModel();
+    dropPreCheck(item);
+    m_items.removeAt(row);
+    delete item;
+    endResetModel();
+    if (!valid)
+        emit oneTaskRemoved(cloudPath);
+    if (checkIfAllFinished())
+        emit allTaskFinished();
+}
+
+void FileSystemUploadTableModel::retry(int row)
+{
+    if (row < 0 || row >= m_items.size())
+        return;
+    UploadFileInfoItem *item = m_items.at(row);
+    item->restore(item->getLocalPath());
+    ensureNeedUpload(item);
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+bool FileSystemUploadTableModel::checkIfAllFinished() const
+{
+    return std::all_of(m_items.cbegin(), m_items.cend(),
+                       [](const UploadFileInfoItem *i) { return i->isValid() && i->isDone(); });
+}
+
+QString FileSystemUploadTableModel::getRatioMsg(const UploadFileInfoItem *item) const
+{
+    if (!item)
+        return QString();
+    const int progress = item->getProgress();
+    if (progress < 1)
+        return Locale::GetInstance()->GetStringFromID(QStringLiteral("IDS_WAIT_UPLOAD"));
+    if (progress > 100)
+        return QString();
+    // "12.5MB" at 40 percent reads 5.0/12.5MB.
+    const QString total = FileItem::transFileSizeUnit(item->getSize(), FileItem::FILE_TYPE_OTHER);
+    static const QRegularExpression number(QStringLiteral("\\d+\\.\\d+"));
+    const QRegularExpressionMatch match = number.match(total);
+    if (!match.hasMatch())
+        return total;
+    const float uploaded = float(match.captured().toDouble() * progress * 0.01);
+    return QString::asprintf("%.1f", double(uploaded)) + QLatin1Char('/') + match.captured() +
+           total.mid(match.capturedEnd());
+}
+
+const UploadFileInfoItem *FileSystemUploadTableModel::item(int row) const
+{
+    return row >= 0 && row < m_items.size() ? m_items.at(row) : nullptr;
+}
+
+void FileSystemUploadTableModel::notifyRows(int firstColumn, int lastColumn)
+{
+    if (!m_items.isEmpty())
+        emit dataChanged(index(0, firstColumn), index(m_items.size() - 1, lastColumn));
+}
+
+QModelIndex FileSystemUploadTableModel::index(int row, int column, const QModelIndex &) const
+{
+    if (row < 0 || row >= m_items.size() || column < 0 || column >= ColumnCount)
+        return QModelIndex();
+    return createIndex(row, column, m_items.at(row));
+}
+
+int FileSystemUploadTableModel::rowCount(const QModelIndex &) const
+{
+    return m_items.size();
+}
+
+int FileSystemUploadTableModel::columnCount(const QModelIndex &) const
+{
+    return ColumnCount;
+}
+
+QVariant FileSystemUploadTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.model() != this || index.row() >= m_items.size())
+        return QVariant();
+    const UploadFileInfoItem *item = m_items.at(index.row());
+    if (role == OptionRole)
+        return optionOf(*item);
+    switch (index.column()) {
+    case ColumnName:
+        return role == Qt::DisplayRole ? QVariant(elidedName(item->getLocalPath())) : QVariant();
+    case ColumnProgress:
+        return role == ProgressRole ? QVariant(item->getProgress()) : QVariant();
+    case ColumnRatio:
+        return role == Qt::DisplayRole ? QVariant(item->getRatio()) : QVariant();
+    case ColumnState:
+        if (role == Qt::DisplayRole)
+            return item->getError() != UploadFileInfoItem::NoError ? item->errMsg()
+                                                                   : getRatioMsg(item);
+        if (role == Qt::ForegroundRole && !item->isValid())
+            return kFailedText;
+        return QVariant();
+    case ColumnButton:
+        return role == DoneRole ? QVariant(item->isDone()) : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace LS

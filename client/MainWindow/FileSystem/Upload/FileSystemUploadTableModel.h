@@ -1,0 +1,85 @@
+#pragma once
+
+#include "UploadFileInfoItem.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+
+namespace LS {
+
+class FileSystemHttpHelper;
+struct FSUploadFileResponse;
+
+// The one upload queue of the client, newest first: checks each file, asks the service
+// whether it is wanted, hands it to the uploader and follows its progress.
+class FileSystemUploadTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Option { Complete = 0, Delete = 1, Retry = 2 };
+    enum Role { ProgressRole = Qt::UserRole, DoneRole = Qt::UserRole, OptionRole = 257 };
+    enum Column {
+        ColumnMargin = 0,
+        ColumnName = 1,
+        ColumnProgress = 2,
+        ColumnRatio = 3,
+        ColumnState = 4,
+        ColumnButton = 5,
+        ColumnCount = 6,
+    };
+
+    static FileSystemUploadTableModel *getModelInstance();
+    ~FileSystemUploadTableModel() override;
+
+    void pushFront(const QString &uploadDir, const QString &localPath);
+    void addItemAndPrepareUpload(const QString &uploadDir, const QString &localPath);
+    QList<UploadFileInfoItem *>::iterator findItemByNetPath(const QString &cloudPath);
+    void ensureNeedUpload(UploadFileInfoItem *item);
+
+    void remove(int row);
+    void retry(int row);
+    bool checkIfAllFinished() const;
+    void setItemProgress(UploadFileInfoItem *item, int ratio);
+    // Hands a valid item to the uploader; false when it was not taken.
+    static bool startUpload(const UploadFileInfoItem *item);
+    QString getRatioMsg(const UploadFileInfoItem *item) const;
+
+    const UploadFileInfoItem *item(int row) const;
+
+    QModelIndex
+    index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+signals:
+    void allTaskFinished();
+    void oneTaskFinished(const LS::UploadFileInfoItem *item);
+    void oneTaskRemoved(QString fileNetPath);
+
+protected slots:
+    void updateProgressByLocalPath(QString filePath, int ratio);
+    // A pre-check answer, for the item that request was sent for.
+    void onUploadFileReply(LS::FileSystemHttpHelper *request,
+                           QSharedPointer<LS::FSUploadFileResponse> resp);
+    void onUploadFileNetError(LS::FileSystemHttpHelper *request);
+
+private:
+    explicit FileSystemUploadTableModel(QObject *parent = nullptr);
+
+    // The queued item whose pre-check this request is; null when it went or was asked
+    // again meanwhile. The request is released either way.
+    UploadFileInfoItem *takePreCheck(FileSystemHttpHelper *request);
+    void dropPreCheck(UploadFileInfoItem *item);
+    void notifyRows(int firstColumn, int lastColumn);
+
+    QList<UploadFileInfoItem *> m_items;
+    QHash<UploadFileInfoItem *, FileSystemHttpHelper *> m_preChecks;
+};
+
+} // namespace LS
+
+Q_DECLARE_METATYPE(const LS::UploadFileInfoItem *)
