@@ -28,8 +28,9 @@ const QColor kFailedText(255, 79, 79);
 
 QString elidedName(const QString &localPath)
 {
+    // The size the table draws its names with.
     QFont font;
-    font.setPointSize(12);
+    font.setPixelSize(12);
     return QFontMetrics(font).elidedText(QFileInfo(localPath).fileName(), Qt::ElideMiddle,
                                          kNameWidth);
 }

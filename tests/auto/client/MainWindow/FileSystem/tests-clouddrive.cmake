@@ -8,3 +8,21 @@ if(TARGET ls_testservice)
     target_compile_definitions(tst_clouddrive PRIVATE
         LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
 endif()
+# The upload queue against the local service, its file store and the demo drive.
+if(TARGET ls_roomfixture)
+    add_ls_test(tst_uploadlist
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_uploadlist.cpp
+        LIBS ls_roomfixture
+        TIMEOUT 300)
+endif()
+# The cloud-drive page and its table as drawn under X, grabbed into widget-grabs/.
+if(TARGET ls_roomfixture)
+    add_ls_test(tst_clouddrivepage
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_clouddrivepage.cpp
+        LIBS ls_roomfixture
+        LABELS display
+        WRAPPER ${LS_DISPLAY_WRAPPER}
+        TIMEOUT 300)
+    target_compile_definitions(tst_clouddrivepage PRIVATE
+        LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
+endif()

@@ -1,0 +1,456 @@
+// The cloud drive's upload queue against the local service, its file store and the
+// demo drive: the checks of a file, uploads with progress and conversion, rows that
+// come and go, and the pre-check's answers in the orders they can arrive.
+
+#include "Common/FileSystemUploader.h"
+#include "MainWindow/FileSystem/FileItem.h"
+#include "MainWindow/FileSystem/FileSystemTableModel.h"
+#include "MainWindow/FileSystem/GlobalFileSystemModel.h"
+#include "MainWindow/FileSystem/Upload/FileSystemUploadTableModel.h"
+#include "MainWindow/FileSystem/Upload/FileSystemUploadTableView.h"
+#include "MainWindow/FileSystem/Upload/FileSystemUploadWidget.h"
+#include "MainWindow/FileSystem/Upload/UploadFileInfoItem.h"
+
+#include "DemoState.h"
+#include "FileStore.h"
+#include "LocalService.h"
+#include "RoomFixture.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace LS;
+using LS::Test::FileStore;
+using LS::Test::RecordedRequest;
+using LS::Test::RoomFixture;
+using LS::Test::ScriptedReply;
+
+Q_DECLARE_METATYPE(LS::UploadFileInfoItem::UploadFileErr)
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+constexpr qint64 kMiB = 1024 * 1024;
+const QString kPreCheck = QStringLiteral("/api/v1/netdisk/upload_file");
+const QString kFolder = QString::fromUtf8("/课件/");
+
+QString stateText(FileSystemUploadTableModel *model, int row)
+{
+    return model->data(model->index(row, FileSystemUploadTableModel::ColumnState)).toString();
+}
+
+int optionOf(FileSystemUploadTableModel *model, int row)
+{
+    return model->data(model->index(row, 0), FileSystemUploadTableModel::OptionRole).toInt();
+}
+
+} // namespace
+
+class tst_UploadList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void checks_data();
+    void checks();
+    void stateTexts();
+    void uploadsConvertAndFinish();
+    void rows();
+
+    // These replace the demo's pre-check with scripted answers for the rest of the run.
+    void preCheckAnswers_data();
+    void preCheckAnswers();
+    void lateAnswers();
+    void refusedStart();
+
+private:
+    // A file of that size; sparse when `fill` is false.
+    QString makeFile(const QString &name, qint64 size, bool fill = false);
+    int preCheckCount() const;
+    FileSystemUploadTableModel *model() const
+    {
+        return FileSystemUploadTableModel::getModelInstance();
+    }
+
+    RoomFixture m_room;
+    QTemporaryDir m_dir;
+};
+
+void tst_UploadList::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(m_room.start(RoomFixture::Push | RoomFixture::FileStore));
+    QVERIFY(m_room.connectPushChannel());
+    // The queue connects to the uploader when it is first used, after the login.
+    QVERIFY(FileSystemUploader::getInstance());
+    QCOMPARE(model()->rowCount(), 0);
+}
+
+void tst_UploadList::cleanupTestCase()
+{
+    m_room.stop();
+}
+
+void tst_UploadList::cleanup()
+{
+    m_room.fileStore()->setChunkDelayMs(0);
+    for (int guard = 0; model()->rowCount() > 0 && guard < 100; ++guard)
+        model()->remove(0);
+    QCOMPARE(model()->rowCount(), 0);
+}
+
+QString tst_UploadList::makeFile(const QString &name, qint64 size, bool fill)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    if (fill) {
+        QByteArray bytes(int(size), Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 131 + name.size() * 7 + i / 4093) & 0xff);
+        file.write(bytes);
+    } else {
+        file.resize(size);
+    }
+    return path;
+}
+
+int tst_UploadList::preCheckCount() const
+{
+    int count = 0;
+    for (const RecordedRequest &request : m_room.service()->requests())
+        count += request.path == kPreCheck;
+    return count;
+}
+
+// --- The checks of a file ---
+
+void tst_UploadList::checks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("size"); // -1: a folder
+    QTest::addColumn<LS::UploadFileInfoItem::UploadFileErr>("error");
+
+    using E = UploadFileInfoItem;
+    QTest::newRow("name of 50") << QString(QString(46, QLatin1Char('a')) + ".pdf") << qint64(10)
+                                << E::NoError;
+    QTest::newRow("name of 51") << QString(QString(47, QLatin1Char('a')) + ".pdf") << qint64(10)
+                                << E::NameTooLong;
+    QTest::newRow("colon") << "a:b.pdf" << qint64(10) << E::InvalidCharacter;
+    QTest::newRow("text file") << "report.txt" << qint64(10) << E::InvalidType;
+    QTest::newRow("folder") << QString::fromUtf8("文件夹") << qint64(-1) << E::IsFolder;
+    QTest::newRow("empty") << "empty.pdf" << qint64(0) << E::EmptyFile;
+    QTest::newRow("deck under 30 MiB") << "deck.pptx" << 30 * kMiB - 1 << E::NoError;
+    QTest::newRow("deck of 30 MiB") << "deck30.pptx" << 30 * kMiB << E::SlideDeckExceed30M;
+    QTest::newRow("video under 100 MiB") << "clip.mp4" << 100 * kMiB - 1 << E::NoError;
+    QTest::newRow("video of 100 MiB") << "clip100.mp4" << 100 * kMiB << E::Exceed100M;
+    QTest::newRow("zip of 200 MiB") << "big.zip" << 200 * kMiB << E::SlideDeckExceed30M;
+    QTest::newRow("html") << "page.HTML" << qint64(10) << E::NoError;
+}
+
+void tst_UploadList::checks()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, size);
+    QFETCH(LS::UploadFileInfoItem::UploadFileErr, error);
+
+    QString path = m_dir.filePath(name);
+    if (size < 0)
+        QVERIFY(QDir().mkpath(path));
+    else
+        path = makeFile(name, size);
+    QScopedPointer<UploadFileInfoItem> item(UploadFileInfoItem::createFileInfoItem(kFolder, path));
+    QVERIFY(item);
+    QCOMPARE(item->getError(), error);
+    QCOMPARE(item->isValid(), error == UploadFileInfoItem::NoError);
+    QCOMPARE(item->getCloudPath(), kFolder + name);
+    QCOMPARE(item->getSize(), size < 0 ? QFileInfo(path).size() : size);
+    QFile::remove(path);
+
+    // A file that is not there makes no item.
+    QVERIFY(!UploadFileInfoItem::createFileInfoItem(kFolder, path + QStringLiteral(".gone")));
+    QVERIFY(!UploadFileInfoItem::createFileInfoItem(kFolder, QString()));
+}
+
+void tst_UploadList::stateTexts()
+{
+    UploadFileInfoItem item(QStringLiteral("/x/a.pdf"), QStringLiteral("/a.pdf"),
+                            qint64(12.5 * kMiB));
+    QCOMPARE(model()->getRatioMsg(&item), QString::fromUtf8("等待上传"));
+    item.setProgress(40);
+    QCOMPARE(model()->getRatioMsg(&item), QStringLiteral("5.0/12.5MB"));
+    QCOMPARE(item.getRatio(), QStringLiteral("40%"));
+    item.setProgress(101);
+    QCOMPARE(model()->getRatioMsg(&item), QString());
+
+    const QPair<UploadFileInfoItem::UploadFileErr, const char *> texts[] = {
+        {UploadFileInfoItem::Rejected, "上传文件名非法"},
+        {UploadFileInfoItem::PreCheckFailed, "网络错误，请重试"},
+        {UploadFileInfoItem::SlideDeckExceed30M, "PPT文件不能大于30MB"},
+        {UploadFileInfoItem::NoError, ""},
+    };
+    for (const auto &text : texts) {
+        item.setErrAndValid(text.first);
+        QCOMPARE(item.errMsg(), QString::fromUtf8(text.second));
+    }
+    // Only 35 rejects, and only an item without an error.
+    item.setRejected(35);
+    QCOMPARE(item.getError(), UploadFileInfoItem::Rejected);
+    item.setErrAndValid(UploadFileInfoItem::NoError);
+    item.setRejected(1);
+    QVERIFY(item.isValid());
+}
+
+// --- Uploads against the demo drive ---
+
+void tst_UploadList::uploadsConvertAndFinish()
+{
+    m_room.demo()->setTranscodeDelayMs(6000);
+    m_room.fileStore()->setChunkDelayMs(20);
+    const QString deck = makeFile(QString::fromUtf8("第二课.pptx"), 3 * kMiB + 11, true);
+    const QString doc = makeFile(QString::fromUtf8("讲义.docx"), 2 * kMiB + 5, true);
+
+    FileSystemUploadWidget window;
+    QSignalSpy finished(model(), &FileSystemUploadTableModel::oneTaskFinished);
+    QSignalSpy allDone(model(), &FileSystemUploadTableModel::allTaskFinished);
+    QList<int> progress;
+    QObject watching;
+    connect(model(), &QAbstractItemModel::dataChanged, &watching, [&] {
+        for (int row = 0; row < model()->rowCount(); ++row)
+            progress << model()->item(row)->getProgress();
+    });
+    window.addFiles(kFolder, {deck, doc});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // Newest first; both wait for their pre-check.
+    QCOMPARE(model()->rowCount(), 2);
+    QCOMPARE(model()->item(0)->getLocalPath(), doc);
+    QCOMPARE(model()->item(1)->getCloudPath(), kFolder + QString::fromUtf8("第二课.pptx"));
+    QCOMPARE(stateText(model(), 0), QString::fromUtf8("等待上传"));
+    QCOMPARE(optionOf(model(), 0), int(FileSystemUploadTableModel::Delete));
+
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kWaitMs);
+    QCOMPARE(allDone.count(), 1);
+    QTRY_VERIFY(!window.isVisible());
+    QVERIFY(
+        std::any_of(progress.cbegin(), progress.cend(), [](int p) { return p > 0 && p < 100; }));
+    for (int row = 0; row < 2; ++row) {
+        QVERIFY(model()->item(row)->isDone());
+        QCOMPARE(optionOf(model(), row), int(FileSystemUploadTableModel::Complete));
+        QCOMPARE(model()->data(model()->index(row, FileSystemUploadTableModel::ColumnRatio)),
+                 QVariant(QStringLiteral("100%")));
+    }
+    QCOMPARE(stateText(model(), 0), QStringLiteral("2.0/2.0MB"));
+
+    // Both are entries of the folder, converting until the demo is done with them and
+    // says so by push 119, which reaches the rows of the folder shown.
+    GlobalFileSystemModel *folder = GlobalFileSystemModel::getInstance();
+    QSignalSpy listed(folder, &FileSystemTableModel::pathChanged);
+    QVERIFY(folder->enterPath(kFolder, false));
+    QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, kWaitMs);
+    QCOMPARE(folder->currentPath(), kFolder);
+    const auto rowOf = [folder](const QString &name) {
+        for (int row = 0; row < folder->rowCount(); ++row) {
+            if (folder->getFile(row)->getName() == name)
+                return row;
+        }
+        return -1;
+    };
+    const int deckRow = rowOf(QString::fromUtf8("第二课.pptx"));
+    const int docRow = rowOf(QString::fromUtf8("讲义.docx"));
+    QVERIFY(deckRow >= 0 && docRow >= 0);
+    for (int row : {deckRow, docRow})
+        QCOMPARE(folder->data(folder->index(row, 2)).toString(), QString::fromUtf8("文件转码中"));
+    QTRY_VERIFY_WITH_TIMEOUT(folder->getFile(deckRow)->getTransStatus() == 2 &&
+                                 folder->getFile(docRow)->getTransStatus() == 2,
+                             kWaitMs);
+    QCOMPARE(folder->data(folder->index(deckRow, 2)).toString(), QString());
+}
+
+void tst_UploadList::rows()
+{
+    m_room.fileStore()->setChunkDelayMs(30);
+    const QString lesson = makeFile(QString::fromUtf8("第三课.pdf"), 2 * kMiB, true);
+    const int asked = preCheckCount();
+
+    // The same file twice while it is on its way: one row, one pre-check.
+    model()->pushFront(kFolder, lesson);
+    const UploadFileInfoItem *first = model()->item(0);
+    model()->pushFront(kFolder, lesson);
+    QCOMPARE(model()->rowCount(), 1);
+    QCOMPARE(model()->item(0), first);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->isDone(), kWaitMs);
+    QCOMPARE(preCheckCount(), asked + 1);
+
+    // Again once done: checked and asked about anew; the drive holds it now.
+    QSignalSpy finished(model(), &FileSystemUploadTableModel::oneTaskFinished);
+    model()->pushFront(kFolder, lesson);
+    QCOMPARE(model()->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWaitMs);
+    QCOMPARE(preCheckCount(), asked + 2);
+
+    // A failed row goes with a notice of its cloud path; the last failed row ends the
+    // list, which closes the window.
+    FileSystemUploadWidget window;
+    window.show();
+    model()->pushFront(kFolder, makeFile(QStringLiteral("report.txt"), 10));
+    QCOMPARE(model()->rowCount(), 2);
+    QCOMPARE(optionOf(model(), 0), int(FileSystemUploadTableModel::Delete));
+    QCOMPARE(model()->data(model()->index(0, 4), Qt::ForegroundRole).value<QColor>(),
+             QColor(255, 79, 79));
+    QVERIFY(!model()->checkIfAllFinished());
+    QSignalSpy removed(model(), &FileSystemUploadTableModel::oneTaskRemoved);
+    QSignalSpy allDone(model(), &FileSystemUploadTableModel::allTaskFinished);
+    model()->remove(0);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().first().toString(), kFolder + QStringLiteral("report.txt"));
+    QCOMPARE(allDone.count(), 1);
+    QVERIFY(!window.isVisible());
+
+    // A done row goes without a notice; progress for a file no longer listed, or of
+    // -1, changes nothing.
+    QSignalSpy changed(model(), &QAbstractItemModel::dataChanged);
+    model()->remove(0);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(model()->rowCount(), 0);
+    emit FileSystemUploader::getInstance()->signal_fileUploadProgress(lesson, 5);
+    emit FileSystemUploader::getInstance()->signal_fileUploadProgress(lesson, -1);
+    QCOMPARE(changed.count(), 0);
+
+    // Nothing is added for a file that is not there.
+    model()->pushFront(kFolder, m_dir.filePath(QStringLiteral("gone.pdf")));
+    model()->pushFront(kFolder, QString());
+    QCOMPARE(model()->rowCount(), 0);
+}
+
+// --- Scripted pre-check answers ---
+
+void tst_UploadList::preCheckAnswers_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<bool>("done");
+
+    QTest::newRow("0: held already")
+        << QByteArray(R"({"code":0,"msg":"ok","file_path":"/elsewhere.pdf"})") << 0
+        << int(FileSystemUploadTableModel::Complete) << true;
+    QTest::newRow("35: rejected") << QByteArray(R"({"code":35,"msg":"bad name"})") << 6
+                                  << int(FileSystemUploadTableModel::Delete) << false;
+    QTest::newRow("unreadable") << QByteArray("<html>busy</html>") << 10
+                                << int(FileSystemUploadTableModel::Retry) << false;
+    QTest::newRow("code as text") << QByteArray(R"({"code":"1","file_path":"/a.pdf"})") << 10
+                                  << int(FileSystemUploadTableModel::Retry) << false;
+    QTest::newRow("no code") << QByteArray(R"({"msg":"?"})") << 10
+                             << int(FileSystemUploadTableModel::Retry) << false;
+}
+
+void tst_UploadList::preCheckAnswers()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, error);
+    QFETCH(int, option);
+    QFETCH(bool, done);
+
+    LS::Test::LocalService *service = m_room.service();
+    service->addRoute(QStringLiteral("POST"), kPreCheck, ScriptedReply::json(body));
+    const int uploadsBefore = m_room.fileStore()->requestCount(FileStore::TryUpload);
+    const int asked = preCheckCount();
+    model()->pushFront(QStringLiteral("/"), makeFile(QStringLiteral("answer.pdf"), 4096, true));
+    QTRY_COMPARE_WITH_TIMEOUT(preCheckCount(), asked + 1, kWaitMs);
+    // The answer is matched to its request, whatever path it names.
+    const UploadFileInfoItem *item = model()->item(0);
+    QTRY_VERIFY_WITH_TIMEOUT(int(item->getError()) == error && item->isDone() == done, kWaitMs);
+    QCOMPARE(optionOf(model(), 0), option);
+    QCOMPARE(model()->data(model()->index(0, 4), Qt::ForegroundRole).isValid(), error != 0);
+    if (error)
+        QCOMPARE(stateText(model(), 0), model()->item(0)->errMsg());
+    // Nothing reached the file store.
+    QTest::qWait(100);
+    QCOMPARE(m_room.fileStore()->requestCount(FileStore::TryUpload), uploadsBefore);
+
+    if (option != FileSystemUploadTableModel::Retry)
+        return;
+    // Retry asks again.
+    service->addRoute(QStringLiteral("POST"), kPreCheck,
+                      ScriptedReply::json(R"({"code":0,"msg":"ok"})"));
+    model()->retry(0);
+    QTRY_COMPARE_WITH_TIMEOUT(preCheckCount(), asked + 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->isDone(), kWaitMs);
+    QVERIFY(model()->item(0)->isValid());
+}
+
+void tst_UploadList::lateAnswers()
+{
+    LS::Test::LocalService *service = m_room.service();
+    const QString file = makeFile(QStringLiteral("late.pdf"), 4096, true);
+    QSignalSpy finished(model(), &FileSystemUploadTableModel::oneTaskFinished);
+
+    // An answer for a row that went meanwhile changes nothing.
+    ScriptedReply slow = ScriptedReply::json(R"({"code":0})");
+    slow.delayMs = 300;
+    service->addRoute(QStringLiteral("POST"), kPreCheck, slow);
+    const int asked = preCheckCount();
+    model()->pushFront(QStringLiteral("/"), file);
+    model()->remove(0);
+    QCOMPARE(model()->rowCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(preCheckCount(), asked + 1, kWaitMs);
+    QTest::qWait(600);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(model()->rowCount(), 0);
+
+    // A retry's answer decides, even when the earlier question is answered after it.
+    service->addRoute(QStringLiteral("POST"), kPreCheck, ScriptedReply::json("not json"));
+    model()->pushFront(QStringLiteral("/"), file);
+    QTRY_COMPARE_WITH_TIMEOUT(optionOf(model(), 0), int(FileSystemUploadTableModel::Retry),
+                              kWaitMs);
+    ScriptedReply slowRefusal = ScriptedReply::json(R"({"code":35})");
+    slowRefusal.delayMs = 500;
+    service->addRoute(QStringLiteral("POST"), kPreCheck, slowRefusal);
+    model()->retry(0);
+    QTRY_COMPARE_WITH_TIMEOUT(preCheckCount(), asked + 3, kWaitMs);
+    service->addRoute(QStringLiteral("POST"), kPreCheck, ScriptedReply::json(R"({"code":0})"));
+    model()->retry(0);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWaitMs);
+    QTest::qWait(700);
+    QVERIFY(model()->item(0)->isDone());
+    QVERIFY(model()->item(0)->isValid());
+    QCOMPARE(optionOf(model(), 0), int(FileSystemUploadTableModel::Complete));
+}
+
+void tst_UploadList::refusedStart()
+{
+    // The file goes between the pre-check and the upload: the uploader refuses it, and
+    // the row offers a retry instead of waiting for ever.
+    const QString file = makeFile(QStringLiteral("vanishing.pdf"), 4096, true);
+    m_room.service()->addHandler(QStringLiteral("POST"), kPreCheck,
+                                 [file](const RecordedRequest &) {
+                                     QFile::remove(file);
+                                     return ScriptedReply::json(R"({"code":1,"msg":"upload"})");
+                                 });
+    QSignalSpy allDone(model(), &FileSystemUploadTableModel::allTaskFinished);
+    model()->pushFront(QStringLiteral("/"), file);
+    QTRY_COMPARE_WITH_TIMEOUT(optionOf(model(), 0), int(FileSystemUploadTableModel::Retry),
+                              kWaitMs);
+    QCOMPARE(stateText(model(), 0), QString::fromUtf8("网络错误，请重试"));
+    QCOMPARE(allDone.count(), 0);
+    // Retrying finds the file gone.
+    model()->retry(0);
+    QCOMPARE(model()->item(0)->getError(), UploadFileInfoItem::ReadError);
+}
+
+QTEST_MAIN(tst_UploadList)
+#include "tst_uploadlist.moc"
