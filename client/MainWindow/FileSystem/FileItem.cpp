@@ -247,6 +247,11 @@ bool FileItem::sortByTime(const FileItem &other) const
     return theirs < mine;
 }
 
+QDateTime FileItem::createTime() const
+{
+    return isValidTimeText(m_timeText) ? parseTimeText(m_timeText) : QDateTime();
+}
+
 bool FileItem::sortByName(const FileItem &other) const
 {
     return m_name < other.m_name;

@@ -2,6 +2,7 @@
 
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace LS {
@@ -66,6 +67,8 @@ public:
     int getUploadStatus() const { return m_uploadStatus; }
     void setUploadStatus(int status) { m_uploadStatus = status; }
     QString getTimeText() const { return m_timeText; }
+    // The creation time read back from its text; invalid when there is none.
+    QDateTime createTime() const;
     QString getName() const { return m_name; }
     QString getSizeText() const { return m_sizeText; }
     FILE_TYPE getFileType() const { return m_type; }

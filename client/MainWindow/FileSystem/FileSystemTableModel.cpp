@@ -164,10 +164,35 @@ void FileSystemTableModel::updateItem(FileItem *item)
     endResetModel();
 }
 
+// The order of FileItem::operator<, with each record's time read once rather than at
+// every comparison: a folder of thousands of files sorts in a blink.
 void FileSystemTableModel::sortByTime()
 {
-    std::sort(m_shownItems.begin(), m_shownItems.end(),
-              [](const FileItem *a, const FileItem *b) { return *a < *b; });
+    struct Key
+    {
+        int group; // public folders, other folders, files
+        bool undated;
+        qint64 when;
+        FileItem *item;
+    };
+    QVector<Key> keys;
+    keys.reserve(m_shownItems.size());
+    for (FileItem *item : qAsConst(m_shownItems)) {
+        const QDateTime time = item->createTime();
+        const int group = item->isFolder() ? (item->isPublic() ? 0 : 1) : 2;
+        keys.append({group, !time.isValid(), time.isValid() ? time.toMSecsSinceEpoch() : 0, item});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        if (a.undated != b.undated)
+            return b.undated;
+        if (a.when != b.when)
+            return a.when > b.when;
+        return a.item->sortByName(*b.item);
+    });
+    for (int i = 0; i < keys.size(); ++i)
+        m_shownItems[i] = keys.at(i).item;
 }
 
 void FileSystemTableModel::setFilter(const QString &text)
