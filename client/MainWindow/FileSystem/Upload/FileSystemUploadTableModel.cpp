@@ -56,12 +56,19 @@ FileSystemUploadTableModel::FileSystemUploadTableModel(QObject *parent)
 {
     qRegisterMetaType<const LS::UploadFileInfoItem *>();
     qRegisterMetaType<QSharedPointer<LS::FSUploadFileResponse>>();
-    // Progress comes from the upload library's thread; the connection queues it.
-    FileSystemUploader *uploader = FileSystemUploader::getInstance();
-    if (!uploader || !connect(uploader, &FileSystemUploader::signal_fileUploadProgress, this,
-                              &FileSystemUploadTableModel::updateProgressByLocalPath))
+    if (!connectUploader(FileSystemUploader::getInstance()))
         qCritical() << "FileSystemHttpHelper::uploadFileReply connect filesystem uploader signal "
                        "failed!";
+}
+
+bool FileSystemUploadTableModel::connectUploader(FileSystemUploader *uploader)
+{
+    if (!uploader || uploader == m_progressSource)
+        return uploader;
+    // Progress comes from the upload library's thread; the connection queues it.
+    m_progressSource = uploader;
+    return connect(uploader, &FileSystemUploader::signal_fileUploadProgress, this,
+                   &FileSystemUploadTableModel::updateProgressByLocalPath);
 }
 
 FileSystemUploadTableModel::~FileSystemUploadTableModel()
@@ -205,6 +212,8 @@ bool FileSystemUploadTableModel::startUpload(const UploadFileInfoItem *item)
         return false;
     }
     FileSystemUploader *uploader = FileSystemUploader::getInstance();
+    // The library may have started only after the queue was made.
+    getModelInstance()->connectUploader(uploader);
     if (uploader && uploader->uploadFile(std::to_string(user->GetUid()), item))
         return true;
     qInfo().noquote() << "uploadFile failed item netPath:" + item->getCloudPath() + ",localPath" +

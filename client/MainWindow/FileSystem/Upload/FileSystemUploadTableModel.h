@@ -5,12 +5,14 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 
 namespace LS {
 
 class FileSystemHttpHelper;
+class FileSystemUploader;
 struct FSUploadFileResponse;
 
 // The one upload queue of the client, newest first: checks each file, asks the service
@@ -74,10 +76,13 @@ private:
     // again meanwhile. The request is released either way.
     UploadFileInfoItem *takePreCheck(FileSystemHttpHelper *request);
     void dropPreCheck(UploadFileInfoItem *item);
+    // Follows the progress of that uploader, once; false when there is none.
+    bool connectUploader(FileSystemUploader *uploader);
     void notifyRows(int firstColumn, int lastColumn);
 
     QList<UploadFileInfoItem *> m_items;
     QHash<UploadFileInfoItem *, FileSystemHttpHelper *> m_preChecks;
+    QPointer<FileSystemUploader> m_progressSource;
 };
 
 } // namespace LS

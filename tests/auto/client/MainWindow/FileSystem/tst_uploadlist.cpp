@@ -67,6 +67,7 @@ private slots:
     void stateTexts();
     void uploadsConvertAndFinish();
     void rows();
+    void uploaderStartedLater();
 
     // These replace the demo's pre-check with scripted answers for the rest of the run.
     void preCheckAnswers_data();
@@ -334,6 +335,16 @@ void tst_UploadList::rows()
     model()->pushFront(kFolder, m_dir.filePath(QStringLiteral("gone.pdf")));
     model()->pushFront(kFolder, QString());
     QCOMPARE(model()->rowCount(), 0);
+}
+
+void tst_UploadList::uploaderStartedLater()
+{
+    // The upload library starts again after the queue was made: its progress still
+    // reaches the rows.
+    FileSystemUploader::Destroy();
+    model()->pushFront(kFolder, makeFile(QString::fromUtf8("第四课.pdf"), 300 * 1024, true));
+    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->isDone(), kWaitMs);
+    QVERIFY(FileSystemUploader::getInstance());
 }
 
 // --- Scripted pre-check answers ---
