@@ -2,6 +2,9 @@
 
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
+#include "ClassroomWindow/Camera/PeerViewArea.h"
+#include "ClassroomWindow/Camera/PeerViewManager.h"
+#include "ClassroomWindow/Canvas/Gadgets/PKGroupMember.h"
 
 namespace LS {
 namespace {
@@ -13,6 +16,7 @@ ClassroomWindow *g_currentClassroom = nullptr;
 ClassroomWindow::ClassroomWindow(QWidget *parent) : MovableFramelessDlg(parent)
 {
     g_currentClassroom = this;
+    PeerViewArea::getInstance()->reset(getCanvasViewSize());
 }
 
 ClassroomWindow::~ClassroomWindow()
@@ -20,8 +24,16 @@ ClassroomWindow::~ClassroomWindow()
     // The board settings, id blocks and the registry of boards end with the class.
     BoardGlobalData::getInstance()->reset();
     BoardViewManager::getInstance()->reset();
+    // The seats and teams of this class end with it.
+    PeerViewManager::Destroy();
+    PKGroupMember::get()->clear();
     if (g_currentClassroom == this)
         g_currentClassroom = nullptr;
+}
+
+QSize ClassroomWindow::getCanvasViewSize() const
+{
+    return QSize();
 }
 
 bool ClassroomWindow::IsInRoom()

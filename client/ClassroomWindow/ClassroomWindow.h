@@ -3,6 +3,8 @@
 #include "Common/MovableFramelessDlg.h"
 #include "Http/Course/CourseInfo.h"
 
+#include <QSize>
+
 namespace LS {
 
 // The classroom window. At most one exists; the static queries tell the rest of
@@ -21,6 +23,8 @@ public:
     CourseInfo GetCourseInfo() const { return m_courseInfo; }
     // A newer record of the open class's course.
     void UpdateCourseInfo(const CourseInfo &course) { m_courseInfo = course; }
+    // The canvas's size; empty while there is no canvas.
+    QSize getCanvasViewSize() const;
 
 signals:
     void signal_enterFullScreen();

@@ -58,6 +58,11 @@ VideoDisplayOpenGLWidgetImpl::VideoDisplayOpenGLWidgetImpl(QWidget *parent)
 
 VideoDisplayOpenGLWidgetImpl::~VideoDisplayOpenGLWidgetImpl()
 {
+    // The base class destroys the context after this body has run; its aboutToBeDestroyed
+    // must not reach CleanUp then, when the buffer and the lock are already gone.
+    if (QOpenGLContext *glContext = context())
+        disconnect(glContext, &QOpenGLContext::aboutToBeDestroyed, this,
+                   &VideoDisplayOpenGLWidgetImpl::CleanUp);
     CleanUp();
 }
 

@@ -6,5 +6,6 @@ target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/MediaVideoSurface.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaVideoSurface.h
     ${CMAKE_CURRENT_LIST_DIR}/MediaFrameSink.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaFrameSink.h
     ${CMAKE_CURRENT_LIST_DIR}/MediaVideoItem.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaVideoItem.h
-    ${CMAKE_CURRENT_LIST_DIR}/MediaVideoWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaVideoWidget.h)
+    ${CMAKE_CURRENT_LIST_DIR}/MediaVideoWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaVideoWidget.h
+    ${CMAKE_CURRENT_LIST_DIR}/SoundEffect.cpp ${CMAKE_CURRENT_LIST_DIR}/SoundEffect.h)
 target_link_libraries(ls_client PRIVATE Qt5::Multimedia)

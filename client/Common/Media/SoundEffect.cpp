@@ -1,0 +1,30 @@
+#include "SoundEffect.h"
+
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace LS {
+
+SoundEffect::SoundEffect(QObject *parent) : QObject(parent), m_effect(new QSoundEffect(this)) {}
+
+void SoundEffect::setSource(const QUrl &url)
+{
+    m_effect->setSource(url);
+}
+
+QUrl SoundEffect::source() const
+{
+    return m_effect->source();
+}
+
+void SoundEffect::setLoopCount(int loops)
+{
+    m_effect->setLoopCount(loops);
+}
+
+void SoundEffect::play()
+{
+    m_effect->play();
+}
+
+} // namespace LS

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+
+class QSoundEffect;
+class QUrl;
+
+namespace LS {
+
+// A short uncompressed sound (a WAV file or resource) played with low latency, such as a
+// notice. Longer media go through MediaPlayer.
+class SoundEffect : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SoundEffect(QObject *parent = nullptr);
+
+    void setSource(const QUrl &url);
+    QUrl source() const;
+    void setLoopCount(int loops);
+    // Starts the sound from its beginning; without an audio device it plays silently.
+    void play();
+
+private:
+    QSoundEffect *m_effect;
+};
+
+} // namespace LS
