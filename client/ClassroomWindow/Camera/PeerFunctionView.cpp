@@ -112,6 +112,8 @@ PeerFunctionView::PeerFunctionView(int role, QWidget *seat, QWidget *parent)
     m_hideAnimation->setEndValue(QPoint(0, -m_container->height()));
     m_hideAnimation->setDuration(kSlideMs);
     connect(m_hideAnimation, &QPropertyAnimation::finished, this, [this] { QWidget::hide(); });
+    // Shown only over a seat, never with its window.
+    QWidget::hide();
 }
 
 void PeerFunctionView::connectButton(FunctionButtonId id, QPushButton *button)

@@ -33,6 +33,7 @@ private slots:
     void canvasGridFillsColumnsFirst();
     void seatSizesWithoutCanvas();
     void teamsAreRecordedAndCleared();
+    void praiseQuotaStartsFreshWithEachClass();
 };
 
 void tst_SeatWidgets::initTestCase()
@@ -141,6 +142,7 @@ void tst_SeatWidgets::popupPlacement()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QCOMPARE(popup.size(), QSize(148, 36));
+    QVERIFY(!popup.isVisible()); // not with its window
     popup.show();
     QCOMPARE(popup.pos(), expected);
     // The row slides down into view.
@@ -279,6 +281,19 @@ void tst_SeatWidgets::teamsAreRecordedAndCleared()
     PeerViewManager::Destroy();
     members->clear();
     QVERIFY(!PeerViewManager::IsCreated());
+}
+
+void tst_SeatWidgets::praiseQuotaStartsFreshWithEachClass()
+{
+    PeerPraiseView::setTotalPraiseCount(10);
+    PeerPraiseView::setCurrentPraiseCount(3);
+    PeerPraiseView::increaseCurrentPraiseCount();
+    QCOMPARE(PeerPraiseView::getCurrentPraiseCount(), 4);
+    // Leaving a class ends its manager; the next class, with praise or without, starts at 0.
+    PeerViewManager::GetInstance();
+    PeerViewManager::Destroy();
+    QCOMPARE(PeerPraiseView::getTotalPraiseCount(), 0);
+    QCOMPARE(PeerPraiseView::getCurrentPraiseCount(), 0);
 }
 
 QTEST_MAIN(tst_SeatWidgets)
