@@ -16,7 +16,7 @@ for bench in "$build"/bench/bench_*; do
     echo "== $name"
     case "$name" in
     # Uploads textures through OpenGL, which needs a display.
-    bench_videodisplay) xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb "$bench" "$@" ;;
+    bench_videodisplay | bench_seats) xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb "$bench" "$@" ;;
     *) "$bench" "$@" ;;
     esac
 done
