@@ -41,6 +41,16 @@ bool InstanceMark::AttachLive(QSharedMemory &memory)
     return false;
 }
 
+bool InstanceMark::Create(QSharedMemory &memory)
+{
+    if (memory.create(1, QSharedMemory::ReadWrite))
+        return true;
+    // A taken key keeps its key file, so the segment behind it can be attached.
+    if (memory.error() != QSharedMemory::AlreadyExists || !memory.attach(QSharedMemory::ReadWrite))
+        return false;
+    return AttachmentCount(memory) == 1;
+}
+
 bool InstanceMark::IsPeerSameUser(const QLocalSocket &socket)
 {
     struct ucred cred = {};

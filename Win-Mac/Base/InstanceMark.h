@@ -18,6 +18,12 @@ public:
     // Attaches to the mark of memory's key. A mark nobody else holds any more is
     // removed and false is returned, as for a missing one.
     static bool AttachLive(QSharedMemory &memory);
+    // Creates the mark of memory's key and attaches to it. The key can be taken
+    // although its key file was missing: by an instance that created it a moment
+    // ago, or by the leftover of a killed owner whose key file was deleted, the key
+    // coming back with a new file on the same inode. A leftover nobody else holds
+    // becomes the mark; a live mark is left attached and false returned, as on failure.
+    static bool Create(QSharedMemory &memory);
     // True when the peer of a connected local socket runs as the same user.
     static bool IsPeerSameUser(const QLocalSocket &socket);
 };

@@ -37,15 +37,13 @@ void SingleApplication::DestroySingleApp()
 SingleApplication::SingleApplication(const QString &id) : m_id(id)
 {
     m_sharedMemory.setKey(id);
-    if (InstanceMark::AttachLive(m_sharedMemory)) {
-        m_isRunning = true;
+    if (!InstanceMark::AttachLive(m_sharedMemory) && InstanceMark::Create(m_sharedMemory)) {
+        listen();
         return;
     }
-    if (!m_sharedMemory.create(1, QSharedMemory::ReadWrite)) {
-        qCritical() << "Unable to create single instance.";
-        return;
-    }
-    listen();
+    m_isRunning = m_sharedMemory.isAttached();
+    if (!m_isRunning)
+        qCritical() << "Unable to create single instance:" << m_sharedMemory.errorString();
 }
 
 SingleApplication::~SingleApplication()

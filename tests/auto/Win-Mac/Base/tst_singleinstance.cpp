@@ -1,14 +1,19 @@
 #include "Base/AppChannel.h"
 #include "Base/AppIdentity.h"
+#include "Base/InstanceMark.h"
 #include "Base/SingleApplication.h"
 
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSharedMemory>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
 
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 using namespace LS;
 
@@ -27,6 +32,8 @@ private slots:
     void appExitEndsHolder();
     void noMarkNoMessage();
     void staleMarkAfterKill();
+    void createFindsKeyTaken_data();
+    void createFindsKeyTaken();
 
 private:
     std::unique_ptr<QProcess> startHolder(const QString &id);
@@ -160,6 +167,47 @@ void tst_SingleInstance::staleMarkAfterKill()
     QCOMPARE(spy.first().first().toString(), QLatin1String(APP_SHOW_MSG));
     QVERIFY(!senderDone.isEmpty() || senderDone.wait(5000));
     QCOMPARE(sender.exitCode(), 0);
+}
+
+void tst_SingleInstance::createFindsKeyTaken_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::newRow("leftover of a killed owner") << false;
+    QTest::newRow("mark of a live instance") << true;
+}
+
+// A new key file can land on the inode of a deleted one whose segment outlived its
+// killed owner: the key is taken before any mark was seen.
+void tst_SingleInstance::createFindsKeyTaken()
+{
+    QFETCH(bool, live);
+    const QString key = QStringLiteral("taken");
+    QSharedMemory other(key);
+    QSharedMemory memory(key);
+    key_t taken = -1;
+    int leftover = -1;
+    const auto removeLeftover = qScopeGuard([&] {
+        if (leftover != -1 && shmget(taken, 0, 0400) == leftover)
+            shmctl(leftover, IPC_RMID, nullptr);
+    });
+    if (live) {
+        QVERIFY(other.create(1));
+    } else {
+        QFile keyFile(memory.nativeKey());
+        QVERIFY(keyFile.open(QIODevice::WriteOnly));
+        keyFile.close();
+        taken = ftok(QFile::encodeName(memory.nativeKey()).constData(), 'Q');
+        leftover = shmget(taken, 1, IPC_CREAT | IPC_EXCL | 0600);
+        QVERIFY(leftover != -1);
+    }
+
+    QCOMPARE(InstanceMark::Create(memory), !live);
+    QVERIFY(memory.isAttached());
+    QCOMPARE(other.isAttached(), live);
+    // Whichever holds it, the mark counts as running for a third party.
+    QVERIFY(AppChannel::IsAppRunning(key));
+    memory.detach();
+    QCOMPARE(AppChannel::IsAppRunning(key), live);
 }
 
 QTEST_GUILESS_MAIN(tst_SingleInstance)
