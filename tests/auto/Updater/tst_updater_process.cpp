@@ -94,8 +94,12 @@ void tst_UpdaterProcess::init()
 
 void tst_UpdaterProcess::cleanup()
 {
+    // Programs asked to leave take their marks with them; a killed one leaves its
+    // shared-memory segment behind after this run's temporary folder is gone.
+    for (const char *id : {UPDATER_IDENTIFIER, UPLOADER_IDENTTIFIER})
+        AppChannel::SendAppMsg(QLatin1String(id), QLatin1String(APP_EXIT_MSG));
     for (auto &process : m_processes) {
-        if (process->state() != QProcess::NotRunning) {
+        if (process->state() != QProcess::NotRunning && !process->waitForFinished(10000)) {
             process->kill();
             process->waitForFinished(5000);
         }
