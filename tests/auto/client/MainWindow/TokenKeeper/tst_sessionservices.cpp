@@ -73,6 +73,8 @@ private slots:
     void keepAliveIgnoredWhenLoggedOut();
     void calibration_data();
     void calibration();
+    void calibrationTolerance_data();
+    void calibrationTolerance();
     void calibrationLostOnTransportError();
     void wakeFromClockJump_data();
     void wakeFromClockJump();
@@ -211,8 +213,10 @@ void tst_SessionServices::calibration_data()
 {
     QTest::addColumn<qint64>("ahead");
     QTest::addColumn<bool>("calibrated");
+    // The client counts whole seconds when the answer arrives, which may be a second
+    // after the service stamped it: the rows stay that far off the tolerance of 5 s.
     QTest::newRow("3 s ahead") << qint64(3) << false;
-    QTest::newRow("6 s ahead") << qint64(6) << true;
+    QTest::newRow("8 s ahead") << qint64(8) << true;
     QTest::newRow("an hour behind") << qint64(-3600) << true;
 }
 
@@ -223,10 +227,12 @@ void tst_SessionServices::calibration()
 
     logIn();
     LS::TimeCalibrator *calibrator = LS::TimeCalibrator::getInstance();
-    const qint64 serverNow = QDateTime::currentSecsSinceEpoch() + ahead;
-    m_service.addRoute(QStringLiteral("POST"), kKeepAlive,
-                       ScriptedReply::json(QByteArrayLiteral("{\"code\":0,\"server_now_ts\":") +
-                                           QByteArray::number(serverNow) + '}'));
+    m_service.addHandler(
+        QStringLiteral("POST"), kKeepAlive, [ahead](const LS::Test::RecordedRequest &) {
+            const qint64 serverNow = QDateTime::currentSecsSinceEpoch() + ahead;
+            return ScriptedReply::json(QByteArrayLiteral("{\"code\":0,\"server_now_ts\":") +
+                                       QByteArray::number(serverNow) + '}');
+        });
     // Flip the state first so that the answer visibly sets it.
     calibrator->calibrateLocalTimeByServerTime(QDateTime::currentSecsSinceEpoch() +
                                                (calibrated ? 0 : 100));
@@ -246,6 +252,30 @@ void tst_SessionServices::calibration()
         calibrator->calibrateLocalTimeByServerTime(bad);
         QCOMPARE(calibrator->isCalibrated(), calibrated);
     }
+}
+
+void tst_SessionServices::calibrationTolerance_data()
+{
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<bool>("calibrated");
+    QTest::newRow("5 s ahead") << qint64(5) << false;
+    QTest::newRow("6 s ahead") << qint64(6) << true;
+    QTest::newRow("5 s behind") << qint64(-5) << false;
+    QTest::newRow("6 s behind") << qint64(-6) << true;
+}
+
+void tst_SessionServices::calibrationTolerance()
+{
+    QFETCH(qint64, offset);
+    QFETCH(bool, calibrated);
+    LS::TimeCalibrator *calibrator = LS::TimeCalibrator::getInstance();
+    // Taken again when the clock passed into the next second meanwhile.
+    qint64 now = 0;
+    do {
+        now = QDateTime::currentSecsSinceEpoch();
+        calibrator->calibrateLocalTimeByServerTime(now + offset);
+    } while (QDateTime::currentSecsSinceEpoch() != now);
+    QCOMPARE(calibrator->isCalibrated(), calibrated);
 }
 
 void tst_SessionServices::calibrationLostOnTransportError()
