@@ -191,13 +191,13 @@ void tst_SingleInstance::createFindsKeyTaken()
             shmctl(leftover, IPC_RMID, nullptr);
     });
     if (live) {
-        QVERIFY(other.create(1));
+        QVERIFY(InstanceMark::Create(other));
     } else {
         QFile keyFile(memory.nativeKey());
         QVERIFY(keyFile.open(QIODevice::WriteOnly));
         keyFile.close();
         taken = ftok(QFile::encodeName(memory.nativeKey()).constData(), 'Q');
-        leftover = shmget(taken, 1, IPC_CREAT | IPC_EXCL | 0600);
+        leftover = shmget(taken, 1, IPC_CREAT | 0600); // or one that a killed program left
         QVERIFY(leftover != -1);
     }
 
