@@ -127,6 +127,7 @@ void LocalService::stop()
         connection->deleteLater();
     }
     m_connections.clear();
+    m_connectionCount = 0;
 }
 
 bool LocalService::isListening() const
@@ -266,8 +267,10 @@ void LocalService::onNewConnection()
             socket, m_nextConnectionId++,
             [this](const RecordedRequest &request) { return respond(request); }, this);
         m_connections.append(connection);
+        m_connectionCount = m_connections.size();
         connect(connection, &HttpConnection::closed, this, [this, connection] {
             m_connections.removeOne(connection);
+            m_connectionCount = m_connections.size();
             connection->deleteLater();
         });
     }

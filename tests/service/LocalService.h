@@ -62,6 +62,9 @@ public:
 
     QList<RecordedRequest> requests() const;
     void clearRequests();
+    // Connections not yet closed; a client's requests are all recorded once its
+    // connections are gone.
+    int connectionCount() const { return m_connectionCount.load(); }
 
 signals:
     void requestReceived(const LS::Test::RecordedRequest &request);
@@ -85,6 +88,7 @@ private:
     QList<HttpConnection *> m_connections;
     quint64 m_nextConnectionId = 1;
     std::atomic<quint16> m_port{0};
+    std::atomic<int> m_connectionCount{0};
 
     mutable QMutex m_mutex;
     QList<Route> m_routes;

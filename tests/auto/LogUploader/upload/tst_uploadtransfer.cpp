@@ -468,6 +468,8 @@ void tst_UploadTransfer::resumeAfterKill()
     first.kill();
     QVERIFY(first.waitForFinished());
     QCOMPARE(first.exitStatus(), QProcess::CrashExit);
+    // A chunk the helper sent before it died may still be on its way into the store.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->service()->connectionCount(), 0, 10000);
 
     const qint64 held = m_store->heldBytes(QStringLiteral("big.log"));
     QVERIFY(held < size);
