@@ -24,8 +24,10 @@ ScheduleViewManager::ScheduleViewManager(QObject *parent) : QObject(parent)
 bool ScheduleViewManager::isResumedLogin(const QString &msgData)
 {
     const QJsonObject object = QJsonDocument::fromJson(msgData.toUtf8()).object();
+    // A value that is not a number reads 0, but both keys must be there.
     return object.contains(QStringLiteral("start_seq")) &&
-           object.value(QStringLiteral("start_seq")).toInt(-1) == 0 &&
+           object.contains(QStringLiteral("reconnect")) &&
+           object.value(QStringLiteral("start_seq")).toInt() == 0 &&
            object.value(QStringLiteral("reconnect")).toInt() == 1;
 }
 
