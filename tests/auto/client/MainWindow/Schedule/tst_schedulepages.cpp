@@ -12,6 +12,7 @@
 #include "MainWindow/Schedule/CourseDesktopWidgetUpper.h"
 #include "MainWindow/Schedule/CourseInfoBoxWidget.h"
 #include "MainWindow/Schedule/CourseListBaseWidget.h"
+#include "MainWindow/Schedule/CourseListFutureWidget.h"
 #include "MainWindow/Schedule/CourseTreeContentItemWidget.h"
 #include "MainWindow/Schedule/CourseTreeWidget.h"
 #include "MainWindow/Schedule/Data/CourseDataHolder.h"
@@ -268,6 +269,8 @@ private slots:
     void resumedLoginReloads();
     void courseOverMarksPastPage();
     void pastPageBoxesTradeWidth();
+    void searchAnswerAfterReload();
+    void jumpToShowsTheWholeSchedule();
 
     void popupPlacement();
     void popupClosesForItsRoomOnly();
@@ -818,6 +821,61 @@ void tst_SchedulePages::pastPageBoxesTradeWidth()
     QVERIFY(search->GetCurrText().isEmpty());
     QCOMPARE(code->lineEdit()->placeholderText(), text("IDS_INPUT_COURSE_ID_TIP"));
     QCOMPARE(search->findChild<QLineEdit *>()->placeholderText(), text("IDS_SEARCH"));
+}
+
+void tst_SchedulePages::searchAnswerAfterReload()
+{
+    // A search still on its way when a reload completes: the reload's whole list
+    // stays, the keyword goes, and the late result shows nowhere.
+    QVERIFY(reloadHistory(historyReply(
+        {makeCourse(QStringLiteral("2009060"), hoursFromNow(-30), "英语：自然拼读")})));
+    m_room.service()->addRoute(QStringLiteral("POST"), coursePath("search_meta"), [] {
+        ScriptedReply late =
+            historyReply({makeCourse(QStringLiteral("2009061"), hoursFromNow(-40), "英语：听力")});
+        late.delayMs = 800;
+        return late;
+    }());
+    m_window->navTo(NavHistorySchedule);
+    ScheduleViewV2 *past = page(NavHistorySchedule);
+    CourseListBaseWidget *courses = past->listWidget();
+    past->searchBox()->SetCurrText(QStringLiteral("英语"));
+    courses->filter(QStringLiteral("英语"));
+    QCOMPARE(courses->tipPanel()->panelType(), TipPanel::Searching);
+    QTRY_COMPARE_WITH_TIMEOUT(requests("search_meta").size(), 1, kWaitMs);
+
+    QVERIFY(reloadHistory(
+        historyReply({makeCourse(QStringLiteral("2009062"), hoursFromNow(-30), "数学：分数")})));
+    QCOMPARE(courses->status(), CourseListBaseWidget::Intact);
+    QCOMPARE(courses->stack()->currentWidget(), courses->intactTree());
+    QVERIFY(!courses->filterTree());
+    QVERIFY(past->searchBox()->GetCurrText().isEmpty());
+    QTest::qWait(1200);
+    QCOMPARE(courses->status(), CourseListBaseWidget::Intact);
+    QCOMPARE(courses->stack()->currentWidget(), courses->intactTree());
+    QCOMPARE(courses->stack()->count(), 2);
+}
+
+void tst_SchedulePages::jumpToShowsTheWholeSchedule()
+{
+    // Before its first load a list has no tree to show.
+    CourseListFutureWidget fresh;
+    fresh.jumpTo();
+    QCOMPARE(fresh.stack()->currentWidget(), fresh.tipPanel());
+    QCOMPARE(fresh.tipPanel()->panelType(), TipPanel::Blank);
+
+    QVERIFY(reloadFuture(
+        courseListReply({makeCourse(QStringLiteral("2009070"), hoursFromNow(2), "数学"),
+                         makeCourse(QStringLiteral("2009071"), hoursFromNow(50), "语文"),
+                         makeCourse(QStringLiteral("2009072"), hoursFromNow(100), "英语"),
+                         makeCourse(QStringLiteral("2009073"), hoursFromNow(150), "科学")})));
+    CourseListBaseWidget *future = list(NavFutureSchedule);
+    future->filter(QStringLiteral("物理"));
+    QCOMPARE(future->tipPanel()->panelType(), TipPanel::NoResult);
+    // The navigation bar's course mark: every day is built and the whole list shown.
+    m_window->contentWidget()->forwardToSchedule();
+    QCOMPARE(future->status(), CourseListBaseWidget::Intact);
+    QCOMPARE(future->stack()->currentWidget(), future->intactTree());
+    QCOMPARE(future->intactTree()->builtCount(), 4);
 }
 
 // ---- Pop-up ------------------------------------------------------------------
