@@ -407,5 +407,33 @@ bool removeDevice(DeviceKind kind, const std::string &name)
     return frame && frame->removeDevice(kind, name);
 }
 
+bool setDefaultDevice(DeviceKind kind, const std::string &name)
+{
+    std::lock_guard<std::mutex> lock(Internal::frameMutex());
+    Internal::ZoneFrame *frame = Internal::currentFrame();
+    return frame && frame->setDefaultDevice(kind, name);
+}
+
+std::string selectedDevice(DeviceKind kind)
+{
+    std::lock_guard<std::mutex> lock(Internal::frameMutex());
+    Internal::ZoneFrame *frame = Internal::currentFrame();
+    return frame ? frame->selectedDevice(kind) : std::string();
+}
+
+std::vector<std::string> deviceCalls()
+{
+    std::lock_guard<std::mutex> lock(Internal::frameMutex());
+    Internal::ZoneFrame *frame = Internal::currentFrame();
+    return frame ? frame->deviceCalls() : std::vector<std::string>();
+}
+
+void clearDeviceCalls()
+{
+    std::lock_guard<std::mutex> lock(Internal::frameMutex());
+    if (Internal::ZoneFrame *frame = Internal::currentFrame())
+        frame->clearDeviceCalls();
+}
+
 } // namespace Test
 } // namespace Zontra

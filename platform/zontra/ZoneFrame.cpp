@@ -19,6 +19,7 @@ namespace {
 constexpr uint32_t kReplayUid = 88888888;
 constexpr size_t kNameBufferSize = 128;
 constexpr uint32_t kNoVolume = 0xFFFFFFFF;
+const char *const kDeviceKindNames[] = {"mic", "speaker", "camera"};
 
 // Capture and send sizes come in multiples of 4.
 bool validSize(int32_t width, int32_t height)
@@ -161,6 +162,8 @@ void ZoneFrame::selectDevice(int kind, const char *name, uint32_t length)
         return;
     const std::string wanted(name, length);
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_deviceCalls.push_back(std::string("select_") +
+                            kDeviceKindNames[kind < 0 || kind > 2 ? 0 : kind] + " " + wanted);
     DeviceList &list = devices(kind);
     for (size_t i = 0; i < list.names.size(); ++i) {
         if (list.names[i] == wanted)
@@ -253,12 +256,14 @@ uint32_t ZoneFrame::get_speaker_volume()
 void ZoneFrame::set_mic_volume(uint32_t volume)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_deviceCalls.push_back("set_mic_volume " + std::to_string(volume));
     m_devices[0].volume = std::min<uint32_t>(volume, 255);
 }
 
 void ZoneFrame::set_speaker_volume(uint32_t volume)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_deviceCalls.push_back("set_speaker_volume " + std::to_string(volume));
     m_devices[1].volume = std::min<uint32_t>(volume, 255);
 }
 
@@ -596,6 +601,7 @@ void ZoneFrame::publish(uint8_t stream, bool on)
 
 int ZoneFrame::start_local_preview()
 {
+    recordDeviceCall("start_local_preview");
     if (get_camera_count() <= 0)
         return ERR_INVALID_PARAM;
     uint32_t fault = 0;
@@ -613,6 +619,7 @@ void ZoneFrame::stop_local_preview()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_deviceCalls.push_back("stop_local_preview");
         m_preview = false;
     }
     updateCamera();
@@ -722,10 +729,14 @@ void ZoneFrame::reset_video_receiver()
     log(1, "reset_video_receiver");
 }
 
-int ZoneFrame::start_mic_test(int /*loopback*/)
+int ZoneFrame::start_mic_test(int loopback)
 {
+    recordDeviceCall("start_mic_test " + std::to_string(loopback));
     if (get_mic_count() <= 0)
         return ERR_INVALID_PARAM;
+    uint32_t fault = 0;
+    if (takeFault(Test::StartMicTest, fault))
+        return int(fault);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_micTest = true;
     return 0;
@@ -733,8 +744,12 @@ int ZoneFrame::start_mic_test(int /*loopback*/)
 
 int ZoneFrame::start_speaker_test(const char *sound_path)
 {
+    recordDeviceCall(std::string("start_speaker_test ") + (sound_path ? sound_path : ""));
     if (!sound_path || get_speaker_count() <= 0)
         return ERR_INVALID_PARAM;
+    uint32_t fault = 0;
+    if (takeFault(Test::StartSpeakerTest, fault))
+        return int(fault);
     FILE *file = std::fopen(sound_path, "rb");
     if (!file)
         return ERR_INVALID_PARAM;
@@ -745,10 +760,14 @@ int ZoneFrame::start_speaker_test(const char *sound_path)
 void ZoneFrame::stop_mic_test()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_deviceCalls.push_back("stop_mic_test");
     m_micTest = false;
 }
 
-void ZoneFrame::stop_speaker_test() {}
+void ZoneFrame::stop_speaker_test()
+{
+    recordDeviceCall("stop_speaker_test");
+}
 
 int ZoneFrame::kv_set(uint32_t key, const char *data, uint32_t length)
 {
@@ -793,11 +812,13 @@ void ZoneFrame::remove_remote_video_filter(IRemoteVideoFilter *filter)
 
 void ZoneFrame::set_face_beauty(bool on)
 {
+    recordDeviceCall(std::string("set_face_beauty ") + (on ? "1" : "0"));
     log(1, std::string("set_face_beauty ") + (on ? "on" : "off"));
 }
 
 void ZoneFrame::set_mirror(bool on)
 {
+    recordDeviceCall(std::string("set_mirror ") + (on ? "1" : "0"));
     log(1, std::string("set_mirror ") + (on ? "on" : "off"));
 }
 
@@ -886,6 +907,42 @@ bool ZoneFrame::removeDevice(int kind, const std::string &name)
         });
     }
     return true;
+}
+
+bool ZoneFrame::setDefaultDevice(int kind, const std::string &name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    DeviceList &list = devices(kind);
+    const auto found = std::find(list.names.begin(), list.names.end(), name);
+    if (found == list.names.end())
+        return false;
+    list.defaultIndex = size_t(found - list.names.begin());
+    return true;
+}
+
+std::string ZoneFrame::selectedDevice(int kind)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const DeviceList &list = devices(kind);
+    return list.selected < list.names.size() ? list.names[list.selected] : std::string();
+}
+
+void ZoneFrame::recordDeviceCall(std::string call)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_deviceCalls.push_back(std::move(call));
+}
+
+std::vector<std::string> ZoneFrame::deviceCalls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_deviceCalls;
+}
+
+void ZoneFrame::clearDeviceCalls()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_deviceCalls.clear();
 }
 
 } // namespace Internal

@@ -121,6 +121,10 @@ public:
     bool isDispatcherThread() const { return m_dispatcher.isOwnThread(); }
     bool addDevice(int kind, const std::string &name);
     bool removeDevice(int kind, const std::string &name);
+    bool setDefaultDevice(int kind, const std::string &name);
+    std::string selectedDevice(int kind);
+    std::vector<std::string> deviceCalls() const;
+    void clearDeviceCalls();
     void setRemoteStream(uint32_t uid, uint8_t stream, bool on, uint32_t width, uint32_t height);
     bool screenCapture(int32_t rect[4]) const;
 
@@ -151,6 +155,7 @@ private:
     void selectDevice(int kind, const char *name, uint32_t length);
     uint32_t level(uint32_t seed) const;
     void updateCamera();
+    void recordDeviceCall(std::string call);
 
     std::atomic<IWBZoneEvent *> m_roomSink{nullptr};
     std::atomic<IEndpointDevEventCB *> m_deviceSink{nullptr};
@@ -177,6 +182,7 @@ private:
     uint32_t m_screenWidth = 640;
     uint32_t m_screenHeight = 360;
     bool m_micTest = false;
+    std::vector<std::string> m_deviceCalls;
 
     VideoPump m_video;
     Dispatcher m_dispatcher; // last: stopped first, before the rest goes

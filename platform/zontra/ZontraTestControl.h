@@ -94,6 +94,8 @@ enum Operation {
     ReplaySeek,         // on_rep_seek_notify carries the code; the position stays
     CreatePeeker,       // create_peeker returns null (the code is not used)
     PeekerStart,        // the peeker's start returns the code
+    StartMicTest,       // returns the code; no test runs
+    StartSpeakerTest,   // returns the code; nothing plays
 };
 // The next `times` calls of the operation fail with the code.
 ZONTRA_API void failNext(Operation operation, uint32_t code, int times = 1);
@@ -126,6 +128,17 @@ enum DeviceKind { Microphone, Speaker, Camera };
 // Plug a synthetic device in or out; the device sink hears of it.
 ZONTRA_API bool addDevice(DeviceKind kind, const std::string &name);
 ZONTRA_API bool removeDevice(DeviceKind kind, const std::string &name);
+// Makes a present device the system's default of its kind (the one index -1 names).
+ZONTRA_API bool setDefaultDevice(DeviceKind kind, const std::string &name);
+// The device of a kind that the zone frame uses; empty without a zone frame or device.
+ZONTRA_API std::string selectedDevice(DeviceKind kind);
+// The device operations made on the zone frame since the last clear, in order, each
+// as the operation's name and its argument: "select_mic USB Microphone",
+// "set_speaker_volume 128", "start_mic_test 1", "start_speaker_test <path>",
+// "stop_mic_test", "stop_speaker_test", "start_local_preview", "stop_local_preview",
+// "set_mirror 1", "set_face_beauty 0".
+ZONTRA_API std::vector<std::string> deviceCalls();
+ZONTRA_API void clearDeviceCalls();
 
 } // namespace Test
 } // namespace Zontra
