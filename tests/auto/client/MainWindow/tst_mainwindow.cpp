@@ -19,6 +19,7 @@
 #include "ClassroomWindow/Canvas/PPT/CommonLoadingView.h"
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/ClassroomWindowNotifier.h"
+#include "ClassroomWindow/DeviceDetect/DeviceDetectMicWidget.h"
 #include "ClassroomWindow/DeviceDetect/DeviceDetectView.h"
 #include "ClassroomWindow/OurVeltro.h"
 #include "Common/CommonTitleBar.h"
@@ -41,6 +42,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -630,18 +632,23 @@ void tst_MainWindow::navigationAndPages()
     QVERIFY(nav->button(NavFutureSchedule)->isChecked());
     QCOMPARE(clicks.size(), 0);
 
+    // Showing the device page re-reads the devices; leaving it ends a running test.
     auto *devices = qobject_cast<DeviceDetectView *>(content->page(NavDeviceDetect));
+    QVERIFY(Zontra::Test::addDevice(Zontra::Test::Microphone, "Headset Microphone"));
     nav->button(NavDeviceDetect)->click();
     QCOMPARE(clicks.size(), 1);
     QCOMPARE(clicks.last().first().toInt(), int(NavDeviceDetect));
     QCOMPARE(content->currentPage(), devices);
-    QVERIFY(devices->isDetecting());
+    QCOMPARE(devices->micPage()->deviceList()->itemText(2), QStringLiteral("Headset Microphone"));
     QVERIFY(!nav->button(NavFutureSchedule)->isChecked());
+    devices->micPage()->detectButton()->click();
+    QVERIFY(devices->micPage()->isDetecting());
 
     auto *history = qobject_cast<ScheduleViewV2 *>(content->page(NavHistorySchedule));
     nav->button(NavHistorySchedule)->click();
     QCOMPARE(content->currentPage(), history);
-    QVERIFY(!devices->isDetecting());
+    QVERIFY(!devices->micPage()->isDetecting());
+    QVERIFY(Zontra::Test::removeDevice(Zontra::Test::Microphone, "Headset Microphone"));
     QCOMPARE(content->titleBar()->objectName(), QStringLiteral("ContentWidgetTitle"));
 
     nav->button(NavCloudDisk)->click();
