@@ -1,16 +1,25 @@
 #include "BoardScene.h"
 
+#include "ClassroomWindow/Board/BoardBoundingBox.h"
 #include "ClassroomWindow/Board/BoardBoundingLayer.h"
+#include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardIndicatorLayer.h"
 #include "ClassroomWindow/Board/BoardMouseIndicator.h"
 #include "ClassroomWindow/Board/BoardObjectLayer.h"
 #include "ClassroomWindow/Board/BoardPenIndicator.h"
-#include "ClassroomWindow/Board/BoardStandardObject.h"
+#include "ClassroomWindow/Board/BoardSelectionIndicator.h"
+#include "ClassroomWindow/Board/BoardShapeFactory.h"
+#include "ClassroomWindow/Board/BoardShapeObject.h"
+#include "ClassroomWindow/Board/BoardStickerObject.h"
+#include "ClassroomWindow/Board/BoardTextItem.h"
+#include "ClassroomWindow/Board/BoardTextObject.h"
+#include "ClassroomWindow/Board/BoardToolBar.h"
 #include "ClassroomWindow/Board/BoardView.h"
 #include "ClassroomWindow/Board/BoardWritingIndicator.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/GraphEvent.h"
 #include "ClassroomWindow/Board/New/BoardMultimediaLayer.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Picture/BoardPictureObject.h"
 #include "ClassroomWindow/Board/PenEvent.h"
 
 #include <QGraphicsSceneHelpEvent>
@@ -31,6 +40,9 @@ const qreal kBoundingLayerZ = 200;
 const QPointF kPointerHotSpot(16, 16);
 
 } // namespace
+
+QHash<int, BoardScene::PendingUpload> BoardScene::m_pendingUploadNotifierObjectHash;
+int BoardScene::m_pendingUploadNotifierIdSeed = 0;
 
 BoardScene::BoardScene(QObject *parent) : QGraphicsScene(parent)
 {
@@ -96,7 +108,7 @@ void BoardScene::setAction(BoardAction action)
     else if (old == BoardActionPen && action != BoardActionPen)
         m_writingLayer->unprepare();
     if (action == BoardActionNone)
-        m_currentMouseHandler = nullptr;
+        setCurrentMouseHandler(nullptr);
     m_action = action;
 }
 
@@ -197,6 +209,79 @@ void BoardScene::addElement(BoardStandardObject *element)
     emit elementAdded(element);
 }
 
+void BoardScene::addShapeElement(BoardShapeObject *element)
+{
+    emit elementAdded(element);
+    emit element->created();
+}
+
+void BoardScene::addStickerElement(BoardStickerObject *element)
+{
+    emit elementAdded(element);
+    emit element->created();
+}
+
+bool BoardScene::claimObjectId(BoardStandardObject *object)
+{
+    BoardGlobalData *global = BoardGlobalData::getInstance();
+    const quint16 id = global->newObjectId();
+    if (id == 0)
+        return false;
+    object->setObjectId(id);
+    object->setCreatorId(static_cast<quint32>(global->getUserId()));
+    return true;
+}
+
+int BoardScene::addPicture(const QString &path)
+{
+    auto *picture = new BoardPictureObject(m_objectLayer);
+    if (!claimObjectId(picture)) {
+        delete picture;
+        return -1;
+    }
+    if (BoardView *view = getView())
+        picture->setPos(m_objectLayer->transformToScaled(QPointF(view->getViewportOffset())));
+    clean();
+    emit elementAdded(picture);
+    picture->show();
+    if (path.startsWith(QLatin1String("http"))) {
+        picture->loadCloudPicture(path);
+        return 0;
+    }
+    picture->loadLocalPicture(path);
+    return registerUploadNotifier(picture);
+}
+
+int BoardScene::registerUploadNotifier(BoardStandardObject *object)
+{
+    auto *notifier = dynamic_cast<IBoardUploadNotifier *>(object);
+    if (!notifier)
+        return -1;
+    const int id = ++m_pendingUploadNotifierIdSeed;
+    notifier->setNotifierId(id);
+    m_pendingUploadNotifierObjectHash.insert(id, {object, notifier});
+    // Removed from the board (by anyone): its upload no longer reaches it.
+    connect(object, &BoardObject::destroyed, object, [id] { dropUploadNotifier(id); });
+    return id;
+}
+
+void BoardScene::dropUploadNotifier(int notifierId)
+{
+    m_pendingUploadNotifierObjectHash.remove(notifierId);
+}
+
+bool BoardScene::isUploadPending(int notifierId)
+{
+    return m_pendingUploadNotifierObjectHash.value(notifierId).object;
+}
+
+void BoardScene::updateLocalPicture(int notifierId, const QString &path)
+{
+    const PendingUpload pending = m_pendingUploadNotifierObjectHash.take(notifierId);
+    if (pending.object && pending.object->scene())
+        pending.notifier->updateLocalPicture(path);
+}
+
 void BoardScene::removeElement(BoardStandardObject *element)
 {
     if (element)
@@ -218,6 +303,57 @@ void BoardScene::hidePointer()
 void BoardScene::movePointer(const QPointF &position)
 {
     m_mouseIndicator->setPos(m_boundingLayer->transformToScaled(position) - kPointerHotSpot);
+}
+
+bool BoardScene::isStandardObject(const QPointF &position) const
+{
+    const auto holds = [&](const QGraphicsItem *item) {
+        return item->contains(item->mapFromScene(position));
+    };
+    const QList<QGraphicsItem *> found =
+        items(position, Qt::IntersectsItemShape, Qt::DescendingOrder);
+    for (QGraphicsItem *item : found) {
+        if (dynamic_cast<BoardStandardObject *>(item) && holds(item))
+            return true;
+        QGraphicsItem *parent = item->parentItem();
+        if (parent && dynamic_cast<BoardStandardObject *>(parent) && holds(parent))
+            return true;
+        if (dynamic_cast<BoardToolBar *>(item))
+            return true;
+        if (dynamic_cast<BoardBoundingBox *>(item) && holds(item))
+            return true;
+    }
+    return false;
+}
+
+bool BoardScene::isMultimediaObject(const QPointF &position) const
+{
+    // Media objects are the standard objects of the multimedia layer.
+    const auto isMedia = [this](QGraphicsItem *item) {
+        auto *object = dynamic_cast<BoardStandardObject *>(item);
+        return object && object->getLayer() == m_multimediaLayer;
+    };
+    const QList<QGraphicsItem *> found = items(position);
+    for (QGraphicsItem *item : found) {
+        if (isMedia(item) || (item->parentItem() && isMedia(item->parentItem())))
+            return true;
+    }
+    return false;
+}
+
+IBoardMouseEventHandler *BoardScene::getCurrentMouseHandler() const
+{
+    if (!m_currentMouseHandlerGuard)
+        return nullptr;
+    // An item that left the board (a shape removed during its drag) gets nothing more.
+    auto *item = qobject_cast<QGraphicsObject *>(m_currentMouseHandlerGuard.data());
+    return item && item->scene() != this ? nullptr : m_currentMouseHandler;
+}
+
+void BoardScene::setCurrentMouseHandler(IBoardMouseEventHandler *handler)
+{
+    m_currentMouseHandler = handler;
+    m_currentMouseHandlerGuard = dynamic_cast<QObject *>(handler);
 }
 
 QRectF BoardScene::getSelectionBoundingRect() const
@@ -287,14 +423,65 @@ void BoardScene::handleWritingEraseEvent(const GraphWritingEraseEvent *event, bo
 
 void BoardScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (m_action == BoardActionSelect)
+    const bool handledByDefault = m_action == BoardActionSelect;
+    if (handledByDefault)
         QGraphicsScene::mousePressEvent(event);
+    if (isMultimediaObject(event->scenePos())) {
+        if (!handledByDefault)
+            QGraphicsScene::mousePressEvent(event);
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
-    if (m_action == BoardActionPen)
-        m_currentMouseHandler = m_writingLayer;
-    if (m_currentMouseHandler)
-        m_currentMouseHandler->handleMousePressEvent(event);
+    pressWithTool(event);
+    if (IBoardMouseEventHandler *handler = getCurrentMouseHandler())
+        handler->handleMousePressEvent(event);
+}
+
+void BoardScene::pressWithTool(QGraphicsSceneMouseEvent *event)
+{
+    switch (m_action) {
+    case BoardActionSelect:
+        if (!isStandardObject(event->scenePos()))
+            setCurrentMouseHandler(m_boundingLayer->createAdjustSelection());
+        break;
+    case BoardActionEraser:
+        setCurrentMouseHandler(m_boundingLayer->createRemoveSelection());
+        break;
+    case BoardActionText: {
+        clearSelection();
+        // A click beside the text being edited only ends its editing.
+        auto *edited = dynamic_cast<BoardTextItem *>(focusItem());
+        if (edited && edited->isEditing()) {
+            setFocusItem(nullptr);
+            break;
+        }
+        auto *text = new BoardTextObject(m_objectLayer);
+        if (!claimObjectId(text)) {
+            delete text;
+            break;
+        }
+        emit elementAdded(text);
+        text->handleMousePressEvent(event);
+        break;
+    }
+    case BoardActionShape: {
+        BoardShapeObject *shape = BoardShapeFactory::createShape(m_objectLayer);
+        if (shape && !claimObjectId(shape)) {
+            delete shape;
+            shape = nullptr;
+        }
+        if (shape)
+            emit elementAdded(shape);
+        setCurrentMouseHandler(shape);
+        break;
+    }
+    case BoardActionPen:
+        setCurrentMouseHandler(m_writingLayer);
+        break;
+    default:
+        break;
+    }
 }
 
 void BoardScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
@@ -302,8 +489,8 @@ void BoardScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     QGraphicsScene::mouseMoveEvent(event);
     if (m_action == BoardActionPointer)
         emit pointerMove(event->scenePos());
-    if (m_currentMouseHandler)
-        m_currentMouseHandler->handleMouseMoveEvent(trimMouseEvent(event));
+    if (IBoardMouseEventHandler *handler = getCurrentMouseHandler())
+        handler->handleMouseMoveEvent(trimMouseEvent(event));
 }
 
 void BoardScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
@@ -311,9 +498,8 @@ void BoardScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     QGraphicsScene::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
-    if (m_currentMouseHandler) {
-        IBoardMouseEventHandler *handler = m_currentMouseHandler;
-        m_currentMouseHandler = nullptr;
+    if (IBoardMouseEventHandler *handler = getCurrentMouseHandler()) {
+        setCurrentMouseHandler(nullptr);
         handler->handleMouseReleaseEvent(event);
     }
     if (m_action == BoardActionSelect)
@@ -329,20 +515,27 @@ void BoardScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 void BoardScene::keyReleaseEvent(QKeyEvent *event)
 {
     switch (event->key()) {
-    case Qt::Key_Escape:
+    case Qt::Key_Escape: {
         if (m_action != BoardActionShape)
             return;
         // The shape being drawn is dropped.
-        if (auto *unfinished = dynamic_cast<QObject *>(m_currentMouseHandler))
-            unfinished->deleteLater();
-        m_currentMouseHandler = nullptr;
+        IBoardMouseEventHandler *unfinished = getCurrentMouseHandler();
+        setCurrentMouseHandler(nullptr);
+        if (auto *shape = dynamic_cast<BoardObject *>(unfinished))
+            shape->destroy();
         break;
+    }
     case Qt::Key_Delete:
     case Qt::Key_Backspace: {
         const QList<QGraphicsItem *> selected = selectedItems();
         for (QGraphicsItem *item : selected) {
-            if (auto *object = dynamic_cast<BoardLayerObject *>(item))
-                object->processRemoving();
+            auto *object = dynamic_cast<BoardLayerObject *>(item);
+            if (!object)
+                continue;
+            object->processRemoving();
+            auto *notifier = dynamic_cast<IBoardUploadNotifier *>(item);
+            if (notifier && !object->scene())
+                dropUploadNotifier(notifier->getNotifierId());
         }
         break;
     }
@@ -363,7 +556,7 @@ void BoardScene::helpEvent(QGraphicsSceneHelpEvent *event)
     const QList<QGraphicsItem *> found =
         items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder);
     for (QGraphicsItem *item : found) {
-        if (dynamic_cast<BoardLayer *>(item))
+        if (dynamic_cast<BoardLayer *>(item) || dynamic_cast<BoardBoundingBox *>(item))
             continue;
         const QString tip = item->toolTip();
         if (tip.isEmpty())

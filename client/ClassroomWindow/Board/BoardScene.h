@@ -18,11 +18,14 @@ class BoardMouseIndicator;
 class BoardMultimediaLayer;
 class BoardObjectLayer;
 class BoardPenIndicator;
+class BoardShapeObject;
 class BoardStandardObject;
+class BoardStickerObject;
 class BoardView;
 class BoardWritingIndicator;
 class BoardWritingLayer;
 class IBoardMouseEventHandler;
+class IBoardUploadNotifier;
 class PenEvent;
 struct GraphWritingEraseEvent;
 struct GraphWritingWriteEvent;
@@ -58,8 +61,20 @@ public:
     void unsqueeze();
     void addSqueezableObject(BoardLayerObject *object);
 
+    // A picture from a local file or an "http" address, placed at the top-left of the
+    // view. A local file is registered for its upload: the id to report it with comes
+    // back (0 for an address, -1 when no picture could be made).
+    int addPicture(const QString &path);
+    // The upload registered under the id is done; the second report of an id does nothing.
+    static void updateLocalPicture(int notifierId, const QString &path);
+    // Whether an upload waits under the id.
+    static bool isUploadPending(int notifierId);
+
     // An object built from a record of the room.
     void addElement(BoardStandardObject *element);
+    // Objects that the recogniser made: added, then announced as complete.
+    void addShapeElement(BoardShapeObject *element);
+    void addStickerElement(BoardStickerObject *element);
     // A removal made by another participant: silent.
     void removeElement(BoardStandardObject *element);
 
@@ -69,6 +84,10 @@ public:
     void movePointer(const QPointF &position);
 
     QRectF getSelectionBoundingRect() const;
+    // Hit tests at a scene position.
+    bool isStandardObject(const QPointF &position) const;
+    bool isMultimediaObject(const QPointF &position) const;
+    IBoardMouseEventHandler *getCurrentMouseHandler() const;
     void handlePenEvent(const PenEvent *event);
     // A segment of another participant's stroke; live ones also move the writer's marker.
     void handleWritingWriteEvent(const GraphWritingWriteEvent *event, bool showIndicator);
@@ -106,11 +125,21 @@ private slots:
 
 private:
     QRectF viewportRect() const;
+    void setCurrentMouseHandler(IBoardMouseEventHandler *handler);
+    // A new object of the local user in the object layer with the next object id; false
+    // (and nothing made) when no id is left.
+    bool claimObjectId(BoardStandardObject *object);
+    void pressWithTool(QGraphicsSceneMouseEvent *event);
+    static int registerUploadNotifier(BoardStandardObject *object);
+    static void dropUploadNotifier(int notifierId);
 
     BoardAction m_action = BoardActionNone;
     BoardPenIndicator *m_penIndicator = nullptr;
     BoardMouseIndicator *m_mouseIndicator = nullptr;
     IBoardMouseEventHandler *m_currentMouseHandler = nullptr;
+    // Tells whether the current handler still exists: a shape being drawn may be removed
+    // by another participant in the middle of the drag.
+    QPointer<QObject> m_currentMouseHandlerGuard;
     QHash<int, BoardWritingIndicator *> m_writingIndicators;
     BoardObjectLayer *m_objectLayer = nullptr;
     BoardWritingLayer *m_writingLayer = nullptr;
@@ -121,6 +150,16 @@ private:
     QList<BoardLayer *> m_scaledLayers;
     // Keyed by address; the guard tells whether the object still exists.
     QHash<BoardLayerObject *, QPointer<BoardLayerObject>> m_inViewObjects;
+
+    // Objects whose local file is being uploaded, for all scenes. Guarded: an object
+    // removed by any path can no longer be reached through its id.
+    struct PendingUpload
+    {
+        QPointer<BoardStandardObject> object;
+        IBoardUploadNotifier *notifier = nullptr;
+    };
+    static QHash<int, PendingUpload> m_pendingUploadNotifierObjectHash;
+    static int m_pendingUploadNotifierIdSeed;
 };
 
 } // namespace LS

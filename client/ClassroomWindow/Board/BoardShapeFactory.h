@@ -6,6 +6,9 @@
 
 namespace LS {
 
+class BoardObjectLayer;
+class BoardShapeObject;
+
 // The shape tool's settings for the next new shape. The main toolbar's shape picker
 // writes them; the board reads them when a shape is drawn.
 class BoardShapeFactory
@@ -18,6 +21,12 @@ public:
     static int style;
     static QColor color;
 
+    // A new shape of the current kind with the current border, or null for a kind that
+    // cannot be dragged out (polylines).
+    static BoardShapeObject *createShape(BoardObjectLayer *layer);
+    // The shape of a kind, as records and the recogniser name them; null for an unknown
+    // kind.
+    static BoardShapeObject *createShapeOfKind(int kind, BoardObjectLayer *layer);
     static void setCurrentShape(BoardShape shape);
     // The toolbar's mode defaults: red in the normal mode, blue otherwise.
     static void switchToMode(bool normal);

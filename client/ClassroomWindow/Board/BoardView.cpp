@@ -7,7 +7,10 @@
 #include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/PenEvent.h"
 
+#include <QClipboard>
 #include <QGLWidget>
+#include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -187,6 +190,22 @@ void BoardView::squeeze()
 void BoardView::unsqueeze()
 {
     m_scene->unsqueeze();
+}
+
+int BoardView::addPicture(const QString &path)
+{
+    setFocus();
+    if (!m_scene)
+        return -1;
+    if (!path.startsWith(QLatin1String("http")))
+        QGuiApplication::clipboard()->setImage(QImage(path));
+    return m_scene->addPicture(path);
+}
+
+void BoardView::updateLocalPicture(int notifierId, const QString &path)
+{
+    if (m_scene)
+        BoardScene::updateLocalPicture(notifierId, path);
 }
 
 void BoardView::handlePenEvent(const PenEvent *event)

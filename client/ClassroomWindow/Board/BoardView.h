@@ -60,6 +60,10 @@ public:
 
     void squeeze();
     void unsqueeze();
+    // Inserts a picture (a local file is also put on the clipboard); the id under which
+    // its upload is to be reported, 0 for an address, -1 without a scene.
+    int addPicture(const QString &path);
+    void updateLocalPicture(int notifierId, const QString &path);
     // Pen events in the view's pixels; the scroll position is added here.
     void handlePenEvent(const PenEvent *event);
     void handleBoardSyncEvent(BoardSyncType type, unsigned int key, const BoardSyncEvent *event);

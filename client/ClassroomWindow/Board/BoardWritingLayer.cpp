@@ -2,9 +2,13 @@
 
 #include "ClassroomWindow/Board/BoardGlobal.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
+#include "ClassroomWindow/Board/BoardObjectLayer.h"
 #include "ClassroomWindow/Board/BoardPlainWritingUnit.h"
 #include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardShapeFactory.h"
+#include "ClassroomWindow/Board/BoardShapeObject.h"
 #include "ClassroomWindow/Board/BoardSmoothWritingUnit.h"
+#include "ClassroomWindow/Board/BoardStickerObject.h"
 #include "ClassroomWindow/Board/BoardView.h"
 #include "ClassroomWindow/Board/BoardWritingCanvas.h"
 #include "ClassroomWindow/Board/BoardWritingData.h"
@@ -373,8 +377,76 @@ void BoardWritingLayer::createRecognizedObject()
     const RecognizerResult result = m_recognizer->recognize(path);
     if (result.type == -1)
         return;
-    qInfo() << "stroke" << unit->getUnitId() << "recognised as kind" << result.type << "with"
-            << result.vertices.size() << "vertices";
+    if (!replaceActiveStroke(result))
+        qInfo() << "stroke" << unit->getUnitId() << "kept: recogniser answered kind" << result.type;
+}
+
+bool BoardWritingLayer::replaceActiveStroke(const RecognizerResult &result)
+{
+    BoardAbstractWritingUnit *unit = nullptr;
+    QPainterPath path;
+    BoardScene *boardScene = getBoardScene();
+    if (!boardScene || !activeStroke(unit, path))
+        return false;
+    BoardStandardObject *object = createObjectFor(result, unit, path);
+    if (!object)
+        return false;
+    if (auto *sticker = qobject_cast<BoardStickerObject *>(object))
+        boardScene->addStickerElement(sticker);
+    else
+        boardScene->addShapeElement(static_cast<BoardShapeObject *>(object));
+    // The others remove the stroke; the object travels as its own record.
+    erase(unit->getUniqueId());
+    return true;
+}
+
+BoardStandardObject *BoardWritingLayer::createObjectFor(const RecognizerResult &result,
+                                                        const BoardAbstractWritingUnit *unit,
+                                                        const QPainterPath &path)
+{
+    BoardObjectLayer *objects = getBoardScene()->getObjectLayer();
+    BoardStandardObject *object = nullptr;
+    BoardShapeObject *shape = nullptr;
+    BoardStickerObject *sticker = nullptr;
+    if (result.type > 99) {
+        const int stickerType = result.type - 100;
+        if (stickerType < BoardStickerObject::Star || stickerType > BoardStickerObject::Cloud)
+            return nullptr;
+        object = sticker =
+            new BoardStickerObject(static_cast<BoardStickerObject::StickerType>(stickerType),
+                                   unit->getPenColor(), objects);
+    } else {
+        // Recognised kinds only: triangles and diamonds come back as closed polylines.
+        switch (result.type) {
+        case BoardShapeLine:
+        case BoardShapeArrow:
+        case BoardShapeCircle:
+        case BoardShapeRectangle:
+        case BoardShapeClosedPolyline:
+        case BoardShapeOpenPolyline:
+            object = shape = BoardShapeFactory::createShapeOfKind(result.type, objects);
+            break;
+        default:
+            return nullptr;
+        }
+    }
+    BoardGlobalData *global = BoardGlobalData::getInstance();
+    const quint16 id = global->newObjectId();
+    if (id == 0) {
+        delete object;
+        return nullptr;
+    }
+    object->setObjectId(id);
+    object->setCreatorId(static_cast<quint32>(global->getUserId()));
+    if (sticker) {
+        const QRectF bounds = path.boundingRect();
+        sticker->setPos(bounds.topLeft());
+        sticker->setSize(transformFromScaled(bounds.size()));
+    } else {
+        shape->setBorderProperties(int(unit->getPenWidth()), 1, unit->getPenColor());
+        shape->setPoints(result.vertices);
+    }
+    return object;
 }
 
 void BoardWritingLayer::outputWritingImage()

@@ -18,8 +18,10 @@ class BoardAbstractWritingUnit;
 class BoardPlainWritingUnit;
 class BoardSmoothWritingUnit;
 class BoardWritingCanvas;
+class BoardStandardObject;
 class Recognizer;
 struct BoardWritingData;
+struct RecognizerResult;
 
 // The freehand layer: turns the local pen-tool input into strokes, announces every new
 // segment and every local erasure, draws the strokes of the others and removes the ones
@@ -67,6 +69,9 @@ public:
     BoardWritingCanvas *getCanvas() const { return m_canvas; }
     bool hasRecognizer() const { return m_recognizer != nullptr; }
     bool isRecognitionScheduled() const;
+    // Replaces the stroke being drawn by the shape or sticker of a recogniser's answer
+    // and erases the stroke; false (nothing changed) for an answer of no known kind.
+    bool replaceActiveStroke(const RecognizerResult &result);
 
 signals:
     void writed(const LS::BoardWritingData &data);
@@ -86,6 +91,9 @@ private:
     // The stroke being drawn and its path so far; false without one.
     bool activeStroke(BoardAbstractWritingUnit *&unit, QPainterPath &path) const;
     void outputWritingImage();
+    BoardStandardObject *createObjectFor(const RecognizerResult &result,
+                                         const BoardAbstractWritingUnit *unit,
+                                         const QPainterPath &path);
 
     bool m_prepared = false;
     QSet<unsigned long long> m_erasedIds;

@@ -1,0 +1,21 @@
+# The board's standard objects: their frames and toolbars, the rubber band, shapes,
+# stickers, text and pictures.
+set(_ls_board_objects
+    BoardToolButton.h BoardToolBar
+    BoardBoundingBox BoardLinearBoundingBox BoardPolylineBoundingBox
+    BoardRectangularBoundingBox BoardStaticBoundingBox BoardSelectionIndicator
+    BoardShapeObject BoardBoxShapeObject BoardCircleShapeObject BoardRectangleShapeObject
+    BoardPolygonShapeObject BoardTriangleShapeObject BoardDiamondShapeObject
+    BoardLineShapeObject BoardArrowShapeObject BoardPolylineShapeObject
+    BoardStickerObject BoardTextItem BoardTextObject
+    Object/Dynamic/Picture/BoardPictureImage Object/Dynamic/Picture/BoardPictureLoader
+    Object/Dynamic/Picture/BoardPictureObject)
+foreach(_ls_unit IN LISTS _ls_board_objects)
+    if(_ls_unit MATCHES "\\.h$")
+        target_sources(ls_client PRIVATE ${CMAKE_CURRENT_LIST_DIR}/${_ls_unit})
+    else()
+        target_sources(ls_client PRIVATE ${CMAKE_CURRENT_LIST_DIR}/${_ls_unit}.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/${_ls_unit}.h)
+    endif()
+endforeach()
+target_link_libraries(ls_client PUBLIC Qt5::Svg Qt5::Xml)
