@@ -151,7 +151,7 @@ void BoardTextObject::endEditing()
 
 void BoardTextObject::onTextItemConfirmed()
 {
-    if (m_textItem) {
+    if (m_textItem && !m_cancelling) {
         const QString text = m_textItem->getText();
         if (!text.isEmpty()) {
             if (m_text.isEmpty())
@@ -173,11 +173,13 @@ void BoardTextObject::onTextItemConfirmed()
 void BoardTextObject::onTextItemCanceled()
 {
     if (m_textItem) {
+        m_cancelling = true;
         if (!m_text.isEmpty())
             m_textItem->setText(m_text);
         else
             remove();
         endEditing();
+        m_cancelling = false;
     }
     QGuiApplication::inputMethod()->reset();
 }

@@ -57,6 +57,8 @@ private:
 
     QString m_text;
     BoardTextItem *m_textItem;
+    // Ending a cancelled edit takes the focus away, which must not confirm it.
+    bool m_cancelling = false;
 };
 
 } // namespace LS

@@ -1,11 +1,13 @@
 # The whiteboard engine: its encodings and counters, its scene, views and markers,
 # smart pens (the bridge over the stand-in kit, samples on a board, the pen picker), and
-# strokes with their graph events, and the bridge to the recogniser.
+# strokes with their graph events, the bridge to the recogniser, and the standard objects
+# (frames, rubber band, shapes, stickers, text, pictures).
 add_ls_test(tst_board
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_board.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_boardmodel.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tst_boardscene.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_smartpen.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tst_boardwriting.cpp ${CMAKE_CURRENT_LIST_DIR}/GraphEventBytes.h
         ${CMAKE_CURRENT_LIST_DIR}/tst_recognizerbridge.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tst_boardobjects.cpp
     LIBS ls_client)
 target_include_directories(tst_board PRIVATE ${CMAKE_SOURCE_DIR}/tests/auto/client/Common)
 get_property(LS_RECOGNIZER_MODEL_DIR GLOBAL PROPERTY LS_RECOGNIZER_MODEL_DIR)
