@@ -17,13 +17,16 @@ target_compile_definitions(tst_board PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/wi
 # The recogniser bridge loads the plug-in the build made, with its test models.
 add_dependencies(tst_board LSRecognizerPlugin ls_recognizer_test_models)
 # The board in a room, on the room fixture: identities and object-id blocks, strokes,
-# erasures and the pointer between participants, late arrival and reconnection.
+# erasures and the pointer between participants, late arrival and reconnection, strokes
+# the recogniser replaces, and pictures uploaded to and loaded from the file store.
 if(TARGET ls_testservice)
     add_ls_test(tst_boardroom
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardroom.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_boardroom.h
             ${CMAKE_CURRENT_LIST_DIR}/tst_boardgraphroom.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tst_boardobjectroom.cpp
         LIBS ls_roomfixture)
     target_compile_definitions(tst_boardroom PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs"
-        LS_RECOGNIZER_PLUGIN_DIR="$<TARGET_FILE_DIR:LSRecognizerPlugin>")
-    add_dependencies(tst_boardroom LSRecognizerPlugin)
+        LS_RECOGNIZER_PLUGIN_DIR="$<TARGET_FILE_DIR:LSRecognizerPlugin>"
+        LS_RECOGNIZER_MODEL_DIR="${LS_RECOGNIZER_MODEL_DIR}")
+    add_dependencies(tst_boardroom LSRecognizerPlugin ls_recognizer_test_models)
 endif()

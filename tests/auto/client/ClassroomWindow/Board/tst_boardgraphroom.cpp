@@ -409,14 +409,6 @@ void tst_BoardRoom::restingStrokeIsRecognised()
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(300, 200));
     QVERIFY(!layer->isRecognitionScheduled());
 
-    // Held still for the interval, the straight stroke goes to the recogniser: a line.
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("recognised as kind 1 ")));
-    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(100, 300));
-    QTest::mouseMove(window, QPoint(200, 300));
-    QTest::mouseMove(window, QPoint(300, 300));
-    QTRY_VERIFY_WITH_TIMEOUT(!layer->isRecognitionScheduled(), 2000);
-    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(300, 300));
-
     // Without operating rights the recogniser goes.
     view->setAllOperable(false);
     QVERIFY(!layer->hasRecognizer());

@@ -4,6 +4,7 @@
 #include "ClassroomWindow/Board/BoardGlobalResource.h"
 #include "ClassroomWindow/Board/BoardIndicatorLayer.h"
 #include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardStandardObject.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingIndicator.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
@@ -54,7 +55,9 @@ std::vector<Block> grantsOf(const Participant &participant)
 
 void tst_BoardRoom::initTestCase()
 {
-    QVERIFY(m_room.start()); // loads the client's texts too
+    // The file store takes the pictures that boards upload.
+    QVERIFY(m_room.start(Test::RoomFixture::FileStore)); // loads the client's texts too
+    qRegisterMetaType<BoardStandardObject *>();
     // A teacher's board recognises strokes with the plug-in the build made.
     InstallSettings::SetFrameworksDir(QStringLiteral(LS_RECOGNIZER_PLUGIN_DIR));
     QFile css(QStringLiteral(":/skin.css"));

@@ -26,6 +26,11 @@ private slots:
     void reconnectRestoresEveryStroke();
     void restingStrokeIsRecognised();
 
+    void recognisedStrokesBecomeObjects();
+    void localPictureIsAnnouncedAfterItsUpload();
+    void cloudPicturesAndDownloadErrors();
+    void pictureRemovedWhileItsUploadRuns();
+
 private:
     // The classroom's part: live graph events, widened with the sender's uid, and the
     // room's recorded ones go to the board manager.
