@@ -22,6 +22,7 @@ public:
 
     void SetMovable(bool movable) { m_movable = movable; }
     void SetBoundRect(const QRect &rect) { m_boundRect = rect; }
+    QRect boundRect() const { return m_boundRect; }
     void SetEventedBound(int y) { m_eventedBound = y; }
     void SetEventMode(EnventMode mode) { m_eventMode = mode; }
 

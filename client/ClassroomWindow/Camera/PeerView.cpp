@@ -26,6 +26,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
 namespace LS {
 
 namespace {
@@ -141,6 +145,7 @@ PeerView::PeerView(bool teacher, int position, int direction, QWidget *parent)
     connect(m_animation, &PeerViewAnimation::appearedAniFinished, this,
             &PeerView::signal_appearAnimationFinsihed);
     connect(this, &ScalableWidget::geometryChanged, this, &PeerView::onScaled);
+    connect(this, &MoveableWidget::moveToBoudingUpper, this, &PeerView::onCrossUpBound);
 
     if (m_teacher) {
         m_titleLabel->show();
@@ -825,9 +830,7 @@ void PeerView::fallInAreaPosition()
         return;
     }
     SetMode(ModeCanvas);
-    m_areaPosition = PeerViewArea::getInstance()->nextPosition();
-    qDebug().nospace() << "fallInAreaPosition nextPos : row :" << m_areaPosition.row
-                       << " col :" << m_areaPosition.column;
+    takeAreaPosition("fallInAreaPosition nextPos : ");
     const QPoint point = PeerViewArea::getInstance()->pointForPosition(m_areaPosition);
     m_animation->startFallAni(QRect(point, realPeerViewBigSizeForCanvas()));
 }
@@ -836,6 +839,7 @@ void PeerView::onFallAniFinished()
 {
     if (movableRuleHolds())
         bridge()->SetUserMicState(m_info.uid, true);
+    move(getPosInBoundRect());
     emit signal_fallDone(this);
 }
 
@@ -847,7 +851,7 @@ void PeerView::raiseToCameraView()
     if (m_functionView)
         m_functionView->close();
     emit signal_readyForRaise(this);
-    PeerViewArea::getInstance()->addPosition(m_areaPosition);
+    returnAreaPosition();
     setMicStateToLast();
     m_animation->stopAll();
     m_animation->startRaiseAni();
@@ -880,6 +884,126 @@ void PeerView::setStageMicState()
         bridge()->SetUserMicState(m_info.uid, true);
 }
 
+void PeerView::takeAreaPosition(const char *what)
+{
+    returnAreaPosition();
+    m_areaPosition = PeerViewArea::getInstance()->nextPosition();
+    m_holdsCell = true;
+    qDebug().nospace() << what << "row :" << m_areaPosition.row
+                       << " col :" << m_areaPosition.column;
+}
+
+void PeerView::returnAreaPosition()
+{
+    if (!m_holdsCell)
+        return;
+    m_holdsCell = false;
+    PeerViewArea::getInstance()->addPosition(m_areaPosition);
+}
+
+void PeerView::moveToSyncGeometry(const QRect &rect)
+{
+    if (geometry() == rect)
+        return;
+    if (m_mode == ModeCanvas) {
+        if (rect.size() != size())
+            changeResolutionRatio(rect.size());
+    } else {
+        SetMode(ModeCanvas);
+        resize(realPeerViewBigSizeForCanvas());
+        takeAreaPosition("moveToSyncPos nextPos : ");
+    }
+    if (rect.width() > width() && rect.height() > height())
+        setMaximumSize(rect.size());
+    m_animation->stopAll();
+    m_animation->startMoveAni(rect);
+}
+
+void PeerView::setParentToTopLevel()
+{
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return;
+    QWidget *top = parent->window();
+    if (parent != top) {
+        const QPoint at = mapTo(top, QPoint(0, 0));
+        setParent(top);
+        move(at);
+    }
+    show();
+    if (ClassroomWindow::GetCurrentClassroom())
+        SetEventedBound(PeerViewArea::canvasTopInWindow());
+    SetBoundRect(QRect(QPoint(0, 0), top->size()));
+}
+
+void PeerView::setParentToWidget(QWidget *widget)
+{
+    if (!parentWidget() || !widget)
+        return;
+    QPoint at = widget->mapFromGlobal(mapToGlobal(QPoint(0, 0)));
+    if (parentWidget() != widget)
+        setParent(widget);
+    if (at.x() < 0)
+        at.setX(0);
+    else if (at.x() + width() > widget->width())
+        at.setX(widget->width() - width());
+    move(at);
+    show();
+    SetBoundRect(QRect(QPoint(0, 0), widget->size()));
+    SetEventedBound(0);
+}
+
+void PeerView::onCanvasRectChanged(const QRect &rect)
+{
+    SetBoundRect(rect);
+}
+
+QPoint PeerView::getPosInBoundRect() const
+{
+    const QSize bound = boundRect().size();
+    if (bound.width() <= 0)
+        return pos();
+    QPoint at = pos();
+    if (at.x() + width() > bound.width())
+        at.setX(bound.width() - width());
+    if (at.y() + height() > bound.height())
+        at.setY(bound.height() - height());
+    return at;
+}
+
+namespace {
+
+bool anyNegative(std::initializer_list<QSize> sizes)
+{
+    return std::any_of(sizes.begin(), sizes.end(),
+                       [](const QSize &size) { return size.width() < 0 || size.height() < 0; });
+}
+
+} // namespace
+
+void PeerView::adjustCanvasSize(const QSize &newSize, const QSize &oldSize)
+{
+    // A canvas that had no width gives no ratio to scale by.
+    if (anyNegative({size(), newSize, oldSize}) || oldSize.width() == 0)
+        return;
+    const QSize scaled = fourThree(width() * newSize.width() / oldSize.width());
+    setMaximumSize(scaled);
+    resize(scaled);
+}
+
+void PeerView::adjustCanvasPosition(const QSize &newSize, const QSize &oldSize)
+{
+    if (m_mode != ModeCanvas || anyNegative({newSize, oldSize}) || oldSize.width() == 0 ||
+        oldSize.height() == 0) {
+        return;
+    }
+    const auto scaled = [](int value, int to, int from) {
+        return int(std::floor(double(value) * to / from + 0.5));
+    };
+    move(scaled(x(), newSize.width(), oldSize.width()),
+         scaled(y(), newSize.height(), oldSize.height()));
+}
+
 void PeerView::onDirectionChanged(int direction, int bound)
 {
     if (direction == m_direction)
@@ -908,6 +1032,8 @@ void PeerView::startHide()
 
 void PeerView::leaveParent()
 {
+    // A seat that goes while it falls or rises must not arrive anywhere afterwards.
+    m_animation->stopAll();
     SetMovable(false);
     emit removed();
     setParent(nullptr);
@@ -925,11 +1051,76 @@ void PeerView::destroySelf()
 {
     m_hiding = true;
     leaveParent();
-    PeerViewArea::getInstance()->addPosition(m_areaPosition);
+    returnAreaPosition();
     deleteLater();
 }
 
 // Mouse.
+
+void PeerView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (movableRuleHolds())
+        raise();
+    ScalableWidget::mousePressEvent(event);
+}
+
+void PeerView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!movableRuleHolds() || m_animation->aniStarted() || !(event->buttons() & Qt::LeftButton))
+        return;
+    // A seat being moved keeps its user where the teacher puts it, out of the rotation.
+    bridge()->LockUserForRotate(m_info.uid);
+    emit signal_dragged(this);
+    if (m_functionView)
+        m_functionView->close();
+    ScalableWidget::mouseMoveEvent(event);
+}
+
+void PeerView::mouseReleaseEvent(QMouseEvent *event)
+{
+    ScalableWidget::mouseReleaseEvent(event);
+    if (bridge()->IsSelfTeacher() && isInRoom() && m_direction != 1 && m_mode == ModeCameraView)
+        bridge()->UnlockUserForRotate(m_info.uid);
+}
+
+void PeerView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !movableRuleHolds() || m_animation->aniStarted())
+        return;
+    if (m_mode == ModeCameraView) {
+        emit signal_dragged(this);
+        fallInAreaPosition();
+    } else {
+        raiseToCameraView();
+    }
+}
+
+void PeerView::onMoveOut()
+{
+    if (m_mode == ModeCanvas)
+        return;
+    SetMode(ModeCanvas);
+    takeAreaPosition("onMoveOut nextPos : ");
+    // The seat stays where it was dropped; the cell is only reserved.
+    m_animation->startFallAni(QRect(pos(), realPeerViewBigSizeForCanvas()));
+}
+
+void PeerView::onMoveIn()
+{
+    returnAreaPosition();
+    SetMode(ModeCameraView);
+    setMicStateToLast();
+    emit signal_restorePos(this);
+}
+
+void PeerView::onCrossUpBound()
+{
+    // A canvas seat dragged above the canvas goes to the window, so it can reach the strip.
+    if (m_mode == ModeCanvas && parentWidget() && parentWidget() != window())
+        setParentToTopLevel();
+}
 
 bool PeerView::isShouldScale() const
 {

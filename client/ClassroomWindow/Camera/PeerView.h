@@ -89,10 +89,22 @@ public:
     uint getLastMicState() const { return m_lastMicState; }
     void setMicStateToLast();
     void setStageMicState();
+    void moveToSyncGeometry(const QRect &rect);
+    void setParentToTopLevel();
+    void setParentToWidget(QWidget *widget);
+    void onCanvasRectChanged(const QRect &rect);
+    QPoint getPosInBoundRect() const;
+    void adjustCanvasSize(const QSize &newSize, const QSize &oldSize);
+    void adjustCanvasPosition(const QSize &newSize, const QSize &oldSize);
     void onDirectionChanged(int direction, int bound);
     void startAppear();
     void startHide();
     void destroySelf();
+
+    // The canvas cell the seat holds while on the canvas.
+    bool holdsAreaPosition() const { return m_holdsCell; }
+    PeerViewArea::PeerViewAreaPosition areaPosition() const { return m_areaPosition; }
+    bool animationRunning() const { return m_animation->aniStarted(); }
 
     bool isShouldScale() const override;
     bool isShouldShowSizeCursor() const override;
@@ -111,10 +123,16 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void onMoveIn() override;
+    void onMoveOut() override;
 
 private slots:
     void onRaiseAniFinished();
@@ -122,9 +140,11 @@ private slots:
     void onHideAniFinished();
     void onScaled();
     void onReportEchoClicked();
+    void onCrossUpBound();
 
 private:
     friend class PeerViewManager;
+    friend class PeerViewArea;
     // The teacher seat going back to waiting for a teacher: no user, same popup.
     void clearUserRecord();
 
@@ -141,6 +161,9 @@ private:
     void showDeviceMark(uint bits);
     void setStateBit(uint bit, bool on);
     void leaveParent();
+    void takeAreaPosition(const char *what);
+    void returnAreaPosition();
+    void setAreaPosition(PeerViewArea::PeerViewAreaPosition position) { m_areaPosition = position; }
 
     bool m_teacher;
     Mode m_mode = ModeCameraView;
@@ -173,6 +196,7 @@ private:
     PeerViewAnimation *m_animation = nullptr;
     QGraphicsOpacityEffect *m_opacity = nullptr;
     PeerViewArea::PeerViewAreaPosition m_areaPosition;
+    bool m_holdsCell = false;
     int m_position;
     int m_direction;
     uint m_lastMicState = 0;

@@ -16,18 +16,30 @@ public:
     {
         int row = 0;
         int column = 0;
+
+        bool operator==(const PeerViewAreaPosition &other) const
+        {
+            return row == other.row && column == other.column;
+        }
     };
 
     static PeerViewArea *getInstance();
 
-    // A new grid for a canvas of that size; every cell is free again.
+    // A new grid for a canvas of that size. Every cell is free again except those of
+    // seats still on the canvas, which keep theirs (moved into the grid when it shrank).
     void reset(const QSize &canvasSize);
     // Takes the first free cell (leftmost column first, then topmost row); row 0,
     // column 0 when none is free, without taking it.
     PeerViewAreaPosition nextPosition();
+    // Gives a cell back; it stays taken while another seat on the canvas still holds it.
     void addPosition(PeerViewAreaPosition position);
     // The cell's top-left corner in the classroom window.
     QPoint pointForPosition(PeerViewAreaPosition position) const;
+    // The canvas's upper edge in the classroom window: the heights of the camera strip
+    // and the title bar, either counting 0 while the window lacks it; 0 without a window.
+    static int canvasTopInWindow();
+    // The nearest cell of the grid; row 0, column 0 while the grid has no cells.
+    PeerViewAreaPosition clamped(PeerViewAreaPosition position) const;
 
     int rows() const { return m_rows; }
     int columns() const { return m_columns; }
@@ -43,7 +55,6 @@ private:
     };
 
     PeerViewArea() = default;
-    PeerViewAreaPosition clamped(PeerViewAreaPosition position) const;
 
     int m_rows = 0;
     int m_columns = 0;
