@@ -1,18 +1,59 @@
 #include "BoardEventHandler.h"
 
 #include "ClassroomWindow/Board/BoardGlobal.h"
+#include "ClassroomWindow/Board/BoardGlobalData.h"
+#include "ClassroomWindow/Board/BoardObjectLayer.h"
+#include "ClassroomWindow/Board/BoardPolylineShapeObject.h"
 #include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardShapeFactory.h"
+#include "ClassroomWindow/Board/BoardShapeObject.h"
+#include "ClassroomWindow/Board/BoardStickerObject.h"
+#include "ClassroomWindow/Board/BoardTextObject.h"
 #include "ClassroomWindow/Board/BoardView.h"
 #include "ClassroomWindow/Board/BoardWritingData.h"
 #include "ClassroomWindow/Board/GraphEvent.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Picture/BoardPictureObject.h"
+#include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "Common/Sync/BoardSyncEvent.h"
+#include "Common/Zone/ZoneFrameWrapper.h"
 
 #include <QDebug>
+#include <QPolygonF>
 
 namespace LS {
 namespace {
 
 const qint32 kPointerShown = -1;
 const qint32 kPointerHidden = -2;
+
+// What a media record's key says about why it was sent.
+const qint32 kMediaKeyModified = 0;
+const qint32 kMediaKeySeeked = 1;
+const int kKeepMediaPos = -2;
+const int kKeepMediaPlay = -1;
+
+// Sizes travel as 16-bit standard units.
+qint16 widthToStandard(qreal width)
+{
+    return static_cast<qint16>(TransformXToStandard(static_cast<int>(width)));
+}
+
+qint16 heightToStandard(qreal height)
+{
+    return static_cast<qint16>(TransformYToStandard(static_cast<int>(height)));
+}
+
+QSizeF sizeFromStandard(qint16 width, qint16 height)
+{
+    return QSizeF(TransformXFromStandard(static_cast<quint16>(width)),
+                  TransformYFromStandard(static_cast<quint16>(height)));
+}
+
+// Colour codes, font sizes and sizes are unsigned on the wire, whatever the field's type.
+QColor colorFromCode(qint32 code)
+{
+    return castToColor(static_cast<quint8>(code));
+}
 
 } // namespace
 
@@ -28,6 +69,8 @@ BoardEventHandler::BoardEventHandler(BoardScene *scene, BoardView *view)
     connect(m_scene, &BoardScene::pointerMove, this, &BoardEventHandler::sendPointerMove);
     connect(m_scene, &BoardScene::writingWrited, this, &BoardEventHandler::sendWritingWrite);
     connect(m_scene, &BoardScene::writingErased, this, &BoardEventHandler::sendWritingErase);
+    connect(m_scene, &BoardScene::elementAdded, this, &BoardEventHandler::registerObject);
+    connect(m_scene, &BoardScene::elementRemoved, this, &BoardEventHandler::unregisterObject);
 }
 
 void BoardEventHandler::setSynchronizationFinished(bool finished)
@@ -40,7 +83,314 @@ bool BoardEventHandler::isSynchronizationFinished()
     return m_synchronizationFinished;
 }
 
-void BoardEventHandler::handleBoardSyncEvent(BoardSyncType, unsigned int, const BoardSyncEvent *) {}
+BoardStandardObject *BoardEventHandler::getObject(quint16 objectId) const
+{
+    return m_objects.value(objectId);
+}
+
+template<typename Send>
+void BoardEventHandler::connectObject(BoardStandardObject *object, Send send)
+{
+    connect(object, &BoardStandardObject::created, this, [this, object] { requestZOrder(object); });
+    connect(object, &BoardStandardObject::modified, this,
+            [this, object, send] { (this->*send)(object); });
+}
+
+void BoardEventHandler::registerObject(BoardStandardObject *object)
+{
+    if (!object)
+        return;
+    if (qobject_cast<BoardTextObject *>(object))
+        connectObject(object, &BoardEventHandler::sendTextSyncEvent);
+    else if (qobject_cast<BoardPictureObject *>(object))
+        connectObject(object, &BoardEventHandler::sendPictureSyncEvent);
+    else if (qobject_cast<BoardShapeObject *>(object))
+        connectObject(object, &BoardEventHandler::sendShapeSyncEvent);
+    else if (qobject_cast<BoardStickerObject *>(object))
+        connectObject(object, &BoardEventHandler::sendStickerSyncEvent);
+    const int id = object->getObjectId();
+    m_objects.insert(id, object);
+    // Objects also leave without a word (an emptied text, a shape dropped while drawn);
+    // the table must not keep them past their deletion.
+    connect(object, &QObject::destroyed, this, [this, id, object] {
+        const auto found = m_objects.constFind(id);
+        if (found != m_objects.constEnd() && found.value() == object)
+            m_objects.erase(found);
+    });
+}
+
+void BoardEventHandler::unregisterObject(BoardStandardObject *object)
+{
+    if (!object)
+        return;
+    const quint16 id = object->getObjectId();
+    if (m_objects.remove(id) > 0)
+        deleteKeyValue(id);
+}
+
+void BoardEventHandler::requestZOrder(QObject *sender)
+{
+    auto *object = qobject_cast<BoardStandardObject *>(sender);
+    if (!object)
+        return;
+    // The grant reaches the classroom, which hands it to the oldest waiting object.
+    BoardGlobalData::getInstance()->insertPendingZObject(object);
+    ZoneFrameWrapper::GetInstance()->RequestBoardObjectZOrder();
+}
+
+qint16 BoardEventHandler::encodePosition(const BoardLayerObject *object,
+                                         const QPointF &position,
+                                         qint32 &x,
+                                         qint32 &y) const
+{
+    const BoardOffset offset =
+        m_view->convertPositionToOffset(object->transformFromScaled(position), -1);
+    encodeStandardPoint(QPointF(offset.x, offset.y), x, y);
+    return offset.page;
+}
+
+QPointF BoardEventHandler::decodePosition(const BoardLayerObject *object,
+                                          int page,
+                                          qint32 x,
+                                          qint32 y) const
+{
+    const QPointF decoded = decodeStandardPoint(x, y);
+    BoardOffset offset;
+    offset.page = static_cast<short>(page);
+    offset.x = decoded.x();
+    offset.y = decoded.y();
+    return object->transformToScaled(m_view->convertOffsetToPosition(offset));
+}
+
+bool BoardEventHandler::fillRecord(BoardSyncEvent &event, const BoardStandardObject *object) const
+{
+    if (!m_view || !object)
+        return false;
+    event.z = object->getZ();
+    event.object_id = static_cast<qint16>(object->getObjectId());
+    event.creator_id = static_cast<qint32>(object->getCreatorId());
+    return true;
+}
+
+void BoardEventHandler::sendTextSyncEvent(QObject *sender)
+{
+    auto *text = qobject_cast<BoardTextObject *>(sender);
+    // A text goes out only once the room has given it its place.
+    BoardTextSyncEvent event;
+    if (!text || text->getZ() == -1 || !fillRecord(event, text))
+        return;
+    event.page = encodePosition(text, text->getPosition(), event.pos_x, event.pos_y);
+    event.value = text->getText();
+    event.color = static_cast<qint8>(castFromColor(text->getColor()));
+    event.font_size = static_cast<qint8>(text->getFontSize());
+    updateKeyValue(text->getObjectId(), &event);
+}
+
+void BoardEventHandler::sendPictureSyncEvent(QObject *sender)
+{
+    auto *picture = qobject_cast<BoardPictureObject *>(sender);
+    // Until its file is in the cloud, nobody else could show it.
+    BoardPictureSyncEvent event;
+    if (!picture || !picture->isPrepared() || !fillRecord(event, picture))
+        return;
+    event.page = encodePosition(picture, picture->getPosition(), event.pos_x, event.pos_y);
+    event.path = picture->getCloudPath();
+    const QSizeF size = picture->getSize();
+    event.width = widthToStandard(size.width());
+    event.height = heightToStandard(size.height());
+    event.angle = picture->getAngle();
+    updateKeyValue(picture->getObjectId(), &event);
+}
+
+void BoardEventHandler::sendShapeSyncEvent(QObject *sender)
+{
+    auto *shape = qobject_cast<BoardShapeObject *>(sender);
+    BoardShapeSyncEvent event;
+    if (!shape || !fillRecord(event, shape))
+        return;
+    const QVector<QPointF> points = shape->getPoints();
+    if (points.size() < 2)
+        return;
+    if (qobject_cast<BoardPolylineShapeObject *>(shape))
+        event.object_type = BoardShapeSyncEvent::kPolylineObjectType;
+    event.type = shape->getType();
+    event.width = castToStandard(shape->getBorderWidth());
+    event.style = shape->getBorderStyle();
+    event.color = castFromColor(shape->getBorderColor());
+    // Each point carries its own page; the record's page stays 0.
+    for (const QPointF &point : points) {
+        BoardShapePoint sent;
+        sent.p = encodePosition(shape, point, sent.x, sent.y);
+        event.points.append(sent);
+    }
+    updateKeyValue(shape->getObjectId(), &event);
+}
+
+void BoardEventHandler::sendStickerSyncEvent(QObject *sender)
+{
+    auto *sticker = qobject_cast<BoardStickerObject *>(sender);
+    BoardStickerSyncEvent event;
+    if (!sticker || !fillRecord(event, sticker))
+        return;
+    event.page = encodePosition(sticker, sticker->getPosition(), event.pos_x, event.pos_y);
+    event.type = sticker->getType();
+    const QSizeF size = sticker->getSize();
+    event.width = widthToStandard(size.width());
+    event.height = heightToStandard(size.height());
+    event.color = static_cast<qint8>(castFromColor(sticker->getColor()));
+    updateKeyValue(sticker->getObjectId(), &event);
+}
+
+void BoardEventHandler::handleBoardSyncEvent(BoardSyncType type,
+                                             unsigned int key,
+                                             const BoardSyncEvent *event)
+{
+    switch (type) {
+    case BoardSyncClear:
+        handleClearSyncEvent();
+        return;
+    case BoardSyncDelete:
+        handleDeleteSyncEvent(static_cast<quint16>(key & 0xFFFF));
+        return;
+    case BoardSyncUpdate:
+        break;
+    }
+    if (!event)
+        return;
+    switch (event->object_type) {
+    case BoardTextSyncEvent::kObjectType:
+        handleTextSyncEvent(dynamic_cast<const BoardTextSyncEvent *>(event));
+        break;
+    case BoardPictureSyncEvent::kObjectType:
+        handlePictureSyncEvent(dynamic_cast<const BoardPictureSyncEvent *>(event));
+        break;
+    case BoardShapeSyncEvent::kObjectType:
+    case BoardShapeSyncEvent::kPolylineObjectType:
+        handleShapeSyncEvent(dynamic_cast<const BoardShapeSyncEvent *>(event));
+        break;
+    case BoardStickerSyncEvent::kObjectType:
+        handleStickerSyncEvent(dynamic_cast<const BoardStickerSyncEvent *>(event));
+        break;
+    default:
+        // Id-block tags and kinds this board does not show.
+        break;
+    }
+}
+
+void BoardEventHandler::handleClearSyncEvent()
+{
+    const QList<int> ids = m_objects.keys();
+    for (int id : ids)
+        deleteKeyValue(static_cast<quint16>(id));
+}
+
+void BoardEventHandler::handleDeleteSyncEvent(quint16 objectId)
+{
+    // Out of the table first, so that the removal is not sent back to the room.
+    BoardStandardObject *object = m_objects.take(objectId);
+    if (object && m_scene)
+        m_scene->removeElement(object);
+}
+
+void BoardEventHandler::adopt(BoardStandardObject *object, const BoardSyncEvent &event)
+{
+    const quint16 id = static_cast<quint16>(event.object_id);
+    if (BoardStandardObject *old = m_objects.take(id))
+        m_scene->removeElement(old);
+    object->setObjectId(id);
+    object->setCreatorId(static_cast<quint32>(event.creator_id));
+    m_scene->addElement(object);
+}
+
+void BoardEventHandler::handleTextSyncEvent(const BoardTextSyncEvent *event)
+{
+    if (!event || !m_scene || !m_view)
+        return;
+    auto *text = qobject_cast<BoardTextObject *>(getObject(event->object_id));
+    if (!text) {
+        text = new BoardTextObject(m_scene->getObjectLayer());
+        adopt(text, *event);
+    }
+    text->setZ(event->z);
+    text->setText(event->value);
+    text->setColor(colorFromCode(event->color));
+    text->setFontSize(static_cast<quint8>(event->font_size));
+    text->setPosition(decodePosition(text, event->page, event->pos_x, event->pos_y));
+}
+
+void BoardEventHandler::handlePictureSyncEvent(const BoardPictureSyncEvent *event)
+{
+    if (!event || !m_scene || !m_view)
+        return;
+    auto *picture = qobject_cast<BoardPictureObject *>(getObject(event->object_id));
+    const bool created = !picture;
+    if (created) {
+        picture = new BoardPictureObject(m_scene->getObjectLayer());
+        adopt(picture, *event);
+    }
+    picture->setZ(event->z);
+    picture->setProperties(decodePosition(picture, event->page, event->pos_x, event->pos_y),
+                           sizeFromStandard(event->width, event->height), event->angle);
+    if (created)
+        picture->show();
+    picture->setCloudPath(event->path);
+}
+
+void BoardEventHandler::handleShapeSyncEvent(const BoardShapeSyncEvent *event)
+{
+    if (!event || !m_scene || !m_view)
+        return;
+    auto *shape = qobject_cast<BoardShapeObject *>(getObject(event->object_id));
+    // A shape of another kind under the id is another object.
+    if (!shape || shape->getType() != event->type) {
+        shape = BoardShapeFactory::createShapeOfKind(event->type, m_scene->getObjectLayer());
+        if (!shape)
+            return;
+        adopt(shape, *event);
+    }
+    shape->setZ(event->z);
+    shape->setBorderProperties(castFromStandard(event->width), event->style,
+                               colorFromCode(event->color));
+    QPolygonF points;
+    for (const BoardShapePoint &point : event->points)
+        points.append(decodePosition(shape, point.p, point.x, point.y));
+    shape->setPoints(points);
+    m_scene->update();
+}
+
+void BoardEventHandler::handleStickerSyncEvent(const BoardStickerSyncEvent *event)
+{
+    if (!event || !m_scene || !m_view)
+        return;
+    auto *sticker = qobject_cast<BoardStickerObject *>(getObject(event->object_id));
+    if (!sticker) {
+        sticker = new BoardStickerObject(m_scene->getObjectLayer());
+        // Kind and colour are fixed once; later records only move and size it.
+        sticker->setStyle(event->type, colorFromCode(event->color));
+        adopt(sticker, *event);
+    }
+    sticker->setZ(event->z);
+    sticker->setSize(sizeFromStandard(event->width, event->height));
+    sticker->setPosition(decodePosition(sticker, event->page, event->pos_x, event->pos_y));
+}
+
+int BoardEventHandler::getEffectiveMediaPos(const BoardMultimediaSyncEvent *event)
+{
+    if (!event)
+        return kKeepMediaPos;
+    if (event->live_change && event->key != kMediaKeySeeked)
+        return kKeepMediaPos;
+    return event->pos;
+}
+
+int BoardEventHandler::getEffectiveMediaPlay(const BoardMultimediaSyncEvent *event)
+{
+    if (!event)
+        return kKeepMediaPlay;
+    if (event->live_change && event->key == kMediaKeyModified)
+        return kKeepMediaPlay;
+    return event->play ? 1 : 0;
+}
 
 void BoardEventHandler::handleGraphEvent(const GraphEvent *event, int length)
 {

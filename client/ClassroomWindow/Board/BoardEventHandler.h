@@ -2,13 +2,22 @@
 
 #include "ClassroomWindow/Board/BoardEventSender.h"
 
+#include <QHash>
 #include <QPointF>
 
 namespace LS {
 
+class BoardLayerObject;
+class BoardMultimediaSyncEvent;
+class BoardPictureSyncEvent;
 class BoardScene;
+class BoardShapeSyncEvent;
+class BoardStandardObject;
+class BoardStickerSyncEvent;
 class BoardSyncEvent;
+class BoardTextSyncEvent;
 class BoardView;
+struct BoardOffset;
 struct BoardWritingData;
 struct GraphPointerEvent;
 struct GraphWritingEraseEvent;
@@ -32,7 +41,27 @@ public:
     static void setSynchronizationFinished(bool finished);
     static bool isSynchronizationFinished();
 
+    // A change of the room's key-value store for this board: a clear, the deletion of an
+    // object's key (its low 16 bits are the object id) or an object's record.
     void handleBoardSyncEvent(BoardSyncType type, unsigned int key, const BoardSyncEvent *event);
+    // Deletes the key of every object the board knows; the objects go when the
+    // deletions come back.
+    void handleClearSyncEvent();
+    void handleDeleteSyncEvent(quint16 objectId);
+    void handleTextSyncEvent(const BoardTextSyncEvent *event);
+    void handlePictureSyncEvent(const BoardPictureSyncEvent *event);
+    void handleShapeSyncEvent(const BoardShapeSyncEvent *event);
+    void handleStickerSyncEvent(const BoardStickerSyncEvent *event);
+
+    // What a media record asks of its object: the play position, or -2 to keep the
+    // current one; the play state (0 or 1), or -1 to keep it. Live changes move the
+    // position only by a seek; the room's snapshot applies both.
+    static int getEffectiveMediaPos(const BoardMultimediaSyncEvent *event);
+    static int getEffectiveMediaPlay(const BoardMultimediaSyncEvent *event);
+
+    // The object registered under an id, or null.
+    BoardStandardObject *getObject(quint16 objectId) const;
+    int getObjectCount() const { return m_objects.size(); }
 
     // A live graph event of another participant, `length` bytes in the board's form; one
     // shorter than its kind needs is dropped.
@@ -47,12 +76,35 @@ private slots:
     void sendPointerMove(const QPointF &position);
     void sendWritingWrite(const LS::BoardWritingData &data);
     void sendWritingErase(qlonglong uniqueId);
+    void registerObject(LS::BoardStandardObject *object);
+    void unregisterObject(LS::BoardStandardObject *object);
+
+    // Each takes the object whose signal called it.
+    void requestZOrder(QObject *object);
+    void sendTextSyncEvent(QObject *object);
+    void sendPictureSyncEvent(QObject *object);
+    void sendShapeSyncEvent(QObject *object);
+    void sendStickerSyncEvent(QObject *object);
 
 private:
     void sendPointer(quint16 page, qint32 x, qint32 y);
+    template<typename Send> void connectObject(BoardStandardObject *object, Send send);
+    // The common part of an object's record; false when the record cannot be made.
+    bool fillRecord(BoardSyncEvent &event, const BoardStandardObject *object) const;
+    // A position in an object's layer units as it travels: page and standard offset.
+    qint16 encodePosition(const BoardLayerObject *object,
+                          const QPointF &position,
+                          qint32 &x,
+                          qint32 &y) const;
+    QPointF decodePosition(const BoardLayerObject *object, int page, qint32 x, qint32 y) const;
+    // Takes a new object made for a record into the board under the record's id; an
+    // object of another kind under that id leaves the board.
+    void adopt(BoardStandardObject *object, const BoardSyncEvent &event);
 
     BoardView *m_view;
     BoardScene *m_scene;
+    // Object id to object; entries leave with their objects.
+    QHash<int, BoardStandardObject *> m_objects;
     static bool m_synchronizationFinished;
 };
 

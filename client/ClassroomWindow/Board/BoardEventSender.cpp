@@ -1,6 +1,8 @@
 #include "BoardEventSender.h"
 
 #include "ClassroomWindow/Board/GraphEvent.h"
+#include "Common/Sync/BoardSyncEvent.h"
+#include "Common/Sync/SyncKeySpace.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "IZoneFrame.h"
 
@@ -13,6 +15,24 @@ namespace LS {
 BoardEventSender::BoardEventSender(QObject *parent)
     : QObject(parent), m_zoneFrame(ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface())
 {
+}
+
+quint32 BoardEventSender::makeObjectKey(quint16 objectId)
+{
+    return SyncKeySpace::BoardObjectKey(static_cast<qint16>(objectId));
+}
+
+void BoardEventSender::updateKeyValue(quint16 objectId, BoardSyncEvent *event)
+{
+    if (!event)
+        return;
+    event->cw_id = m_targetId;
+    ZoneFrameWrapper::GetInstance()->KVSet(makeObjectKey(objectId), event);
+}
+
+void BoardEventSender::deleteKeyValue(quint16 objectId)
+{
+    ZoneFrameWrapper::GetInstance()->KVDelete(makeObjectKey(objectId));
 }
 
 void BoardEventSender::sendGraphEvent(const GraphEvent *event, int length, bool reliable)

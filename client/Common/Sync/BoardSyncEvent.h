@@ -25,6 +25,9 @@ public:
     qint16 page = 0;
     qint16 object_id = 0;
     qint32 creator_id = 0;
+    // Set on records that arrive while the class runs, clear on those of the room's
+    // snapshot; media objects apply play state and position by it. Never serialised.
+    bool live_change = false;
 
 protected:
     explicit BoardSyncEvent(qint8 objectType)

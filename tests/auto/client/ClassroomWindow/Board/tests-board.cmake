@@ -18,12 +18,14 @@ target_compile_definitions(tst_board PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/wi
 add_dependencies(tst_board LSRecognizerPlugin ls_recognizer_test_models)
 # The board in a room, on the room fixture: identities and object-id blocks, strokes,
 # erasures and the pointer between participants, late arrival and reconnection, strokes
-# the recogniser replaces, and pictures uploaded to and loaded from the file store.
+# the recogniser replaces, pictures uploaded to and loaded from the file store, and
+# board objects synchronised through the room's store.
 if(TARGET ls_testservice)
     add_ls_test(tst_boardroom
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardroom.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_boardroom.h
             ${CMAKE_CURRENT_LIST_DIR}/tst_boardgraphroom.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tst_boardobjectroom.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tst_boardsyncroom.cpp
         LIBS ls_roomfixture)
     target_compile_definitions(tst_boardroom PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs"
         LS_RECOGNIZER_PLUGIN_DIR="$<TARGET_FILE_DIR:LSRecognizerPlugin>"

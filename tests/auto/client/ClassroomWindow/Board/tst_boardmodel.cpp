@@ -1,3 +1,4 @@
+#include "ClassroomWindow/Board/BoardEventHandler.h"
 #include "ClassroomWindow/Board/BoardGlobal.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardGlobalResource.h"
@@ -5,6 +6,7 @@
 #include "ClassroomWindow/Board/PenEvent.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "ClassroomWindow/ClassroomWindow.h"
+#include "Common/Sync/BoardSyncEvent.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -49,6 +51,10 @@ private slots:
     void nextObjectIdBlockWaitsItsTurn();
     void toolSettingsSignals();
     void zOrderGrantsSkipDestroyedObjects();
+    void objectKeys_data();
+    void objectKeys();
+    void effectiveMediaValues_data();
+    void effectiveMediaValues();
     void strokeCaptureFolders();
     void leavingTheClassResetsTheBoard();
     void picturesAndCursors();
@@ -295,6 +301,58 @@ void tst_BoardModel::toolSettingsSignals()
     QCOMPARE(colour.count(), 1);
     QCOMPARE(width.count(), 1);
     QCOMPARE(text.count(), 1);
+}
+
+void tst_BoardModel::objectKeys_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<uint>("key");
+    QTest::newRow("0") << 0 << 0x64000000u;
+    QTest::newRow("0x1234") << 0x1234 << 0x64001234u;
+    QTest::newRow("40000, above the signed range") << 40000 << 0x64009C40u;
+    QTest::newRow("65535") << 65535 << 0x6400FFFFu;
+}
+
+void tst_BoardModel::objectKeys()
+{
+    QFETCH(int, id);
+    QFETCH(uint, key);
+    QCOMPARE(BoardEventSender::makeObjectKey(quint16(id)), quint32(key));
+}
+
+void tst_BoardModel::effectiveMediaValues_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<int>("play");
+    // The record asks for position 4000 and playing.
+    QTest::newRow("snapshot, modified") << false << 0 << 4000 << 1;
+    QTest::newRow("snapshot, seeked") << false << 1 << 4000 << 1;
+    QTest::newRow("snapshot, play state") << false << 2 << 4000 << 1;
+    QTest::newRow("live, modified: keep both") << true << 0 << -2 << -1;
+    QTest::newRow("live, seeked") << true << 1 << 4000 << 1;
+    QTest::newRow("live, play state: keep the position") << true << 2 << -2 << 1;
+}
+
+void tst_BoardModel::effectiveMediaValues()
+{
+    QFETCH(bool, live);
+    QFETCH(int, key);
+    QFETCH(int, pos);
+    QFETCH(int, play);
+    BoardAudioSyncEvent audio;
+    audio.live_change = live;
+    audio.key = key;
+    audio.pos = 4000;
+    audio.play = true;
+    QCOMPARE(BoardEventHandler::getEffectiveMediaPos(&audio), pos);
+    QCOMPARE(BoardEventHandler::getEffectiveMediaPlay(&audio), play);
+    // A stopped medium stays stopped where the play state applies.
+    audio.play = false;
+    QCOMPARE(BoardEventHandler::getEffectiveMediaPlay(&audio), play == 1 ? 0 : play);
+    QCOMPARE(BoardEventHandler::getEffectiveMediaPos(nullptr), -2);
+    QCOMPARE(BoardEventHandler::getEffectiveMediaPlay(nullptr), -1);
 }
 
 void tst_BoardModel::zOrderGrantsSkipDestroyedObjects()

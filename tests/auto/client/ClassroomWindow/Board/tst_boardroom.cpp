@@ -4,6 +4,7 @@
 #include "ClassroomWindow/Board/BoardGlobalResource.h"
 #include "ClassroomWindow/Board/BoardIndicatorLayer.h"
 #include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardShapeFactory.h"
 #include "ClassroomWindow/Board/BoardStandardObject.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingIndicator.h"
@@ -77,6 +78,7 @@ void tst_BoardRoom::cleanup()
     BoardGlobalData::getInstance()->reset();
     BoardViewManager::getInstance()->reset();
     BoardViewManager::getInstance()->setAction(BoardActionNone);
+    BoardShapeFactory::reset();
     SetLocalViewSize(0, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

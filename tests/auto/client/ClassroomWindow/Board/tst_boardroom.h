@@ -5,8 +5,9 @@
 #include <QObject>
 #include <QPointer>
 
-// The board in a room: who is who, object ids from the granted blocks, and strokes,
-// erasures and the pointer between the client under test and scripted participants.
+// The board in a room: who is who, object ids from the granted blocks, strokes, erasures
+// and the pointer, and board objects through the room's store, between the client under
+// test and scripted participants.
 class tst_BoardRoom : public QObject
 {
     Q_OBJECT
@@ -30,6 +31,14 @@ private slots:
     void localPictureIsAnnouncedAfterItsUpload();
     void cloudPicturesAndDownloadErrors();
     void pictureRemovedWhileItsUploadRuns();
+
+    void localObjectsReachTheRoom();
+    void participantsObjectsAppearLocally();
+    void objectIdsAndReplacedObjects();
+    void zOrderGrantsInRequestOrder();
+    void lateJoinerRebuildsObjects();
+    void clearDeletesTheBoardsKeys();
+    void objectsAcrossTheEndOfAnIdBlock();
 
 private:
     // The classroom's part: live graph events, widened with the sender's uid, and the

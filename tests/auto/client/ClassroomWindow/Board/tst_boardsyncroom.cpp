@@ -1,0 +1,759 @@
+#include "ClassroomWindow/Board/BoardEventHandler.h"
+#include "ClassroomWindow/Board/BoardGlobalData.h"
+#include "ClassroomWindow/Board/BoardPolylineShapeObject.h"
+#include "ClassroomWindow/Board/BoardRectangleShapeObject.h"
+#include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardShapeFactory.h"
+#include "ClassroomWindow/Board/BoardStickerObject.h"
+#include "ClassroomWindow/Board/BoardTextObject.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Picture/BoardPictureObject.h"
+#include "ClassroomWindow/Board/PlainBoardView.h"
+#include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "Common/Sync/BoardSyncEvent.h"
+#include "Common/Sync/SyncCmdJson.h"
+#include "Common/Zone/ZoneFrameWrapper.h"
+#include "IZoneFrame.h"
+#include "ZontraTestControl.h"
+#include "tst_boardroom.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+using namespace LS;
+using Zontra::Test::Participant;
+
+namespace {
+
+const uint32_t kStudent = 20001;
+const short kBoard = 1;
+const uint32_t kObjectSpace = 0x64000000;
+
+// What the classroom does for a board, in one place: object-id blocks (with their tag in
+// the store) and z-order grants go to the board registry, the room's key operations and
+// snapshot to the board of their courseware id. Z-order grants can be held back.
+class ClassroomStandIn
+{
+public:
+    ClassroomStandIn(Test::RoomFixture &room, BoardView *view) : m_room(room), m_view(view)
+    {
+        ZoneFrameWrapper *bridge = room.bridge();
+        QObject::connect(bridge, &ZoneFrameWrapper::signal_on_atomic_id_notify, &m_context,
+                         [this](uint type, uint first, uint count) { grant(type, first, count); });
+        QObject::connect(bridge, &ZoneFrameWrapper::signal_on_kv_op_notify, &m_context,
+                         [this](uint operation, uint key, const QByteArray &data) {
+                             if (operation == Zontra::KV_SET)
+                                 apply(data, true);
+                             else if ((key & 0xFF000000) == kObjectSpace && m_view)
+                                 m_view->handleBoardSyncEvent(BoardSyncDelete, key & 0xFFFFFF,
+                                                              nullptr);
+                         });
+        QObject::connect(bridge, &ZoneFrameWrapper::signal_on_kv_sync_notify, &m_context,
+                         [this](const QMap<uint, QByteArray> &snapshot) {
+                             BoardEventHandler::setSynchronizationFinished(false);
+                             for (const QByteArray &data : snapshot)
+                                 apply(data, false);
+                             BoardEventHandler::setSynchronizationFinished(true);
+                         });
+    }
+
+    // Asks the room for a block of object ids and waits until the board may use it.
+    bool takeIdBlock()
+    {
+        const int before = blocks.size();
+        m_room.bridge()->RequestBoardObjectIdBlock();
+        return m_room.waitFor([&] { return blocks.size() > before; });
+    }
+
+    void releaseGrants()
+    {
+        holdGrants = false;
+        for (int z : qAsConst(heldGrants))
+            BoardGlobalData::getInstance()->updatePendingZObject(z);
+        heldGrants.clear();
+    }
+
+    bool holdGrants = false;
+    QList<int> heldGrants;
+    // Granted blocks as (first, last).
+    QList<QPair<uint, uint>> blocks;
+    // Records applied as live changes and from the snapshot.
+    int liveRecords = 0;
+    int snapshotRecords = 0;
+
+private:
+    void grant(uint type, uint first, uint count)
+    {
+        if (type != 0) {
+            if (holdGrants)
+                heldGrants.append(int(first));
+            else
+                BoardGlobalData::getInstance()->updatePendingZObject(int(first));
+            return;
+        }
+        const uint last = first + count - 1;
+        BoardTagSyncEvent tag;
+        tag.object_id = qint16(first);
+        tag.base = qint32(first);
+        tag.limit = qint32(last);
+        tag.creator_id = qint32(m_room.uid());
+        m_room.bridge()->KVSet(kObjectSpace | first, &tag);
+        BoardGlobalData::getInstance()->setObjectIdBaseLimitValue(int(first), int(last));
+        blocks.append({first, last});
+    }
+
+    void apply(const QByteArray &data, bool live)
+    {
+        const std::shared_ptr<BaseCmd> command = ConvertJsonToSyncCmd(data);
+        auto *event = dynamic_cast<BoardSyncEvent *>(command.get());
+        if (!event || !m_view || event->cw_id != m_view->getId())
+            return;
+        event->live_change = live;
+        ++(live ? liveRecords : snapshotRecords);
+        m_view->handleBoardSyncEvent(BoardSyncUpdate, 0, event);
+    }
+
+    Test::RoomFixture &m_room;
+    QPointer<BoardView> m_view;
+    QObject m_context;
+};
+
+std::unique_ptr<PlainBoardView> boardView()
+{
+    SetLocalViewSize(960, 540);
+    auto view = std::make_unique<PlainBoardView>(nullptr);
+    view->resize(960, 540);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    view->setId(kBoard);
+    QCoreApplication::processEvents();
+    return view;
+}
+
+void drag(QWidget *view, const QVector<QPoint> &points)
+{
+    QWindow *window = view->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, points.first());
+    for (int i = 1; i < points.size(); ++i)
+        QTest::mouseMove(window, points.at(i));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, points.last());
+}
+
+// Types text as an input method commits it, one character at a time.
+void type(QWidget *view, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(view, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(view, &release);
+    }
+}
+
+std::string json(const BaseCmd &command)
+{
+    return ConvertSyncCmdToJson(&command).toStdString();
+}
+
+// The key operations of one key a participant saw, in order: the record of a set, null
+// for a deletion.
+QList<std::shared_ptr<BaseCmd>> operationsOn(const Participant &participant, uint32_t key)
+{
+    QList<std::shared_ptr<BaseCmd>> operations;
+    for (const Participant::Event &event : participant.eventsOf("kv_op_notify")) {
+        if (event.b != key)
+            continue;
+        operations.append(event.a == Zontra::KV_SET
+                              ? ConvertJsonToSyncCmd(QByteArray::fromStdString(event.data))
+                              : nullptr);
+    }
+    return operations;
+}
+
+template<typename Record>
+std::shared_ptr<Record> lastRecord(const Participant &participant, uint32_t key)
+{
+    const auto operations = operationsOn(participant, key);
+    return operations.isEmpty() ? nullptr : std::dynamic_pointer_cast<Record>(operations.last());
+}
+
+// Waits for a record of the key that the condition accepts.
+template<typename Record>
+std::shared_ptr<Record> awaitRecord(Test::RoomFixture &room,
+                                    const Participant &participant,
+                                    uint32_t key,
+                                    const std::function<bool(const Record &)> &accept)
+{
+    std::shared_ptr<Record> found;
+    room.waitFor([&] {
+        found = lastRecord<Record>(participant, key);
+        return found && accept(*found);
+    });
+    return found && accept(*found) ? found : nullptr;
+}
+
+int deletionsOf(const Participant &participant, uint32_t key)
+{
+    const auto operations = operationsOn(participant, key);
+    return int(std::count(operations.begin(), operations.end(), nullptr));
+}
+
+BoardStickerObject *addSticker(BoardView *view, BoardStickerObject::StickerType type, QPointF at)
+{
+    BoardScene *scene = view->getScene();
+    BoardGlobalData *data = BoardGlobalData::getInstance();
+    auto *sticker =
+        new BoardStickerObject(type, castToColor(BoardColorPurple), scene->getObjectLayer());
+    sticker->setObjectId(data->newObjectId());
+    sticker->setCreatorId(quint32(data->getUserId()));
+    sticker->setPosition(at);
+    sticker->setSize(QSizeF(100, 100));
+    scene->addStickerElement(sticker);
+    return sticker;
+}
+
+BoardShapeSyncEvent shapeRecord(quint16 id, int kind, const QList<BoardShapePoint> &points)
+{
+    BoardShapeSyncEvent shape;
+    if (kind > BoardShapeDiamond)
+        shape.object_type = BoardShapeSyncEvent::kPolylineObjectType;
+    shape.cw_id = kBoard;
+    shape.object_id = qint16(id);
+    shape.creator_id = kStudent;
+    shape.z = 5;
+    shape.type = kind;
+    shape.width = 2;
+    shape.style = 2;
+    shape.color = BoardColorGreen;
+    shape.points = points;
+    return shape;
+}
+
+BoardTextSyncEvent textRecord(quint16 id, const QString &value, qint32 x, qint32 y)
+{
+    BoardTextSyncEvent text;
+    text.cw_id = kBoard;
+    text.object_id = qint16(id);
+    text.creator_id = kStudent;
+    text.z = 7;
+    text.pos_x = x;
+    text.pos_y = y;
+    text.value = value;
+    text.color = BoardColorRed;
+    text.font_size = 40;
+    return text;
+}
+
+BoardStickerSyncEvent stickerRecord(quint16 id, int color, qint32 x, qint32 y, qint16 side)
+{
+    BoardStickerSyncEvent sticker;
+    sticker.cw_id = kBoard;
+    sticker.object_id = qint16(id);
+    sticker.creator_id = kStudent;
+    sticker.z = 9;
+    sticker.type = BoardStickerObject::Heart;
+    sticker.color = qint8(color);
+    sticker.pos_x = x;
+    sticker.pos_y = y;
+    sticker.width = side;
+    sticker.height = side;
+    return sticker;
+}
+
+bool near(const QPointF &a, const QPointF &b, qreal tolerance = 0.5)
+{
+    return qAbs(a.x() - b.x()) <= tolerance && qAbs(a.y() - b.y()) <= tolerance;
+}
+
+} // namespace
+
+// Objects made, changed and removed on the local board reach the room as their records
+// (960 view pixels show 1920 layer units and 19200 standard units).
+void tst_BoardRoom::localObjectsReachTheRoom()
+{
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    BoardScene *scene = view->getScene();
+    const qint32 self = qint32(m_room.uid());
+    QSignalSpy added(scene, &BoardScene::elementAdded);
+    const auto lastAdded = [&] { return added.last().first().value<BoardStandardObject *>(); };
+
+    // A rectangle dragged out from (100, 100) to (300, 200) on the view.
+    BoardShapeFactory::setCurrentShape(BoardShapeRectangle);
+    BoardShapeFactory::width = 4;
+    BoardShapeFactory::style = 1;
+    BoardShapeFactory::color = castToColor(BoardColorGreen);
+    view->setAction(BoardActionShape);
+    drag(view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
+    auto *rectangle = qobject_cast<BoardRectangleShapeObject *>(lastAdded());
+    QVERIFY(rectangle);
+    const uint32_t rectangleKey = kObjectSpace | rectangle->getObjectId();
+    const auto shape = awaitRecord<BoardShapeSyncEvent>(
+        m_room, student, rectangleKey, [](const BoardShapeSyncEvent &) { return true; });
+    QVERIFY(shape);
+    QCOMPARE(int(shape->object_type), 3);
+    QCOMPARE(shape->cw_id, qint32(kBoard));
+    QCOMPARE(shape->creator_id, self);
+    QCOMPARE(quint16(shape->object_id), rectangle->getObjectId());
+    QVERIFY(shape->z > 0);
+    QCOMPARE(shape->z, rectangle->getZ());
+    QCOMPARE(shape->type, int(BoardShapeRectangle));
+    QCOMPARE(shape->width, 2); // the code of 4 pixels
+    QCOMPARE(shape->style, 1);
+    QCOMPARE(shape->color, int(BoardColorGreen));
+    QCOMPARE(shape->page, qint16(0));
+    QCOMPARE(shape->points.size(), 2);
+    QCOMPARE(shape->points.at(0).x, 2000);
+    QCOMPARE(shape->points.at(0).y, 2000);
+    QCOMPARE(shape->points.at(1).x, 6000);
+    QCOMPARE(shape->points.at(1).y, 4000);
+    // The store holds what the participant was told.
+    const auto stored = m_room.store();
+    QVERIFY(stored.count(rectangleKey));
+    QCOMPARE(QByteArray::fromStdString(stored.at(rectangleKey)), ConvertSyncCmdToJson(shape.get()));
+
+    // A text typed and confirmed, then edited.
+    view->setAction(BoardActionText);
+    drag(view.get(), {QPoint(400, 300)});
+    auto *text = qobject_cast<BoardTextObject *>(lastAdded());
+    QVERIFY(text);
+    type(view.get(), QStringLiteral("你好"));
+    drag(view.get(), {QPoint(900, 500)}); // only ends the editing
+    const uint32_t textKey = kObjectSpace | text->getObjectId();
+    auto textRecord = awaitRecord<BoardTextSyncEvent>(
+        m_room, student, textKey, [](const BoardTextSyncEvent &) { return true; });
+    QVERIFY(textRecord);
+    QCOMPARE(textRecord->value, QStringLiteral("你好"));
+    QCOMPARE(int(textRecord->color), int(castFromColor(text->getColor())));
+    QCOMPARE(int(textRecord->font_size), 50);
+    QCOMPARE(textRecord->width, qint16(0));
+    const QPointF textAt = text->transformFromScaled(text->getPosition()) * 20;
+    QVERIFY(near(QPointF(textRecord->pos_x, textRecord->pos_y), textAt, 1));
+    m_room.settle(); // the record's own return has been applied
+    text->setEditing(true);
+    QTest::keyClick(view.get(), Qt::Key_Backspace);
+    type(view.get(), QStringLiteral("们"));
+    scene->setFocusItem(nullptr);
+    QVERIFY(awaitRecord<BoardTextSyncEvent>(
+        m_room, student, textKey,
+        [](const BoardTextSyncEvent &record) { return record.value == QStringLiteral("你们"); }));
+
+    // A sticker, moved with the selection tool and then deleted.
+    view->setAction(BoardActionSelect);
+    BoardStickerObject *sticker = addSticker(view.get(), BoardStickerObject::Star, {400, 600});
+    const uint32_t stickerKey = kObjectSpace | sticker->getObjectId();
+    QVERIFY(awaitRecord<BoardStickerSyncEvent>(
+        m_room, student, stickerKey, [](const BoardStickerSyncEvent &record) {
+            // A star keeps its picture's 100:95 shape.
+            return record.pos_x == 4000 && record.pos_y == 6000 && record.width == 2100 &&
+                   record.height == 2000 && record.type == BoardStickerObject::Star &&
+                   record.color == BoardColorPurple;
+        }));
+    drag(view.get(), {QPoint(250, 350), QPoint(300, 380), QPoint(350, 400)});
+    QVERIFY(awaitRecord<BoardStickerSyncEvent>(
+        m_room, student, stickerKey, [](const BoardStickerSyncEvent &record) {
+            return record.pos_x == 6000 && record.pos_y == 7000;
+        }));
+    m_room.settle();
+    QVERIFY(sticker->isSelected());
+    QKeyEvent del(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(scene, &del);
+    QVERIFY(m_room.waitFor([&] { return deletionsOf(student, stickerKey) == 1; }));
+    QVERIFY(!m_room.store().count(stickerKey));
+
+    // A picture from the drive: announced at once, sized once it is loaded, then turned.
+    const QString url = m_room.baseUrl() + QStringLiteral("cdn/drive/欢迎.png");
+    QCOMPARE(view->addPicture(url), 0);
+    auto *picture = qobject_cast<BoardPictureObject *>(lastAdded());
+    QVERIFY(picture);
+    const uint32_t pictureKey = kObjectSpace | picture->getObjectId();
+    const auto sized = awaitRecord<BoardPictureSyncEvent>(
+        m_room, student, pictureKey,
+        [](const BoardPictureSyncEvent &record) { return record.width > 0; });
+    QVERIFY(sized);
+    QCOMPARE(sized->path, url);
+    QVERIFY(qAbs(sized->width - picture->getSize().width() * 20) <= 20);
+    QCOMPARE(sized->angle, 0);
+    m_room.settle();
+    picture->rotateClockwise();
+    QVERIFY(awaitRecord<BoardPictureSyncEvent>(
+        m_room, student, pictureKey, [&](const BoardPictureSyncEvent &record) {
+            return record.angle == 90 && record.width == sized->height;
+        }));
+
+    // Every key the board wrote is one of its objects' or the block's tag.
+    const std::set<uint32_t> expected = {rectangleKey, textKey, pictureKey,
+                                         kObjectSpace | classroom.blocks.first().first};
+    std::set<uint32_t> objectKeys;
+    for (const auto &entry : m_room.store()) {
+        if ((entry.first & 0xFF000000) == kObjectSpace)
+            objectKeys.insert(entry.first);
+    }
+    QCOMPARE(objectKeys, expected);
+}
+
+// Records a participant writes become local objects; later records change them, a
+// deletion removes them without being sent back.
+void tst_BoardRoom::participantsObjectsAppearLocally()
+{
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    BoardEventHandler *handler = view->getEventHandler();
+    BoardScene *scene = view->getScene();
+
+    BoardPictureSyncEvent pictureRecord;
+    pictureRecord.cw_id = kBoard;
+    pictureRecord.object_id = 30005;
+    pictureRecord.creator_id = kStudent;
+    pictureRecord.pos_x = 9600;
+    pictureRecord.pos_y = 5400;
+    pictureRecord.width = 4000;
+    pictureRecord.height = 2000;
+    pictureRecord.angle = 90;
+    pictureRecord.path = m_room.baseUrl() + QStringLiteral("cdn/drive/欢迎.png");
+    BoardTagSyncEvent tag;
+    tag.cw_id = kBoard;
+    tag.object_id = 30007;
+    student.kvSet(kObjectSpace | 30001,
+                  json(textRecord(30001, QStringLiteral("早上好"), 4000, 2000)));
+    student.kvSet(kObjectSpace | 30002, json(shapeRecord(30002, BoardShapeRectangle,
+                                                         {{0, 2000, 2000}, {0, 6000, 4000}})));
+    student.kvSet(kObjectSpace | 30003,
+                  json(shapeRecord(30003, BoardShapeOpenPolyline,
+                                   {{0, 1000, 1000}, {0, 3000, 2000}, {1, 2000, 500}})));
+    student.kvSet(kObjectSpace | 30004,
+                  json(stickerRecord(30004, BoardColorPurple, 1000, 1000, 2000)));
+    student.kvSet(kObjectSpace | 30005, json(pictureRecord));
+    student.kvSet(kObjectSpace | 30006, json(shapeRecord(30006, 9, {{0, 0, 0}, {0, 10, 10}})));
+    student.kvSet(kObjectSpace | 30007, json(tag));
+    QVERIFY(m_room.waitFor([&] { return classroom.liveRecords == 7; }));
+    QCOMPARE(handler->getObjectCount(), 5); // no unknown shape, no tag
+
+    auto *text = qobject_cast<BoardTextObject *>(handler->getObject(30001));
+    QVERIFY(text && text->scene() == scene);
+    QCOMPARE(text->getText(), QStringLiteral("早上好"));
+    QCOMPARE(text->getColor(), castToColor(BoardColorRed));
+    QCOMPARE(text->getFontSize(), 40);
+    QCOMPARE(text->getZ(), 7);
+    QCOMPARE(text->getCreatorId(), kStudent);
+    QVERIFY(near(text->getPosition(), QPointF(400, 200)));
+    auto *rectangle = qobject_cast<BoardRectangleShapeObject *>(handler->getObject(30002));
+    QVERIFY(rectangle);
+    QCOMPARE(rectangle->getPoints(), (QVector<QPointF>{QPointF(200, 200), QPointF(600, 400)}));
+    QCOMPARE(rectangle->getBorderWidth(), 4);
+    QCOMPARE(rectangle->getBorderStyle(), 2);
+    QCOMPARE(rectangle->getBorderColor(), castToColor(BoardColorGreen));
+    auto *polyline = qobject_cast<BoardPolylineShapeObject *>(handler->getObject(30003));
+    QVERIFY(polyline && !polyline->isClosed());
+    // The last point lies on the second page, 540 pixels further down.
+    QCOMPARE(polyline->getPoints(),
+             (QVector<QPointF>{QPointF(100, 100), QPointF(300, 200), QPointF(200, 1080 + 50)}));
+    auto *sticker = qobject_cast<BoardStickerObject *>(handler->getObject(30004));
+    QVERIFY(sticker && sticker->hasPicture());
+    QCOMPARE(sticker->getType(), int(BoardStickerObject::Heart));
+    QCOMPARE(sticker->getColor(), castToColor(BoardColorPurple));
+    QVERIFY(near(sticker->pos(), QPointF(100, 100)));
+    QCOMPARE(sticker->getSize(), QSizeF(120, 100)); // a heart is 6:5
+    auto *picture = qobject_cast<BoardPictureObject *>(handler->getObject(30005));
+    QVERIFY(picture && picture->isVisible());
+    QCOMPARE(picture->getCloudPath(), pictureRecord.path);
+    QCOMPARE(picture->getAngle(), 90);
+    QCOMPARE(picture->getSize(), QSizeF(200, 100));
+    QVERIFY(near(picture->pos(), QPointF(960, 540)));
+    QTRY_VERIFY_WITH_TIMEOUT(picture->isOk(), 10000);
+
+    // A later sticker record with another colour moves and sizes it, its colour stays.
+    student.kvSet(kObjectSpace | 30004,
+                  json(stickerRecord(30004, BoardColorRed, 4000, 2000, 4000)));
+    QVERIFY(m_room.waitFor([&] { return near(sticker->pos(), QPointF(400, 200)); }));
+    QCOMPARE(handler->getObject(30004), sticker);
+    QCOMPARE(sticker->getColor(), castToColor(BoardColorPurple));
+    QCOMPARE(sticker->getSize(), QSizeF(240, 200));
+
+    const QImage image = view->grab().toImage();
+    QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+    QVERIFY(image.save(QStringLiteral(LS_GRAB_DIR "/board-synced-objects.png")));
+
+    // The participant deletes the text: it leaves the board, and its key is not deleted
+    // a second time.
+    QPointer<BoardTextObject> gone = text;
+    student.kvDelete(kObjectSpace | 30001);
+    QVERIFY(m_room.waitFor([&] { return !handler->getObject(30001); }));
+    QVERIFY(!gone || !gone->scene());
+    m_room.settle();
+    QCOMPARE(deletionsOf(student, kObjectSpace | 30001), 1);
+    // A deletion of an id the board does not know changes nothing.
+    student.kvDelete(kObjectSpace | 31000);
+    m_room.settle();
+    QCOMPARE(handler->getObjectCount(), 4);
+    QCOMPARE(deletionsOf(student, kObjectSpace | 31000), 1);
+    QVERIFY(m_room.store().count(kObjectSpace | 30002));
+}
+
+// Object ids are 16 bits wide; an id of another object's class replaces that object.
+void tst_BoardRoom::objectIdsAndReplacedObjects()
+{
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    BoardEventHandler *handler = view->getEventHandler();
+    QCOMPARE(BoardEventSender::makeObjectKey(40000), 0x64009C40u);
+
+    // A record under id 40000 finds its object again.
+    student.kvSet(0x64009C40, json(stickerRecord(40000, BoardColorRed, 1000, 1000, 2000)));
+    QVERIFY(m_room.waitFor([&] { return handler->getObject(40000) != nullptr; }));
+    BoardStandardObject *sticker = handler->getObject(40000);
+    QCOMPARE(sticker->getObjectId(), quint16(40000));
+    student.kvSet(0x64009C40, json(stickerRecord(40000, BoardColorRed, 2000, 1000, 2000)));
+    QVERIFY(m_room.waitFor([&] { return near(sticker->pos(), QPointF(200, 100)); }));
+    QCOMPARE(handler->getObject(40000), sticker);
+    QCOMPARE(handler->getObjectCount(), 1);
+    // The teacher moves it: the record goes under the same key.
+    sticker->setPosition(QPointF(600, 400));
+    emit sticker->modified();
+    QVERIFY(awaitRecord<BoardStickerSyncEvent>(
+        m_room, student, 0x64009C40, [](const BoardStickerSyncEvent &record) {
+            return quint16(record.object_id) == 40000 && record.pos_x == 6000 &&
+                   record.creator_id == qint32(kStudent);
+        }));
+
+    // A text under the sticker's id takes its place; the sticker leaves the board.
+    QPointer<BoardStandardObject> old = sticker;
+    student.kvSet(0x64009C40, json(textRecord(40000, QStringLiteral("换了"), 2000, 2000)));
+    QVERIFY(
+        m_room.waitFor([&] { return qobject_cast<BoardTextObject *>(handler->getObject(40000)); }));
+    QVERIFY(!old || !old->scene());
+    QCOMPARE(handler->getObjectCount(), 1);
+    // So does a shape of another kind.
+    student.kvSet(0x64009C40,
+                  json(shapeRecord(40000, BoardShapeLine, {{0, 1000, 1000}, {0, 3000, 1000}})));
+    QVERIFY(m_room.waitFor(
+        [&] { return qobject_cast<BoardShapeObject *>(handler->getObject(40000)); }));
+    old = handler->getObject(40000);
+    student.kvSet(0x64009C40,
+                  json(shapeRecord(40000, BoardShapeCircle, {{0, 1000, 1000}, {0, 3000, 3000}})));
+    QVERIFY(m_room.waitFor([&] {
+        auto *shape = qobject_cast<BoardShapeObject *>(handler->getObject(40000));
+        return shape && shape->getType() == BoardShapeCircle;
+    }));
+    QVERIFY(!old || !old->scene());
+    QCOMPARE(handler->getObjectCount(), 1);
+    QCOMPARE(deletionsOf(student, 0x64009C40), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!old);
+}
+
+// Z-order values are handed out in the order they were asked for; a text waits for its
+// value before anything of it is sent.
+void tst_BoardRoom::zOrderGrantsInRequestOrder()
+{
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    classroom.holdGrants = true;
+    Zontra::Test::setNextAtomicId(m_room.roomId(), 1, 500);
+
+    view->setAction(BoardActionText);
+    QSignalSpy added(view->getScene(), &BoardScene::elementAdded);
+    drag(view.get(), {QPoint(400, 300)});
+    auto *text =
+        qobject_cast<BoardTextObject *>(added.last().first().value<BoardStandardObject *>());
+    QVERIFY(text);
+    type(view.get(), QStringLiteral("甲"));
+    view->getScene()->setFocusItem(nullptr);
+    BoardStickerObject *dropped = addSticker(view.get(), BoardStickerObject::Star, {100, 100});
+    BoardStickerObject *kept = addSticker(view.get(), BoardStickerObject::Cloud, {500, 100});
+    QVERIFY(m_room.waitFor([&] { return classroom.heldGrants.size() == 3; }));
+    QCOMPARE(classroom.heldGrants, (QList<int>{500, 501, 502}));
+
+    // Nothing of the text went out, not even after a change.
+    text->setEditing(true);
+    type(view.get(), QStringLiteral("乙"));
+    view->getScene()->setFocusItem(nullptr);
+    m_room.settle();
+    const uint32_t textKey = kObjectSpace | text->getObjectId();
+    QVERIFY(operationsOn(student, textKey).isEmpty());
+
+    // The second object is deleted before its value comes: the next one waiting gets it.
+    const uint32_t keptKey = kObjectSpace | kept->getObjectId();
+    const uint32_t droppedKey = kObjectSpace | dropped->getObjectId();
+    dropped->processRemoving();
+    classroom.releaseGrants();
+    QCOMPARE(text->getZ(), 500);
+    QCOMPARE(kept->getZ(), 501);
+    const auto textRecord = awaitRecord<BoardTextSyncEvent>(
+        m_room, student, textKey, [](const BoardTextSyncEvent &record) { return record.z == 500; });
+    QVERIFY(textRecord);
+    QCOMPARE(textRecord->value, QStringLiteral("甲乙"));
+    QVERIFY(awaitRecord<BoardStickerSyncEvent>(
+        m_room, student, keptKey,
+        [](const BoardStickerSyncEvent &record) { return record.z == 501; }));
+    m_room.settle();
+    QCOMPARE(operationsOn(student, textKey).size(), 1);
+    // The deleted sticker never had a record; only its key's deletion went out.
+    QCOMPARE(operationsOn(student, droppedKey).size(), 1);
+    QCOMPARE(deletionsOf(student, droppedKey), 1);
+
+    // A value that comes after its board is gone finds nobody waiting.
+    classroom.holdGrants = true;
+    addSticker(view.get(), BoardStickerObject::Heart, {700, 100});
+    QVERIFY(m_room.waitFor([&] { return classroom.heldGrants.size() == 1; }));
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    classroom.releaseGrants();
+}
+
+// A client that enters a room whose store holds objects rebuilds all of them from the
+// snapshot.
+void tst_BoardRoom::lateJoinerRebuildsObjects()
+{
+    m_room.frame()->leave_room();
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    student.kvSet(kObjectSpace | 30001,
+                  json(textRecord(30001, QStringLiteral("在吗"), 4000, 2000)));
+    student.kvSet(kObjectSpace | 30002,
+                  json(shapeRecord(30002, BoardShapeArrow, {{0, 2000, 2000}, {0, 6000, 4000}})));
+    student.kvSet(kObjectSpace | 30003,
+                  json(stickerRecord(30003, BoardColorBlue, 1000, 1000, 2000)));
+    // Another board's object, and one the participant removed again.
+    BoardTextSyncEvent elsewhere = textRecord(30004, QStringLiteral("别处"), 0, 0);
+    elsewhere.cw_id = 2;
+    student.kvSet(kObjectSpace | 30004, json(elsewhere));
+    student.kvSet(kObjectSpace | 30005, json(stickerRecord(30005, BoardColorRed, 0, 0, 1000)));
+    student.kvDelete(kObjectSpace | 30005);
+    m_room.settle();
+
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(m_room.enter(9));
+    QCOMPARE(classroom.snapshotRecords, 3);
+    QVERIFY(BoardEventHandler::isSynchronizationFinished());
+    BoardEventHandler *handler = view->getEventHandler();
+    QCOMPARE(handler->getObjectCount(), 3);
+    auto *text = qobject_cast<BoardTextObject *>(handler->getObject(30001));
+    QVERIFY(text);
+    QCOMPARE(text->getText(), QStringLiteral("在吗"));
+    auto *arrow = qobject_cast<BoardShapeObject *>(handler->getObject(30002));
+    QVERIFY(arrow && arrow->getType() == BoardShapeArrow);
+    QCOMPARE(arrow->getPoints(), (QVector<QPointF>{QPointF(200, 200), QPointF(600, 400)}));
+    auto *sticker = qobject_cast<BoardStickerObject *>(handler->getObject(30003));
+    QVERIFY(sticker && sticker->getColor() == castToColor(BoardColorBlue));
+    // Rebuilding wrote nothing.
+    m_room.settle();
+    for (const Participant::Event &event : student.eventsOf("kv_op_notify"))
+        QVERIFY(event.b >= (kObjectSpace | 30001) && event.b <= (kObjectSpace | 30005));
+}
+
+// Clearing a board deletes the keys of its objects and of nothing else; the deletions
+// coming back take the objects off the board.
+void tst_BoardRoom::clearDeletesTheBoardsKeys()
+{
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    BoardEventHandler *handler = view->getEventHandler();
+    student.kvSet(kObjectSpace | 30001, json(textRecord(30001, QStringLiteral("一"), 4000, 2000)));
+    student.kvSet(kObjectSpace | 30002, json(stickerRecord(30002, BoardColorRed, 0, 0, 1000)));
+    BoardTextSyncEvent elsewhere = textRecord(30003, QStringLiteral("别处"), 0, 0);
+    elsewhere.cw_id = 2;
+    student.kvSet(kObjectSpace | 30003, json(elsewhere));
+    BoardStickerObject *local = addSticker(view.get(), BoardStickerObject::Star, {400, 400});
+    const uint32_t localKey = kObjectSpace | local->getObjectId();
+    QVERIFY(m_room.waitFor([&] { return m_room.store().count(localKey) == 1; }));
+    QCOMPARE(handler->getObjectCount(), 3);
+    const auto deletions = [&] {
+        int count = 0;
+        for (const Participant::Event &event : student.eventsOf("kv_op_notify"))
+            count += event.a == Zontra::KV_DELETE ? 1 : 0;
+        return count;
+    };
+
+    view->handleBoardSyncEvent(BoardSyncClear, 0, nullptr);
+    QVERIFY(m_room.waitFor([&] { return handler->getObjectCount() == 0; }));
+    m_room.settle();
+    QCOMPARE(deletions(), 3);
+    for (uint32_t key : {kObjectSpace | 30001, kObjectSpace | 30002, localKey})
+        QCOMPARE(deletionsOf(student, key), 1);
+    const auto stored = m_room.store();
+    QVERIFY(stored.count(kObjectSpace | 30003));
+    QVERIFY(stored.count(kObjectSpace | classroom.blocks.first().first));
+    QVERIFY(!stored.count(localKey));
+}
+
+// Objects made across the end of an id block go under keys of the next block, and no
+// key already in the store is written over.
+void tst_BoardRoom::objectsAcrossTheEndOfAnIdBlock()
+{
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    // The participant's own objects near the bottom of the id space.
+    for (quint16 id = 1; id <= 20; ++id)
+        student.kvSet(kObjectSpace | id, json(stickerRecord(id, BoardColorRed, 0, 0, 1000)));
+    m_room.settle();
+    const auto before = m_room.store();
+
+    // The client's block ends at the last id there is; most of it is used up.
+    Zontra::Test::setNextAtomicId(m_room.roomId(), 0, 65535 - 5000 + 1);
+    QVERIFY(classroom.takeIdBlock());
+    QCOMPARE(classroom.blocks.first(), qMakePair(60536u, 65535u));
+    BoardGlobalData *data = BoardGlobalData::getInstance();
+    for (int i = 0; i < 4990; ++i)
+        QVERIFY(data->newObjectId() != 0);
+
+    view->setAction(BoardActionShape);
+    BoardShapeFactory::setCurrentShape(BoardShapeCircle);
+    QList<quint16> ids;
+    QSignalSpy added(view->getScene(), &BoardScene::elementAdded);
+    for (int i = 0; i < 12; ++i) {
+        const int x = 40 + (i % 6) * 150;
+        const int y = 60 + (i / 6) * 200;
+        drag(view.get(), {QPoint(x, y), QPoint(x + 60, y + 60), QPoint(x + 100, y + 100)});
+        ids.append(added.last().first().value<BoardStandardObject *>()->getObjectId());
+        m_room.settle();
+    }
+    QCOMPARE(classroom.blocks.size(), 2);
+    const auto next = classroom.blocks.last();
+    QVERIFY(m_room.waitFor([&] {
+        for (quint16 id : qAsConst(ids)) {
+            if (!lastRecord<BoardShapeSyncEvent>(student, kObjectSpace | id))
+                return false;
+        }
+        return true;
+    }));
+    std::set<quint16> distinct(ids.begin(), ids.end());
+    QCOMPARE(int(distinct.size()), ids.size());
+    int inNext = 0;
+    for (quint16 id : qAsConst(ids)) {
+        const bool inFirst = id > 60536;
+        const bool inSecond = id > next.first && id <= next.second;
+        QVERIFY2(inFirst || inSecond, qPrintable(QString::number(id)));
+        QVERIFY2(!before.count(kObjectSpace | id), qPrintable(QString::number(id)));
+        inNext += inSecond ? 1 : 0;
+    }
+    QVERIFY(inNext > 0);
+    QCOMPARE(ids.first(), quint16(65527));
+    // The participant's objects are as it wrote them.
+    const auto after = m_room.store();
+    for (quint16 id = 1; id <= 20; ++id)
+        QCOMPARE(after.at(kObjectSpace | id), before.at(kObjectSpace | id));
+}
