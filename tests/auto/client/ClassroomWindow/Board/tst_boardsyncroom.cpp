@@ -2,6 +2,7 @@
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardPolylineShapeObject.h"
 #include "ClassroomWindow/Board/BoardRectangleShapeObject.h"
+#include "ClassroomWindow/Board/BoardRectangularBoundingBox.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardShapeFactory.h"
 #include "ClassroomWindow/Board/BoardStickerObject.h"
@@ -320,6 +321,26 @@ void tst_BoardRoom::localObjectsReachTheRoom()
     const auto stored = m_room.store();
     QVERIFY(stored.count(rectangleKey));
     QCOMPARE(QByteArray::fromStdString(stored.at(rectangleKey)), ConvertSyncCmdToJson(shape.get()));
+
+    // Selected at its border and resized by its bottom-right point: the first corner
+    // stays, the shape keeps its proportions.
+    m_room.settle();
+    view->setAction(BoardActionSelect);
+    drag(view.get(), {QPoint(100, 150)});
+    auto *box = qobject_cast<BoardRectangularBoundingBox *>(rectangle->getBoundingBox());
+    QVERIFY(box && box->isAdjustable());
+    const QPoint handle =
+        rectangle->transformFromScaled(rectangle->pos() + box->getRect().bottomRight()).toPoint();
+    drag(view.get(), {handle, handle + QPoint(50, 20), handle + QPoint(100, 60)});
+    const auto resized = awaitRecord<BoardShapeSyncEvent>(
+        m_room, student, rectangleKey,
+        [](const BoardShapeSyncEvent &record) { return record.points.at(1).y > 4500; });
+    QVERIFY(resized);
+    QVERIFY(qAbs(resized->points.at(0).x - 2000) <= 20 &&
+            qAbs(resized->points.at(0).y - 2000) <= 20);
+    const qreal ratio = qreal(resized->points.at(1).x - resized->points.at(0).x) /
+                        (resized->points.at(1).y - resized->points.at(0).y);
+    QVERIFY2(qAbs(ratio - 2.0) < 0.1, qPrintable(QString::number(ratio)));
 
     // A text typed and confirmed, then edited.
     view->setAction(BoardActionText);
