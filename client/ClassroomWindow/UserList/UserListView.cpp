@@ -1,0 +1,7 @@
+#include "UserListView.h"
+
+namespace LS {
+
+UserListView::UserListView(QWidget *parent) : ShadowDlg(parent) {}
+
+} // namespace LS
