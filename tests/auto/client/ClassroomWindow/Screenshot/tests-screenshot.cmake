@@ -1,0 +1,8 @@
+# The screenshot tool on an X display whose screen it grabs.
+add_ls_test(tst_screenshot
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_screenshot.cpp
+    LIBS ls_client
+    LABELS display
+    WRAPPER ${LS_DISPLAY_WRAPPER})
+target_include_directories(tst_screenshot PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../Common)
+target_compile_definitions(tst_screenshot PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
