@@ -112,6 +112,7 @@ private slots:
     void magnifierFlips();
     void magnifierNearEdgesAndColour();
     void grabOverlay();
+    void deviceRatioTwo();
 
 private:
     OEScreenshot *openOverlay();
@@ -123,7 +124,9 @@ private:
 void tst_Screenshot::initTestCase()
 {
     LS::Test::applySkin();
-    QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), kScreen);
+    // A second run scales the screen by 2 (see deviceRatioTwo).
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    QCOMPARE(screen->geometry().size() * screen->devicePixelRatio(), kScreen);
 }
 
 void tst_Screenshot::init()
@@ -464,6 +467,35 @@ void tst_Screenshot::grabOverlay()
     for (const char *name : {"ScreenShareStartBtn", "ScreenShareCancelBtn"})
         QVERIFY(overlay->rect().contains(button(overlay, name)->geometry()));
     QVERIFY(overlay->rect().contains(overlay->sizeLabel()->geometry()));
+}
+
+// Run on its own with the screen scaled by 2: the picture has the selection's device pixels.
+void tst_Screenshot::deviceRatioTwo()
+{
+    if (QGuiApplication::primaryScreen()->devicePixelRatio() != 2)
+        QSKIP("needs a screen scaled by 2");
+    OEScreenshot *overlay = openOverlay();
+    QVERIFY(overlay);
+    QCOMPARE(overlay->geometry().size(), kScreen / 2);
+    // The magnifier reads device pixels too.
+    send(overlay, QEvent::MouseMove, QPoint(200, 400), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(overlay->amplifier()->colourText(), QStringLiteral("RGB:(255,0,0)"));
+    send(overlay, QEvent::MouseMove, QPoint(450, 400), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(overlay->amplifier()->colourText(), QStringLiteral("RGB:(0,0,255)"));
+
+    // Half on the red block, half on the blue one.
+    QSignalSpy shots(overlay, &OEScreenshot::gotScreenshot);
+    dragOut(overlay, QPoint(300, 350), QPoint(500, 450));
+    QCOMPARE(overlay->selection()->geometry(), QRect(300, 350, 200, 100));
+    QCOMPARE(overlay->selection()->pictureRect(), QRect(600, 700, 400, 200));
+    QTest::mouseClick(button(overlay, "ScreenShareStartBtn"), Qt::LeftButton);
+    QCOMPARE(shots.count(), 1);
+    const QImage shot = shots.first().first().value<QPixmap>().toImage();
+    QCOMPARE(shot.size(), QSize(400, 200));
+    QCOMPARE(shot.pixelColor(0, 0), QColor(Qt::red));
+    QCOMPARE(shot.pixelColor(199, 199), QColor(Qt::red));
+    QCOMPARE(shot.pixelColor(200, 0), QColor(Qt::blue));
+    QCOMPARE(shot.pixelColor(399, 199), QColor(Qt::blue));
 }
 
 QTEST_MAIN(tst_Screenshot)
