@@ -935,9 +935,12 @@ void tst_RankingGifts::presenceAndReminders()
     QTRY_COMPARE(controller.manager->item(10002)->itemState(), Item::ItemRemindable);
     QCOMPARE(stateText(dialog, 10004), QString("选择礼物中"));
     const QList<RecordedRequest> tips = requestsTo(kTipsPath);
+    // Two clients, two connections: the service may see them in either order.
+    QSet<QJsonArray> reminded;
+    for (const RecordedRequest &request : tips)
+        reminded << bodyOf(request).value("stu_uids").toArray();
     QCOMPARE(tips.size(), 2);
-    QCOMPARE(bodyOf(tips[0]).value("stu_uids").toArray(), QJsonArray{10002});
-    QCOMPARE(bodyOf(tips[1]).value("stu_uids").toArray(), QJsonArray{10004});
+    QCOMPARE(reminded, (QSet<QJsonArray>{QJsonArray{10002}, QJsonArray{10004}}));
     QVERIFY(toastTexts(dialog).isEmpty()); // a failed reminder shows no toast
 
     // Nobody left: the empty picture and text, and no button.
