@@ -152,17 +152,22 @@ void GadgetsView::onAboutToDestroy()
 
 void GadgetsView::onDragging(int x, int y)
 {
-    const QWidget *parent = parentWidget();
+    moveWithinParent(this, x, y);
+}
+
+void GadgetsView::moveWithinParent(QWidget *window, int x, int y)
+{
+    const QWidget *parent = window->parentWidget();
     if (!parent)
         return;
-    QPoint target = pos();
+    QPoint target = window->pos();
     const int newX = target.x() + x;
-    if (newX >= 0 && newX + width() <= parent->width())
+    if (newX >= 0 && newX + window->width() <= parent->width())
         target.setX(newX);
     const int newY = target.y() + y;
-    if (newY >= 0 && newY + height() <= parent->height())
+    if (newY >= 0 && newY + window->height() <= parent->height())
         target.setY(newY);
-    move(target);
+    window->move(target);
 }
 
 void GadgetsView::onDragBegun(int, int)

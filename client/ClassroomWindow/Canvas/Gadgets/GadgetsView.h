@@ -46,6 +46,10 @@ public:
     // False when the press moved the window too far to count as a click.
     bool isValidClicking() const;
 
+    // Moves a dragged window by the offset along each axis on which it stays inside its
+    // parent.
+    static void moveWithinParent(QWidget *window, int x, int y);
+
 signals:
     void shown();
     void closed();
