@@ -493,19 +493,32 @@ void tst_AnswerSheet::lateTeacherTakesTheNextBoardId()
     QVERIFY(classroom.show());
     QVERIFY(m_room.enter(9));
     Participant &student = m_room.participant(kXiaoming, 6, "小明");
+    m_room.participant(kXiaohong, 6, "小红");
     m_room.settle();
     // The kept board key shows no sheet.
     QVERIFY(!classroom.sheet);
 
     AnswerSheetView *sheet = classroom.open();
     QVERIFY(sheet);
-    QVERIFY(clickButton(classroom.panel(), "startButton"));
+    AnswerSheetMainView *panel = classroom.panel();
+    QVERIFY(clickButton(panel, "startButton"));
     QCOMPARE(sheet->getBoardId(), 1001);
+    // The second name chosen before the room has returned the start's keys: the returns
+    // refill the list and turn back to page 0 on the way, and the sheet ends on page 1.
+    clickRow(panel, 1);
     QVERIFY(m_room.waitFor([&] {
-        const auto board = std::dynamic_pointer_cast<AnswerSheetBoardCmd>(
-            ConvertJsonToSyncCmd(QByteArray::fromStdString(m_room.store()[Key::AnswerSheetBoard])));
-        return board && board->boardId == 1001 && lastAction(student);
+        const auto action = lastAction(student);
+        return action && action->page == 1;
     }));
+    m_room.settle();
+    const auto board = std::dynamic_pointer_cast<AnswerSheetBoardCmd>(
+        ConvertJsonToSyncCmd(QByteArray::fromStdString(m_room.store()[Key::AnswerSheetBoard])));
+    QVERIFY(board);
+    QCOMPARE(board->boardId, 1001);
+    QCOMPARE(classroom.board()->page(), 1);
+    QQuickItem *list = sceneItem(panel, "userListView");
+    QCOMPARE(list->property("count").toInt(), 2);
+    QCOMPARE(list->property("currentIndex").toInt(), 1);
 }
 
 // Start, page changes, check and finish as the participants see them, in the room's order.
@@ -713,6 +726,9 @@ void tst_AnswerSheet::closingAnIdleSheetWritesNothing()
     QImage image;
     QVERIFY(saveGrab(&classroom.window, QStringLiteral("answer-sheet-teacher-idle.png"), &image));
     QVERIFY(classroom.label().isEmpty());
+    AnswerSheetView empty(nullptr);
+    empty.setBoardId(1000);
+    QCOMPARE(empty.getBoardId(), -1);
     auto *list = qobject_cast<QQuickItem *>(sceneItem(panel, "userListView"));
     QCOMPARE(list->property("count").toInt(), 14);
     QVERIFY(list->property("contentHeight").toReal() > list->height());
@@ -722,6 +738,16 @@ void tst_AnswerSheet::closingAnIdleSheetWritesNothing()
     QVERIFY(qGray(image.pixel(bar + QPoint(-8, 0))) > 240);
     clickRow(panel, 0);
     QCOMPARE(sceneItem(panel, "userListView")->property("currentIndex").toInt(), -1);
+    emit panel->userChanged(1); // a name chosen by other means changes nothing either
+    QVERIFY(!sheet->isUsing());
+
+    // Dragged by its drag area, as far as the window lets it go.
+    const QPoint before = panel->pos();
+    QQuickItem *drag = sceneItem(panel, "drag");
+    QVERIFY(QMetaObject::invokeMethod(drag, "dragging", Q_ARG(int, -30), Q_ARG(int, 12)));
+    QCOMPARE(panel->pos(), before + QPoint(-30, 12));
+    QVERIFY(QMetaObject::invokeMethod(drag, "dragging", Q_ARG(int, 5000), Q_ARG(int, -4)));
+    QCOMPARE(panel->pos(), before + QPoint(-30, 8));
     QVERIFY(clickButton(panel, "closeButton"));
     QVERIFY(m_room.waitFor([&] { return !sheet && !panel; }));
     m_room.settle();
@@ -801,10 +827,16 @@ void tst_AnswerSheet::studentFollowsTheTeacher()
 
     QCOMPARE(teacher.kvSet(Key::AnswerSheetUserKey(0), json(userRecord(kXiaohong, 0))), 0);
     QCOMPARE(teacher.kvSet(Key::AnswerSheetUserKey(1), json(userRecord(self, 1))), 0);
+    // A student who has left by now: no name.
+    QCOMPARE(teacher.kvSet(Key::AnswerSheetUserKey(2), json(userRecord(kAbsent, 2))), 0);
     QCOMPARE(teacher.kvSet(Key::AnswerSheetBoard, json(boardRecord(1000))), 0);
     QVERIFY(m_room.waitFor([&] { return classroom.board() != nullptr; }));
     AnswerSheetView *sheet = classroom.sheet;
     QCOMPARE(sheet->getIdentity(), ASStudent);
+    QCOMPARE(sheet->getBoardId(), 1000);
+    QCOMPARE(classroom.board()->pages(), 3);
+    // A board once made stays.
+    sheet->setBoardId(1001);
     QCOMPARE(sheet->getBoardId(), 1000);
     // Idle until the action key: no mask, the courseware below stays usable.
     QVERIFY(!sheet->isUsing());
@@ -850,10 +882,18 @@ void tst_AnswerSheet::studentFollowsTheTeacher()
     QCOMPARE(teacher.kvSet(Key::AnswerSheetAction, json(actionRecord(1, 2))), 0);
     QVERIFY(m_room.waitFor([&] { return board->page() == 1; }));
     QVERIFY(!shown(board, unit));
+    Zontra::UserInfo me;
+    QVERIFY(bridge()->GetUserInfo(self, me));
+    QCOMPARE(classroom.label(),
+             text("IDS_ANSWER_SHEET_NAME_TIP").arg(QString::fromStdString(me.name)));
+    QCOMPARE(teacher.kvSet(Key::AnswerSheetAction, json(actionRecord(2, 2))), 0);
+    QVERIFY(m_room.waitFor([&] { return board->page() == 2; }));
+    QCOMPARE(classroom.label(), text("IDS_ANSWER_SHEET_PLACEHOLDER_TIP"));
 
     // Finished: the action key's deletion removes the sheet; the board key stays.
     QCOMPARE(teacher.kvDelete(Key::AnswerSheetUserKey(0)), 0);
     QCOMPARE(teacher.kvDelete(Key::AnswerSheetUserKey(1)), 0);
+    QCOMPARE(teacher.kvDelete(Key::AnswerSheetUserKey(2)), 0);
     QCOMPARE(teacher.kvDelete(Key::AnswerSheetAction), 0);
     QVERIFY(m_room.waitFor([&] { return !classroom.sheet; }));
     QVERIFY(m_room.store().count(Key::AnswerSheetBoard));
@@ -876,6 +916,8 @@ void tst_AnswerSheet::lateStudentRestoresTheSheet()
         teacher.kvSet(Key::BoardObjectKey(12), json(sticker(1003, 0, 12, kXiaohong)));
         // Another board's object is not the sheet's.
         teacher.kvSet(Key::BoardObjectKey(13), json(sticker(5, 0, 13, kTeacher)));
+        xiaohong.sendGraph(true, wire(stroke(1003, 0, 2).bytes()));
+        teacher.sendGraph(true, wire(stroke(1003, 1, 3).bytes()));
     }
     ClassroomStandIn classroom(m_room);
     QVERIFY(classroom.show());
@@ -895,6 +937,17 @@ void tst_AnswerSheet::lateStudentRestoresTheSheet()
     QVERIFY(!handler->getObject(13));
     QVERIFY(shown(board, handler->getObject(11)));
     QVERIFY(!shown(board, handler->getObject(12)));
+    // The room's recorded strokes land on their pages too.
+    BoardWritingLayer *layer = board->getScene()->getWritingLayer();
+    BoardAbstractWritingUnit *marked = nullptr;
+    BoardAbstractWritingUnit *answered = nullptr;
+    QVERIFY(m_room.waitFor([&] {
+        marked = layer->getUnit(quint64(3) << 32 | kTeacher);
+        answered = layer->getUnit(quint64(2) << 32 | kXiaohong);
+        return marked && answered;
+    }));
+    QVERIFY(shown(board, marked));
+    QVERIFY(!shown(board, answered));
     QVERIFY(sheet->findChild<AnswerSheetMaskView *>()->isVisible());
 }
 
