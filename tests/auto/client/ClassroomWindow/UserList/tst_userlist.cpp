@@ -566,10 +566,17 @@ void tst_UserList::grabWithStaffBadgeAndHover()
     }
     QVERIFY(badgeSeen);
 
-    // Leaving the table takes the hover look away; closing only hides the window.
+    // Below the last row, and out of the table, the hover look goes; closing only hides
+    // the window.
+    auto *delegate = table()->findChild<UserListItemDelegate *>();
+    moveTo(viewport, QPoint(viewport->width() / 2, viewport->height() - 5));
+    QVERIFY(!delegate->hoverIndex().isValid());
+    QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
+    moveTo(viewport, cellCentre(kStudentA, UserListItemModel::KickColumn));
+    QVERIFY(delegate->hoverIndex().isValid());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(table(), &leave);
-    QVERIFY(!table()->findChild<UserListItemDelegate *>()->hoverIndex().isValid());
+    QVERIFY(!delegate->hoverIndex().isValid());
     QMetaObject::invokeMethod(m_view.get(), "OnCloseClicked");
     QVERIFY(m_view->isHidden());
 }
