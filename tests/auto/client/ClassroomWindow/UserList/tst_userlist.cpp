@@ -2,6 +2,7 @@
 // participants are the others; what the list asks for is checked on the room's users, the
 // participants' recorded state events and the room's store.
 
+#include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/UserList/RotateStageManager.h"
 #include "ClassroomWindow/UserList/UserListItemDelegate.h"
 #include "ClassroomWindow/UserList/UserListItemModel.h"
@@ -157,6 +158,7 @@ private slots:
     void refusalToastAndRemoval();
     void stateChangeRepaintsOnlyItsRow();
     void carouselSwitch();
+    void rotationStartsWithTheSeatedUsers();
     void staffSeesNoSwitchAndRunsNoRotation();
     void grabWithStaffBadgeAndHover();
 
@@ -172,6 +174,7 @@ private:
     QPoint cellCentre(uint uid, int column) const;
 
     RoomFixture m_room;
+    std::unique_ptr<ClassroomWindow> m_classroom;
     std::unique_ptr<UserListView> m_view;
 };
 
@@ -187,6 +190,7 @@ void tst_UserList::initTestCase()
 void tst_UserList::cleanup()
 {
     m_view.reset();
+    m_classroom.reset();
     bridge()->StopRotateStage();
     m_room.leave();
 }
@@ -506,6 +510,39 @@ void tst_UserList::carouselSwitch()
     m_view->SetRotateStageInitState(false, 20);
     QVERIFY(button->isChecked());
     QVERIFY(bridge()->IsRotatingStage());
+}
+
+// The users seated in the classroom's camera strip lead the rotation, in the strip's order,
+// before the room's others.
+void tst_UserList::rotationStartsWithTheSeatedUsers()
+{
+    QVERIFY(m_room.enter(9));
+    m_room.participant(kStudentA, 6, "小明");
+    m_room.participant(kStudentB, 6, "小红");
+    m_room.settle();
+    m_classroom = std::make_unique<ClassroomWindow>();
+    CourseInfo course;
+    course.course_id = m_room.courseId();
+    course.host_uid = m_room.uid();
+    m_classroom->UpdateCourseInfo(course);
+    m_classroom->createCameraView();
+    QVERIFY(makeList());
+    // The later uid takes its seat first, after the teacher's.
+    bridge()->SetUserStageState(kStudentB, true, false);
+    m_room.settle();
+    bridge()->SetUserStageState(kStudentA, true, false);
+    m_room.settle();
+    QTRY_COMPARE(m_classroom->GetCurrOnStageUsers(),
+                 (QVector<uint>{m_room.uid(), kStudentB, kStudentA}));
+
+    QTest::mouseClick(
+        m_view->findChild<QPushButton *>(QStringLiteral("UserListView_openCarouselBtn")),
+        Qt::LeftButton);
+    auto *manager = bridge()->findChild<RotateStageManager *>();
+    QVERIFY(manager && manager->IsStarted());
+    uint first = 0;
+    QVERIFY(manager->GetFirstUnLockedUid(first));
+    QCOMPARE(first, kStudentB);
 }
 
 void tst_UserList::staffSeesNoSwitchAndRunsNoRotation()
