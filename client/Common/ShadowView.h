@@ -20,6 +20,8 @@ public:
     static void DrawShadowImages(QPainter &painter, QSize size, int width, bool cached);
 
 protected:
+    // The frame inside the shadow on which a subclass lays its content out.
+    QFrame *GetContentFrame() const { return m_content; }
     void paintEvent(QPaintEvent *event) override;
 
 private:

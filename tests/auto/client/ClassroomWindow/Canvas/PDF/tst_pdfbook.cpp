@@ -1,0 +1,410 @@
+#include "ClassroomWindow/Canvas/PDF/PDFBoardView.h"
+#include "ClassroomWindow/Canvas/PDF/PDFBook.h"
+#include "ClassroomWindow/Canvas/PDF/PDFPage.h"
+#include "ClassroomWindow/Canvas/PDF/PDFReader.h"
+#include "IPDFReader.h"
+#include "PdfMaker.h"
+
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace LS;
+
+namespace {
+
+// A render result whose pixels are freed however the test leaves.
+struct Rendered
+{
+    explicit Rendered(const Plugin::PDFPageImage &image) : image(image) {}
+    ~Rendered() { delete[] image.pixels; }
+    Rendered(const Rendered &) = delete;
+    Rendered &operator=(const Rendered &) = delete;
+
+    QRgb pixel(double fx, double fy) const
+    {
+        const int x = qBound(0, int(fx * image.width), image.width - 1);
+        const int y = qBound(0, int(fy * image.height), image.height - 1);
+        const unsigned char *p = image.pixels + y * image.bytesPerLine + x * 3;
+        return qRgb(p[0], p[1], p[2]);
+    }
+
+    Plugin::PDFPageImage image;
+};
+
+bool isDark(QRgb c)
+{
+    return qGray(c) < 64;
+}
+
+bool isWhite(QRgb c)
+{
+    return qGray(c) > 240;
+}
+
+// A board of a document of its own, shown at a given size.
+struct Board
+{
+    Board(const QString &path, const QSize &size)
+    {
+        opened = reader && reader->open(path.toUtf8().toStdString());
+        if (!opened)
+            return;
+        view.reset(new PDFBoardView(reader, nullptr));
+        const auto pageSize = reader->pageSize();
+        view->setPageDetail(reader->pageCount(), pageSize.first / pageSize.second);
+        view->resize(size);
+        view->show();
+        opened = QTest::qWaitForWindowExposed(view.get());
+    }
+
+    PDFBook *book() const { return view->getBook(); }
+
+    // Scrolls and waits for the rendering that follows a rest.
+    void scrollTo(int value)
+    {
+        view->setBookPosition(value);
+        QTest::qWait(160);
+    }
+
+    QList<int> rendered() const
+    {
+        QList<int> pages = book()->getRenderedPages().values();
+        std::sort(pages.begin(), pages.end());
+        return pages;
+    }
+
+    PDFReader reader;
+    std::unique_ptr<PDFBoardView> view;
+    bool opened = false;
+};
+
+} // namespace
+
+class PDFBookTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void plugin_data();
+    void plugin();
+    void openFails_data();
+    void openFails();
+
+    void renderedPages_data();
+    void renderedPages();
+    void scrollBurstRendersOnceAfterRest();
+    void separators_data();
+    void separators();
+    void resizeKeepsRelativePosition();
+    void pageAndOffset_data();
+    void pageAndOffset();
+    void everyPageTopNamesItsPage();
+    void readyOnceWhenShown();
+    void grab();
+
+private:
+    QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir m_dir;
+};
+
+void PDFBookTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(Test::makePdf(path("square10.pdf"), 10, QSizeF(400, 400)));
+    QVERIFY(Test::makePdf(path("a4.pdf"), 3, QSizeF(595, 842)));
+    QVERIFY(Test::makePdf(path("one.pdf"), 1, QSizeF(400, 300)));
+    QVERIFY(Test::makePdf(path("two.pdf"), 2, QSizeF(400, 300)));
+    QVERIFY(Test::makePdf(path("tall999.pdf"), 10, QSizeF(1000, 999)));
+    QVERIFY(Test::makePdf(path("long.pdf"), 40, QSizeF(400, 300)));
+    QVERIFY(Test::makePdf(path("第一课 分数.pdf"), 2, QSizeF(300, 400)));
+    QFile text(path("notes.pdf"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("%PDF-1.4 this is only text\n");
+    text.close();
+    QFile empty(path("empty.pdf"));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+}
+
+void PDFBookTest::plugin_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("square, first page") << "square10.pdf" << 10 << 1.0 << 0 << 300 << 300;
+    QTest::newRow("square, a later page") << "square10.pdf" << 10 << 1.0 << 3 << 250 << 250;
+    QTest::newRow("A4 portrait") << "a4.pdf" << 3 << 595.0 / 842 << 2 << 595 << 842;
+    QTest::newRow("landscape, odd width") << "one.pdf" << 1 << 4.0 / 3 << 0 << 333 << 250;
+    QTest::newRow("CJK file name") << "第一课 分数.pdf" << 2 << 0.75 << 1 << 300 << 400;
+}
+
+void PDFBookTest::plugin()
+{
+    QFETCH(QString, file);
+    QFETCH(int, pages);
+    QFETCH(double, ratio);
+    QFETCH(int, page);
+    QFETCH(int, width);
+    QFETCH(int, height);
+
+    PDFReader reader;
+    QVERIFY(reader);
+    QVERIFY(reader->open(m_dir.filePath(file).toUtf8().toStdString()));
+    QCOMPARE(reader->pageCount(), pages);
+    QCOMPARE(reader->pageCount(), pages);
+    const auto size = reader->pageSize();
+    QVERIFY(qAbs(size.first / size.second - ratio) < 1e-3);
+
+    const Rendered rendered(reader->renderPage(page, width, -1));
+    QVERIFY(rendered.image.pixels);
+    QCOMPARE(rendered.image.width, width);
+    QVERIFY(qAbs(rendered.image.height - height) <= 1);
+    QVERIFY(rendered.image.bytesPerLine >= 3 * width);
+    // The page's own mark, where it was drawn, and white beside it.
+    const QRectF mark = Test::markRect(page);
+    QVERIFY(isDark(rendered.pixel(mark.center().x(), mark.center().y())));
+    QVERIFY(isWhite(rendered.pixel(mark.center().x(), mark.bottom() + 0.05)));
+    QVERIFY(isWhite(rendered.pixel(0.75, mark.center().y())));
+
+    // Pages beyond the document and senseless widths give no image.
+    for (const auto &args :
+         {std::make_pair(-1, width), std::make_pair(pages, width), std::make_pair(page, 0)}) {
+        const Rendered none(reader->renderPage(args.first, args.second, -1));
+        QVERIFY(!none.image.pixels);
+    }
+}
+
+void PDFBookTest::openFails_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("missing") << "absent.pdf";
+    QTest::newRow("text named .pdf") << "notes.pdf";
+    QTest::newRow("empty") << "empty.pdf";
+    QTest::newRow("folder") << ".";
+}
+
+void PDFBookTest::openFails()
+{
+    QFETCH(QString, file);
+    PDFReader reader;
+    QVERIFY(reader);
+    QVERIFY(!reader->open(m_dir.filePath(file).toUtf8().toStdString()));
+    QCOMPARE(reader->pageCount(), 0);
+    const Rendered none(reader->renderPage(0, 100, -1));
+    QVERIFY(!none.image.pixels);
+    // A failed open leaves no document behind: a good one opens afterwards.
+    QVERIFY(reader->open(path("one.pdf").toUtf8().toStdString()));
+    QCOMPARE(reader->pageCount(), 1);
+}
+
+void PDFBookTest::renderedPages_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QList<int>>("pages");
+    // 10 square pages 400 px high; the view shows 300 px.
+    QTest::newRow("top") << 0 << QList<int>{0, 1};
+    QTest::newRow("inside the first page") << 399 << QList<int>{0, 1};
+    QTest::newRow("middle, at a page's top") << 1600 << QList<int>{3, 4, 5};
+    QTest::newRow("middle, inside a page") << 1750 << QList<int>{3, 4, 5};
+    QTest::newRow("last page") << 3600 << QList<int>{8, 9};
+    QTest::newRow("end of the range") << 3700 << QList<int>{8, 9};
+}
+
+void PDFBookTest::renderedPages()
+{
+    QFETCH(int, value);
+    QFETCH(QList<int>, pages);
+    Board board(path("square10.pdf"), QSize(400, 300));
+    QVERIFY(board.opened);
+    QCOMPARE(board.book()->getPageHeight(), 400);
+    QCOMPARE(board.rendered(), (QList<int>{0, 1}));
+
+    board.scrollTo(value);
+    QCOMPARE(board.view->getBookPosition(), value);
+    QCOMPARE(board.rendered(), pages);
+    for (int i = 0; i < board.book()->getPageCount(); ++i) {
+        const PDFPage *page = board.book()->getPageImage(i);
+        QCOMPARE(page->isValid(), pages.contains(i));
+        // Rendered at twice the layout width, for dense screens.
+        if (page->isValid())
+            QCOMPARE(page->getWidth(), 800);
+    }
+}
+
+void PDFBookTest::scrollBurstRendersOnceAfterRest()
+{
+    Board board(path("square10.pdf"), QSize(400, 300));
+    QVERIFY(board.opened);
+    const QList<int> atTop{0, 1};
+    QCOMPARE(board.rendered(), atTop);
+
+    // Small steps every 20 ms for half a second: nothing renders meanwhile.
+    for (int step = 1; step <= 25; ++step) {
+        board.view->setBookPosition(step * 80);
+        QTest::qWait(20);
+        QCOMPARE(board.rendered(), atTop);
+    }
+    QElapsedTimer sinceLastStep;
+    sinceLastStep.start();
+    QTRY_VERIFY_WITH_TIMEOUT(board.rendered() != atTop, 1000);
+    QVERIFY(sinceLastStep.elapsed() >= 90);
+    QCOMPARE(board.rendered(), (QList<int>{4, 5, 6}));
+}
+
+void PDFBookTest::separators_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("separator");
+    QTest::newRow("one page") << "one.pdf" << false;
+    QTest::newRow("two pages") << "two.pdf" << true;
+}
+
+void PDFBookTest::separators()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, separator);
+    Board board(m_dir.filePath(file), QSize(400, 300));
+    QVERIFY(board.opened);
+    PDFBook *book = board.book();
+    const int height = book->getPageHeight();
+    QCOMPARE(height, 300);
+
+    QImage drawn(book->getBookWidth(), book->getBookHeight(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    book->draw(&painter);
+    painter.end();
+    const QColor grey(QStringLiteral("#808080"));
+    QCOMPARE(drawn.pixelColor(200, height - 1) == grey, separator);
+    QVERIFY(drawn.pixelColor(200, height - 2) != grey);
+    // The page itself is painted from its image: its mark is there.
+    const QRectF mark = Test::markRect(0);
+    QVERIFY(isDark(drawn.pixel(int(mark.center().x() * 400), int(mark.center().y() * height))));
+}
+
+void PDFBookTest::resizeKeepsRelativePosition()
+{
+    Board board(path("square10.pdf"), QSize(400, 300));
+    QVERIFY(board.opened);
+    QCOMPARE(board.view->getBookHeight(), 4000);
+    board.scrollTo(1000);
+    QCOMPARE(board.rendered(), (QList<int>{1, 2, 3}));
+
+    board.view->resize(800, 300);
+    QCOMPARE(board.view->getBookHeight(), 8000);
+    QCOMPARE(board.view->getBookPosition(), 2000);
+    // Rendered anew at the new width at once, without waiting for the timer.
+    QCOMPARE(board.rendered(), (QList<int>{1, 2, 3}));
+    const PDFPage *page = board.book()->getPageImage(2);
+    QCOMPARE(page->getWidth(), 1600);
+
+    // Refreshing at the same width renders nothing again.
+    const qint64 key = page->getImage().cacheKey();
+    board.view->refresh();
+    QTest::qWait(160);
+    QCOMPARE(page->getImage().cacheKey(), key);
+}
+
+void PDFBookTest::pageAndOffset_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QList<int>>("rendered");
+    // Pages 999 px high.
+    QTest::newRow("inside page 2") << 2000 << 2 << 2 << QList<int>{1, 2, 3};
+    QTest::newRow("top of page 2") << 1998 << 2 << 0 << QList<int>{1, 2, 3};
+    QTest::newRow("last row of page 1") << 1997 << 1 << 998 << QList<int>{0, 1, 2};
+    QTest::newRow("top") << 0 << 0 << 0 << QList<int>{0, 1};
+}
+
+void PDFBookTest::pageAndOffset()
+{
+    QFETCH(int, value);
+    QFETCH(int, page);
+    QFETCH(int, offset);
+    QFETCH(QList<int>, rendered);
+    Board board(path("tall999.pdf"), QSize(1000, 300));
+    QVERIFY(board.opened);
+    QCOMPARE(board.view->getPageHeight(), 999);
+    board.scrollTo(value);
+    QCOMPARE(board.view->getPage(), page);
+    QCOMPARE(board.view->getPageOffset(), offset);
+    QCOMPARE(board.rendered(), rendered);
+
+    // A drawing's place survives the trip through page-relative offsets.
+    const QPointF point(30, 2500);
+    const BoardOffset found = board.view->convertPositionToOffset(point, -1);
+    QCOMPARE(int(found.page), 2);
+    QCOMPARE(found.x, 30.0);
+    QCOMPARE(found.y, 2500.0 - 2 * 999);
+    QCOMPARE(board.view->convertOffsetToPosition(found), point);
+    const BoardOffset onPage = board.view->convertPositionToOffset(point, 1);
+    QCOMPARE(int(onPage.page), 1);
+    QCOMPARE(onPage.y, 2500.0 - 999);
+}
+
+void PDFBookTest::everyPageTopNamesItsPage()
+{
+    Board board(path("long.pdf"), QSize(400, 250));
+    QVERIFY(board.opened);
+    const int height = board.view->getPageHeight();
+    QCOMPARE(height, 300);
+    for (int page = 0; page < 40; ++page) {
+        board.view->setBookPosition(page * height);
+        QCOMPARE(board.view->getBookPosition(), page * height);
+        QCOMPARE(board.view->getPage(), page);
+        QCOMPARE(board.view->getPageOffset(), 0);
+    }
+}
+
+void PDFBookTest::readyOnceWhenShown()
+{
+    // Laid out while its window is hidden, as a board in a background tab is.
+    PDFReader reader;
+    QVERIFY(reader->open(path("two.pdf").toUtf8().toStdString()));
+    QWidget window;
+    window.resize(400, 300);
+    auto *view = new PDFBoardView(reader, &window);
+    QSignalSpy ready(view, &BoardView::ready);
+    view->resize(400, 300);
+    QVERIFY(!view->isReady());
+    QCOMPARE(ready.count(), 0);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(view->isReady());
+    QCOMPARE(ready.count(), 1);
+    view->resize(300, 200);
+    window.hide();
+    window.show();
+    QCOMPARE(ready.count(), 1);
+}
+
+void PDFBookTest::grab()
+{
+    Board board(path("a4.pdf"), QSize(480, 360));
+    QVERIFY(board.opened);
+    const int height = board.view->getPageHeight();
+    board.scrollTo(height - 120);
+    const QImage image = board.view->grab().toImage();
+    QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+    QVERIFY(image.save(QStringLiteral(LS_GRAB_DIR "/pdf-board.png")));
+    // The separator between the first two pages crosses the view 119 px down.
+    QCOMPARE(image.pixelColor(100, 119), QColor(QStringLiteral("#808080")));
+}
+
+QObject *createPDFBookTest()
+{
+    return new PDFBookTest;
+}
+
+#include "tst_pdfbook.moc"
