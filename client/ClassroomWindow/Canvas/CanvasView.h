@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QFrame>
+
+namespace LS {
+
+// The classroom canvas: the shared work area of a class, on which the courseware windows,
+// seats and floating classroom widgets are placed.
+class CanvasView : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit CanvasView(QWidget *parent = nullptr);
+    ~CanvasView() override;
+};
+
+} // namespace LS
