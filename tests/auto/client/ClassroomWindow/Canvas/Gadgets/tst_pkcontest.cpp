@@ -983,20 +983,24 @@ void tst_PKContest::resultPicture_data()
 {
     QTest::addColumn<int>("canGiveScore");
     QTest::addColumn<int>("result");
+    QTest::addColumn<int>("red");
+    QTest::addColumn<int>("blue");
     QTest::addColumn<QString>("reward");
 
-    QTest::newRow("blue, rewarded") << 1 << int(PKResultWidget::BlueTeamWon)
+    QTest::newRow("blue, rewarded") << 1 << int(PKResultWidget::BlueTeamWon) << 12 << 15
                                     << text("IDS_BLUE_TEAM") + text("IDS_EVERYONE_GET_ON_CARD");
-    QTest::newRow("red, rewarded") << 1 << int(PKResultWidget::RedTeamWon)
+    QTest::newRow("red, rewarded") << 1 << int(PKResultWidget::RedTeamWon) << 15 << 12
                                    << text("IDS_RED_TEAM") + text("IDS_EVERYONE_GET_ON_CARD");
-    QTest::newRow("tie") << 1 << int(PKResultWidget::Tied) << text("IDS_NOBODY_GET_CARD");
-    QTest::newRow("no scores") << 0 << int(PKResultWidget::BlueTeamWon) << QString();
+    QTest::newRow("tie") << 1 << int(PKResultWidget::Tied) << 7 << 7 << text("IDS_NOBODY_GET_CARD");
+    QTest::newRow("no scores") << 0 << int(PKResultWidget::BlueTeamWon) << 12 << 15 << QString();
 }
 
 void tst_PKContest::resultPicture()
 {
     QFETCH(int, canGiveScore);
     QFETCH(int, result);
+    QFETCH(int, red);
+    QFETCH(int, blue);
     QFETCH(QString, reward);
 
     openClassroom(canGiveScore);
@@ -1004,7 +1008,7 @@ void tst_PKContest::resultPicture()
     canvas.resize(1280, 720);
     canvas.show();
     QVERIFY(QTest::qWaitForWindowExposed(&canvas));
-    auto *widget = new PKResultWidget(PKResultWidget::Result(result), 12, 15, &canvas);
+    auto *widget = new PKResultWidget(PKResultWidget::Result(result), red, blue, &canvas);
     widget->move(1280 / 2 - 230, 172);
     widget->show();
 
@@ -1014,7 +1018,7 @@ void tst_PKContest::resultPicture()
         QVERIFY(widget->rect().contains(label->geometry()));
         QVERIFY(label->width() >= label->sizeHint().width());
     }
-    QStringList expected{QStringLiteral("12"), QStringLiteral("15")};
+    QStringList expected{QString::number(red), QString::number(blue)};
     if (!reward.isEmpty())
         expected.prepend(reward);
     QCOMPARE(texts, expected);
