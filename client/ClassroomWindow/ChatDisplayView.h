@@ -25,6 +25,13 @@ public:
     Q_ENUM(ChatIdentityType)
 
     explicit ChatDisplayView(QWidget *parent = nullptr);
+
+    // Adds one line of `uid` (-1 for the client's own notices) to the end of the list.
+    void insertMessage(int uid, ChatMessageType type, const QString &text);
+    // The chat text as the list shows it: everything escaped, line breaks kept and the
+    // codes of emotions 1 to 48 as their pictures.
+    QString parseChatMessage(const QString &text) const;
+    void refresh();
 };
 
 } // namespace LS

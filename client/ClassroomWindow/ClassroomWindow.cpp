@@ -127,6 +127,11 @@ void ClassroomWindow::onPeerViewDirectMove(PeerView *view, const QRect &geometry
     Q_UNUSED(geometry)
 }
 
+void ClassroomWindow::haveARelax()
+{
+    // The mini-game itself is not part of the client yet.
+}
+
 bool ClassroomWindow::IsInRoom()
 {
     return g_currentClassroom != nullptr;

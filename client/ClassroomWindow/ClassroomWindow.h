@@ -47,6 +47,8 @@ public:
     QSize getCameraViewSize() const;
     // The uids of the strip's slots in strip order; empty while the strip is lent out.
     QVector<uint> GetCurrOnStageUsers() const;
+    // Opens the jump mini-game unless it is open already.
+    void haveARelax();
 
 signals:
     void signal_enterFullScreen();

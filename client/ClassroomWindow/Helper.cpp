@@ -1,5 +1,6 @@
 #include "Helper.h"
 
+#include "ClassroomWindow/ChatDisplayView.h"
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "Common/Sync/BaseCmd.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
@@ -88,22 +89,13 @@ QString displayUserName(const QString &name)
     return name.simplified();
 }
 
-} // namespace Helper
-
-namespace RtcHelper {
-
-int getUserId()
+quint32 getUserId()
 {
     Zontra::IZoneFrame *zone = ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface();
     Zontra::UserInfo self;
     if (!zone || zone->get_local_user(self) != 0)
         return 0;
-    return int(self.uid);
-}
-
-int getUserCount()
-{
-    return ZoneFrameWrapper::GetInstance()->GetStudentCount();
+    return self.uid;
 }
 
 QString getUserName(int uid)
@@ -113,7 +105,54 @@ QString getUserName(int uid)
     Zontra::UserInfo info;
     if (!ZoneFrameWrapper::GetInstance()->GetUserInfo(unsigned(uid), info))
         return QStringLiteral("UID:%1").arg(uid);
-    return Helper::displayUserName(QString::fromStdString(info.name));
+    return displayUserName(QString::fromStdString(info.name));
+}
+
+int getUserIdentity(int uid)
+{
+    Zontra::UserInfo info;
+    if (uid == -1 || !ZoneFrameWrapper::GetInstance()->GetUserInfo(unsigned(uid), info))
+        return ChatDisplayView::StudentIdentity;
+    switch (info.role) {
+    case Zontra::ROLE_TEACHER:
+        return ChatDisplayView::TeacherIdentity;
+    case Zontra::ROLE_ASSISTANT:
+        return ChatDisplayView::AssistantIdentity;
+    default:
+        return ChatDisplayView::StudentIdentity;
+    }
+}
+
+bool sendChatMessage(const QString &text)
+{
+    ChatEvent event;
+    event.to_uid = 0;
+    event.ver = 1;
+    event.uid = qint32(getUserId());
+    event.SetMsg(text);
+    const int result = ZoneFrameWrapper::GetInstance()->SendChatMsg(kWholeRoom, kPriority, &event);
+    if (result != 0)
+        qWarning() << "chat line not sent:" << result;
+    return result == 0;
+}
+
+} // namespace Helper
+
+namespace RtcHelper {
+
+int getUserId()
+{
+    return int(Helper::getUserId());
+}
+
+int getUserCount()
+{
+    return ZoneFrameWrapper::GetInstance()->GetStudentCount();
+}
+
+QString getUserName(int uid)
+{
+    return Helper::getUserName(uid);
 }
 
 } // namespace RtcHelper

@@ -35,6 +35,18 @@ void setRandomSource(const std::function<quint32()> &source);
 // and the ends are trimmed.
 QString displayUserName(const QString &name);
 
+// The local user's uid; 0 while there is no room or the room cannot tell.
+quint32 getUserId();
+// Empty for -1; the room's name of the participant, or "UID:<uid>" for a uid the room
+// does not know.
+QString getUserName(int uid);
+// The participant's ChatDisplayView::ChatIdentityType by role: teacher, assistant, and
+// student for every other role and for uids the room does not know.
+int getUserIdentity(int uid);
+// Sends a chat line to the whole room, cut to what the chat command holds; true only
+// when the room took it.
+bool sendChatMessage(const QString &text);
+
 } // namespace Helper
 
 // What the tools ask of the room.

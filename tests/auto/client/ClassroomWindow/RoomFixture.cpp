@@ -84,6 +84,9 @@ bool RoomFixture::start(int extras, const DemoPerson &user)
     }
     if (!m_service->startAndWait())
         return false;
+    // The chat's word list comes from this service's content network.
+    settings +=
+        "HTTP_SENSITY_WORD_URL=" + baseUrl().toUtf8() + "cdn/client/SensityWords/sensi_words.txt\n";
     QString pushHost = QStringLiteral("127.0.0.1:1/");
     if (extras & Push) {
         m_push.reset(new PushServiceThread);
