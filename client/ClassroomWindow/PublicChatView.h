@@ -65,9 +65,8 @@ private:
     void applyProhibit(bool prohibit);
     void addSystemMessage(const QString &text);
     void addProhibitMessage(bool prohibit);
-    // Opens the mini-game when the sent line asks for it.
+    // Whether a sent line opens the mini-game; some lines only by chance.
     bool wantsRelax(const QString &message) const;
-    bool openRelax();
 
     bool m_staff = false;
     bool m_prohibit = false;

@@ -40,9 +40,10 @@ bool SensityWordTree::IsSkipped(char32_t c)
     const uint code = uint(c);
     if (QChar::isSpace(code))
         return true;
+    // Controls, punctuation and symbols: for ASCII exactly the C library's control and
+    // punctuation classes.
     switch (QChar::category(code)) {
     case QChar::Other_Control:
-    case QChar::Other_Format:
     case QChar::Punctuation_Connector:
     case QChar::Punctuation_Dash:
     case QChar::Punctuation_Open:
