@@ -12,12 +12,20 @@
 #include "ClassroomWindow/Board/BoardView.h"
 #include "ClassroomWindow/Board/BoardWritingData.h"
 #include "ClassroomWindow/Board/GraphEvent.h"
+#include "ClassroomWindow/Board/New/BoardMultimediaLayer.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Media/BoardAudioMediaObject.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Media/BoardPlayerMediaObject.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Media/BoardVideoMediaObject.h"
 #include "ClassroomWindow/Board/Object/Dynamic/Picture/BoardPictureObject.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "Common/Sync/BoardSyncEvent.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
+#include "GlobalConfig.h"
+#include "UserConfig.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QPolygonF>
 
 namespace LS {
@@ -29,6 +37,7 @@ const qint32 kPointerHidden = -2;
 // What a media record's key says about why it was sent.
 const qint32 kMediaKeyModified = 0;
 const qint32 kMediaKeySeeked = 1;
+const qint32 kMediaKeyPlayState = 2;
 const int kKeepMediaPos = -2;
 const int kKeepMediaPlay = -1;
 
@@ -96,6 +105,23 @@ void BoardEventHandler::connectObject(BoardStandardObject *object, Send send)
             [this, object, send] { (this->*send)(object); });
 }
 
+template<typename Send>
+void BoardEventHandler::connectMediaObject(BoardMediaObject *object, Send send, bool requestsZOrder)
+{
+    const auto sendWith = [this, object, send](int key) {
+        return [this, object, send, key] { (this->*send)(key, object); };
+    };
+    // A player window asks for no z-order: its first record goes out at its creation.
+    if (requestsZOrder)
+        connect(object, &BoardStandardObject::created, this,
+                [this, object] { requestZOrder(object); });
+    else
+        connect(object, &BoardStandardObject::created, this, sendWith(kMediaKeyPlayState));
+    connect(object, &BoardMediaObject::seeked, this, sendWith(kMediaKeySeeked));
+    connect(object, &BoardMediaObject::changed, this, sendWith(kMediaKeyPlayState));
+    connect(object, &BoardStandardObject::modified, this, sendWith(kMediaKeyModified));
+}
+
 void BoardEventHandler::registerObject(BoardStandardObject *object)
 {
     if (!object)
@@ -108,6 +134,12 @@ void BoardEventHandler::registerObject(BoardStandardObject *object)
         connectObject(object, &BoardEventHandler::sendShapeSyncEvent);
     else if (qobject_cast<BoardStickerObject *>(object))
         connectObject(object, &BoardEventHandler::sendStickerSyncEvent);
+    else if (auto *audio = qobject_cast<BoardAudioMediaObject *>(object))
+        connectMediaObject(audio, &BoardEventHandler::sendAudioSyncEvent, true);
+    else if (auto *video = qobject_cast<BoardVideoMediaObject *>(object))
+        connectMediaObject(video, &BoardEventHandler::sendVideoSyncEvent, true);
+    else if (auto *player = qobject_cast<BoardPlayerMediaObject *>(object))
+        connectMediaObject(player, &BoardEventHandler::sendPlayerSyncEvent, false);
     const int id = object->getObjectId();
     m_objects.insert(id, object);
     // Objects also leave without a word (an emptied text, a shape dropped while drawn);
@@ -241,6 +273,56 @@ void BoardEventHandler::sendStickerSyncEvent(QObject *sender)
     updateKeyValue(sticker->getObjectId(), &event);
 }
 
+bool BoardEventHandler::fillMediaRecord(BoardMultimediaSyncEvent &event,
+                                        int key,
+                                        const BoardMediaObject *object) const
+{
+    // Nothing goes out while the room's snapshot is applied, nor for others' media.
+    if (!m_synchronizationFinished || !object || !object->isMine() || !fillRecord(event, object))
+        return false;
+    event.page = encodePosition(object, object->getPosition(), event.pos_x, event.pos_y);
+    event.key = key;
+    event.pos = object->getPos();
+    event.time = object->getTime();
+    event.loop = object->isLooping();
+    event.play = object->isPlaying();
+    event.name = object->getName();
+    event.url = object->getPath();
+    return true;
+}
+
+void BoardEventHandler::sendAudioSyncEvent(int key, QObject *sender)
+{
+    auto *audio = qobject_cast<BoardAudioMediaObject *>(sender);
+    BoardAudioSyncEvent event;
+    if (audio && fillMediaRecord(event, key, audio))
+        updateKeyValue(audio->getObjectId(), &event);
+}
+
+void BoardEventHandler::sendVideoSyncEvent(int key, QObject *sender)
+{
+    auto *video = qobject_cast<BoardVideoMediaObject *>(sender);
+    BoardVideoSyncEvent event;
+    if (!video || !fillMediaRecord(event, key, video))
+        return;
+    event.icon = video->getIcon();
+    updateKeyValue(video->getObjectId(), &event);
+}
+
+void BoardEventHandler::sendPlayerSyncEvent(int key, QObject *sender)
+{
+    auto *player = qobject_cast<BoardPlayerMediaObject *>(sender);
+    BoardPlayerSyncEvent event;
+    if (!player || !fillMediaRecord(event, key, player))
+        return;
+    event.mid = player->getMediaId();
+    event.max = player->isMax();
+    const QSizeF size = player->getSize();
+    event.width = widthToStandard(size.width());
+    event.height = heightToStandard(size.height());
+    updateKeyValue(player->getObjectId(), &event);
+}
+
 void BoardEventHandler::handleBoardSyncEvent(BoardSyncType type,
                                              unsigned int key,
                                              const BoardSyncEvent *event)
@@ -270,6 +352,15 @@ void BoardEventHandler::handleBoardSyncEvent(BoardSyncType type,
         break;
     case BoardStickerSyncEvent::kObjectType:
         handleStickerSyncEvent(dynamic_cast<const BoardStickerSyncEvent *>(event));
+        break;
+    case BoardAudioSyncEvent::kObjectType:
+        handleAudioSyncEvent(dynamic_cast<const BoardAudioSyncEvent *>(event));
+        break;
+    case BoardVideoSyncEvent::kObjectType:
+        handleVideoSyncEvent(dynamic_cast<const BoardVideoSyncEvent *>(event));
+        break;
+    case BoardPlayerSyncEvent::kObjectType:
+        handlePlayerSyncEvent(dynamic_cast<const BoardPlayerSyncEvent *>(event));
         break;
     default:
         // Id-block tags and kinds this board does not show.
@@ -372,6 +463,111 @@ void BoardEventHandler::handleStickerSyncEvent(const BoardStickerSyncEvent *even
     sticker->setZ(event->z);
     sticker->setSize(sizeFromStandard(event->width, event->height));
     sticker->setPosition(decodePosition(sticker, event->page, event->pos_x, event->pos_y));
+}
+
+bool BoardEventHandler::isAcceptedMediaAddress(const QString &address)
+{
+    if (address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+        address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return true;
+    if (address.isEmpty() || address.contains(QLatin1String("://")))
+        return false;
+    // A local file only inside our own caches, judged on the cleaned absolute path so
+    // that ".." cannot step out.
+    const QString file = QDir::cleanPath(QFileInfo(address).absoluteFilePath());
+    QStringList folders;
+    if (UserConfig *user = UserConfig::Get())
+        folders << user->GetUserConfigDir() << user->GetCWSaveDir() << user->GetTempDataSaveDir();
+    GlobalConfig *global = GlobalConfig::GetInstance();
+    folders << global->GetMediaCacheDir() << global->GetDataCacheDir();
+    for (const QString &folder : qAsConst(folders)) {
+        if (folder.isEmpty())
+            continue;
+        const QString root =
+            QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + QLatin1Char('/');
+        if (file.startsWith(root))
+            return true;
+    }
+    return false;
+}
+
+bool BoardEventHandler::isOwnMediaEcho(const BoardSyncEvent &event)
+{
+    // Only its creator writes a medium's record, so a live one of ours is the room
+    // handing back what this client wrote: the object here is as new or newer. Applied,
+    // a late one would restart a paused medium or bring back a closed window, whose
+    // record would then be written again.
+    return event.live_change &&
+           BoardGlobalData::getInstance()->isMe(static_cast<int>(event.creator_id));
+}
+
+template<typename Object> Object *BoardEventHandler::mediaObjectFor(const BoardSyncEvent &event)
+{
+    auto *object = qobject_cast<Object *>(getObject(static_cast<quint16>(event.object_id)));
+    if (!object) {
+        object = new Object(m_scene->getMultimediaLayer());
+        adopt(object, event);
+    }
+    object->show();
+    object->setZ(event.z);
+    return object;
+}
+
+void BoardEventHandler::applyMediaRecord(BoardMediaObject *object,
+                                         const BoardMultimediaSyncEvent &event)
+{
+    object->setTime(event.time);
+    object->setLoop(event.loop);
+    object->setName(event.name);
+    if (isAcceptedMediaAddress(event.url))
+        object->setPath(event.url);
+    else if (!event.url.isEmpty())
+        qWarning() << "[Board][Player] address refused for object" << event.object_id;
+}
+
+void BoardEventHandler::handleAudioSyncEvent(const BoardAudioSyncEvent *event)
+{
+    if (!event || !m_scene || !m_view || isOwnMediaEcho(*event))
+        return;
+    auto *audio = mediaObjectFor<BoardAudioMediaObject>(*event);
+    applyMediaRecord(audio, *event);
+    audio->setPos(getEffectiveMediaPos(event));
+    const int play = getEffectiveMediaPlay(event);
+    if (play != kKeepMediaPlay)
+        audio->setPlay(play == 1);
+    audio->setPosition(decodePosition(audio, event->page, event->pos_x, event->pos_y));
+}
+
+void BoardEventHandler::handleVideoSyncEvent(const BoardVideoSyncEvent *event)
+{
+    if (!event || !m_scene || !m_view || isOwnMediaEcho(*event))
+        return;
+    auto *video = mediaObjectFor<BoardVideoMediaObject>(*event);
+    applyMediaRecord(video, *event);
+    // An empty icon leaves a video without a snapshot unchanged.
+    if (!event->icon.isEmpty() && isAcceptedMediaAddress(event->icon))
+        video->setIcon(event->icon);
+    video->setPos(getEffectiveMediaPos(event));
+    const int play = getEffectiveMediaPlay(event);
+    if (play != kKeepMediaPlay)
+        video->setPlay(play == 1);
+    video->setPosition(decodePosition(video, event->page, event->pos_x, event->pos_y));
+}
+
+void BoardEventHandler::handlePlayerSyncEvent(const BoardPlayerSyncEvent *event)
+{
+    if (!event || !m_scene || !m_view || isOwnMediaEcho(*event))
+        return;
+    auto *player = mediaObjectFor<BoardPlayerMediaObject>(*event);
+    player->setMax(event->max);
+    applyMediaRecord(player, *event);
+    player->setMediaId(static_cast<unsigned short>(event->mid));
+    player->setPos(getEffectiveMediaPos(event));
+    const int play = getEffectiveMediaPlay(event);
+    if (play != kKeepMediaPlay)
+        player->setPlay(play == 1);
+    player->setSize(sizeFromStandard(event->width, event->height), false);
+    player->setPosition(decodePosition(player, event->page, event->pos_x, event->pos_y));
 }
 
 int BoardEventHandler::getEffectiveMediaPos(const BoardMultimediaSyncEvent *event)

@@ -7,15 +7,19 @@
 
 namespace LS {
 
+class BoardAudioSyncEvent;
 class BoardLayerObject;
+class BoardMediaObject;
 class BoardMultimediaSyncEvent;
 class BoardPictureSyncEvent;
+class BoardPlayerSyncEvent;
 class BoardScene;
 class BoardShapeSyncEvent;
 class BoardStandardObject;
 class BoardStickerSyncEvent;
 class BoardSyncEvent;
 class BoardTextSyncEvent;
+class BoardVideoSyncEvent;
 class BoardView;
 struct BoardOffset;
 struct BoardWritingData;
@@ -52,6 +56,13 @@ public:
     void handlePictureSyncEvent(const BoardPictureSyncEvent *event);
     void handleShapeSyncEvent(const BoardShapeSyncEvent *event);
     void handleStickerSyncEvent(const BoardStickerSyncEvent *event);
+    void handleAudioSyncEvent(const BoardAudioSyncEvent *event);
+    void handleVideoSyncEvent(const BoardVideoSyncEvent *event);
+    void handlePlayerSyncEvent(const BoardPlayerSyncEvent *event);
+
+    // Whether a media address from the room may be opened here: http(s) addresses, and
+    // files inside this client's own cache folders.
+    static bool isAcceptedMediaAddress(const QString &address);
 
     // What a media record asks of its object: the play position, or -2 to keep the
     // current one; the play state (0 or 1), or -1 to keep it. Live changes move the
@@ -85,10 +96,25 @@ private slots:
     void sendPictureSyncEvent(QObject *object);
     void sendShapeSyncEvent(QObject *object);
     void sendStickerSyncEvent(QObject *object);
+    // key: 0 modified, 1 seeked, 2 play state changed.
+    void sendAudioSyncEvent(int key, QObject *object);
+    void sendVideoSyncEvent(int key, QObject *object);
+    void sendPlayerSyncEvent(int key, QObject *object);
 
 private:
     void sendPointer(quint16 page, qint32 x, qint32 y);
     template<typename Send> void connectObject(BoardStandardObject *object, Send send);
+    template<typename Send>
+    void connectMediaObject(BoardMediaObject *object, Send send, bool requestsZOrder);
+    // The part of a media record that audio, video and player share; false when the
+    // record is not to be sent.
+    bool
+    fillMediaRecord(BoardMultimediaSyncEvent &event, int key, const BoardMediaObject *object) const;
+    // The part of a received media record that audio, video and player share, up to the
+    // object's path.
+    void applyMediaRecord(BoardMediaObject *object, const BoardMultimediaSyncEvent &event);
+    template<typename Object> Object *mediaObjectFor(const BoardSyncEvent &event);
+    static bool isOwnMediaEcho(const BoardSyncEvent &event);
     // The common part of an object's record; false when the record cannot be made.
     bool fillRecord(BoardSyncEvent &event, const BoardStandardObject *object) const;
     // A position in an object's layer units as it travels: page and standard offset.

@@ -19,6 +19,12 @@ enum BoardColor {
     BoardColorPurple = 5,
 };
 
+// The kinds of media a board takes.
+enum BoardMultimedia {
+    BoardMultimediaAudio = 1,
+    BoardMultimediaVideo = 2,
+};
+
 // The board tool.
 enum BoardAction {
     BoardActionNone = 0,

@@ -19,6 +19,8 @@
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/GraphEvent.h"
 #include "ClassroomWindow/Board/New/BoardMultimediaLayer.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Media/BoardAudioMediaObject.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Media/BoardVideoMediaObject.h"
 #include "ClassroomWindow/Board/Object/Dynamic/Picture/BoardPictureObject.h"
 #include "ClassroomWindow/Board/PenEvent.h"
 
@@ -282,6 +284,39 @@ void BoardScene::updateLocalPicture(int notifierId, const QString &path)
         pending.notifier->updateLocalPicture(path);
 }
 
+void BoardScene::addMultimedia(BoardMultimedia kind, const QString &path, const QString &name)
+{
+    BoardMediaObject *object = nullptr;
+    if (kind == BoardMultimediaVideo)
+        object = new BoardVideoMediaObject(m_multimediaLayer);
+    else if (kind == BoardMultimediaAudio)
+        object = new BoardAudioMediaObject(m_multimediaLayer);
+    if (!object)
+        return;
+    if (!claimObjectId(object)) {
+        delete object;
+        return;
+    }
+    clean();
+    object->show();
+    object->center();
+    object->setPath(path);
+    object->setName(name);
+    emit elementAdded(object);
+    object->setSelected(true);
+    emit object->created();
+}
+
+void BoardScene::prepareUploadingSnapshot(QString icon)
+{
+    auto *video = qobject_cast<BoardVideoMediaObject *>(sender());
+    if (!video)
+        return;
+    const int id = registerUploadNotifier(video);
+    if (BoardView *view = getView())
+        emit view->snapshotToBeUploaded(id, icon);
+}
+
 void BoardScene::removeElement(BoardStandardObject *element)
 {
     if (element)
@@ -328,10 +363,8 @@ bool BoardScene::isStandardObject(const QPointF &position) const
 
 bool BoardScene::isMultimediaObject(const QPointF &position) const
 {
-    // Media objects are the standard objects of the multimedia layer.
-    const auto isMedia = [this](QGraphicsItem *item) {
-        auto *object = dynamic_cast<BoardStandardObject *>(item);
-        return object && object->getLayer() == m_multimediaLayer;
+    const auto isMedia = [](QGraphicsItem *item) {
+        return dynamic_cast<BoardMediaObject *>(item) != nullptr;
     };
     const QList<QGraphicsItem *> found = items(position);
     for (QGraphicsItem *item : found) {

@@ -69,6 +69,8 @@ public:
     static void updateLocalPicture(int notifierId, const QString &path);
     // Whether an upload waits under the id.
     static bool isUploadPending(int notifierId);
+    // An audio (kind 1) or video (kind 2) object of the local user, centred in the view.
+    void addMultimedia(BoardMultimedia kind, const QString &path, const QString &name);
 
     // An object built from a record of the room.
     void addElement(BoardStandardObject *element);
@@ -110,6 +112,8 @@ public slots:
     void fit();
     void clean();
     void activate();
+    // A video's snapshot file is to be uploaded; the sender is the video.
+    void prepareUploadingSnapshot(QString icon);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;

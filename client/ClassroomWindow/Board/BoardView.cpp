@@ -202,6 +202,13 @@ int BoardView::addPicture(const QString &path)
     return m_scene->addPicture(path);
 }
 
+void BoardView::addMultimedia(BoardMultimedia kind, const QString &path, const QString &name)
+{
+    setFocus();
+    if (m_scene)
+        m_scene->addMultimedia(kind, path, name);
+}
+
 void BoardView::updateLocalPicture(int notifierId, const QString &path)
 {
     if (m_scene)

@@ -64,6 +64,8 @@ public:
     // its upload is to be reported, 0 for an address, -1 without a scene.
     int addPicture(const QString &path);
     void updateLocalPicture(int notifierId, const QString &path);
+    // Inserts an audio or video object in the middle of the view.
+    void addMultimedia(BoardMultimedia kind, const QString &path, const QString &name);
     // Pen events in the view's pixels; the scroll position is added here.
     void handlePenEvent(const PenEvent *event);
     void handleBoardSyncEvent(BoardSyncType type, unsigned int key, const BoardSyncEvent *event);

@@ -1,5 +1,5 @@
 # The board's standard objects: their frames and toolbars, the rubber band, shapes,
-# stickers, text and pictures.
+# stickers, text, pictures, and audio and video with their widgets and player engine.
 set(_ls_board_objects
     BoardToolButton.h BoardToolBar
     BoardBoundingBox BoardLinearBoundingBox BoardPolylineBoundingBox
@@ -9,7 +9,14 @@ set(_ls_board_objects
     BoardLineShapeObject BoardArrowShapeObject BoardPolylineShapeObject
     BoardStickerObject BoardTextItem BoardTextObject
     Object/Dynamic/Picture/BoardPictureImage Object/Dynamic/Picture/BoardPictureLoader
-    Object/Dynamic/Picture/BoardPictureObject)
+    Object/Dynamic/Picture/BoardPictureObject
+    Object/Dynamic/Media/BoardMediaWidget Object/Dynamic/Media/BoardAudioMediaWidget
+    Object/Dynamic/Media/BoardVideoMediaWidget Object/Dynamic/Media/BoardPlayerMediaWidget
+    Object/Dynamic/Media/BoardMediaObject Object/Dynamic/Media/BoardAVMediaObject
+    Object/Dynamic/Media/BoardAudioMediaObject Object/Dynamic/Media/BoardVideoMediaObject
+    Object/Dynamic/Media/BoardPlayerMediaObject
+    Object/Dynamic/Media/Engine/BoardPlayerEngine Object/Dynamic/Media/Engine/BoardPlayerRenderer
+    Object/Dynamic/Media/Engine/BoardPlayerCapture)
 foreach(_ls_unit IN LISTS _ls_board_objects)
     if(_ls_unit MATCHES "\\.h$")
         target_sources(ls_client PRIVATE ${CMAKE_CURRENT_LIST_DIR}/${_ls_unit})

@@ -9,10 +9,11 @@ QObject *createSmartPenTest();
 QObject *createBoardWritingTest();
 QObject *createRecognizerBridgeTest();
 QObject *createBoardObjectsTest();
+QObject *createBoardMediaTest();
 
 // The whiteboard engine's tests share one executable: its encodings and counters, its
 // scene, views and markers, smart pens, then its strokes and graph events, and the
-// recogniser bridge, and the standard objects.
+// recogniser bridge, the standard objects, and audio and video.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -20,7 +21,7 @@ int main(int argc, char **argv)
     int failed = 0;
     for (auto create :
          {createBoardModelTest, createBoardSceneTest, createSmartPenTest, createBoardWritingTest,
-          createRecognizerBridgeTest, createBoardObjectsTest}) {
+          createRecognizerBridgeTest, createBoardObjectsTest, createBoardMediaTest}) {
         std::unique_ptr<QObject> test(create());
         failed += QTest::qExec(test.get(), argc, argv);
     }

@@ -40,6 +40,14 @@ private slots:
     void clearDeletesTheBoardsKeys();
     void objectsAcrossTheEndOfAnIdBlock();
 
+    void localMediaReachesTheRoom();
+    void audioDownloadSwapsIn();
+    void participantsMediaDrivesTheEngine();
+    void playerWindowOnlyOnTheOwnersSide();
+    void videoSnapshotIsUploadedAndShared();
+    void mediaAddressRule_data();
+    void mediaAddressRule();
+
 private:
     // The classroom's part: live graph events, widened with the sender's uid, and the
     // room's recorded ones go to the board manager.

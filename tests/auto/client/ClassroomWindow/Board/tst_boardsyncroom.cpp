@@ -7,13 +7,27 @@
 #include "ClassroomWindow/Board/BoardShapeFactory.h"
 #include "ClassroomWindow/Board/BoardStickerObject.h"
 #include "ClassroomWindow/Board/BoardTextObject.h"
+#include "ClassroomWindow/Board/New/BoardMultimediaLayer.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Media/BoardAudioMediaObject.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Media/BoardPlayerMediaObject.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Media/BoardPlayerMediaWidget.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Media/BoardVideoMediaObject.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Media/Engine/BoardPlayerEngine.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Media/Engine/BoardPlayerRenderer.h"
 #include "ClassroomWindow/Board/Object/Dynamic/Picture/BoardPictureObject.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "Common/Media/MediaFrameSink.h"
+#include "Common/Media/MediaVideoItem.h"
 #include "Common/Sync/BoardSyncEvent.h"
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
+#include "GlobalConfig.h"
 #include "IZoneFrame.h"
+#include "LocalService.h"
+#include "Media/ScriptedMediaPlayer.h"
+#include "ScriptedReply.h"
+#include "UserConfig.h"
 #include "ZontraTestControl.h"
 #include "tst_boardroom.h"
 
@@ -777,4 +791,385 @@ void tst_BoardRoom::objectsAcrossTheEndOfAnIdBlock()
     const auto after = m_room.store();
     for (quint16 id = 1; id <= 20; ++id)
         QCOMPARE(after.at(kObjectSpace | id), before.at(kObjectSpace | id));
+}
+
+namespace {
+
+// The players the board makes in a media test are scripted, in the order made.
+QList<QPointer<Test::ScriptedMediaPlayer>> g_mediaPlayers;
+
+struct ScriptedPlayers
+{
+    ScriptedPlayers()
+    {
+        // The test entered the room before its board existed: the snapshot is over.
+        BoardEventHandler::setSynchronizationFinished(true);
+        g_mediaPlayers.clear();
+        MediaPlayer::setMaker([](QObject *parent) {
+            auto *player = new Test::ScriptedMediaPlayer(parent);
+            g_mediaPlayers.append(player);
+            return player;
+        });
+    }
+    ~ScriptedPlayers() { MediaPlayer::setMaker({}); }
+};
+
+Test::ScriptedMediaPlayer *playerOf(BoardPlayerEngine *engine)
+{
+    return engine ? static_cast<Test::ScriptedMediaPlayer *>(engine->getPlayer()) : nullptr;
+}
+
+template<typename Record>
+Record mediaRecord(quint16 id, qint32 key, qint32 pos, bool play, const QString &url)
+{
+    Record record;
+    record.cw_id = kBoard;
+    record.object_id = qint16(id);
+    record.creator_id = kStudent;
+    record.z = 11;
+    record.pos_x = 2000;
+    record.pos_y = 1000;
+    record.key = key;
+    record.pos = pos;
+    record.time = 180;
+    record.play = play;
+    record.name = QStringLiteral("听力");
+    record.url = url;
+    return record;
+}
+
+} // namespace
+
+// The local user's audio: inserted, played, moved by the slider and paused, each change
+// a record of the room with its reason; the player's position reports go out as plain
+// modifications.
+void tst_BoardRoom::localMediaReachesTheRoom()
+{
+    ScriptedPlayers players;
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    QSignalSpy added(view->getScene(), &BoardScene::elementAdded);
+    const QString url = m_room.baseUrl() + QStringLiteral("media/reading.mp3");
+    view->addMultimedia(BoardMultimediaAudio, url, QStringLiteral("课文朗读"));
+    QCOMPARE(added.count(), 1);
+    auto *audio =
+        qobject_cast<BoardAudioMediaObject *>(added.last().first().value<BoardStandardObject *>());
+    QVERIFY(audio);
+    QVERIFY(audio->isSelected());
+    const uint32_t key = kObjectSpace | audio->getObjectId();
+    const auto first = awaitRecord<BoardAudioSyncEvent>(
+        m_room, student, key, [](const BoardAudioSyncEvent &) { return true; });
+    QVERIFY(first);
+    QCOMPARE(int(first->object_type), 5);
+    QCOMPARE(first->key, 0);
+    QCOMPARE(first->url, url);
+    QCOMPARE(first->name, QStringLiteral("课文朗读"));
+    QVERIFY(!first->play);
+    QCOMPARE(first->z, audio->getZ());
+
+    emit audio->getWidget()->playButtonClicked();
+    QVERIFY(awaitRecord<BoardAudioSyncEvent>(
+        m_room, student, key, [](const BoardAudioSyncEvent &r) { return r.key == 2 && r.play; }));
+    Test::ScriptedMediaPlayer *player =
+        playerOf(view->getScene()->getMultimediaLayer()->getCurrentEngine());
+    QVERIFY(player);
+    player->scriptLoaded(180000);
+    player->scriptPosition(4000);
+    QVERIFY(
+        awaitRecord<BoardAudioSyncEvent>(m_room, student, key, [](const BoardAudioSyncEvent &r) {
+            return r.key == 0 && r.pos == 4 && r.time == 180 && r.play;
+        }));
+    emit audio->getWidget()->progressSliderDragged(30);
+    QVERIFY(
+        awaitRecord<BoardAudioSyncEvent>(m_room, student, key, [](const BoardAudioSyncEvent &r) {
+            return r.key == 1 && r.pos == 30;
+        }));
+    QVERIFY(player->calls.contains(QStringLiteral("seek:30000")));
+    emit audio->getWidget()->pauseButtonClicked();
+    QVERIFY(awaitRecord<BoardAudioSyncEvent>(
+        m_room, student, key, [](const BoardAudioSyncEvent &r) { return r.key == 2 && !r.play; }));
+    QCOMPARE(player->state(), MediaPlayer::PausedState);
+}
+
+// The engine streams an audio while it downloads it into the media cache, then goes on
+// from the cached file at the same second without telling anyone the medium ended.
+void tst_BoardRoom::audioDownloadSwapsIn()
+{
+    ScriptedPlayers players;
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    const QString path = QStringLiteral("/media/Lesson.MP3");
+    Test::ScriptedReply reply = Test::ScriptedReply::text(QByteArray(4096, 'a'));
+    reply.delayMs = 300;
+    m_room.service()->addRoute(QStringLiteral("GET"), path, reply);
+    const QString url = m_room.baseUrl() + path.mid(1);
+    QFile::remove(BoardPlayerEngine::cacheFileFor(url));
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    // Inserted, then started.
+    student.kvSet(kObjectSpace | 30101,
+                  json(mediaRecord<BoardAudioSyncEvent>(30101, 0, 0, false, url)));
+    student.kvSet(kObjectSpace | 30101,
+                  json(mediaRecord<BoardAudioSyncEvent>(30101, 2, 0, true, url)));
+    BoardMultimediaLayer *layer = view->getScene()->getMultimediaLayer();
+    QVERIFY(m_room.waitFor([&] { return layer->getCurrentEngine() != nullptr; }));
+    BoardPlayerEngine *engine = layer->getCurrentEngine();
+    Test::ScriptedMediaPlayer *player = playerOf(engine);
+    QCOMPARE(player->source(), url);
+    QVERIFY(engine->isPlaying());
+    QSignalSpy finished(engine, &BoardPlayerEngine::finished);
+    player->scriptPosition(2000);
+    QVERIFY(m_room.waitFor([&] { return player->source() == engine->getCachePath(); }));
+    QCOMPARE(QFileInfo(engine->getCachePath()).size(), qint64(4096));
+    QVERIFY(engine->isPlaying());
+    QCOMPARE(engine->getPos(), 2);
+    QCOMPARE(finished.count(), 0);
+    auto *audio = qobject_cast<BoardAudioMediaObject *>(view->getEventHandler()->getObject(30101));
+    QVERIFY(audio && audio->isPlaying());
+    // A second engine of the same address plays the cached file.
+    BoardPlayerEngine second(nullptr);
+    second.setFile(url);
+    QCOMPARE(playerOf(&second)->source(), engine->getCachePath());
+    m_room.service()->removeRoute(QStringLiteral("GET"), path);
+}
+
+// The participant's records drive the local engine: a live seek moves it, a live
+// modification keeps its position and play state, a play-state change pauses it, and the
+// room's snapshot applies both position and play state.
+void tst_BoardRoom::participantsMediaDrivesTheEngine()
+{
+    ScriptedPlayers players;
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    const QString url = m_room.baseUrl() + QStringLiteral("media/listen.mp3");
+    const uint32_t key = kObjectSpace | 30201;
+    const auto write = [&](qint32 mediaKey, qint32 pos, bool play) {
+        const int before = classroom.liveRecords;
+        student.kvSet(key, json(mediaRecord<BoardAudioSyncEvent>(30201, mediaKey, pos, play, url)));
+        return m_room.waitFor([&] { return classroom.liveRecords > before; });
+    };
+    QVERIFY(write(0, 0, false));
+    QVERIFY(write(2, 12, true));
+    auto *audio = qobject_cast<BoardAudioMediaObject *>(view->getEventHandler()->getObject(30201));
+    QVERIFY(audio);
+    QVERIFY(audio->isVisible());
+    QCOMPARE(audio->getName(), QStringLiteral("听力"));
+    QCOMPARE(audio->getTime(), 180);
+    // A live play-state change keeps the position.
+    QCOMPARE(audio->getPos(), 0);
+    BoardMultimediaLayer *layer = view->getScene()->getMultimediaLayer();
+    BoardPlayerEngine *engine = layer->getCurrentEngine();
+    QVERIFY(engine && engine->isPlaying());
+    Test::ScriptedMediaPlayer *player = playerOf(engine);
+
+    QVERIFY(write(1, 30, true));
+    QCOMPARE(audio->getPos(), 30);
+    QVERIFY(player->calls.contains(QStringLiteral("seek:30000")));
+    // The player's later report of the old place does not undo the seek's record.
+    player->scriptPosition(31000);
+    QCOMPARE(audio->getPos(), 31);
+
+    player->calls.clear();
+    QVERIFY(write(0, 99, false));
+    QCOMPARE(audio->getPos(), 31);
+    QVERIFY(audio->isPlaying());
+    QVERIFY(engine->isPlaying());
+    QVERIFY(player->calls.isEmpty());
+
+    QVERIFY(write(2, 77, false));
+    QCOMPARE(audio->getPos(), 31);
+    QVERIFY(!audio->isPlaying());
+    QCOMPARE(player->state(), MediaPlayer::PausedState);
+
+    // A client entering later takes both from the snapshot, and sends nothing meanwhile.
+    QVERIFY(write(0, 50, true));
+    view.reset();
+    m_room.frame()->leave_room();
+    m_room.settle();
+    const int recordsBefore = int(student.eventsOf("kv_op_notify").size());
+    auto late = boardView();
+    QVERIFY(late);
+    ClassroomStandIn again(m_room, late.get());
+    QVERIFY(m_room.enter(9));
+    auto *rebuilt =
+        qobject_cast<BoardAudioMediaObject *>(late->getEventHandler()->getObject(30201));
+    QVERIFY(rebuilt);
+    QCOMPARE(rebuilt->getPos(), 50);
+    QVERIFY(rebuilt->isPlaying());
+    // The classroom activates the board once the snapshot is applied; a second later the
+    // medium that was playing starts.
+    late->activate();
+    BoardMultimediaLayer *lateLayer = late->getScene()->getMultimediaLayer();
+    QVERIFY(m_room.waitFor([&] { return lateLayer->getCurrentEngine() != nullptr; }, 3000));
+    BoardPlayerEngine *lateEngine = lateLayer->getCurrentEngine();
+    QVERIFY(lateEngine->isPlaying());
+    QCOMPARE(lateEngine->getPos(), 50);
+    m_room.settle();
+    QCOMPARE(int(student.eventsOf("kv_op_notify").size()), recordsBefore);
+}
+
+// Only the owner of a video opens its player window, which reaches the others as a
+// record; a window that arrives as a record shows the engine of its video.
+void tst_BoardRoom::playerWindowOnlyOnTheOwnersSide()
+{
+    ScriptedPlayers players;
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    QSignalSpy added(view->getScene(), &BoardScene::elementAdded);
+    view->addMultimedia(BoardMultimediaVideo, m_room.baseUrl() + QStringLiteral("media/lab.mp4"),
+                        QStringLiteral("实验"));
+    auto *video =
+        qobject_cast<BoardVideoMediaObject *>(added.last().first().value<BoardStandardObject *>());
+    QVERIFY(video);
+    QVERIFY(awaitRecord<BoardVideoSyncEvent>(m_room, student, kObjectSpace | video->getObjectId(),
+                                             [](const BoardVideoSyncEvent &) { return true; }));
+    emit video->getWidget()->playButtonClicked();
+    BoardMultimediaLayer *layer = view->getScene()->getMultimediaLayer();
+    BoardPlayerMediaObject *window = layer->getPlayerObject();
+    QVERIFY(window);
+    const auto record =
+        awaitRecord<BoardPlayerSyncEvent>(m_room, student, kObjectSpace | window->getObjectId(),
+                                          [](const BoardPlayerSyncEvent &) { return true; });
+    QVERIFY(record);
+    QCOMPARE(int(record->object_type), 7);
+    QCOMPARE(record->key, 2);
+    QCOMPARE(record->mid, qint32(video->getObjectId()));
+    QVERIFY(record->play);
+    QCOMPARE(record->width, qint16(16320));
+    QCOMPARE(record->height, qint16(9180));
+    QCOMPARE(record->url, video->getPath());
+
+    // The participant's own video, started: its window is the participant's.
+    const QString theirs = m_room.baseUrl() + QStringLiteral("media/their.mp4");
+    student.kvSet(kObjectSpace | 30301,
+                  json(mediaRecord<BoardVideoSyncEvent>(30301, 0, 0, false, theirs)));
+    student.kvSet(kObjectSpace | 30301,
+                  json(mediaRecord<BoardVideoSyncEvent>(30301, 2, 0, true, theirs)));
+    QVERIFY(m_room.waitFor(
+        [&] { return layer->getCurrentEngine() && layer->getCurrentEngine()->getId() == 30301; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!layer->getPlayerObject());
+    // Ours closed: the room hears of it, and the room handing back our earlier records
+    // brings nothing back.
+    const uint32_t windowKey = kObjectSpace | quint16(record->object_id);
+    QVERIFY(m_room.waitFor([&] { return deletionsOf(student, windowKey) == 1; }));
+    m_room.settle();
+    QVERIFY(!layer->getPlayerObject());
+    QVERIFY(!view->getEventHandler()->getObject(quint16(record->object_id)));
+    QCOMPARE(int(m_room.store().count(windowKey)), 0);
+
+    BoardPlayerSyncEvent theirWindow = mediaRecord<BoardPlayerSyncEvent>(30302, 2, 0, true, theirs);
+    theirWindow.mid = 30301;
+    theirWindow.width = 16320;
+    theirWindow.height = 9180;
+    student.kvSet(kObjectSpace | 30302, json(theirWindow));
+    QVERIFY(m_room.waitFor([&] { return layer->getPlayerObject() != nullptr; }));
+    BoardPlayerMediaObject *shown = layer->getPlayerObject();
+    QCOMPARE(shown->getMediaId(), quint16(30301));
+    QCOMPARE(shown->getCreatorId(), kStudent);
+    QCOMPARE(playerOf(layer->getCurrentEngine())->frameSink(),
+             shown->getRenderer()->getRenderer()->frameSink());
+}
+
+// The owner's video gets its snapshot from the first picture: saved in the temporary
+// folder, handed to the board's owner for upload, and shared as the icon address once
+// the upload is done.
+void tst_BoardRoom::videoSnapshotIsUploadedAndShared()
+{
+    ScriptedPlayers players;
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    QSignalSpy uploads(view.get(), &BoardView::snapshotToBeUploaded);
+    QSignalSpy added(view->getScene(), &BoardScene::elementAdded);
+    view->addMultimedia(BoardMultimediaVideo, m_room.baseUrl() + QStringLiteral("media/lab.mp4"),
+                        QStringLiteral("实验"));
+    auto *video =
+        qobject_cast<BoardVideoMediaObject *>(added.last().first().value<BoardStandardObject *>());
+    QVERIFY(video);
+    QVERIFY(m_room.waitFor(
+        [] { return !g_mediaPlayers.isEmpty() && g_mediaPlayers.last()->frameSink(); }));
+    QPointer<Test::ScriptedMediaPlayer> snapshotPlayer = g_mediaPlayers.last();
+    QVERIFY(snapshotPlayer->isMuted());
+    QImage frame(640, 360, QImage::Format_RGB32);
+    frame.fill(QColor(40, 160, 90));
+    snapshotPlayer->frameSink()->presentFrame(frame);
+    QVERIFY(m_room.waitFor([&] { return uploads.count() == 1; }));
+    const int id = uploads.first().at(0).toInt();
+    const QString file = uploads.first().at(1).toString();
+    QVERIFY(file.startsWith(UserConfig::Get()->GetTempDataSaveDir()));
+    QVERIFY(QFileInfo(file).fileName().startsWith(QStringLiteral("VideoSnapshot_")));
+    QCOMPARE(QImage(file).size(), QSize(512, 288));
+    QCOMPARE(video->getSnapshotPath(), file);
+    // Later pictures change nothing, and the snapshot engine is gone.
+    QVERIFY(m_room.waitFor([&] { return snapshotPlayer.isNull(); }));
+
+    const QString icon = m_room.baseUrl() + QStringLiteral("files/snapshot-1.png");
+    view->updateLocalPicture(id, icon);
+    QCOMPARE(video->getIcon(), icon);
+    QVERIFY(QFileInfo::exists(video->getCacheIconPath()));
+    QVERIFY(awaitRecord<BoardVideoSyncEvent>(
+        m_room, student, kObjectSpace | video->getObjectId(),
+        [&](const BoardVideoSyncEvent &r) { return r.icon == icon; }));
+}
+
+void tst_BoardRoom::mediaAddressRule_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("accepted");
+    const QString service = m_room.baseUrl();
+    // Nothing here may reach beyond the loopback: the web addresses are the local
+    // service's, or a closed port.
+    QTest::newRow("http, the local service") << service + "media/a.mp3" << true;
+    QTest::newRow("https, capitals") << "HTTPS://127.0.0.1:9/v.mp4" << true;
+    QTest::newRow("courseware cache") << UserConfig::Get()->GetCWSaveDir() + "abc.png" << true;
+    QTest::newRow("media cache") << GlobalConfig::GetInstance()->GetMediaCacheDir() + "//0123.media"
+                                 << true;
+    QTest::newRow("out of the cache by ..")
+        << UserConfig::Get()->GetCWSaveDir() + "../../../../etc/passwd" << false;
+    QTest::newRow("other path") << "/etc/passwd" << false;
+    QTest::newRow("relative path") << "a.mp3" << false;
+    QTest::newRow("file url") << "file:///etc/passwd" << false;
+    QTest::newRow("other scheme") << "ftp://127.0.0.1:9/a.mp3" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+// Addresses in the participants' media records are opened only when they are web
+// addresses or files in this client's own caches.
+void tst_BoardRoom::mediaAddressRule()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, accepted);
+    QCOMPARE(BoardEventHandler::isAcceptedMediaAddress(address), accepted);
+    if (address.isEmpty())
+        return;
+
+    ScriptedPlayers players;
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    BoardVideoSyncEvent record = mediaRecord<BoardVideoSyncEvent>(30401, 2, 0, true, address);
+    record.icon = address;
+    student.kvSet(kObjectSpace | 30401, json(record));
+    QVERIFY(m_room.waitFor([&] { return classroom.liveRecords == 1; }));
+    auto *video = qobject_cast<BoardVideoMediaObject *>(view->getEventHandler()->getObject(30401));
+    QVERIFY(video);
+    QCOMPARE(video->getPath(), accepted ? address : QString());
+    const bool iconTaken = !video->getIcon().isEmpty() || !video->getSnapshotPath().isEmpty();
+    QCOMPARE(iconTaken, accepted);
+    for (const auto &player : qAsConst(g_mediaPlayers)) {
+        if (player)
+            QCOMPARE(player->source() == address, accepted);
+    }
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ClassroomWindow/Board/Object/Dynamic/Media/BoardMediaWidget.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace LS {
+
+// A board video at rest: its snapshot with a play button. A playing video is controlled
+// from its player window, so there is no pause control here.
+class BoardVideoMediaWidget : public BoardMediaWidget
+{
+    Q_OBJECT
+public:
+    explicit BoardVideoMediaWidget(QGraphicsItem *parent);
+
+    void setIcon(const QString &path);
+
+    void setPos(int pos) override;
+    void setTime(int time) override;
+    void setLoop(bool loop) override;
+    void setPlay(bool play) override;
+    void setName(const QString &name) override;
+    void setFinished(bool finished) override;
+
+    QLabel *getPictureLabel() const { return m_pictureLabel; }
+    QPushButton *getPlayButton() const { return m_playButton; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLabel *m_pictureLabel = nullptr;
+    QPushButton *m_playButton = nullptr;
+};
+
+} // namespace LS
