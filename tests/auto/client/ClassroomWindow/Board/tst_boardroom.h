@@ -47,6 +47,8 @@ private slots:
     void videoSnapshotIsUploadedAndShared();
     void mediaAddressRule_data();
     void mediaAddressRule();
+    void videoIconCacheNames_data();
+    void videoIconCacheNames();
 
 private:
     // The classroom's part: live graph events, widened with the sender's uid, and the

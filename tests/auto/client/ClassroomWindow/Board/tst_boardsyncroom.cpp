@@ -31,6 +31,7 @@
 #include "ZontraTestControl.h"
 #include "tst_boardroom.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QtTest>
 
@@ -986,8 +987,20 @@ void tst_BoardRoom::participantsMediaDrivesTheEngine()
     QVERIFY(!audio->isPlaying());
     QCOMPARE(player->state(), MediaPlayer::PausedState);
 
-    // A client entering later takes both from the snapshot, and sends nothing meanwhile.
+    // A client entering later takes both from the snapshot, and sends nothing meanwhile,
+    // not even for its own medium whose position the snapshot sets.
     QVERIFY(write(0, 50, true));
+    QVERIFY(classroom.takeIdBlock());
+    QSignalSpy added(view->getScene(), &BoardScene::elementAdded);
+    view->addMultimedia(BoardMultimediaAudio, url, QStringLiteral("自己的"));
+    auto *own =
+        qobject_cast<BoardAudioMediaObject *>(added.last().first().value<BoardStandardObject *>());
+    QVERIFY(own);
+    const quint16 ownId = own->getObjectId();
+    own->setPos(20);
+    QVERIFY(
+        awaitRecord<BoardAudioSyncEvent>(m_room, student, kObjectSpace | ownId,
+                                         [](const BoardAudioSyncEvent &r) { return r.pos == 20; }));
     view.reset();
     m_room.frame()->leave_room();
     m_room.settle();
@@ -1009,6 +1022,10 @@ void tst_BoardRoom::participantsMediaDrivesTheEngine()
     BoardPlayerEngine *lateEngine = lateLayer->getCurrentEngine();
     QVERIFY(lateEngine->isPlaying());
     QCOMPARE(lateEngine->getPos(), 50);
+    auto *ownAgain =
+        qobject_cast<BoardAudioMediaObject *>(late->getEventHandler()->getObject(ownId));
+    QVERIFY(ownAgain && ownAgain->isMine());
+    QCOMPARE(ownAgain->getPos(), 20);
     m_room.settle();
     QCOMPARE(int(student.eventsOf("kv_op_notify").size()), recordsBefore);
 }
@@ -1172,4 +1189,35 @@ void tst_BoardRoom::mediaAddressRule()
         if (player)
             QCOMPARE(player->source() == address, accepted);
     }
+}
+
+void tst_BoardRoom::videoIconCacheNames_data()
+{
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("suffix") << "http://127.0.0.1:9/pic/a.b/snap.png"
+                            << ".png";
+    QTest::newRow("no dot: the whole name") << "http://127.0.0.1:9/pic/snapshot"
+                                            << "snapshot";
+    QTest::newRow("scheme in capitals") << "HTTPS://127.0.0.1:9/pic/snap.jpeg"
+                                        << ".jpeg";
+}
+
+// A video's icon address is kept in the courseware folder under the MD5 of the address.
+void tst_BoardRoom::videoIconCacheNames()
+{
+    QFETCH(QString, icon);
+    QFETCH(QString, tail);
+    auto view = boardView();
+    QVERIFY(view);
+    auto *video = new BoardVideoMediaObject(view->getScene()->getMultimediaLayer());
+    video->setCreatorId(kStudent);
+    QSignalSpy snapshotted(video, &BoardVideoMediaObject::snapshotted);
+    video->setIcon(icon);
+    QCOMPARE(video->getIcon(), icon);
+    QCOMPARE(snapshotted.count(), 0);
+    const QByteArray text = QUrl(icon).toString().toUtf8();
+    const QString md5 =
+        QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
+    QCOMPARE(video->getCacheIconPath(), UserConfig::Get()->GetCWSaveDir() + md5 + tail);
 }
