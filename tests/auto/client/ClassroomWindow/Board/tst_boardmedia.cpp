@@ -142,6 +142,8 @@ private slots:
     void playAfterTheEnd();
     void sliderOnlyWhilePlaying();
     void maximiseAndRestore();
+    void draggedObjectStaysInView();
+    void backgroundBoardPausesOwnMedium();
 
     void snapshot_data();
     void snapshot();
@@ -492,6 +494,41 @@ void tst_BoardMedia::maximiseAndRestore()
     emit widget->leaveMaxButtonClicked();
     QCOMPARE(player->rect().size(), BoardPlayerMediaObject::kDefaultSize);
     QCOMPARE(player->pos(), QPointF((1920 - 1632) / 2.0, (1080 - 918) / 2.0));
+}
+
+void tst_BoardMedia::draggedObjectStaysInView()
+{
+    auto *audio = medium<BoardAudioMediaObject>(scene(), 101, 0, QStringLiteral("/a.mp3"));
+    audio->setSelected(true);
+    QVERIFY(audio->isSelected());
+    const QRectF own = audio->rect();
+    audio->setPosition(QPointF(1900, 500));
+    QCOMPARE(audio->pos(), QPointF(1920 - own.width(), 500));
+    audio->setPosition(QPointF(-40, 2000));
+    QCOMPARE(audio->pos(), QPointF(0, 1080 - own.height()));
+    // Not selected: placed where it is put (a record may place it anywhere).
+    audio->setSelected(false);
+    audio->setPosition(QPointF(1900, 500));
+    QCOMPARE(audio->pos(), QPointF(1900, 500));
+}
+
+// A board that goes to the background pauses the local user's playing medium (which the
+// others see as a pause) and resumes it when it comes back.
+void tst_BoardMedia::backgroundBoardPausesOwnMedium()
+{
+    auto *audio = medium<BoardAudioMediaObject>(scene(), 101, 0, QStringLiteral("/a.mp3"));
+    emit audio->getWidget()->playButtonClicked();
+    BoardPlayerEngine *engine = layer()->getCurrentEngine();
+    QVERIFY(engine->isPlaying());
+    QSignalSpy changed(audio, &BoardMediaObject::changed);
+    scene()->squeeze();
+    QVERIFY(!engine->isPlaying());
+    QVERIFY(!audio->isPlaying());
+    QCOMPARE(changed.count(), 1);
+    scene()->unsqueeze();
+    QVERIFY(engine->isPlaying());
+    QVERIFY(audio->isPlaying());
+    QCOMPARE(changed.count(), 2);
 }
 
 void tst_BoardMedia::snapshot_data()
