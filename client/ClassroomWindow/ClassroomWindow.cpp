@@ -7,6 +7,7 @@
 #include "ClassroomWindow/Camera/PeerViewArea.h"
 #include "ClassroomWindow/Camera/PeerViewManager.h"
 #include "ClassroomWindow/Canvas/Gadgets/PKGroupMember.h"
+#include "ClassroomWindow/SuperSwineMan.h"
 
 #include <QVBoxLayout>
 
@@ -127,11 +128,6 @@ void ClassroomWindow::onPeerViewDirectMove(PeerView *view, const QRect &geometry
     Q_UNUSED(geometry)
 }
 
-void ClassroomWindow::haveARelax()
-{
-    // The mini-game itself is not part of the client yet.
-}
-
 bool ClassroomWindow::IsInRoom()
 {
     return g_currentClassroom != nullptr;
@@ -147,6 +143,18 @@ void ClassroomWindow::slotForceLogout()
     raise();
     activateWindow();
     close();
+}
+
+void ClassroomWindow::haveARelax()
+{
+    const QList<SuperSwineMan *> games = findChildren<SuperSwineMan *>();
+    for (const SuperSwineMan *game : games) {
+        // A game closed a moment ago waits for its deletion; it no longer counts.
+        if (!game->isHidden())
+            return;
+    }
+    auto *game = new SuperSwineMan(this);
+    game->show();
 }
 
 } // namespace LS

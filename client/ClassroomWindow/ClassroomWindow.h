@@ -47,8 +47,6 @@ public:
     QSize getCameraViewSize() const;
     // The uids of the strip's slots in strip order; empty while the strip is lent out.
     QVector<uint> GetCurrOnStageUsers() const;
-    // Opens the jump mini-game unless it is open already.
-    void haveARelax();
 
 signals:
     void signal_enterFullScreen();
@@ -61,6 +59,8 @@ public slots:
     // A seat that fell out of the strip, and one that the teacher's positions move.
     void onPeerViewForward(PeerView *view);
     void onPeerViewDirectMove(PeerView *view, const QRect &geometry);
+    // Opens the jump game inside this window, unless one is open already.
+    void haveARelax();
 
 protected:
     CourseInfo m_courseInfo;
