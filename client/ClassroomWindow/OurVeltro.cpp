@@ -5,6 +5,7 @@
 #include "Common/FlowLayout.h"
 #include "Common/Media/MediaPlayer.h"
 
+#include <QDebug>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -46,6 +47,9 @@ OurVeltro::OurVeltro(QWidget *parent) : MaskLayerDlg(parent)
                   .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 
     m_musicPlayer = MediaPlayer::create(this);
+    connect(m_musicPlayer, &MediaPlayer::error, this, [](int code, const QString &text) {
+        qWarning() << "OurVeltro: the music cannot play:" << code << text;
+    });
     m_musicPlayer->setLoopCount(-1);
     m_musicPlayer->setSource(InstallSettings::ResourcesDir() +
                              QStringLiteral("/Assets/Sound/background2.mp3"));

@@ -6,6 +6,7 @@
 #include "Common/Media/MediaPlayer.h"
 #include "GlobalConfig.h"
 
+#include <QDebug>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPaintEvent>
@@ -71,6 +72,17 @@ template<typename Container> int moveElements(Container &elements, int speed)
     return gone;
 }
 
+// The game goes on without its sounds, but the log says why they are missing.
+MediaPlayer *player(QObject *parent, const QString &source)
+{
+    MediaPlayer *result = MediaPlayer::create(parent);
+    QObject::connect(result, &MediaPlayer::error, parent, [source](int code, const QString &text) {
+        qWarning() << "SuperSwineMan: cannot play" << source << code << text;
+    });
+    result->setSource(source);
+    return result;
+}
+
 QLabel *label(QWidget *parent, const QString &name)
 {
     auto *result = new QLabel(parent);
@@ -134,12 +146,10 @@ SuperSwineMan::SuperSwineMan(QWidget *parent)
             &SuperSwineMan::changePigPaintingPixmap);
     connect(m_closeButton, &QPushButton::clicked, this, &SuperSwineMan::close);
 
-    m_jumpSound = MediaPlayer::create(this);
-    m_jumpSound->setSource(QStringLiteral("qrc:/sound/jump.wav"));
-    m_music = MediaPlayer::create(this);
+    m_jumpSound = player(this, QStringLiteral("qrc:/sound/jump.wav"));
+    m_music = player(this, InstallSettings::ResourcesDir() +
+                               QStringLiteral("/Assets/Sound/background.mp3"));
     m_music->setLoopCount(-1);
-    m_music->setSource(InstallSettings::ResourcesDir() +
-                       QStringLiteral("/Assets/Sound/background.mp3"));
 
     if (parent)
         move(parent->width() / 2 - kWidth / 2, parent->height() / 2 - kHeight / 2);
