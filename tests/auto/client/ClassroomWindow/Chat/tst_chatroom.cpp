@@ -16,6 +16,7 @@
 #include "ClassroomWindow/Helper.h"
 #include "ClassroomWindow/PublicChatView.h"
 #include "ClassroomWindow/SensityWordUtility.h"
+#include "ClassroomWindow/SuperSwineMan.h"
 #include "Common/Sync/BaseCmd.h"
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/ToastWidget.h"
@@ -544,6 +545,7 @@ void tst_ChatRoom::miniGame()
 
     QCOMPARE(drawn, draws.size());
     QCOMPARE(chat.panel->isHidden(), opened);
+    QCOMPARE(window && window->findChild<SuperSwineMan *>() != nullptr, opened);
     // The line is sent and shown in every case.
     QVERIFY(m_room.waitFor([&] { return received(student).size() == 1; }));
     QCOMPARE(chat.rows().size(), 1);
