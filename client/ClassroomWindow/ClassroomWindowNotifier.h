@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Http/Gadget/ScoreRecords.h"
+
 #include <QObject>
 
 namespace LS {
@@ -20,6 +22,8 @@ signals:
     void classroomCourseOver();
     // The classroom window has gone after a forced logout closed it.
     void closeForforceLogout();
+    // The service has accepted the gift a student chose in class.
+    void chooseGiftDidFinish(LS::AvailableGiftInfo info);
 
 private:
     ClassroomWindowNotifier() = default;

@@ -15,6 +15,10 @@ public:
     QmlWidget(const QString &name, QWidget *parent);
 
 protected:
+    // Connects a signal of the scene's root, named by its signature, to a signal or slot
+    // of this widget; false (and a warning) when either is missing.
+    bool connectRootSignal(const char *signal, const char *member);
+
     bool event(QEvent *e) override;
     void enterEvent(QEvent *e) override;
     void leaveEvent(QEvent *e) override;
