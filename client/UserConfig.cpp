@@ -20,20 +20,6 @@ QString AppDataDir()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-// Reduces outside text (an account, a file name from a URL) to one harmless
-// path component, so that it never names a place outside its folder.
-QString SafePathComponent(const QString &name)
-{
-    QString result = name;
-    for (QChar &c : result) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0)
-            c = QLatin1Char('_');
-    }
-    if (result == QLatin1String(".") || result == QLatin1String(".."))
-        result.fill(QLatin1Char('_'));
-    return result;
-}
-
 // The suffix of the URL's file name, when it is short and plain enough to name a file type.
 QString PictureSuffix(const QUrl &url)
 {
@@ -48,6 +34,18 @@ QString PictureSuffix(const QUrl &url)
 }
 
 } // namespace
+
+QString UserConfig::SafePathComponent(const QString &name)
+{
+    QString result = name;
+    for (QChar &c : result) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0)
+            c = QLatin1Char('_');
+    }
+    if (result == QLatin1String(".") || result == QLatin1String(".."))
+        result.fill(QLatin1Char('_'));
+    return result;
+}
 
 UserConfig::UserConfig(const QString &account) : m_account(account)
 {

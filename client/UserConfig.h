@@ -32,6 +32,9 @@ public:
 
     // Where a picture downloaded from the URL is kept in the temp folder: one file per address.
     static QString UrlToLocalPath(const QUrl &url);
+    // Reduces outside text (an account, a file name from a URL) to one harmless path
+    // component, so that it never names a place outside its folder.
+    static QString SafePathComponent(const QString &name);
 
     QString GetAccount() const { return m_account; }
     quint32 GetUid() const { return m_uid; }

@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace LS {
 
 class CameraView;
+class CanvasView;
 class PeerView;
 
 // The classroom window. At most one exists; the static queries tell the rest of
@@ -31,6 +32,8 @@ public:
     CourseInfo GetCourseInfo() const { return m_courseInfo; }
     // A newer record of the open class's course.
     void UpdateCourseInfo(const CourseInfo &course) { m_courseInfo = course; }
+    // The classroom canvas; null while the window has none.
+    CanvasView *GetCanvasView() const { return m_canvasView; }
     // The canvas's size; empty while there is no canvas.
     QSize getCanvasViewSize() const;
     // The canvas's position in the window; (0, 0) without a canvas.
@@ -72,6 +75,7 @@ private:
     quint32 m_roomId = 0;
     QVBoxLayout *m_column = nullptr;
     CameraView *m_cameraView = nullptr;
+    CanvasView *m_canvasView = nullptr;
 };
 
 } // namespace LS

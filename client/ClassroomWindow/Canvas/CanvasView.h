@@ -12,6 +12,10 @@ class CanvasView : public QFrame
 public:
     explicit CanvasView(QWidget *parent = nullptr);
     ~CanvasView() override;
+
+    // A picture that a board made locally (a video's snapshot) and that is to be uploaded
+    // for the other participants.
+    void uploadSnapshot(int pictureId, int boardId, const QString &localPath);
 };
 
 } // namespace LS
