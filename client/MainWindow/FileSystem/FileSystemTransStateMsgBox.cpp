@@ -1,5 +1,7 @@
 #include "FileSystemTransStateMsgBox.h"
 
+#include "TransFailedText.h"
+
 #include "Common/CommonTitleBar.h"
 
 #include "Base/Locale.h"
@@ -35,11 +37,11 @@ FileSystemTransStateMsgBox::FileSystemTransStateMsgBox(const QString &fileName,
                                                        QWidget *parent)
     : MaskLayerDlg(parent), m_fileName(fileName)
 {
-    Q_UNUSED(resultCode)
     setObjectName(QStringLiteral("FileSystemTransStateMsgBox"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(420, 420);
     SetDisplayBtns(CloseBtn);
+    m_contentFrame->setObjectName(QStringLiteral("FileSystemTransStateMsgBoxContent"));
 
     auto *layout = new QVBoxLayout(m_contentFrame);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -48,15 +50,19 @@ FileSystemTransStateMsgBox::FileSystemTransStateMsgBox(const QString &fileName,
     titleBar->SetTitle(text("IDS_TIP"));
     layout->addWidget(titleBar);
     layout->addSpacing(27);
+    auto *icon = new QLabel(m_contentFrame);
+    icon->setObjectName(QStringLiteral("FileSystemTransStateMsgBox_icon"));
+    icon->setFixedSize(40, 40);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addSpacing(20);
 
     QLabel *headline = addLabel(layout, QString(), "FileSystemTransStateMsgBox_16px");
     const QString elided = headline->fontMetrics().elidedText(fileName, Qt::ElideMiddle, 240);
     headline->setText(
         text("IDS_FILE_TRANS_FAILED").arg(QLatin1Char('"') + elided + QStringLiteral("\" ")));
     layout->addSpacing(15);
-    // The reason by result code comes with the cloud-drive table; the service's own
-    // message is shown when it gave one.
-    m_detail = resultMsg.isEmpty() ? text("IDS_FS_TOOL_TIP_LINE1_V3") : resultMsg;
+    // The service's own words win over what the client makes of the code.
+    m_detail = resultMsg.isEmpty() ? transFailedHeadline(resultCode, fileName) : resultMsg;
     addLabel(layout, m_detail, "FileSystemTransStateMsgBox_14px");
     layout->addSpacing(40);
 

@@ -9,3 +9,7 @@ target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/FileSystemUploadTableView.h
     ${CMAKE_CURRENT_LIST_DIR}/FileSystemUploadWidget.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileSystemUploadWidget.h)
+# The classroom's upload window, which follows its files until the service has them.
+target_sources(ls_client PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/ClassRoomUploadWidget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ClassRoomUploadWidget.h)

@@ -26,3 +26,15 @@ if(TARGET ls_roomfixture)
     target_compile_definitions(tst_clouddrivepage PRIVATE
         LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
 endif()
+# The classroom's upload window, the transcoding notice and the course mate chooser,
+# against the local service and its file store; pictures into widget-grabs/.
+if(TARGET ls_roomfixture)
+    add_ls_test(tst_clouddrivewindows
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_clouddrivewindows.cpp
+        LIBS ls_roomfixture
+        LABELS display
+        WRAPPER ${LS_DISPLAY_WRAPPER}
+        TIMEOUT 300)
+    target_compile_definitions(tst_clouddrivewindows PRIVATE
+        LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
+endif()
