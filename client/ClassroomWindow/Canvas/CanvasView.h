@@ -1,21 +1,207 @@
 #pragma once
 
+#include "ClassroomWindow/Canvas/Base/CoursewareInfo.h"
+#include "ClassroomWindow/Canvas/Gadgets/AnswerSheetGlobal.h"
+#include "ClassroomWindow/ClassMode.h"
+#include "Http/Course/CourseInfo.h"
+
 #include <QFrame>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPointer>
+#include <QSize>
+#include <QVector>
+
+#include <memory>
+
+namespace Zontra {
+class IZoneFrame;
+struct UserInfo;
+} // namespace Zontra
 
 namespace LS {
 
-// The classroom canvas: the shared work area of a class, on which the courseware windows,
-// seats and floating classroom widgets are placed.
+using UserInfo = Zontra::UserInfo;
+
+class AnswerCard;
+class AnswerSheetView;
+class BaseCmd;
+class ClassRoomUploadWidget;
+class CoursewareBaseWidget;
+class CoursewareSourceWidget;
+class CWMetaSyncCmd;
+class FileItem;
+class HandupView;
+class MainBottombarView;
+class MainTabbarView;
+class MainToolbarView;
+class PeerView;
+class PraiseRankingWidget;
+class PublicChatView;
+class ScreenShareSelectWnd;
+class ScreenShareView;
+class UserCameraStateCmd;
+class UserListView;
+struct FSFileResponse;
+struct PenData;
+
+// The classroom canvas: the shared work area of a class. It holds one courseware window
+// per opened courseware and keeps them alike on every client through the room's
+// key-value store; in a live class it also owns the tab bar, the main toolbar and the
+// bottom bar and turns their buttons into actions. Everything runs on the GUI thread.
 class CanvasView : public QFrame
 {
     Q_OBJECT
 public:
+    // A local picture on its way to the file store: the picture object and its board.
+    struct InsertPicInfo
+    {
+        int picId = 0;
+        int boardId = 0;
+    };
+
     explicit CanvasView(QWidget *parent = nullptr);
+    CanvasView(ClassMode mode, QWidget *parent);
     ~CanvasView() override;
 
-    // A picture that a board made locally (a video's snapshot) and that is to be uploaded
-    // for the other participants.
+    ClassMode GetClassMode() const { return m_classMode; }
+    void SetCourseInfo(const CourseInfo &course);
+    void UpdateCourseInfo(const CourseInfo &course);
+    CourseInfo getCourseInfo() const { return m_courseInfo; }
+    PublicChatView *GetChatView() const;
+    void setTabbarShownState(bool shown);
+    void SetOperable(int state, bool isTeacher);
+    bool isOperable() const { return m_operable; }
+    bool isPenOperable() const { return m_penOperable; }
+    void EnterFullScreenMode();
+    void LeaveFullScreenMode();
+    bool isFullScreenMode() const { return m_fullScreen; }
+    void Pause();
+    void Resume();
+    // Called on the pen bridge's thread: the samples are posted to the canvas.
+    void OnPenData(const PenData &data);
+    void OnPenDown();
+    void OnPenUp();
+    void onConnectNotify();
+
+    // Courseware windows.
+    CoursewareBaseWidget *CreateCWWidget(const CoursewareInfo &info);
+    void SetCurrDisplayWidget(CoursewareBaseWidget *widget);
+    CoursewareBaseWidget *GetCurrDisplayWidget() const { return m_currentCW; }
+    CoursewareBaseWidget *GetCWWidget(quint16 id) const { return m_cwMap.value(id); }
+    QList<quint16> GetCWIds() const { return m_cwMap.keys(); }
+    CoursewareBaseWidget *GetTopCWWidget() const;
+    void AdjustZOrder();
+    void SyncCreateCWCmd(const CoursewareInfo &info);
+    void OpenAndSyncCW(const CoursewareInfo &info);
+    void OpenTabbarCW(CoursewareInfo info);
+    bool HandleCWOpen(CoursewareInfo info);
+    void FillCWInfo(const CWMetaSyncCmd *meta, CoursewareInfo &info) const;
+    CoursewareInfo createCoursewareInfo(const FileItem *item);
+    CoursewareInfo createCoursewareInfo(const QString &name, const FSFileResponse &response);
+    static CoursewareType GetCWTypeByFileName(const QString &name);
+    void CreateMainBoard();
+    void CreateMainCW();
+    void UpdateMainCW();
+    void InitMainBoardAndCW(const QVector<std::shared_ptr<BaseCmd>> &metas);
+    // Closes the window on this client only; the room's keys stay as they are.
+    void CloseCWWidget(ushort id);
+    void CloseAllH5CW();
+    // A picture that a board made locally and that is to be uploaded for the others.
     void uploadSnapshot(int pictureId, int boardId, const QString &localPath);
+    CoursewareSourceWidget *getCoursewareWidget();
+    ClassRoomUploadWidget *GetUploadWidget() const { return m_uploadWidget; }
+
+    // The room's courseware state.
+    void HandleInitCWCmd(const QVector<std::shared_ptr<BaseCmd>> &metas,
+                         const QVector<std::shared_ptr<BaseCmd>> &states,
+                         const std::shared_ptr<BaseCmd> &total);
+    void HandleInitCWMetaCmds(const QVector<std::shared_ptr<BaseCmd>> &metas);
+    void HandleInitCWStateCmds(const QVector<std::shared_ptr<BaseCmd>> &states);
+    void HandleInitCWTotalStateCmd(const std::shared_ptr<BaseCmd> &total);
+    void HandleCWCmd(const std::shared_ptr<BaseCmd> &cmd);
+    void HandleCWTotalStateCmd(const std::shared_ptr<BaseCmd> &cmd);
+    void HandleDeleteKey(uint key);
+    void HandlePPTTriggerCmd(const std::shared_ptr<BaseCmd> &cmd);
+    void HandlePPTH5TriggerCmd(const std::shared_ptr<BaseCmd> &cmd);
+    void activateCurrentBoardView();
+    void PrepareRebuild();
+    void Rebuild();
+    bool IsInitSyncDone() const { return m_initSyncDone; }
+    // Board commands of the snapshot for an answer sheet's board that has no window yet.
+    QVector<std::shared_ptr<BaseCmd>> GetAnswerSheetBoardCmds() const { return m_asBoardCmds; }
+
+public slots:
+    void OnAddLocalUser(const LS::UserInfo &user);
+    void OnUserAuthStateChange(uint uid, bool set);
+    void OnUserPenStateChange(uint uid, bool set);
+    void UpdateToolbarStateByState();
+    void onToolbarButtonClicked(int id);
+    void onBottombarButtonClicked(int id);
+    void onChatProhibitButtonClicked(bool prohibit);
+
+    void OnOpenFileSysFile(const LS::FileItem *item);
+    void OnUploadSuccess(const LS::FSFileResponse &response);
+    void onTabbarAdded();
+    void onTabbarTabClicked(short id);
+    void onCoursewareShouldClose(short id);
+    // Closes the window for the whole class: its keys leave the room's store.
+    void CloseCW(short id);
+    void OpenH5CW(const QString &url, const QString &name);
+    void OpenImageCW(const LS::CoursewareInfo &info);
+    void openMultimediaCourseware(LS::CoursewareType kind, const LS::CoursewareInfo &info);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void customEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void placeChatView();
+    CoursewareInfo newCoursewareInfo(CoursewareType kind, const QString &name);
+    CoursewareBaseWidget *currentTabWidget() const;
+    // The mini-game and web-courseware endpoints hear of a window this client closed.
+    void postCloseRequests(const CoursewareInfo &info) const;
+    void postStatistic(quint32 eventId, const QString &param) const;
+    bool answerSheetOpen() const;
+
+    QList<ASUser> m_asUsers;
+    QVector<std::shared_ptr<BaseCmd>> m_asBoardCmds;
+    const ClassMode m_classMode;
+    CourseInfo m_courseInfo;
+    bool m_fullScreen = false;
+    bool m_initSyncDone = false;
+    bool m_operable = false;
+    bool m_penOperable = false;
+    CoursewareBaseWidget *m_currentCW = nullptr;
+    QMap<quint16, CoursewareBaseWidget *> m_cwMap;
+    QWidget *m_cwContainer = nullptr;
+    ScreenShareView *m_screenShareView = nullptr;
+    QMutex m_screenShareLock;
+    UserListView *m_userListView = nullptr;
+    HandupView *m_handupView = nullptr;
+    QPointer<PublicChatView> m_chatView;
+    QPointer<CoursewareSourceWidget> m_coursewareSource;
+    ClassRoomUploadWidget *m_uploadWidget = nullptr;
+    QPointer<ScreenShareSelectWnd> m_screenShareSelectWnd;
+    MainTabbarView *m_tabbar = nullptr;
+    QPointer<MainToolbarView> m_toolbar;
+    QPointer<MainBottombarView> m_bottombar;
+    QMap<uint, PeerView *> m_peerViews;
+    std::shared_ptr<UserCameraStateCmd> m_lastCameraState;
+    QSize m_lastCanvasSize;
+    QPointer<PraiseRankingWidget> m_praiseRanking;
+    QHash<QString, InsertPicInfo> m_pendingPictures;
+    AnswerCard *m_answerCard = nullptr;
+    QPointer<AnswerSheetView> m_answerSheetView;
+    QPointer<QWidget> m_pkButton;
+    bool m_cameraSyncing = false;
+    Zontra::IZoneFrame *m_zoneFrame = nullptr;
 };
 
 } // namespace LS

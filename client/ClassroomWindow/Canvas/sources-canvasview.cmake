@@ -1,3 +1,4 @@
-# The classroom canvas.
+# The classroom canvas and the frame that hosts it.
 target_sources(ls_client PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/CanvasView.cpp ${CMAKE_CURRENT_LIST_DIR}/CanvasView.h)
+    ${CMAKE_CURRENT_LIST_DIR}/CanvasView.cpp ${CMAKE_CURRENT_LIST_DIR}/CanvasView.h
+    ${CMAKE_CURRENT_LIST_DIR}/CanvasBGView.cpp ${CMAKE_CURRENT_LIST_DIR}/CanvasBGView.h)

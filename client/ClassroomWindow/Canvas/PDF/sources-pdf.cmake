@@ -5,6 +5,7 @@ target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PDFReader.cpp ${CMAKE_CURRENT_LIST_DIR}/PDFReader.h
     ${CMAKE_CURRENT_LIST_DIR}/PDFPage.cpp ${CMAKE_CURRENT_LIST_DIR}/PDFPage.h
     ${CMAKE_CURRENT_LIST_DIR}/PDFBook.cpp ${CMAKE_CURRENT_LIST_DIR}/PDFBook.h
-    ${CMAKE_CURRENT_LIST_DIR}/PDFBoardView.cpp ${CMAKE_CURRENT_LIST_DIR}/PDFBoardView.h)
+    ${CMAKE_CURRENT_LIST_DIR}/PDFBoardView.cpp ${CMAKE_CURRENT_LIST_DIR}/PDFBoardView.h
+    ${CMAKE_CURRENT_LIST_DIR}/PDFView.cpp ${CMAKE_CURRENT_LIST_DIR}/PDFView.h)
 # Only the interface's header: the library itself is loaded by name.
 target_link_libraries(ls_client PRIVATE ls_pdfplugin_interface)

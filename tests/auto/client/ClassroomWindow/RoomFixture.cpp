@@ -54,6 +54,18 @@ RoomFixture::~RoomFixture()
     stop();
 }
 
+namespace {
+
+// A further line of the client's "config" file in the application-data folder.
+bool appendToConfig(const QByteArray &line)
+{
+    QFile config(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                 QStringLiteral("/config"));
+    return config.open(QIODevice::Append) && config.write(line) == line.size();
+}
+
+} // namespace
+
 QString RoomFixture::demoContentDir()
 {
     return demoContentRoots().first();
@@ -98,7 +110,17 @@ bool RoomFixture::start(int extras, const DemoPerson &user)
             [channel](quint16 id, const QByteArray &body) { channel->sendMessage(id, 3, body); });
     }
 
+    if (extras & RdEnvironment) {
+        const QByteArray base = baseUrl().toLatin1();
+        settings += "HTTP_COURSE_SERVICE_HOST_RD=" + base + "\nWS_COURSE_SERVICE_HOST_RD=" +
+                    pushHost.toLatin1() + "\nHTTP_ROOM_SERVICE_HOST_RD=" + base +
+                    "\nHTTP_GAZEDUEL_FRONT_RD=" + base + "gazeDuel/front/" +
+                    "\nHTTP_GAZEDUEL_QPZ_RD=" + base + "gazeDuel/exitGazeduelGame" +
+                    "\nHTTP_WSPUSH_RD=" + base + "destroyRoomData\n";
+    }
     if (!pointClientAt(baseUrl(), resourcesDir(), pushHost, settings))
+        return false;
+    if ((extras & RdEnvironment) && !appendToConfig("ENV = rd\n"))
         return false;
     if (m_store) {
         const QByteArray uploadJson =

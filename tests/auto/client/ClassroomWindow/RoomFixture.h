@@ -61,7 +61,10 @@ class PushServiceThread;
 class RoomFixture
 {
 public:
-    enum Extra { NoExtras = 0x0, Push = 0x1, FileStore = 0x2 };
+    // RdEnvironment: the client runs in the service environment "rd", whose addresses
+    // (the mini-game and web-courseware endpoints among them) are the installation's
+    // *_RD settings, all on the local service.
+    enum Extra { NoExtras = 0x0, Push = 0x1, FileStore = 0x2, RdEnvironment = 0x4 };
 
     RoomFixture();
     ~RoomFixture(); // stop()

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ClassroomWindow/ClassMode.h"
+
+#include <QFrame>
+
+namespace LS {
+
+class CanvasView;
+
+// The frame that hosts the classroom canvas: it keeps the canvas at the 16:9 shape of
+// the standard coordinate space, centred, and tells the coordinate helpers its size.
+class CanvasBGView : public QFrame
+{
+    Q_OBJECT
+public:
+    CanvasBGView(ClassMode mode, QWidget *parent);
+
+    CanvasView *GetCanvasView() const { return m_canvasView; }
+    void OnEnterFullScreen();
+    void OnLeaveFullScreen();
+
+signals:
+    void signal_canvasPosChanged(QRect rect);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setBackground();
+
+    CanvasView *m_canvasView = nullptr;
+};
+
+} // namespace LS
