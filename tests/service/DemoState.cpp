@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -358,6 +359,28 @@ void DemoState::setTranscodeDelayMs(int ms)
 {
     QMutexLocker locker(&lock);
     m_transcodeDelayMs = ms;
+}
+
+void DemoState::holdTranscoding(bool hold)
+{
+    QVector<std::function<void()>> released;
+    {
+        QMutexLocker locker(&lock);
+        m_holdTranscoding = hold;
+        if (!hold)
+            released.swap(m_heldTranscodes);
+    }
+    // The finishing calls take the lock themselves, so they run queued, not from here.
+    for (const std::function<void()> &finish : released)
+        QMetaObject::invokeMethod(m_service, finish, Qt::QueuedConnection);
+}
+
+void DemoState::scheduleTranscodeEnd(std::function<void()> finish)
+{
+    if (m_holdTranscoding)
+        m_heldTranscodes.append(std::move(finish));
+    else
+        QTimer::singleShot(m_transcodeDelayMs, m_service, std::move(finish));
 }
 
 QString DemoState::fileMd5(const DemoDriveEntry &file)

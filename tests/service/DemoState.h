@@ -125,6 +125,13 @@ public:
     // How long a new upload of a transcoded kind stays converting.
     void setTranscodeDelayMs(int ms);
     int transcodeDelayMs() const { return m_transcodeDelayMs; }
+    // While held, new uploads stay converting whatever the delay, so that a caller can look
+    // at them in that state; releasing finishes the held ones on the service's thread.
+    // Takes the lock itself.
+    void holdTranscoding(bool hold);
+    // Runs finish on the service's thread when a new upload's conversion ends: after the
+    // delay, or on release while held. Call it with the lock held.
+    void scheduleTranscodeEnd(std::function<void()> finish);
 
     // The MD5 and size of the bytes served at "<content prefix><relative>"; an empty MD5
     // when nothing is served there.
@@ -154,6 +161,8 @@ private:
     QSet<QPair<unsigned int, QString>> m_expectedUploads;
     std::function<void(quint16, const QByteArray &)> m_push;
     int m_transcodeDelayMs = 3000;
+    bool m_holdTranscoding = false;
+    QVector<std::function<void()>> m_heldTranscodes;
     unsigned int m_nextRoom = 50100;
     int m_nextCourse = 1;
     QMap<QString, DemoAnswerCard> m_answerCards;

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QMutexLocker>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -249,8 +248,7 @@ void takeUpload(const std::weak_ptr<DemoState> &weak, const FileStore::Completed
     if (entry.transStatus != 1)
         return;
     state->push(118, fileStatus(*state, entry));
-    QTimer::singleShot(state->transcodeDelayMs(), state->service(),
-                       [weak, owner, path] { finishTranscoding(weak, owner, path); });
+    state->scheduleTranscodeEnd([weak, owner, path] { finishTranscoding(weak, owner, path); });
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -240,7 +241,11 @@ void tst_RoomFixture::recordingPlaysInTheStandIn()
 void tst_RoomFixture::uploadBecomesConvertingDriveEntry()
 {
     QVERIFY(m_room.connectPushChannel());
-    m_room.demo()->setTranscodeDelayMs(300);
+    // Held converting until the entry was looked at: a busy machine may take longer than
+    // any delay between the upload's end and the listing.
+    LS::Test::DemoState *demo = m_room.demo();
+    demo->holdTranscoding(true);
+    const auto release = qScopeGuard([demo] { demo->holdTranscoding(false); });
     QObject receiver; // ends the connections with the test
     QList<QJsonObject> notices;
     connect(LS::WebSocketJobDispatcher::getInstance(), &LS::WebSocketJobDispatcher::fileSysNotify,
@@ -304,9 +309,14 @@ void tst_RoomFixture::uploadBecomesConvertingDriveEntry()
     get(m_room.baseUrl() + QStringLiteral("files/nothing-here"), &status);
     QCOMPARE(status, 404);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty() && notices.last().value("id").toInt() == 119,
-                             kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), kWaitMs);
     QCOMPARE(notices.first().value("id").toInt(), 118);
+    QCOMPARE(notices.first().value("filepath").toString(), cloudPath);
+    QCOMPARE(notices.first().value("trans_status").toInt(), 1);
+
+    demo->holdTranscoding(false);
+    QTRY_VERIFY_WITH_TIMEOUT(notices.last().value("id").toInt() == 119, kWaitMs);
+    QCOMPARE(notices.size(), 2);
     QCOMPARE(notices.last().value("filepath").toString(), cloudPath);
     QCOMPARE(notices.last().value("trans_status").toInt(), 2);
     entry = entryOf();
