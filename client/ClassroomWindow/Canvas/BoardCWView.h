@@ -4,12 +4,27 @@
 
 namespace LS {
 
-// A whiteboard courseware window.
+class PlainBoardView;
+
+// A whiteboard courseware: a tall blank board whose vertical position every participant
+// shares. Strokes and objects travel with the board itself; the window adds the position.
 class BoardCWView : public CoursewareBaseWidget
 {
     Q_OBJECT
 public:
     BoardCWView(ClassMode mode, const CoursewareInfo &info, QWidget *parent);
+
+    PlainBoardView *GetPlainBoard() const;
+
+public slots:
+    void HandleInitSyncCmd(std::shared_ptr<BaseCmd> cmd) override;
+    void HandleSyncCmd(std::shared_ptr<BaseCmd> cmd) override;
+    void Sync() override;
+    void onMainBoardPositionChanged(int position);
+
+private:
+    // Set while a received position is applied, so that it is not sent back.
+    bool m_applying = false;
 };
 
 } // namespace LS

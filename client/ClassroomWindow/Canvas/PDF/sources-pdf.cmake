@@ -1,5 +1,5 @@
 # PDF and word-processor documents: the plug-in's loader and readers, the page book and
-# its board.
+# its board, and the window.
 target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PDFPlugin.cpp ${CMAKE_CURRENT_LIST_DIR}/PDFPlugin.h
     ${CMAKE_CURRENT_LIST_DIR}/PDFReader.cpp ${CMAKE_CURRENT_LIST_DIR}/PDFReader.h

@@ -7,6 +7,7 @@
 #include <memory>
 
 QObject *createPDFBookTest();
+QObject *createPDFViewTest();
 QObject *createBookmarkTest();
 QObject *createPDFMissingTest();
 
@@ -23,7 +24,7 @@ int main(int argc, char **argv)
     }
     LS::InstallSettings::SetFrameworksDir(QStringLiteral(LS_PDF_PLUGIN_DIR));
     int failed = 0;
-    for (auto create : {createPDFBookTest, createBookmarkTest}) {
+    for (auto create : {createPDFBookTest, createPDFViewTest, createBookmarkTest}) {
         std::unique_ptr<QObject> test(create());
         failed += QTest::qExec(test.get(), argc, argv);
     }
