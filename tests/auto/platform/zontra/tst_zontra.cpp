@@ -1151,6 +1151,9 @@ void tst_Zontra::leaveWhileJoiningLeavesNoGhost()
             std::this_thread::sleep_for(std::chrono::microseconds(round * 3));
         m_frame->leave_room();
     }
+    // Joins still queued run (and are undone) before the room is looked at; otherwise
+    // the room can be seen between a late join and its undoing.
+    Test::drain();
     // Every join that happened was followed by its leave.
     QVERIFY(waitFor([&] { return Test::roomUsers(13).size() == 1; }));
     QCOMPARE(teacher.eventsOf("add_user").size(), teacher.eventsOf("del_user").size());
