@@ -10,12 +10,14 @@
 
 #include "LocalService.h"
 #include "LocalServiceThread.h"
+#include "RefusedPort.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <list>
 
 #include <sched.h>
 
@@ -70,11 +72,12 @@ void pinProcess(cpu_set_t *set)
         sched_setaffinity(tid.toInt(), sizeof(*set), set);
 }
 
+// A port that refuses connections until the end of the run.
 quint16 refusedPort()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
+    static std::list<LS::Test::RefusedPort> held;
+    held.emplace_back();
+    return held.back().port();
 }
 
 } // namespace

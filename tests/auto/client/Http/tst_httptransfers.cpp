@@ -13,13 +13,15 @@
 #include "Base/InstallSettings.h"
 
 #include "LocalService.h"
+#include "RefusedPort.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <list>
 
 #include <mutex>
 
@@ -79,11 +81,12 @@ protected:
     }
 };
 
+// A port that refuses connections until the end of the run.
 quint16 refusedPort()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
+    static std::list<LS::Test::RefusedPort> held;
+    held.emplace_back();
+    return held.back().port();
 }
 
 QString hostOf(quint16 port)
