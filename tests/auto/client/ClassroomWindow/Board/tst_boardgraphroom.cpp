@@ -357,6 +357,8 @@ void tst_BoardRoom::reconnectRestoresEveryStroke()
     BoardViewManager::getInstance()->setAction(BoardActionPen);
     drawWithMouse(view.get(), {{100, 300}, {200, 300}, {300, 320}});
     QVERIFY(m_room.waitFor([&] { return unitOf(view.get(), 1, kStudent) != nullptr; }));
+    // The stroke's later pieces are on their way too; they must not reach the rebuilt board.
+    m_room.settle();
 
     // The connection drops; the canvas rebuilds its boards while the student goes on.
     m_room.frame()->leave_room();
