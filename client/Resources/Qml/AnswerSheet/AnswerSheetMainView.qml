@@ -168,8 +168,13 @@ Item {
                     enabled: root.running
                     cursorShape: root.running ? Qt.PointingHandCursor : Qt.ArrowCursor
                     onClicked: {
-                        userListView.currentIndex = index
-                        userListView.userChanged(index)
+                        // Moving the current row applies the list's pending changes:
+                        // a list filled again meanwhile releases this row, and the
+                        // names it sees are gone after that. The choice still counts.
+                        const view = userListView
+                        const row = index
+                        view.currentIndex = row
+                        view.userChanged(row)
                     }
                 }
             }
