@@ -1,5 +1,6 @@
 #include "Common/DomainConfig.h"
 #include "Common/FileSystemUploader.h"
+#include "Common/WebEngineSetup.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
 #include "DiskSpaceManager.h"
@@ -125,6 +126,7 @@ void GlobalUnInit()
 int main(int argc, char **argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Veltro"));
+    LS::PrepareWebEngine();
     LS::CustomQApplication app(argc, argv);
     // Every store below writes into the application-data folder; make sure it exists,
     // readable by this user alone (it holds the settings, logs and upload records).
