@@ -19,6 +19,7 @@ class tst_VideoDisplayGL : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void showsFramesAndClearColour();
     void newContextStartsFromClearColour();
     void frameFromAnotherThread();
@@ -42,6 +43,13 @@ bool showsColour(VideoDisplayOpenGLWidget &display, const QPoint &point, const Q
 }
 
 } // namespace
+
+void tst_VideoDisplayGL::initTestCase()
+{
+    // The client library brings Qt WebEngine, which makes every GL context share with a
+    // global one as the application starts; these cases are about the widget's own context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, false);
+}
 
 void tst_VideoDisplayGL::showsFramesAndClearColour()
 {
