@@ -10,3 +10,12 @@ target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Command/PPTScriptCommand.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Command/PPTScriptCommand.h
     ${CMAKE_CURRENT_LIST_DIR}/Command/PPTSyncInfo.cpp ${CMAKE_CURRENT_LIST_DIR}/Command/PPTSyncInfo.h)
+# The slide-deck window with its command factory, switcher and recovery.
+target_sources(ls_client PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/PPTWebEngineView.cpp ${CMAKE_CURRENT_LIST_DIR}/PPTWebEngineView.h
+    ${CMAKE_CURRENT_LIST_DIR}/PPTWebEngineRecoveryHelper.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PPTWebEngineRecoveryHelper.h
+    ${CMAKE_CURRENT_LIST_DIR}/PPTWebEngineSwitcher.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PPTWebEngineSwitcher.h
+    ${CMAKE_CURRENT_LIST_DIR}/Command/PPTScriptCommandFactory.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Command/PPTScriptCommandFactory.h)

@@ -1,11 +1,18 @@
 // The slide player in the web engine: the fixture player served from its package folder,
 // its messages through "context", and the folder's walls.
 
+#include "RoomFixture.h"
+
+#include "ClassroomWindow/Board/LayerBoardView.h"
+#include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "ClassroomWindow/Canvas/PPT/CustomWebEngineView.h"
 #include "ClassroomWindow/Canvas/PPT/PPTPackageSchemeHandler.h"
 #include "ClassroomWindow/Canvas/PPT/PPTPlayerMessage.h"
+#include "ClassroomWindow/Canvas/PPT/PPTWebEngineView.h"
+#include "ClassroomWindow/Canvas/Toolbar/PageToolbarView.h"
 #include "ClassroomWindow/CoursewareSource/WebEngineJsContext.h"
 #include "Common/JsLiteral.h"
+#include "Common/Sync/SyncCmdJson.h"
 #include "Common/WebEngineSetup.h"
 #include "SlidePlayer/SlidePlayerFixture.h"
 
@@ -13,13 +20,18 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebChannel>
 #include <QWebEnginePage>
 
+#include <csignal>
+#include <sys/types.h>
+
 using namespace LS;
+using namespace LS::Test;
 
 namespace {
 
@@ -154,12 +166,290 @@ void tst_PPTWebEngine::packageFolderIsConfined()
                 .isEmpty());
 }
 
+// The slide window in a class: the demo deck's package (the fixture player) through the
+// courseware cache, moves, the room's records, the snapshot, recovery after a crash.
+class tst_PPTWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+    void teacherMovesAndTriggers();
+    void factoryChoice_data();
+    void factoryChoice();
+    void recoversAfterRendererCrash();
+    void studentFollowsTheRoom();
+
+private:
+    PPTWebEngineView *openDeck(bool operable, quint16 id = 11);
+    QString lastCall();
+    int kvNotifies(const Zontra::Test::Participant &who, uint32_t key) const;
+
+    RoomFixture m_room;
+    QPointer<PPTWebEngineView> m_window;
+};
+
+void tst_PPTWindow::initTestCase()
+{
+    QVERIFY(m_room.start(RoomFixture::NoExtras, kDemoTeacher));
+}
+
+void tst_PPTWindow::cleanup()
+{
+    delete m_window;
+    m_room.leave();
+}
+
+void tst_PPTWindow::cleanupTestCase()
+{
+    m_room.stop();
+}
+
+PPTWebEngineView *tst_PPTWindow::openDeck(bool operable, quint16 id)
+{
+    const QString deck = m_room.baseUrl() + QStringLiteral("cdn/drive/课件/分数练习.pptx");
+    CoursewareInfo info;
+    info.cw_id = id;
+    info.cw_zorder = 2;
+    info.operable = operable;
+    info.cw_type = CW_PPT;
+    info.cw_name = QStringLiteral("分数练习.pptx");
+    info.cw_ori_url = deck;
+    info.cw_conv_url = deck + QStringLiteral(".h5/index.html");
+    info.cw_package_url = deck + QStringLiteral(".zip");
+    SetMaxZOrderId(2);
+    m_window = new PPTWebEngineView(ClassModeLive, info, nullptr);
+    m_window->resize(960, 540);
+    m_window->show();
+    m_window->OnBringToFront();
+    if (!m_room.waitFor([&] { return m_window->isLoaded() && m_window->clickCounts().size() >= 3; },
+                        30000))
+        return nullptr;
+    // Past the switch-in's own look at the room's position, which finds none here.
+    QTest::qWait(400);
+    return m_window;
+}
+
+QString tst_PPTWindow::lastCall()
+{
+    return evaluate(m_window->webView()->page(), QStringLiteral("calls[calls.length - 1]"))
+        .toString();
+}
+
+int tst_PPTWindow::kvNotifies(const Zontra::Test::Participant &who, uint32_t key) const
+{
+    int count = 0;
+    for (const auto &event : who.eventsOf("kv_op_notify"))
+        count += event.b == key ? 1 : 0;
+    return count;
+}
+
+void tst_PPTWindow::teacherMovesAndTriggers()
+{
+    QVERIFY(m_room.enter(9));
+    Zontra::Test::Participant &student =
+        m_room.participant(kDemoStudent.uid, 6, kDemoStudent.nickName);
+    PPTWebEngineView *window = openDeck(true);
+    QVERIFY(window);
+    QCOMPARE(window->clickCounts(), QVector<int>({2, 1, 0}));
+    QCOMPARE(window->currentSlide(), 1);
+    QVERIFY(!window->inputOverlay()->isHidden());
+    m_room.settle();
+    QCOMPARE(kvNotifies(student, 11), 0); // loading sends nothing
+
+    // Right: one step on an old player is the player's own next; one record once there.
+    window->inputOverlay()->setFocus();
+    QTest::keyClick(window->inputOverlay(), Qt::Key_Right);
+    QTRY_COMPARE_WITH_TIMEOUT(window->currentStep(), 1, 5000);
+    QCOMPARE(lastCall(), QStringLiteral("Next()"));
+    QVERIFY(m_room.waitFor([&] { return kvNotifies(student, 11) == 1; }));
+    const auto stored = ConvertJsonToSyncCmd(QByteArray::fromStdString(m_room.store().at(11)));
+    auto *state = dynamic_cast<PPTSyncCommand *>(stored.get());
+    QVERIFY(state);
+    QCOMPARE(state->slide, 1);
+    QCOMPARE(state->step, 1);
+    QCOMPARE(state->cw_zorder, 2);
+
+    // The page bar: a page beyond the deck goes to the last slide, by a jump.
+    emit window->pageToolbar()->currentPageChanged(9);
+    QTRY_COMPARE_WITH_TIMEOUT(window->currentSlide(), 3, 5000);
+    QCOMPARE(lastCall(), QStringLiteral("GotoStep(0,3,1)"));
+    QVERIFY(m_room.waitFor([&] { return kvNotifies(student, 11) == 2; }));
+    QCOMPARE(window->board()->page(), 2);
+    m_room.settle();
+    QCOMPARE(kvNotifies(student, 11), 2);
+
+    // A trigger of the page reaches the others as a control message.
+    evaluate(window->webView()->page(), QStringLiteral("playerSend({type: 13, id: 7})"));
+    QVERIFY(m_room.waitFor([&] {
+        for (const auto &event : student.eventsOf("ctrl_message")) {
+            if (event.data.find("\"type\":30") != std::string::npos &&
+                event.data.find("\"flag\":4") != std::string::npos &&
+                event.data.find("\"value\":7") != std::string::npos)
+                return true;
+        }
+        return false;
+    }));
+    QVERIFY(QDir().mkpath(QStringLiteral(LS_GRAB_DIR)));
+    QTest::qWait(300);
+    QVERIFY(window->grab().save(QStringLiteral(LS_GRAB_DIR "/ppt_window_teacher.png")));
+}
+
+void tst_PPTWindow::factoryChoice_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<int>("fromSlide");
+    QTest::addColumn<int>("fromStep");
+    QTest::addColumn<int>("toSlide"); // 0: one step back
+    QTest::addColumn<int>("toStep");
+    QTest::addColumn<QString>("call");
+
+    // The demo deck's click counts are [2, 1, 0].
+    QTest::newRow("step ahead") << 0 << false << 1 << 1 << 1 << 2 << "Next()";
+    QTest::newRow("step back") << 0 << false << 1 << 1 << 1 << 0 << "Prev()";
+    QTest::newRow("last step to next slide") << 0 << false << 1 << 2 << 2 << 0 << "Next()";
+    QTest::newRow("far") << 0 << false << 1 << 1 << 3 << 0 << "GotoStep(0,3,1)";
+    QTest::newRow("playing") << 0 << true << 1 << 1 << 1 << 2 << "GotoStep(2,1,1)";
+    QTest::newRow("newer player") << 1 << false << 1 << 1 << 1 << 2 << "GotoStep(2,1,1)";
+    QTest::newRow("previous within slide") << 0 << false << 2 << 1 << 0 << 0 << "Prev()";
+    QTest::newRow("previous from slide 1") << 0 << false << 1 << 0 << 0 << 0 << "Prev()";
+    QTest::newRow("previous, newer player") << 1 << false << 1 << 0 << 0 << 0 << "GotoStep(2,0,1)";
+}
+
+void tst_PPTWindow::factoryChoice()
+{
+    QFETCH(int, version);
+    QFETCH(bool, playing);
+    QFETCH(int, fromSlide);
+    QFETCH(int, fromStep);
+    QFETCH(int, toSlide);
+    QFETCH(int, toStep);
+    QFETCH(QString, call);
+
+    QVERIFY(m_room.enter(6));
+    PPTWebEngineView *window = openDeck(false);
+    QVERIFY(window);
+    QWebEnginePage *page = window->webView()->page();
+    evaluate(page, QStringLiteral("GotoStep(%1, %2, 1)").arg(fromStep).arg(fromSlide));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        window->currentSlide() == fromSlide && window->currentStep() == fromStep, 5000);
+    evaluate(page,
+             QStringLiteral("playerSend({type: 1, total_slides: 3, version: %1})").arg(version));
+    if (playing)
+        evaluate(page, QStringLiteral("playerSend({type: 8})"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->isPlaying(), playing, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->clickCounts().size(), 6, 5000);
+
+    if (toSlide == 0)
+        window->runCommand(PPTScriptCommandFactory::Prev, false);
+    else
+        window->runGotoCommand(toSlide, toStep, false);
+    QTRY_COMPARE_WITH_TIMEOUT(lastCall(), call, 5000);
+}
+
+void tst_PPTWindow::recoversAfterRendererCrash()
+{
+    QVERIFY(m_room.enter(9));
+    Zontra::Test::Participant &student =
+        m_room.participant(kDemoStudent.uid, 6, kDemoStudent.nickName);
+    PPTWebEngineView *window = openDeck(true);
+    QVERIFY(window);
+    window->runGotoCommand(2, 1, true);
+    QVERIFY(m_room.waitFor([&] { return kvNotifies(student, 11) == 1; }));
+    m_room.settle();
+
+    for (int round = 0; round < 2; ++round) {
+        QSignalSpy loadingEnd(window, &PPTWebEngineView::signal_pptLoadingEnd);
+        const qint64 pid = window->webView()->page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QVERIFY(loadingEnd.wait(30000));
+        // The page starts over at slide 1 and is brought back to where the class was.
+        QTRY_COMPARE_WITH_TIMEOUT(lastCall(), QStringLiteral("GotoStep(1,2,1)"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->currentSlide() == 2 && window->currentStep() == 1, 5000);
+        m_room.settle();
+        QCOMPARE(kvNotifies(student, 11), 1);
+    }
+}
+
+void tst_PPTWindow::studentFollowsTheRoom()
+{
+    QVERIFY(m_room.enter(6));
+    Zontra::Test::Participant &teacher =
+        m_room.participant(kDemoTeacher.uid, 9, kDemoTeacher.nickName);
+    PPTWebEngineView *window = openDeck(false);
+    QVERIFY(window);
+
+    const auto record = [](int slide, int step, int zorder) {
+        PPTSyncCommand state;
+        state.cw_id = 11;
+        state.cw_zorder = zorder;
+        state.slide = slide;
+        state.step = step;
+        return ConvertSyncCmdToJson(&state);
+    };
+    // A snapshot (3, 2): positions passed on the way neither turn the board nor send.
+    evaluate(window->webView()->page(), QStringLiteral("reportOnTheWay = [[1, 0], [2, 5]]"));
+    window->HandleInitSyncCmd(ConvertJsonToSyncCmd(record(3, 2, 2)));
+    QVERIFY(window->isApplyingTarget());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isApplyingTarget(), 5000);
+    QCOMPARE(window->currentSlide(), 3);
+    QCOMPARE(window->currentStep(), 2);
+    QCOMPARE(window->board()->page(), 2);
+
+    // A live record of the teacher's is applied; the same again only touches the bar.
+    const QByteArray live = record(2, 1, 2);
+    QCOMPARE(teacher.kvSet(11, live.toStdString()), 0);
+    m_room.settle();
+    window->HandleSyncCmd(ConvertJsonToSyncCmd(live));
+    QTRY_VERIFY_WITH_TIMEOUT(window->currentSlide() == 2 && window->currentStep() == 1, 5000);
+    window->HandleSyncCmd(ConvertJsonToSyncCmd(live));
+    QTest::qWait(200);
+    QCOMPARE(lastCall(), QStringLiteral("GotoStep(1,2,1)"));
+    m_room.settle();
+    QCOMPARE(QByteArray::fromStdString(m_room.store().at(11)), live); // nothing written back
+
+    // The student's page wanders off; a click raises the window and writes back the
+    // room's position with the new z-order, never the student's own.
+    evaluate(window->webView()->page(), QStringLiteral("GotoStep(0, 3, 1)"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->currentSlide(), 3, 5000);
+    SetMaxZOrderId(5);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(
+        m_room.waitFor([&] { return QByteArray::fromStdString(m_room.store().at(11)) != live; }));
+    const auto stored = ConvertJsonToSyncCmd(QByteArray::fromStdString(m_room.store().at(11)));
+    auto *state = dynamic_cast<PPTSyncCommand *>(stored.get());
+    QVERIFY(state);
+    QCOMPARE(state->slide, 2);
+    QCOMPARE(state->step, 1);
+    QCOMPARE(state->cw_zorder, 6);
+
+    // A web-slide trigger for someone else is ignored; one for all runs as text.
+    PPTH5TriggerSyncCommand other;
+    other.to_uid = kDemoStudent2.uid;
+    other.slide = 2;
+    other.xpath = QStringLiteral("//p");
+    window->HandleH5TriggerSyncCmd(&other);
+    PPTH5TriggerSyncCommand all = other;
+    all.to_uid = 0;
+    all.xpath = QStringLiteral("//p[@id=\"a\"]\");hacked=1;(\"");
+    window->HandleH5TriggerSyncCmd(&all);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        lastCall(), QStringLiteral("activeClick(2,%1)").arg(JsStringLiteral(all.xpath)), 5000);
+    QVERIFY(!evaluate(window->webView()->page(), QStringLiteral("window.hacked === 1")).toBool());
+}
+
 int main(int argc, char **argv)
 {
     PrepareWebEngine();
     QApplication app(argc, argv);
-    tst_PPTWebEngine test;
-    return QTest::qExec(&test, argc, argv);
+    tst_PPTWebEngine bridge;
+    tst_PPTWindow window;
+    int failed = QTest::qExec(&bridge, argc, argv);
+    failed += QTest::qExec(&window, argc, argv);
+    return failed;
 }
 
 #include "tst_pptwebengine.moc"
