@@ -15,6 +15,8 @@
 #include "ClassroomWindow/Canvas/BoardCWView.h"
 #include "ClassroomWindow/Canvas/Gadgets/AnswerSheetView.h"
 #include "ClassroomWindow/Canvas/Gadgets/GadgetsManager.h"
+#include "ClassroomWindow/Canvas/Gadgets/PKMainWidget.h"
+#include "ClassroomWindow/Canvas/Gadgets/PKObject.h"
 #include "ClassroomWindow/Canvas/H5CW/H5OperableCourseware.h"
 #include "ClassroomWindow/Canvas/HandupView/HandupView.h"
 #include "ClassroomWindow/Canvas/MM/MMVideoPlayerQtAVView.h"
@@ -26,6 +28,7 @@
 #include "ClassroomWindow/MainTabbarView.h"
 #include "ClassroomWindow/MainToolbarView.h"
 #include "ClassroomWindow/PublicChatView.h"
+#include "ClassroomWindow/Score/ScoreBaseObject.h"
 #include "ClassroomWindow/ScreenShare/ScreenShareSelectWnd.h"
 #include "ClassroomWindow/ScreenShare/ScreenShareView.h"
 #include "ClassroomWindow/UserList/UserListView.h"
@@ -148,6 +151,7 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QFrame(parent), m_clas
         connect(m_tabbar, &MainTabbarView::added, this, &CanvasView::onTabbarAdded);
         connect(m_tabbar, &MainTabbarView::tabClosed, this, &CanvasView::CloseCW);
         connect(m_tabbar, &MainTabbarView::tabClicked, this, &CanvasView::onTabbarTabClicked);
+        connect(m_tabbar, &MainTabbarView::clicked, this, &CanvasView::setPKWidgetUnderTabbar);
     }
     if (m_toolbar) {
         connect(m_toolbar, &MainToolbarView::needAdjust, this,
@@ -168,6 +172,28 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QFrame(parent), m_clas
             &CanvasView::OnUserAuthStateChange);
     connect(bridge, &ZoneFrameWrapper::signal_on_user_pen_state_change, this,
             &CanvasView::OnUserPenStateChange);
+    connect(bridge, &ZoneFrameWrapper::signal_on_remote_user_add, this,
+            &CanvasView::OnAddRemoteUser);
+    connect(bridge, &ZoneFrameWrapper::signal_on_del_user, this, &CanvasView::OnRemoveRemoteUser);
+    connect(bridge, &ZoneFrameWrapper::signal_on_user_mic_state_change, this,
+            &CanvasView::OnUserMicStateChange);
+    connect(bridge, &ZoneFrameWrapper::signal_on_user_stage_state_change, this,
+            &CanvasView::OnUserStageStateChange);
+    connect(bridge, &ZoneFrameWrapper::signal_on_vch_start_record, this,
+            &CanvasView::OnVchStartRecord);
+    connect(bridge, &ZoneFrameWrapper::signal_on_vch_start_play, this, &CanvasView::OnVchStartPlay);
+    connect(bridge, &ZoneFrameWrapper::signal_on_vch_stop_play, this, &CanvasView::OnVchStopPlay);
+    connect(bridge, &ZoneFrameWrapper::signal_on_user_chat_state_change, this,
+            &CanvasView::OnUserChatStateChange);
+    connect(bridge, &ZoneFrameWrapper::signal_on_chat_message, this, &CanvasView::OnChatMessage);
+    connect(bridge, &ZoneFrameWrapper::signal_user_handup, this, &CanvasView::OnUserHandup);
+    connect(bridge, &ZoneFrameWrapper::signal_sync_answer_card, this,
+            &CanvasView::OnSyncAnswerCard);
+    connect(bridge, &ZoneFrameWrapper::signal_answer_sheet_authorization_error, this,
+            &CanvasView::onAnswerSheetAuthorizationError);
+    PeerViewManager *seats = PeerViewManager::GetInstance();
+    connect(seats, &PeerViewManager::realTeacherAdded, this, &CanvasView::onRealTeacherAdded);
+    connect(seats, &PeerViewManager::newPeerViewAdded, this, &CanvasView::onNewPeerViewAdded);
     connect(GadgetsManager::getInstance(), &GadgetsManager::raceChosen, this,
             [](int uid) { PeerViewManager::GetInstance()->makePeerViewFall(uint32_t(uid)); });
 }
@@ -175,6 +201,9 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QFrame(parent), m_clas
 CanvasView::~CanvasView()
 {
     delete m_answerSheetView;
+    // Waits for a frame being handed over; the view goes with the canvas's children.
+    if (m_zoneFrame)
+        m_zoneFrame->remove_remote_video_filter(this);
     // Bars that live beside the canvas go with it.
     delete m_toolbar;
     delete m_bottombar;
@@ -202,7 +231,9 @@ void CanvasView::UpdateCourseInfo(const CourseInfo &course)
 
 void CanvasView::onConnectNotify()
 {
-    // The score object and the group-contest button come with the classroom's tools.
+    createScoreObject();
+    if (ZoneFrameWrapper::GetInstance()->IsSelfTeacher())
+        createPKButton();
 }
 
 void CanvasView::OnAddLocalUser(const UserInfo &user)
@@ -332,8 +363,18 @@ void CanvasView::onToolbarButtonClicked(int id)
         GadgetsManager::getInstance()->createGadget(gadgets.value(id));
     else if (id == 104 && m_answerCard)
         m_answerCard->showAnswerCard();
-    // Screenshots, the answer sheet, screen sharing, awards and the praise ranking come
-    // with the classroom's tools.
+    else if (id == 50 || id == 52)
+        StartScreenShot(false);
+    else if (id == 51)
+        StartScreenShot(true);
+    else if (id == 105)
+        openAnswerSheet();
+    else if (id == 106)
+        StartScreenShare();
+    else if (id == 501 && m_scoreObject)
+        m_scoreObject->showStartWidget();
+    else if (id == 502)
+        showPraiseRankingWidget();
 }
 
 void CanvasView::onBottombarButtonClicked(int id)
@@ -456,13 +497,13 @@ void CanvasView::resizeEvent(QResizeEvent *event)
     for (CoursewareBaseWidget *widget : qAsConst(m_cwMap))
         widget->adjust(size());
     if (m_screenShareView) {
-        m_screenShareView->SetDisplayRect(QRect(QPoint(50, 0), QPoint(width() - 51, height() - 1)));
+        m_screenShareView->SetDisplayRect(screenShareDisplayRect());
         m_screenShareView->AdjustSizeAndPos();
     }
     UpdateToolbarStateByState();
     QTimer::singleShot(0, this, &CanvasView::placeChatView);
     PeerViewArea::getInstance()->reset(size());
-    // Seats follow the canvas's size with the classroom's seat handling.
+    AdjustPeerView(size(), m_lastCanvasSize);
     m_lastCanvasSize = size();
     if (m_answerSheetView)
         m_answerSheetView->resize(size());
@@ -470,6 +511,8 @@ void CanvasView::resizeEvent(QResizeEvent *event)
         m_pkButton->move(m_pkButton->parentWidget()->width() - m_pkButton->width() - 3, 10);
         m_pkButton->show();
     }
+    if (m_pkObject && m_pkObject->isPKAvailable())
+        m_pkObject->onCanvasResize();
 }
 
 // Courseware windows.
@@ -1166,8 +1209,14 @@ void CanvasView::HandleDeleteKey(uint key)
         if (m_answerSheetView)
             m_answerSheetView->handleBoardSyncEvent(BoardSyncDelete, key, nullptr);
         break;
+    case SyncKeySpace::CameraSeats:
+        raiseAllPeerView();
+        break;
+    case SyncKeySpace::PKMeta:
+        if (m_pkObject && m_pkObject->isPKAvailable())
+            ClosePK();
+        break;
     default:
-        // The camera layout and the group contest are restored by the classroom's tools.
         break;
     }
 }

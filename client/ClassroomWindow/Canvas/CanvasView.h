@@ -4,6 +4,7 @@
 #include "ClassroomWindow/Canvas/Gadgets/AnswerSheetGlobal.h"
 #include "ClassroomWindow/ClassMode.h"
 #include "Http/Course/CourseInfo.h"
+#include "IVideoFilter.h"
 
 #include <QFrame>
 #include <QHash>
@@ -16,6 +17,9 @@
 
 #include <memory>
 
+class QPixmap;
+class QPushButton;
+
 namespace Zontra {
 class IZoneFrame;
 struct UserInfo;
@@ -26,6 +30,8 @@ namespace LS {
 using UserInfo = Zontra::UserInfo;
 
 class AnswerCard;
+class AnswerCardSyncCmd;
+struct AnswerCardGadgetStatus;
 class AnswerSheetView;
 class BaseCmd;
 class ClassRoomUploadWidget;
@@ -38,8 +44,10 @@ class MainBottombarView;
 class MainTabbarView;
 class MainToolbarView;
 class PeerView;
+class PKObject;
 class PraiseRankingWidget;
 class PublicChatView;
+class ScoreBaseObject;
 class ScreenShareSelectWnd;
 class ScreenShareView;
 class UserCameraStateCmd;
@@ -50,8 +58,9 @@ struct PenData;
 // The classroom canvas: the shared work area of a class. It holds one courseware window
 // per opened courseware and keeps them alike on every client through the room's
 // key-value store; in a live class it also owns the tab bar, the main toolbar and the
-// bottom bar and turns their buttons into actions. Everything runs on the GUI thread.
-class CanvasView : public QFrame
+// bottom bar and turns their buttons into actions. Everything runs on the GUI thread,
+// except the shared screen's frames, which the library hands over on its video thread.
+class CanvasView : public QFrame, public Zontra::IRemoteVideoFilter
 {
     Q_OBJECT
 public:
@@ -133,6 +142,69 @@ public:
     // Board commands of the snapshot for an answer sheet's board that has no window yet.
     QVector<std::shared_ptr<BaseCmd>> GetAnswerSheetBoardCmds() const { return m_asBoardCmds; }
 
+    // Users, chat, hand-up, rotating stage, score, praise ranking and screenshots.
+    void ShowUserInOutMsg(const QString &text);
+    void createScoreObject();
+    ScoreBaseObject *GetScoreObject() const;
+    void showPraiseRankingWidget();
+    void HandlePraiseRankingState();
+    PraiseRankingWidget *GetPraiseRankingWidget() const;
+    static quint32 getRealPraiseRankingSyncKey();
+    void HandleInitRotateStageData(const std::shared_ptr<BaseCmd> &cmd);
+    void HandleRotateStageData(const std::shared_ptr<BaseCmd> &cmd);
+    void StartScreenShot(bool keepWindow);
+    // A picture cut by the screenshot tool: saved, put on a board and uploaded.
+    void OnScreenShotTaken(const QPixmap &picture);
+    QHash<QString, InsertPicInfo> GetPendingPictures() const { return m_pendingPictures; }
+
+    // Seats on the canvas and the camera layout record.
+    void reservePeerView(PeerView *seat, bool fromSync);
+    void onPeerViewDirectMove(PeerView *seat, const QRect &geometry);
+    void sendPeerViewKeySet(bool withMicState);
+    UserCameraStateCmd makeCamreStateCmd(bool withMicState) const;
+    static quint32 getRealCamreSyncKey();
+    void HandlePeerViewSyncCmd(const std::shared_ptr<UserCameraStateCmd> &cmd);
+    void raiseAllPeerView();
+    void removePeerView(PeerView *seat);
+    void AdjustPeerView(const QSize &newSize, const QSize &oldSize);
+    QMap<uint, PeerView *> GetCanvasPeerViews() const { return m_peerViews; }
+
+    // Screen sharing: this client's share and another participant's shared screen.
+    void StartScreenShare();
+    void StopScreenShare();
+    void OnStartScreenShare();
+    void OnStopScreenShare();
+    void MoveChatViewToScreenShare();
+    void MoveChatViewBack();
+    void MoveUserListViewToScreenShare();
+    void MoveUserListViewBack();
+    void MoveCameraViewToScreenShare();
+    void MoveCameraViewBack();
+    ScreenShareSelectWnd *GetScreenShareSelectWnd() const;
+    ScreenShareView *GetScreenShareView() const { return m_screenShareView; }
+    // On the library's video thread.
+    void on_remote_video(uint32_t uid, uint8_t stream, const Zontra::VideoFrame &frame) override;
+
+    // Answer sheet, answer card and group contest.
+    AnswerSheetView *createAnswerSheetView();
+    AnswerSheetView *GetAnswerSheetView() const;
+    QList<ASUser> GetAnswerSheetUsers() const { return m_asUsers; }
+    void handleAnswerSheetCommand(const std::shared_ptr<BaseCmd> &cmd);
+    void handleAnswerSheetInitCommand(const QVector<std::shared_ptr<BaseCmd>> &users,
+                                      const std::shared_ptr<BaseCmd> &board,
+                                      const std::shared_ptr<BaseCmd> &action);
+    void initAnswerCard(const LS::AnswerCardGadgetStatus &status);
+    AnswerCard *GetAnswerCard() const;
+    void createPKButton();
+    QPushButton *GetPKButton() const;
+    void setPKButtonState(bool running);
+    void StartupPK();
+    void createPKObject();
+    PKObject *GetPKObject() const;
+    void ClosePK();
+    void HandlePKUserInfoPackageData(int package, const QByteArray &bytes);
+    void HandlePKMetaData(const std::shared_ptr<BaseCmd> &cmd);
+
 public slots:
     void OnAddLocalUser(const LS::UserInfo &user);
     void OnUserAuthStateChange(uint uid, bool set);
@@ -141,6 +213,34 @@ public slots:
     void onToolbarButtonClicked(int id);
     void onBottombarButtonClicked(int id);
     void onChatProhibitButtonClicked(bool prohibit);
+
+    void OnAddRemoteUser(const LS::UserInfo &user);
+    void OnRemoveRemoteUser(const LS::UserInfo &user);
+    void OnUserMicStateChange(uint uid, bool set);
+    void OnUserStageStateChange(uint uid, bool set);
+    void OnUserChatStateChange(uint uid, bool set);
+    void OnChatMessage(uint sender_id, uint reciver_id, uchar pri, const QByteArray &txt);
+    void OnUserHandup(uint uid);
+    void onPraiseRankingWidgetClosed();
+
+    void onNewPeerViewAdded(uint32_t uid, LS::PeerView *seat);
+    void onRealTeacherAdded(uint32_t uid);
+    void onPeerViewMoved(LS::PeerView *seat);
+    void onPeerViewRemoved(LS::PeerView *seat);
+    void OnPeerViewRaiseDone(LS::PeerView *seat);
+    void OnPeerViewRestorePos(LS::PeerView *seat);
+
+    void OnVchStartRecord(uchar pic_id, int res);
+    void OnVchStartPlay(uint uid, uchar pic_id);
+    void OnVchStopPlay(uint uid, uchar pic_id);
+
+    void updateForAnswerSheet();
+    void onAnswerSheetAuthorizationError();
+    void OnSyncAnswerCard(const LS::AnswerCardSyncCmd &cmd);
+    void onPKButtonClicked();
+    void onPKResultWidgetDestroyed();
+    void setTabbarUnderPKWidget();
+    void setPKWidgetUnderTabbar();
 
     void OnOpenFileSysFile(const LS::FileItem *item);
     void OnUploadSuccess(const LS::FSFileResponse &response);
@@ -169,6 +269,14 @@ private:
     void postCloseRequests(const CoursewareInfo &info) const;
     void postStatistic(quint32 eventId, const QString &param) const;
     bool answerSheetOpen() const;
+    void openAnswerSheet();
+    void showPraiseRanking(bool writeRecord);
+    void onScreenShareStart(int x, int y, int width, int height);
+    void onScreenShareClosed();
+    // A start of this client's share that the library refused.
+    void refuseScreenShare();
+    QRect screenShareDisplayRect() const;
+    void moveAndShowPKButton();
 
     QList<ASUser> m_asUsers;
     QVector<std::shared_ptr<BaseCmd>> m_asBoardCmds;
@@ -197,10 +305,15 @@ private:
     QSize m_lastCanvasSize;
     QPointer<PraiseRankingWidget> m_praiseRanking;
     QHash<QString, InsertPicInfo> m_pendingPictures;
-    AnswerCard *m_answerCard = nullptr;
+    QPointer<AnswerCard> m_answerCard;
+    QPointer<ScoreBaseObject> m_scoreObject;
     QPointer<AnswerSheetView> m_answerSheetView;
-    QPointer<QWidget> m_pkButton;
+    QPointer<PKObject> m_pkObject;
+    QPointer<QPushButton> m_pkButton;
     bool m_cameraSyncing = false;
+    // The refusal of start_video_record comes again with the record notice; one notice.
+    bool m_shareStartRefused = false;
+
     Zontra::IZoneFrame *m_zoneFrame = nullptr;
 };
 

@@ -1,0 +1,698 @@
+// The classroom widgets that the canvas hosts: notices of users entering and leaving,
+// the chat and its unread counter, the hand-up list, the rotating stage, the score object,
+// the praise ranking, screenshots, the answer sheet, the answer card and the group contest.
+
+#include "CanvasView.h"
+
+#include "Base/Locale.h"
+#include "ClassroomWindow/Board/BoardEventHandler.h"
+#include "ClassroomWindow/Board/BoardGlobalData.h"
+#include "ClassroomWindow/Camera/Praise/PraiseRankingWidget.h"
+#include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
+#include "ClassroomWindow/Canvas/Gadgets/AnswerSheetView.h"
+#include "ClassroomWindow/Canvas/Gadgets/PKMainWidget.h"
+#include "ClassroomWindow/Canvas/Gadgets/PKResultWidget.h"
+#include "ClassroomWindow/Canvas/Gadgets/PKStudentObject.h"
+#include "ClassroomWindow/Canvas/Gadgets/PKTeacherObject.h"
+#include "ClassroomWindow/Canvas/HandupView/HandupView.h"
+#include "ClassroomWindow/ClassroomWindow.h"
+#include "ClassroomWindow/Gadget/AnswerCard/AnswerCardAdmin.h"
+#include "ClassroomWindow/Gadget/AnswerCard/AnswerCardStudent.h"
+#include "ClassroomWindow/MainBottombarView.h"
+#include "ClassroomWindow/MainTabbarView.h"
+#include "ClassroomWindow/MainToolbarView.h"
+#include "ClassroomWindow/PublicChatView.h"
+#include "ClassroomWindow/Score/ScoreStudentObject.h"
+#include "ClassroomWindow/Score/ScoreTeacherObject.h"
+#include "ClassroomWindow/ScreenShare/ScreenShareSelectWnd.h"
+#include "ClassroomWindow/Screenshot/OEScreenshot.h"
+#include "ClassroomWindow/UserList/UserListView.h"
+#include "Common/Sync/BaseCmd.h"
+#include "Common/Sync/BoardSyncEvent.h"
+#include "Common/Sync/SyncCmdJson.h"
+#include "Common/Sync/SyncKeySpace.h"
+#include "Common/ToastWidget.h"
+#include "Common/Zone/ZoneFrameWrapper.h"
+#include "Http/Gadget/GadgetRecords.h"
+#include "Http/Statistic/Statistic.h"
+#include "IZoneFrame.h"
+#include "MainWindow/FileSystem/Upload/ClassRoomUploadWidget.h"
+#include "UserConfig.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace LS {
+
+namespace {
+
+constexpr int kToastMs = 3000;
+constexpr int kGiftToastMs = 4000;
+constexpr int kMaxStudents = 30;
+constexpr int kMinScreenShotSide = 15;
+constexpr int kScreenShotDelayMs = 300;
+constexpr int kPKButtonSide = 44;
+constexpr quint32 kStatisticScreenShot = 10022;
+constexpr int kRoleStudent = 6;
+constexpr int kRoleTeacher = 9;
+constexpr int kRoleAssistant = 12;
+
+QString text(const char *key)
+{
+    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
+}
+
+bool localUser(Zontra::IZoneFrame *frame, Zontra::UserInfo &user)
+{
+    return frame && frame->get_local_user(user) == 0;
+}
+
+quint32 localUid()
+{
+    const UserConfig *config = UserConfig::Get();
+    return config ? config->GetUid() : 0;
+}
+
+bool isTeacher()
+{
+    return ZoneFrameWrapper::GetInstance()->IsSelfTeacher();
+}
+
+} // namespace
+
+// Users entering and leaving.
+
+void CanvasView::OnAddRemoteUser(const UserInfo &user)
+{
+    if (m_classMode != ClassModeLive ||
+        ZoneFrameWrapper::GetInstance()->GetStudentCount() > kMaxStudents)
+        return;
+    ShowUserInOutMsg(text("IDS_USER_ENTER_ROOM").arg(QString::fromStdString(user.name)));
+}
+
+void CanvasView::OnRemoveRemoteUser(const UserInfo &user)
+{
+    if (m_classMode != ClassModeLive ||
+        ZoneFrameWrapper::GetInstance()->GetStudentCount() > kMaxStudents)
+        return;
+    ShowUserInOutMsg(text("IDS_USER_LEAVE_ROOM").arg(QString::fromStdString(user.name)));
+}
+
+void CanvasView::ShowUserInOutMsg(const QString &message)
+{
+    // Users of the room's first moments are not news.
+    if (!m_initSyncDone)
+        return;
+    auto *toast = new ToastWidget(this, message, kToastMs, true);
+    toast->adjustSize();
+    toast->move((width() - toast->width()) / 2, 10);
+    toast->show();
+}
+
+// Hand-up list.
+
+void CanvasView::OnUserMicStateChange(uint uid, bool set)
+{
+    if (m_handupView->isVisible())
+        m_handupView->OnUserMicStateChange(uid, set);
+}
+
+void CanvasView::OnUserStageStateChange(uint uid, bool set)
+{
+    if (m_handupView->isVisible())
+        m_handupView->OnUserStageStateChange(uid, set);
+}
+
+void CanvasView::OnUserHandup(uint uid)
+{
+    ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
+    if (!bridge->IsSelfTeacher())
+        return;
+    Zontra::UserInfo user;
+    if (!bridge->GetUserInfo(uid, user))
+        return;
+    m_handupView->onUserHandup(user);
+    if (m_handupView->isHidden())
+        m_handupView->show();
+}
+
+// Chat.
+
+void CanvasView::OnUserChatStateChange(uint uid, bool set)
+{
+    Zontra::UserInfo self;
+    if (m_chatView && localUser(m_zoneFrame, self) && self.uid == uid)
+        m_chatView->setProhibit(!set);
+}
+
+void CanvasView::OnChatMessage(uint sender_id, uint reciver_id, uchar pri, const QByteArray &txt)
+{
+    Q_UNUSED(reciver_id)
+    Q_UNUSED(pri)
+    const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(txt);
+    if (!cmd) {
+        qCritical() << "parse chat json msg failed: " << txt;
+        return;
+    }
+    const auto *chat =
+        cmd->type == ChatEvent::kType ? dynamic_cast<ChatEvent *>(cmd.get()) : nullptr;
+    if (!chat)
+        return;
+    if (m_chatView) {
+        if (m_bottombar && !m_chatView->isVisible())
+            m_bottombar->increaseChatCount();
+        // The author is whom the library names: the uid inside the text is anyone's to write.
+        m_chatView->insertMessage(int(sender_id), chat->Msg());
+    }
+    if (m_screenShareSelectWnd)
+        m_screenShareSelectWnd->OnChatMessage();
+}
+
+// Rotating stage.
+
+void CanvasView::HandleInitRotateStageData(const std::shared_ptr<BaseCmd> &cmd)
+{
+    HandleRotateStageData(cmd);
+}
+
+void CanvasView::HandleRotateStageData(const std::shared_ptr<BaseCmd> &cmd)
+{
+    const auto *stage = dynamic_cast<const RotateStageData *>(cmd.get());
+    if (!stage)
+        return;
+    m_userListView->SetRotateStageInitState(stage->is_on, stage->time);
+    ZoneFrameWrapper::GetInstance()->SetRotateStageState(stage->is_on);
+}
+
+// Score object.
+
+void CanvasView::createScoreObject()
+{
+    if (m_courseInfo.can_give_score == 0) {
+        qInfo() << "can't create score object:" << m_courseInfo.can_give_score;
+        return;
+    }
+    if (m_scoreObject)
+        return;
+    Zontra::UserInfo self;
+    if (!localUser(m_zoneFrame, self))
+        return;
+    if (self.role == kRoleStudent) {
+        auto *student = new ScoreStudentObject(this);
+        connect(student, &ScoreStudentObject::showNotChooseGiftToast, this, [this] {
+            ToastWidget::Display(this, text("IDS_STUDENT_NOT_CHOOSE_GIFT"), kGiftToastMs);
+        });
+        m_scoreObject = student;
+    } else if (self.role == kRoleTeacher) {
+        m_scoreObject = new ScoreTeacherObject(this);
+    }
+}
+
+ScoreBaseObject *CanvasView::GetScoreObject() const
+{
+    return m_scoreObject;
+}
+
+// Praise ranking.
+
+quint32 CanvasView::getRealPraiseRankingSyncKey()
+{
+    return SyncKeySpace::PraiseRanking;
+}
+
+void CanvasView::showPraiseRankingWidget()
+{
+    showPraiseRanking(true);
+}
+
+void CanvasView::HandlePraiseRankingState()
+{
+    // The record is the teacher's own write coming back (or the room's snapshot): writing
+    // it again would come back once more, without end.
+    showPraiseRanking(false);
+}
+
+void CanvasView::showPraiseRanking(bool writeRecord)
+{
+    if (m_classMode != ClassModeLive)
+        return;
+    if (!m_praiseRanking) {
+        m_praiseRanking = new PraiseRankingWidget(this);
+        connect(m_praiseRanking.data(), &PraiseRankingWidget::closed, this,
+                &CanvasView::onPraiseRankingWidgetClosed);
+    }
+    m_praiseRanking->show();
+    if (writeRecord && isTeacher()) {
+        PraiseRankingData record;
+        ZoneFrameWrapper::GetInstance()->KVSet(getRealPraiseRankingSyncKey(), &record);
+    }
+}
+
+PraiseRankingWidget *CanvasView::GetPraiseRankingWidget() const
+{
+    return m_praiseRanking;
+}
+
+void CanvasView::onPraiseRankingWidgetClosed()
+{
+    if (isTeacher())
+        ZoneFrameWrapper::GetInstance()->KVDelete(getRealPraiseRankingSyncKey());
+}
+
+// Screenshots.
+
+void CanvasView::StartScreenShot(bool keepWindow)
+{
+    if (m_fullScreen) {
+        ToastWidget::Display(this, text("IDS_FULL_SCREEN_MODE_SCREEN_SHOT_TIP"), kToastMs);
+        return;
+    }
+    if (!keepWindow) {
+        if (ClassroomWindow *classroom = ClassroomWindow::GetCurrentClassroom())
+            classroom->hide();
+    }
+    // The hidden window needs a moment to leave the screen before the screen is grabbed.
+    QTimer::singleShot(kScreenShotDelayMs, this, [this] {
+        auto *tool = new OEScreenshot(nullptr);
+        connect(tool, &OEScreenshot::gotScreenshot, this, &CanvasView::OnScreenShotTaken);
+        connect(tool, &OEScreenshot::signalClose, this, [this] { window()->show(); });
+        tool->show();
+    });
+    Statistic::EventData event;
+    event.EventID = kStatisticScreenShot;
+    event.UID = localUid();
+    event.Param1 = keepWindow ? QStringLiteral("1") : QStringLiteral("0");
+    Statistic::GetInstance()->PostEvent(event);
+}
+
+void CanvasView::OnScreenShotTaken(const QPixmap &picture)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int ratio = qMax(1, screen ? int(screen->devicePixelRatio()) : 1);
+    const QPixmap scaled = picture.scaled(qRound(double(picture.width()) / ratio),
+                                          qRound(double(picture.height()) / ratio),
+                                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.width() < kMinScreenShotSide || scaled.height() < kMinScreenShotSide) {
+        ToastWidget::Display(this, text("IDS_SCREEN_SHOT_TOO_SMALL"), kToastMs);
+        return;
+    }
+    const UserConfig *config = UserConfig::Get();
+    if (!config) {
+        qWarning() << "screenshot dropped: no user folder";
+        return;
+    }
+    const QString fileName =
+        text("IDS_SCREEN_SHOT") +
+        QDateTime::currentDateTime().toString(QStringLiteral("-yyyy-MM-dd-HH-mm-ss")) +
+        QStringLiteral(".png");
+    const QString path = config->GetTempDataSaveDir() + QDir::separator() + fileName;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !scaled.save(&file, "PNG") || !file.commit()) {
+        qWarning() << "screenshot not saved:" << path << file.errorString();
+        return;
+    }
+
+    int pictureId = -1;
+    int boardId = -1;
+    if (m_answerSheetView) {
+        pictureId = m_answerSheetView->addPicture(path);
+        boardId = m_answerSheetView->getBoardId();
+    }
+    if (pictureId == -1) {
+        if (m_toolbar)
+            m_toolbar->clickBoardButton(1);
+        CoursewareBaseWidget *current =
+            m_tabbar ? m_cwMap.value(quint16(m_tabbar->getCurrentTab())) : nullptr;
+        if (current) {
+            pictureId = current->AddLocalPicture(path);
+            boardId = m_tabbar->getCurrentTab();
+        }
+    }
+    m_pendingPictures.insert(fileName, {pictureId, boardId});
+    m_uploadWidget->addFilesForScreenShot(
+        QLatin1Char('/') + text("IDS_SCREEN_SHOT") + QLatin1Char('/'), {path});
+}
+
+// Answer sheet.
+
+void CanvasView::openAnswerSheet()
+{
+    if (m_answerSheetView)
+        return;
+    const QList<ASUser> students = getStudentList();
+    if (students.isEmpty()) {
+        ToastWidget::Display(this, text("IDS_ANSWER_SHEET_LOWER_BOUND"), kToastMs);
+        return;
+    }
+    if (students.size() > kMaxStudents) {
+        ToastWidget::Display(this, text("IDS_ANSWER_SHEET_UPPER_BOUND"), kToastMs);
+        return;
+    }
+    if (m_currentCW) {
+        const CoursewareType kind = m_currentCW->GetType();
+        if (kind == CW_AUDIO || kind == CW_VIDEO || kind == CW_H5) {
+            ToastWidget::Display(this, text("IDS_CURRENT_CW_CANNOT_USE_ANSWER_SHEET"), kToastMs);
+            return;
+        }
+    }
+    AnswerSheetView *sheet = createAnswerSheetView();
+    if (!sheet)
+        return;
+    sheet->setUserList(students);
+    sheet->show();
+    sheet->resize(size());
+}
+
+AnswerSheetView *CanvasView::createAnswerSheetView()
+{
+    if (m_answerSheetView)
+        return m_answerSheetView;
+    Zontra::UserInfo self;
+    if (!localUser(m_zoneFrame, self))
+        return nullptr;
+    auto *sheet = new AnswerSheetView(m_cwContainer);
+    ASIdentity identity = ASNeither;
+    if (self.role == kRoleTeacher) {
+        identity = ASTeacher;
+    } else if (self.role == kRoleStudent) {
+        const bool onSheet =
+            std::any_of(m_asUsers.cbegin(), m_asUsers.cend(),
+                        [&self](const ASUser &user) { return quint32(user.id) == self.uid; });
+        identity = onSheet ? ASStudent : ASNeither;
+    }
+    sheet->setIdentity(identity);
+    m_answerSheetView = sheet;
+    connect(sheet, &QObject::destroyed, this, [this] {
+        m_answerSheetView = nullptr;
+        m_asUsers.clear();
+        updateForAnswerSheet();
+    });
+    connect(sheet, &AnswerSheetView::actionChanged, this, [this, sheet] {
+        updateForAnswerSheet();
+        if (sheet->getIdentity() == ASStudent && sheet->isChecking())
+            ToastWidget::Display(this, text("IDS_ANSWER_SHEET_FINISH"), kToastMs);
+    });
+    updateForAnswerSheet();
+    return sheet;
+}
+
+AnswerSheetView *CanvasView::GetAnswerSheetView() const
+{
+    return m_answerSheetView;
+}
+
+void CanvasView::handleAnswerSheetCommand(const std::shared_ptr<BaseCmd> &cmd)
+{
+    if (!cmd)
+        return;
+    if (const auto *user = dynamic_cast<const AnswerSheetUserCmd *>(cmd.get())) {
+        Zontra::UserInfo info;
+        const QString name = ZoneFrameWrapper::GetInstance()->GetUserInfo(uint(user->id), info)
+                                 ? QString::fromStdString(info.name)
+                                 : QString();
+        m_asUsers.append({user->id, user->page, name});
+    } else if (const auto *board = dynamic_cast<const AnswerSheetBoardCmd *>(cmd.get())) {
+        AnswerSheetView *sheet = createAnswerSheetView();
+        if (!sheet)
+            return;
+        sheet->show();
+        sheet->resize(size());
+        sheet->setUserList(m_asUsers);
+        sheet->setBoardId(board->boardId);
+        ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
+        if (!bridge->IsSelfTeacher() && !BoardGlobalData::getInstance()->isObjectIdBaseLimitValid())
+            bridge->RequestBoardObjectIdBlock();
+    } else if (const auto *action = dynamic_cast<const AnswerSheetActionCmd *>(cmd.get())) {
+        if (m_answerSheetView)
+            m_answerSheetView->setPageAndAction(action->page, ASAction(action->action));
+    }
+}
+
+void CanvasView::handleAnswerSheetInitCommand(const QVector<std::shared_ptr<BaseCmd>> &users,
+                                              const std::shared_ptr<BaseCmd> &board,
+                                              const std::shared_ptr<BaseCmd> &action)
+{
+    const auto *boardCmd = dynamic_cast<const AnswerSheetBoardCmd *>(board.get());
+    if (!boardCmd) {
+        AnswerSheetView::setExistingBoardId(-1);
+        return;
+    }
+    AnswerSheetView::setExistingBoardId(boardCmd->boardId);
+    const auto *actionCmd = dynamic_cast<const AnswerSheetActionCmd *>(action.get());
+    if (!actionCmd)
+        return;
+    ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
+    for (const std::shared_ptr<BaseCmd> &cmd : users) {
+        const auto *user = dynamic_cast<const AnswerSheetUserCmd *>(cmd.get());
+        if (!user)
+            continue;
+        Zontra::UserInfo info;
+        const QString name = bridge->GetUserInfo(uint(user->id), info)
+                                 ? QString::fromStdString(info.name)
+                                 : QStringLiteral("?");
+        m_asUsers.append({user->id, user->page, name});
+    }
+    AnswerSheetView *sheet = createAnswerSheetView();
+    if (!sheet)
+        return;
+    sheet->show();
+    sheet->resize(size());
+    sheet->setUserList(m_asUsers);
+    sheet->setBoardId(boardCmd->boardId);
+    sheet->setPageAndAction(actionCmd->page, ASAction(actionCmd->action));
+    for (const std::shared_ptr<BaseCmd> &cmd : qAsConst(m_asBoardCmds))
+        sheet->handleBoardSyncEvent(BoardSyncUpdate, 0,
+                                    dynamic_cast<const BoardSyncEvent *>(cmd.get()));
+    m_asBoardCmds.clear();
+}
+
+void CanvasView::updateForAnswerSheet()
+{
+    if (m_answerSheetView && m_toolbar) {
+        if (m_answerSheetView->getIdentity() == ASStudent) {
+            const bool peeking = m_answerSheetView->isPeeking();
+            m_toolbar->setVisible(peeking);
+            if (peeking)
+                m_toolbar->setOperationMode(2);
+            else
+                m_toolbar->reset();
+        } else if (m_answerSheetView->getIdentity() == ASTeacher) {
+            m_toolbar->setFaded(m_answerSheetView->isPeeking());
+        }
+    }
+    if (!m_tabbar)
+        return;
+    if (m_answerSheetView) {
+        m_tabbar->hide();
+        return;
+    }
+    ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
+    m_tabbar->setVisible(bridge->IsSelfTeacher() || bridge->IsSelfAuthorized());
+}
+
+void CanvasView::onAnswerSheetAuthorizationError()
+{
+    ToastWidget::Display(this, text("IDS_ANSWER_SHEET_AUTHORIZATION_ERROR"), kToastMs);
+}
+
+// Answer card.
+
+void CanvasView::initAnswerCard(const AnswerCardGadgetStatus &status)
+{
+    if (m_answerCard)
+        return;
+    Zontra::UserInfo self;
+    if (!localUser(m_zoneFrame, self) || !UserConfig::Get())
+        return;
+    AnswerCard *card = nullptr;
+    if (self.role == kRoleStudent)
+        card = new AnswerCardStudent(this);
+    else if (self.role == kRoleAssistant)
+        card = new AnswerCardAdmin(this);
+    else if (self.role == kRoleTeacher)
+        card = new AnswerCardTeacher(this);
+    if (!card)
+        return;
+    m_answerCard = card;
+    card->initStatus(status, this);
+}
+
+AnswerCard *CanvasView::GetAnswerCard() const
+{
+    return m_answerCard;
+}
+
+void CanvasView::OnSyncAnswerCard(const AnswerCardSyncCmd &cmd)
+{
+    if (m_answerCard)
+        m_answerCard->processSync(cmd);
+}
+
+// Group contest.
+
+void CanvasView::createPKButton()
+{
+    if (m_pkButton)
+        return;
+    QWidget *host = parentWidget() ? parentWidget() : this;
+    auto *button = new QPushButton(host);
+    button->setFixedSize(kPKButtonSide, kPKButtonSide);
+    button->setObjectName(QStringLiteral("BottomPKButton"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(text("IDS_START_UP_PK"));
+    connect(button, &QPushButton::clicked, this, &CanvasView::onPKButtonClicked);
+    m_pkButton = button;
+    moveAndShowPKButton();
+}
+
+void CanvasView::moveAndShowPKButton()
+{
+    if (!m_pkButton || !m_pkButton->parentWidget())
+        return;
+    m_pkButton->move(m_pkButton->parentWidget()->width() - m_pkButton->width() - 3, 10);
+    m_pkButton->show();
+}
+
+QPushButton *CanvasView::GetPKButton() const
+{
+    return m_pkButton;
+}
+
+void CanvasView::setPKButtonState(bool running)
+{
+    if (!m_pkButton)
+        return;
+    m_pkButton->setObjectName(running ? QStringLiteral("BottomPKButtonClose")
+                                      : QStringLiteral("BottomPKButton"));
+    m_pkButton->setToolTip(text(running ? "IDS_CLOSE_PK" : "IDS_START_UP_PK"));
+    m_pkButton->style()->unpolish(m_pkButton);
+    m_pkButton->style()->polish(m_pkButton);
+    m_pkButton->update();
+}
+
+void CanvasView::onPKButtonClicked()
+{
+    if (m_pkObject && m_pkObject->isPKAvailable())
+        ClosePK();
+    else
+        StartupPK();
+}
+
+void CanvasView::StartupPK()
+{
+    if (!isTeacher())
+        return;
+    const int students = getStudentList().size();
+    if (students <= 1) {
+        ToastWidget::Display(this, text("IDS_PK_LOWER_BOUND"), kToastMs);
+        return;
+    }
+    if (students > kMaxStudents) {
+        ToastWidget::Display(this, text("IDS_PK_UPPER_BOUND"), kToastMs);
+        return;
+    }
+    if (m_pkObject && !m_pkObject->isPKAvailable()) {
+        ToastWidget::Display(this, text("IDS_ONCE_PK_IN_CLASS"), kToastMs);
+        return;
+    }
+    if (!m_pkObject)
+        createPKObject();
+    m_pkObject->startupPK();
+    setPKButtonState(true);
+}
+
+void CanvasView::createPKObject()
+{
+    if (isTeacher())
+        m_pkObject = new PKTeacherObject(this);
+    else
+        m_pkObject = new PKStudentObject(this);
+    auto *panel = findChild<PKMainWidget *>();
+    if (!panel)
+        return;
+    connect(panel, &PKMainWidget::clicked, this, &CanvasView::setTabbarUnderPKWidget);
+    connect(panel, &PKMainWidget::signalOnToggleOut, this, &CanvasView::setTabbarUnderPKWidget);
+    connect(panel, &PKMainWidget::signalOnToggleIn, this, &CanvasView::setPKWidgetUnderTabbar);
+    setTabbarUnderPKWidget();
+}
+
+PKObject *CanvasView::GetPKObject() const
+{
+    return m_pkObject;
+}
+
+void CanvasView::setTabbarUnderPKWidget()
+{
+    if (!m_tabbar || !m_pkObject || !m_pkObject->isPKAvailable())
+        return;
+    if (auto *panel = findChild<PKMainWidget *>())
+        m_tabbar->stackUnder(panel);
+}
+
+void CanvasView::setPKWidgetUnderTabbar()
+{
+    if (!m_tabbar || !m_pkObject || !m_pkObject->isPKAvailable())
+        return;
+    if (auto *panel = findChild<PKMainWidget *>())
+        panel->stackUnder(m_tabbar);
+}
+
+void CanvasView::ClosePK()
+{
+    if (m_pkObject) {
+        m_pkObject->closePK();
+        if (m_pkObject->isPKAvailable()) {
+            delete m_pkObject;
+            m_pkObject = nullptr;
+        }
+    }
+    if (auto *result = findChild<PKResultWidget *>()) {
+        connect(result, &PKResultWidget::resultTimeout, this,
+                &CanvasView::onPKResultWidgetDestroyed, Qt::UniqueConnection);
+        if (m_pkButton)
+            m_pkButton->hide();
+    }
+    setPKButtonState(false);
+}
+
+void CanvasView::onPKResultWidgetDestroyed()
+{
+    if (m_scoreObject)
+        m_scoreObject->onPKResultWidgetDestroyed();
+    if (m_pkButton)
+        m_pkButton->show();
+}
+
+void CanvasView::HandlePKMetaData(const std::shared_ptr<BaseCmd> &cmd)
+{
+    const auto *meta = dynamic_cast<const PKMetaSyncCmd *>(cmd.get());
+    if (m_classMode != ClassModeLive || !meta)
+        return;
+    if (!m_pkObject)
+        createPKObject();
+    m_pkObject->onMetaUpdated(*meta);
+    if (m_pkObject->isPKAvailable())
+        setPKButtonState(true);
+}
+
+void CanvasView::HandlePKUserInfoPackageData(int package, const QByteArray &bytes)
+{
+    if (m_classMode != ClassModeLive)
+        return;
+    if (!m_pkObject)
+        createPKObject();
+    m_pkObject->onUserInfoPackageUpdated(package, bytes);
+}
+
+} // namespace LS
