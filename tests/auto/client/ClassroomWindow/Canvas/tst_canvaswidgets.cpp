@@ -14,12 +14,14 @@
 #include "ClassroomWindow/Canvas/Gadgets/AnswerSheetView.h"
 #include "ClassroomWindow/Canvas/Gadgets/PKMainWidget.h"
 #include "ClassroomWindow/Canvas/Gadgets/PKObject.h"
+#include "ClassroomWindow/Canvas/Gadgets/PKResultWidget.h"
 #include "ClassroomWindow/Canvas/HandupView/HandupView.h"
 #include "ClassroomWindow/ChatDisplayView.h"
 #include "ClassroomWindow/MainTabbarView.h"
 #include "ClassroomWindow/PublicChatView.h"
 #include "ClassroomWindow/Score/ScoreStudentObject.h"
 #include "ClassroomWindow/Score/ScoreTeacherObject.h"
+#include "ClassroomWindow/Screenshot/OEScreenshot.h"
 #include "Common/Sync/BaseCmd.h"
 #include "Common/Sync/CWStateSyncCmd.h"
 #include "Common/Sync/SyncCmdJson.h"
@@ -36,6 +38,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -122,6 +125,8 @@ private slots:
     void teacherWritesTheCameraLayout();
     void studentFollowsTheCameraLayout();
     void teacherSeatUnderUidZero();
+    void fullScreenRefusesShotAndShare();
+    void screenShotToolOpensLater();
     void screenShotSaveStep_data();
     void screenShotSaveStep();
     void screenShotOnTheAnswerSheet();
@@ -131,6 +136,7 @@ private slots:
     void answerSheetIdentity();
     void answerSheetSnapshotWithoutAction();
     void contestBounds();
+    void contestClosedByTheKeysDeletion();
     void contestRecordsIgnoredInReplay();
     void grabCanvasWidgets();
 
@@ -494,6 +500,26 @@ void tst_CanvasWidgets::studentFollowsTheCameraLayout()
     QTRY_VERIFY(view->GetCanvasPeerViews().isEmpty());
     QTRY_COMPARE(seat->GetMode(), PeerView::ModeCameraView);
     QCOMPARE(operationsOn(teacher, kCameraKey), QStringLiteral("+++-"));
+
+    // A seat that appears later goes where the last layout put it.
+    QCOMPARE(teacher.kvSet(kCameraKey, json(layout)), 0);
+    QTRY_COMPARE(view->GetCanvasPeerViews().keys(), QList<uint>{kStudent});
+    m_room.participant(kStudent2, 6, "小红", Zontra::USER_CHAT | Zontra::USER_STAGE);
+    PeerView *late = addSeat(kStudent2);
+    connect(
+        late, &PeerView::signal_directMove, m_feed.get(),
+        [view](PeerView *moved, const QRect &rect) { view->onPeerViewDirectMove(moved, rect); });
+    emit PeerViewManager::GetInstance()->newPeerViewAdded(kStudent2, late);
+    QVERIFY(!view->GetCanvasPeerViews().contains(kStudent2)); // not in the layout
+    layout.data.append(seatEntry(kStudent2, 1920, 1080));
+    QCOMPARE(teacher.kvSet(kCameraKey, json(layout)), 0);
+    QTRY_COMPARE(view->GetCanvasPeerViews().keys(), (QList<uint>{kStudent, kStudent2}));
+    late->raiseToCameraView();
+    QTRY_COMPARE(late->GetMode(), PeerView::ModeCameraView);
+    QTRY_COMPARE(view->GetCanvasPeerViews().keys(), QList<uint>{kStudent});
+    emit PeerViewManager::GetInstance()->newPeerViewAdded(kStudent2, late);
+    QTRY_COMPARE(view->GetCanvasPeerViews().keys(), (QList<uint>{kStudent, kStudent2}));
+    QTRY_COMPARE(late->pos(), QPoint(TransformXFromStandard(1920), TransformYFromStandard(1080)));
 }
 
 void tst_CanvasWidgets::teacherSeatUnderUidZero()
@@ -506,6 +532,48 @@ void tst_CanvasWidgets::teacherSeatUnderUidZero()
     emit PeerViewManager::GetInstance()->realTeacherAdded(kRemoteTeacher);
     QCOMPARE(view->GetCanvasPeerViews().keys(), QList<uint>{kRemoteTeacher});
     QCOMPARE(view->GetCanvasPeerViews().value(kRemoteTeacher), seat);
+}
+
+void tst_CanvasWidgets::fullScreenRefusesShotAndShare()
+{
+    QVERIFY(enter(9));
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    CanvasView *view = canvas();
+    view->EnterFullScreenMode();
+    view->onToolbarButtonClicked(50);
+    QCOMPARE(toasts(view), QStringList{QStringLiteral("全屏模式下不支持截屏，请先退出全屏模式")});
+    clearToasts(view);
+    view->onToolbarButtonClicked(106);
+    QCOMPARE(toasts(view),
+             QStringList{QStringLiteral("全屏模式下不支持屏幕共享，请先退出全屏模式")});
+    QTest::qWait(400);
+    QVERIFY(m_frame->isVisible());
+    for (QWidget *top : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<OEScreenshot *>(top));
+    m_room.settle();
+    QVERIFY(student.eventsOf("vch_start_play").empty());
+}
+
+void tst_CanvasWidgets::screenShotToolOpensLater()
+{
+    QVERIFY(enter(9));
+    CanvasView *view = canvas();
+    auto tool = [] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<OEScreenshot *>(top))
+                return found;
+        }
+        return static_cast<OEScreenshot *>(nullptr);
+    };
+    view->onToolbarButtonClicked(51);
+    QVERIFY(!tool());
+    QTRY_VERIFY(tool());
+    QPointer<OEScreenshot> opened(tool());
+    QVERIFY(m_frame->isVisible()); // button 51 keeps the classroom in view
+    m_frame->hide();
+    opened->close();
+    QTRY_VERIFY(opened.isNull());
+    QVERIFY(m_frame->isVisible());
 }
 
 void tst_CanvasWidgets::screenShotSaveStep_data()
@@ -723,6 +791,28 @@ void tst_CanvasWidgets::contestBounds()
     QCOMPARE(button->objectName(), QStringLiteral("BottomPKButtonClose"));
     QCOMPARE(button->toolTip(), QStringLiteral("结束PK"));
     QTRY_COMPARE(m_room.store().count(0x09000000), size_t(1));
+}
+
+void tst_CanvasWidgets::contestClosedByTheKeysDeletion()
+{
+    QVERIFY(enter(9));
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    m_room.participant(kStudent2, 6, "小红");
+    m_room.settle();
+    CanvasView *view = canvas();
+    view->onConnectNotify();
+    view->StartupPK();
+    QVERIFY(view->GetPKObject() && view->GetPKObject()->isPKAvailable());
+    QTRY_COMPARE(m_room.store().count(0x09000000), size_t(1));
+
+    // Someone else ends it: the result shows, the button waits for it and is reset.
+    QCOMPARE(student.kvDelete(0x09000000), 0);
+    QTRY_VERIFY(view->findChild<PKResultWidget *>());
+    QPushButton *button = view->GetPKButton();
+    QVERIFY(!button->isVisible());
+    QCOMPARE(button->objectName(), QStringLiteral("BottomPKButton"));
+    emit view->findChild<PKResultWidget *>()->resultTimeout();
+    QVERIFY(button->isVisible());
 }
 
 void tst_CanvasWidgets::contestRecordsIgnoredInReplay()
