@@ -1298,9 +1298,8 @@ void CanvasView::Rebuild()
     BoardViewManager::getInstance()->reset();
     if (m_tabbar)
         m_tabbar->removeAllTabs();
-    QMutexLocker lock(&m_screenShareLock);
-    delete m_screenShareView;
-    m_screenShareView = nullptr;
+    // The shared screen's view goes, and with it the filter that feeds it.
+    OnStopScreenShare();
 }
 
 } // namespace LS

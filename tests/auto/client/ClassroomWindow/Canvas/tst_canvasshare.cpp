@@ -161,6 +161,10 @@ void tst_CanvasShare::stopWhileFramesArrive()
     Participant &teacher = m_room.participant(kRemoteTeacher, 9, "王老师");
     openClassroom(kRemoteTeacher);
     CanvasView *view = canvas();
+    // A stop before any start, and a second start, change nothing.
+    view->OnVchStopPlay(kRemoteTeacher, 1);
+    view->OnVchStartPlay(kRemoteTeacher, 0);
+    QVERIFY(!view->GetScreenShareView());
     for (int round = 0; round < 8; ++round) {
         teacher.publish(1, true, 320 + 16 * round, 240);
         QTRY_VERIFY(view->GetScreenShareView());
@@ -174,6 +178,25 @@ void tst_CanvasShare::stopWhileFramesArrive()
         m_room.settle();
         QTRY_VERIFY(!view->GetScreenShareView());
     }
+    teacher.publish(1, true, 320, 240);
+    QTRY_VERIFY(view->GetScreenShareView());
+    ScreenShareView *first = view->GetScreenShareView();
+    view->OnVchStartPlay(kRemoteTeacher, 1);
+    QCOMPARE(view->GetScreenShareView(), first);
+
+    // A rebuild takes the view away while frames still come.
+    QTRY_COMPARE(first->frameSize(), QSize(320, 240));
+    view->Rebuild();
+    QVERIFY(!view->GetScreenShareView());
+    QTest::qWait(50);
+
+    // So does the end of the classroom.
+    view->OnVchStartPlay(kRemoteTeacher, 1);
+    QTRY_COMPARE(view->GetScreenShareView()->frameSize(), QSize(320, 240));
+    m_window.reset();
+    m_frame = nullptr;
+    QTest::qWait(50);
+    teacher.publish(1, false);
 }
 
 void tst_CanvasShare::sharerStartsCapturesAndCloses()
