@@ -17,6 +17,7 @@
 #include "ClassroomWindow/Canvas/Gadgets/PKResultWidget.h"
 #include "ClassroomWindow/Canvas/HandupView/HandupView.h"
 #include "ClassroomWindow/ChatDisplayView.h"
+#include "ClassroomWindow/Gadget/AnswerCard/AnswerCard.h"
 #include "ClassroomWindow/MainTabbarView.h"
 #include "ClassroomWindow/PublicChatView.h"
 #include "ClassroomWindow/Score/ScoreStudentObject.h"
@@ -28,6 +29,7 @@
 #include "Common/ToastWidget.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
+#include "Http/Gadget/GadgetRecords.h"
 #include "IZoneFrame.h"
 #include "RoomFixture.h"
 #include "SkinTestSupport.h"
@@ -135,6 +137,8 @@ private slots:
     void answerSheetIdentity_data();
     void answerSheetIdentity();
     void answerSheetSnapshotWithoutAction();
+    void answerCardByRole_data();
+    void answerCardByRole();
     void contestBounds();
     void contestClosedByTheKeysDeletion();
     void contestRecordsIgnoredInReplay();
@@ -763,6 +767,34 @@ void tst_CanvasWidgets::answerSheetSnapshotWithoutAction()
     QVERIFY(view->GetAnswerSheetView());
     QCOMPARE(view->GetAnswerSheetUsers().constFirst().name, QStringLiteral("?"));
     QVERIFY(view->GetAnswerSheetView()->isPeeking());
+}
+
+void tst_CanvasWidgets::answerCardByRole_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("student") << 6 << "LS::AnswerCardStudent";
+    QTest::newRow("staff") << 12 << "LS::AnswerCardAdmin";
+    QTest::newRow("teacher") << 9 << "LS::AnswerCardTeacher";
+    QTest::newRow("supervisor") << 3 << "";
+}
+
+void tst_CanvasWidgets::answerCardByRole()
+{
+    QFETCH(int, role);
+    QFETCH(QString, kind);
+    QVERIFY(enter(role));
+    CanvasView *view = canvas();
+    view->initAnswerCard(AnswerCardGadgetStatus());
+    AnswerCard *card = view->GetAnswerCard();
+    QCOMPARE(card ? QString::fromLatin1(card->metaObject()->className()) : QString(), kind);
+    // The first status makes the card; later ones leave it alone.
+    view->initAnswerCard(AnswerCardGadgetStatus());
+    QCOMPARE(view->GetAnswerCard(), card);
+    if (!card)
+        return;
+    delete card;
+    QVERIFY(!view->GetAnswerCard());
 }
 
 void tst_CanvasWidgets::contestBounds()
