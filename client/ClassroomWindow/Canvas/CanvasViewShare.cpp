@@ -66,6 +66,7 @@ void CanvasView::StartScreenShare()
     }
     if (!m_zoneFrame)
         return;
+    m_shareStartRefused = false;
     const int res = m_zoneFrame->start_video_record(kScreenStream);
     if (res != 0) {
         qWarning() << "start_video_record(1) refused:" << res;
