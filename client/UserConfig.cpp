@@ -62,6 +62,11 @@ UserConfig::UserConfig(const QString &account) : m_account(account)
         QDir().mkpath(dir);
 }
 
+QString UserConfig::GetReplayFilePath(const QString &courseId) const
+{
+    return m_replayDir + QDir::separator() + SafePathComponent(courseId) + QLatin1String(".rec");
+}
+
 UserConfig *UserConfig::Create(const QString &account)
 {
     if (!g_userConfig)

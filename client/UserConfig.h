@@ -57,6 +57,9 @@ public:
     QString GetUserConfigDir() const { return m_userConfigDir; }
     QString GetCWSaveDir() const;
     QString GetReplayFileSaveDir() const { return m_replayDir; }
+    // The recording of a course in the replay folder, "<course id>.rec"; the course id is
+    // reduced to one path component, so the file never lies outside that folder.
+    QString GetReplayFilePath(const QString &courseId) const;
     QString GetTempDataSaveDir() const { return m_tempDir; }
 
     // A small INI file per account beside its caches.
