@@ -56,6 +56,10 @@ signals:
     void signal_leaveFullScreen();
     void signal_restoreNormalWindow();
     void signal_userPraiseCountChanged(int uid, int praiseCount);
+    // ---- Real-time events, notices, rebuild and pens (begin) ----
+    // Emitted first when the classroom rebuilds after a lost connection.
+    void signal_prepareRebuild();
+    // ---- Real-time events, notices, rebuild and pens (end) ----
 
 public slots:
     void slotForceLogout();

@@ -132,8 +132,19 @@ void RobotPenMacObjc::getBufferDevice(const std::shared_ptr<RobotPenDevice> &dev
         return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (std::find(_dataSource.begin(), _dataSource.end(), device) == _dataSource.end())
-            _dataSource.push_back(device);
+        // The kit reports every pen in reach again whenever a scan restarts (after a
+        // failed connection too). A pen already listed keeps its place, so the listener's
+        // rows and the indices of ConnectDev stay the same; a pen that came back into
+        // reach is the newer device under the same name.
+        const auto listed =
+            std::find_if(_dataSource.begin(), _dataSource.end(), [&](const auto &known) {
+                return known == device || known->getName() == device->getName();
+            });
+        if (listed != _dataSource.end()) {
+            *listed = device;
+            return;
+        }
+        _dataSource.push_back(device);
     }
     notify([&](IRobotPenEngineListener *cb) { cb->OnRobotPenFound(device->getName()); });
 }

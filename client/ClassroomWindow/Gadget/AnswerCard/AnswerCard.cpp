@@ -3,6 +3,7 @@
 #include "AnswerHttpProxy.h"
 #include "AnswerSyncHelper.h"
 
+#include "ClassroomWindow/ControlSenderPolicy.h"
 #include "Common/Sync/BaseCmd.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 
@@ -11,12 +12,6 @@
 #include <QWidget>
 
 namespace LS {
-namespace {
-
-constexpr int kTeacherRole = 9;
-
-} // namespace
-
 AnswerCard::AnswerCard(QObject *parent) : QObject(parent)
 {
     m_sync = new AnswerSyncHelper(this);
@@ -42,11 +37,7 @@ QWidget *AnswerCard::windowParent() const
 
 bool AnswerCard::acceptsSender(const AnswerCardSyncCmd &cmd, quint32 senderUid)
 {
-    if (cmd.type == AnswerCardCommitted)
-        return true;
-    Zontra::UserInfo sender;
-    return ZoneFrameWrapper::GetInstance()->GetUserInfo(senderUid, sender) &&
-           sender.role == kTeacherRole;
+    return ControlSenderPolicy::allows(cmd, senderUid);
 }
 
 } // namespace LS

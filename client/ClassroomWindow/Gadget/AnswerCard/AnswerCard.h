@@ -53,7 +53,7 @@ public:
     virtual void destroy() = 0;
 
     // Whether a received command may have come from that room member: a card is
-    // prepared, ended and closed by a teacher only; anybody in the room may say that an
+    // prepared, ended and closed by the host or staff only; anybody in the room may say that an
     // answer was committed. The classroom's dispatch drops what fails this.
     static bool acceptsSender(const LS::AnswerCardSyncCmd &cmd, quint32 senderUid);
 

@@ -253,15 +253,28 @@ void tst_SmartPen::foundPens()
 {
     RobotPenTest::injectPen("Pen A");
     m_engine.SearchDev();
-    RobotPenTest::injectPen("Pen A"); // seen again
+    RobotPenTest::injectPen("Pen A"); // seen again: listed once
     RobotPenTest::injectPen("笔 B");
     RobotPenTest::flush();
-    QCOMPARE(m_recorder.take(), QStringLiteral("found Pen A | found Pen A | found 笔 B"));
+    QCOMPARE(m_recorder.take(), QStringLiteral("found Pen A | found 笔 B"));
     QVERIFY(!m_recorder.sawGuiThread());
 
     std::vector<std::string> names{"kept"};
     m_engine.GetDevList(names);
     QCOMPARE(joined(names), QStringLiteral("kept | Pen A | 笔 B"));
+
+    // A pen that went out of reach and came back keeps its place and connects as the
+    // device it is now.
+    RobotPenTest::removePen("笔 B");
+    RobotPenTest::injectPen("笔 B");
+    RobotPenTest::flush();
+    QCOMPARE(m_recorder.take(), QString());
+    QVERIFY(m_engine.ConnectDev(1));
+    RobotPenTest::flush();
+    QCOMPARE(m_recorder.take(), QStringLiteral("connected 笔 B"));
+    m_engine.Disconnect();
+    RobotPenTest::flush();
+    m_recorder.take();
 
     // A new search starts a new list.
     RobotPenTest::removePen("Pen A");
@@ -306,8 +319,9 @@ void tst_SmartPen::deviceStates_data()
         << "connect"
         << "connected P1 | disconnected"
         << "connectDevice:P1 | stopScanDevice | getConnectDevice | disconnectDevice" << false;
+    // The restarted scan reports P1 again; it is listed already.
     QTest::newRow("3: failed, searches again") << "fail"
-                                               << "failed | found P1"
+                                               << "failed"
                                                << "connectDevice:P1 | scanDeviceWithALL:0" << true;
     QTest::newRow("4: dropped") << "drop"
                                 << "connected P1 | disconnected"
