@@ -35,6 +35,7 @@
 #include "Common/DomainConfig.h"
 #include "Common/Sync/BoardSyncEvent.h"
 #include "Common/Sync/CWStateSyncCmd.h"
+#include "Common/Sync/SyncCmdJson.h"
 #include "Common/Sync/SyncKeySpace.h"
 #include "Common/ToastWidget.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
@@ -77,6 +78,8 @@ constexpr int kMaxDroppedFiles = 10;
 constexpr int kFirstAnswerSheetBoard = 1000;
 constexpr quint32 kStatisticOpen = 10020;
 constexpr quint32 kStatisticClose = 10021;
+// The bits of a key that carry a courseware id.
+constexpr quint32 kKeyIdMask = 0xFFF;
 
 // Role codes and state bits of the room's users.
 constexpr int kRoleTeacher = 9;
@@ -105,6 +108,13 @@ quint32 localUid()
 bool localUser(Zontra::IZoneFrame *frame, Zontra::UserInfo &user)
 {
     return frame && frame->get_local_user(user) == 0;
+}
+
+// A meta record without its z-order: what a window shows, whatever its order was then.
+QByteArray description(CWMetaSyncCmd meta)
+{
+    meta.cw_zorder = 0;
+    return ConvertSyncCmdToJson(&meta);
 }
 
 } // namespace
@@ -625,6 +635,7 @@ void CanvasView::SyncCreateCWCmd(const CoursewareInfo &info)
         meta.cw_package_url = info.cw_package_url;
     meta.bookmark = info.bookmarks;
     ZoneFrameWrapper::GetInstance()->KVSet(SyncKeySpace::CoursewareDescKey(info.cw_id), &meta);
+    m_ownMetas.insert(info.cw_id, description(meta));
 }
 
 void CanvasView::OpenAndSyncCW(const CoursewareInfo &info)
@@ -869,9 +880,31 @@ void CanvasView::CloseCW(short id)
         return;
     const CoursewareInfo info = widget->GetCoursewareInfo();
     postStatistic(kStatisticClose, info.cw_ori_url);
-    widget->ClearKey();
-    CloseCWWidget(quint16(id));
+    closeForTheRoom(widget);
     postCloseRequests(info);
+}
+
+void CanvasView::closeForTheRoom(CoursewareBaseWidget *widget)
+{
+    const quint16 id = widget->GetId();
+    if (widget->ClearKey())
+        ++m_closingIds[id & kKeyIdMask];
+    CloseCWWidget(id);
+}
+
+bool CanvasView::isClosing(quint32 id) const
+{
+    return m_closingIds.contains(quint16(id & kKeyIdMask));
+}
+
+bool CanvasView::showsAlready(CoursewareBaseWidget *widget, const CWMetaSyncCmd &meta) const
+{
+    // Applied, an older z-order would sink a window that has been raised since.
+    if (meta.cw_zorder > widget->GetZOrder())
+        return false;
+    const QByteArray received = description(meta);
+    return received == m_ownMetas.value(widget->GetId()) ||
+           received == description(widget->CWMetaData());
 }
 
 void CanvasView::onCoursewareShouldClose(short id)
@@ -888,6 +921,7 @@ void CanvasView::CloseCWWidget(ushort id)
     widget->close();
     if (widget == m_currentCW)
         m_currentCW = nullptr;
+    m_ownMetas.remove(quint16(id));
     // The window may be closing from its own signal.
     widget->deleteLater();
     if (m_tabbar)
@@ -1024,8 +1058,7 @@ void CanvasView::UpdateMainCW()
         const CoursewareInfo info = main->GetCoursewareInfo();
         if (info.cw_netpath == m_courseInfo.mate.net_path)
             return;
-        main->ClearKey();
-        CloseCWWidget(kMainCoursewareId);
+        closeForTheRoom(main);
         postCloseRequests(info);
     }
     CreateMainCW();
@@ -1137,7 +1170,7 @@ void CanvasView::HandleCWCmd(const std::shared_ptr<BaseCmd> &cmd)
         return;
     if (cmd->type == CWStateSyncCmd::kType) {
         const auto *state = dynamic_cast<const CWStateSyncCmd *>(cmd.get());
-        if (!state)
+        if (!state || isClosing(quint32(state->cw_id)))
             return;
         CoursewareBaseWidget *widget = m_cwMap.value(quint16(state->cw_id));
         const bool boardObject = state->cw_cmd_type == BoardSyncEvent::kCWCmdType;
@@ -1159,11 +1192,15 @@ void CanvasView::HandleCWCmd(const std::shared_ptr<BaseCmd> &cmd)
         return;
     }
     const auto *meta = dynamic_cast<const CWMetaSyncCmd *>(cmd.get());
-    if (!meta)
+    // Records ordered before this client's close of the window leave the room with it.
+    if (!meta || isClosing(quint32(meta->cw_id)))
         return;
     CoursewareInfo info;
     FillCWInfo(meta, info);
     if (CoursewareBaseWidget *widget = m_cwMap.value(info.cw_id)) {
+        if (showsAlready(widget, *meta))
+            return;
+        m_ownMetas.remove(info.cw_id);
         widget->UpdateMetaData(info);
         return;
     }
@@ -1189,7 +1226,14 @@ void CanvasView::HandleDeleteKey(uint key)
     const quint16 id = quint16(key & 0xFFF);
     switch (SyncKeySpace::SpaceOf(key)) {
     case SyncKeySpace::CoursewareState:
-        CloseCWWidget(id);
+        // This client's own close coming back: a window opened since under the id stays.
+        if (!isClosing(id))
+            CloseCWWidget(id);
+        break;
+    case SyncKeySpace::CoursewareDesc:
+        // The last key a close deletes: whatever the room sends for the id now is new.
+        if (isClosing(id) && --m_closingIds[id] == 0)
+            m_closingIds.remove(id);
         break;
     case 0x03000000:
         if (CoursewareBaseWidget *widget = m_cwMap.value(id))
@@ -1289,6 +1333,8 @@ void CanvasView::Rebuild()
     m_penOperable = false;
     SetMaxCoursewareId(10);
     SetMaxZOrderId(1);
+    m_closingIds.clear();
+    m_ownMetas.clear();
     m_userListView->Clear();
     for (CoursewareBaseWidget *widget : qAsConst(m_cwMap))
         delete widget;

@@ -277,6 +277,10 @@ private:
     void refuseScreenShare();
     QRect screenShareDisplayRect() const;
     void moveAndShowPKButton();
+    // A close for the whole class: the window's keys are deleted, then it goes.
+    void closeForTheRoom(CoursewareBaseWidget *widget);
+    bool isClosing(quint32 id) const;
+    bool showsAlready(CoursewareBaseWidget *widget, const CWMetaSyncCmd &meta) const;
 
     QList<ASUser> m_asUsers;
     QVector<std::shared_ptr<BaseCmd>> m_asBoardCmds;
@@ -288,6 +292,11 @@ private:
     bool m_penOperable = false;
     CoursewareBaseWidget *m_currentCW = nullptr;
     QMap<quint16, CoursewareBaseWidget *> m_cwMap;
+    // Windows this client closed whose meta key's deletion has not come back from the
+    // room yet (closes per id): what arrives for them until then was ordered before it.
+    QHash<quint16, int> m_closingIds;
+    // The last meta record this client wrote per window, without its z-order.
+    QHash<quint16, QByteArray> m_ownMetas;
     QWidget *m_cwContainer = nullptr;
     ScreenShareView *m_screenShareView = nullptr;
     QMutex m_screenShareLock;

@@ -467,13 +467,14 @@ void CoursewareBaseWidget::HandlePenEvent(const PenEvent *event)
     m_boardView->handlePenEvent(&local);
 }
 
-void CoursewareBaseWidget::ClearKey()
+bool CoursewareBaseWidget::ClearKey()
 {
     ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
     bridge->KVDelete(SyncKeySpace::CoursewareStateKey(m_info.cw_id));
-    bridge->KVDelete(SyncKeySpace::CoursewareDescKey(m_info.cw_id));
+    const bool deleted = bridge->KVDelete(SyncKeySpace::CoursewareDescKey(m_info.cw_id)) == 0;
     if (m_boardView)
         m_boardView->handleBoardSyncEvent(BoardSyncClear, 0, nullptr);
+    return deleted;
 }
 
 void CoursewareBaseWidget::HandleDeleteBoardKey(uint key)

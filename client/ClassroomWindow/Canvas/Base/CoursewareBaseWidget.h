@@ -74,7 +74,8 @@ public:
     // A smart-pen event in standard units.
     void HandlePenEvent(const PenEvent *event);
     // Deletes the window's state and meta keys from the room and clears the board.
-    void ClearKey();
+    // True when the room took the deletion of the meta key, which follows the state key.
+    bool ClearKey();
     void HandleDeleteBoardKey(uint key);
 
     void AddCloudPicture(const QString &path);

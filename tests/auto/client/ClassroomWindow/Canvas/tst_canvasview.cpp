@@ -35,6 +35,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace LS;
@@ -122,6 +123,8 @@ private slots:
     void studentFollowsTheRoom();
     void lateJoinerRebuildsFromTheSnapshot();
     void onlyTheClosingClientPosts();
+    void ownRecordsComingBack();
+    void mainCoursewareReplacedUnderItsId();
     void grabTeacherCanvas();
 
 private:
@@ -132,6 +135,8 @@ private:
     void feedCanvas();
     bool enter(int role, uint32_t state = Zontra::USER_CHAT);
     void openFile(const QString &name, const QString &url);
+    // Calls `look` after the canvas has handled each of the room's key operations.
+    void afterEachOperation(const std::function<void(uint operation, uint key)> &look);
 
     Test::RoomFixture m_room;
     std::unique_ptr<CanvasBGView> m_frame;
@@ -222,6 +227,13 @@ void tst_CanvasView::openFile(const QString &name, const QString &url)
     file.fileurl = url;
     std::unique_ptr<FileItem> item(FileItem::createFileItem(file));
     canvas()->OnOpenFileSysFile(item.get());
+}
+
+void tst_CanvasView::afterEachOperation(const std::function<void(uint, uint)> &look)
+{
+    // Connected after the canvas's feed, so it runs once the canvas has had the operation.
+    connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_kv_op_notify, m_feed.get(),
+            [look](uint operation, uint key, const QByteArray &) { look(operation, key); });
 }
 
 void tst_CanvasView::hostFrameGeometry_data()
@@ -745,6 +757,120 @@ void tst_CanvasView::onlyTheClosingClientPosts()
     QTest::qWait(300);
     QCOMPARE(posted(exit).size(), 1);
     QCOMPARE(posted(roomData).size(), 2);
+}
+
+void tst_CanvasView::ownRecordsComingBack()
+{
+    QVERIFY(enter(9));
+    CanvasView *view = canvas();
+    QVERIFY(m_room.waitFor([&] { return m_room.store().count(kMeta + 1); }));
+    m_room.settle();
+    const QString drive = m_room.baseUrl() + QStringLiteral("cdn/drive/课件/");
+    const QString web = m_room.baseUrl() + QStringLiteral("cdn/h5/");
+
+    // What the canvas shows after each operation the room hands back: "id@zorder" of
+    // every window, the current one marked with "*".
+    QStringList shown;
+    auto look = [&] {
+        QStringList windows;
+        for (quint16 id : view->GetCWIds()) {
+            CoursewareBaseWidget *widget = view->GetCWWidget(id);
+            windows << QStringLiteral("%1%2@%3")
+                           .arg(widget == view->GetCurrDisplayWidget() ? "*" : "")
+                           .arg(id)
+                           .arg(widget->GetZOrder());
+        }
+        return windows.join(QLatin1Char(' '));
+    };
+    bool secondWebOpened = false;
+    afterEachOperation([&](uint operation, uint key) {
+        shown << look();
+        // While the closed web courseware's record is on its way, another may be opened.
+        if (operation == Zontra::KV_SET && key == kMeta + 13 && !secondWebOpened) {
+            view->OpenH5CW(web + QStringLiteral("b.html"), QStringLiteral("乙"));
+            secondWebOpened = view->GetCWIds().contains(14);
+        }
+    });
+
+    // The room hands the opens back after the first window has been raised again: its
+    // own meta record must not sink it under the second.
+    openFile(QStringLiteral("第一课.pdf"), drive + QStringLiteral("第一课.pdf"));
+    openFile(QStringLiteral("教案.docx"), drive + QStringLiteral("教案.docx"));
+    view->onTabbarTabClicked(11);
+    const QString raised = look();
+    QCOMPARE(raised, QStringLiteral("1@2 *11@5 12@4"));
+    QVERIFY(m_room.waitFor([&] { return m_room.store().count(11); }));
+    m_room.settle();
+    QVERIFY(!shown.isEmpty());
+    for (const QString &seen : qAsConst(shown))
+        QCOMPARE(seen, raised);
+
+    // A web courseware closed before the room hands back its opening stays closed, and
+    // meanwhile nothing stops a second one.
+    shown.clear();
+    view->OpenH5CW(web + QStringLiteral("a.html"), QStringLiteral("甲"));
+    view->CloseCW(13);
+    QCOMPARE(look(), raised);
+    QVERIFY(m_room.waitFor([&] { return m_room.store().count(kMeta + 14); }));
+    m_room.settle();
+    QVERIFY(secondWebOpened);
+    for (const QString &seen : qAsConst(shown))
+        QVERIFY2(!seen.contains(QLatin1String("13@")), qPrintable(shown.join(QLatin1Char('|'))));
+    QCOMPARE(look(), QStringLiteral("1@2 11@5 12@4 *14@7"));
+    QVERIFY(!m_room.store().count(kMeta + 13));
+
+    // Closed after the room handed the opening back: the same.
+    view->CloseCW(14);
+    m_room.settle();
+    QCOMPARE(look(), raised);
+    QVERIFY(!m_room.store().count(kMeta + 14));
+
+    // Another participant's records still open, update and close windows.
+    Participant &teacher = m_room.participant(kRemoteTeacher, 9, "王老师");
+    teacher.kvSet(kMeta + 20, json(meta(20, 9, CW_PDF, QStringLiteral("讲义.pdf"))));
+    QVERIFY(m_room.waitFor([&] { return view->GetCWWidget(20); }));
+    CWMetaSyncCmd converted = meta(20, 9, CW_PDF, QStringLiteral("讲义.pdf"));
+    converted.cw_conv_url = QStringLiteral("http://127.0.0.1:1/cdn/讲义.pdf.h5");
+    teacher.kvSet(kMeta + 20, json(converted));
+    QVERIFY(m_room.waitFor(
+        [&] { return !view->GetCWWidget(20)->GetCoursewareInfo().cw_conv_url.isEmpty(); }));
+    teacher.kvDelete(20);
+    QVERIFY(m_room.waitFor([&] { return !view->GetCWWidget(20); }));
+}
+
+void tst_CanvasView::mainCoursewareReplacedUnderItsId()
+{
+    const QString drive = m_room.baseUrl() + QStringLiteral("cdn/drive/课件/");
+    CourseInfo course = canvas()->getCourseInfo();
+    course.mate.net_path = QStringLiteral("/课件/第一课.pdf");
+    course.mate.origin_url = drive + QStringLiteral("第一课.pdf");
+    canvas()->SetCourseInfo(course);
+    QVERIFY(enter(9));
+    CanvasView *view = canvas();
+    QVERIFY(m_room.waitFor([&] { return m_room.store().count(kMeta + 2); }));
+    m_room.settle();
+    QCOMPARE(view->GetCurrDisplayWidget()->GetId(), quint16(2));
+
+    // The teacher's new main courseware replaces the old one under id 2: the room
+    // handing back the old window's deletion must not close the new one.
+    QStringList shown;
+    afterEachOperation([&](uint, uint) {
+        CoursewareBaseWidget *main = view->GetCWWidget(2);
+        shown << (main ? main->GetCoursewareInfo().cw_netpath : QStringLiteral("none"));
+    });
+    course.mate.net_path = QStringLiteral("/课件/教案.docx");
+    course.mate.origin_url = drive + QStringLiteral("教案.docx");
+    view->UpdateCourseInfo(course);
+    QVERIFY(m_room.waitFor([&] {
+        return m_room.store().count(kMeta + 2) &&
+               m_room.store().at(kMeta + 2).find("教案.docx") != std::string::npos;
+    }));
+    m_room.settle();
+    QVERIFY(!shown.isEmpty());
+    for (const QString &seen : qAsConst(shown))
+        QCOMPARE(seen, course.mate.net_path);
+    QCOMPARE(view->GetCurrDisplayWidget(), view->GetCWWidget(2));
+    QCOMPARE(view->GetCWWidget(2)->GetType(), CW_WORD);
 }
 
 void tst_CanvasView::grabTeacherCanvas()
