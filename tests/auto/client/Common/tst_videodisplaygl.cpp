@@ -1,11 +1,16 @@
 #include "Common/VideoDisplayOpenGLWidget.h"
+#include "Common/WebEngineSetup.h"
 
 #include "VideoTestFrame.h"
 
+#include <QApplication>
 #include <QOpenGLWidget>
+#include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <memory>
 
 using LS::VideoDisplayOpenGLWidget;
 
@@ -23,6 +28,15 @@ private slots:
     void showsFramesAndClearColour();
     void newContextStartsFromClearColour();
     void frameFromAnotherThread();
+};
+
+// As in the client, whose web engine makes every GL context share with a global one.
+class tst_VideoDisplayGLShared : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void drawsAfterMovingBetweenWindows();
 };
 
 namespace {
@@ -43,6 +57,49 @@ bool showsColour(VideoDisplayOpenGLWidget &display, const QPoint &point, const Q
 }
 
 } // namespace
+
+void tst_VideoDisplayGLShared::drawsAfterMovingBetweenWindows()
+{
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    // The canvas and the full-screen window, as a seat's video goes from one to the other
+    // and back, and the full-screen window goes.
+    QWidget canvas;
+    canvas.resize(160, 120);
+    auto display = new VideoDisplayOpenGLWidget(&canvas);
+    display->resize(160, 120);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    auto fullScreen = std::make_unique<QWidget>();
+    fullScreen->resize(320, 240);
+    fullScreen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fullScreen.get()));
+
+    const auto showsFrame = [&](QWidget *window, const VideoTestFrame::Yuv &colour,
+                                const QColor &shown) {
+        if (display->window() != window) {
+            display->setParent(window);
+            display->resize(window->size());
+            display->show();
+        }
+        if (!QTest::qWaitFor([&] { return surface(*display)->isValid(); }, 5000))
+            return false;
+        VideoTestFrame frame(64, 48, {colour});
+        display->DisplayOneFrame(frame.planes(), frame.strides(), frame.width(), frame.height());
+        const QPoint centre(window->width() / 2, window->height() / 2);
+        // The window as Qt renders it with its GL child, not only the child's own buffer.
+        return QTest::qWaitFor(
+            [&] {
+                return showsColour(*display, centre, shown) &&
+                       colourNear(window->grab().toImage().pixelColor(centre), shown, 8);
+            },
+            5000);
+    };
+    QVERIFY(showsFrame(&canvas, kRed, Qt::red));
+    QVERIFY(showsFrame(fullScreen.get(), kBlue, Qt::blue));
+    QVERIFY(showsFrame(&canvas, kGrey, QColor(128, 128, 128)));
+    fullScreen.reset();
+    QVERIFY(showsFrame(&canvas, kBlue, Qt::blue));
+}
 
 void tst_VideoDisplayGL::initTestCase()
 {
@@ -134,5 +191,13 @@ void tst_VideoDisplayGL::frameFromAnotherThread()
     QTRY_VERIFY_WITH_TIMEOUT(showsColour(display, QPoint(32, 32), Qt::blue), 5000);
 }
 
-QTEST_MAIN(tst_VideoDisplayGL)
+int main(int argc, char **argv)
+{
+    LS::PrepareWebEngine();
+    QApplication app(argc, argv);
+    tst_VideoDisplayGLShared shared;
+    tst_VideoDisplayGL own;
+    const int failedShared = QTest::qExec(&shared, argc, argv);
+    return failedShared + QTest::qExec(&own, argc, argv);
+}
 #include "tst_videodisplaygl.moc"

@@ -8,10 +8,13 @@ if(TARGET ls_testservice)
     add_ls_test(tst_pptwebengine
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pptwebengine.cpp
             ${CMAKE_SOURCE_DIR}/tests/service/SlidePlayer/slideplayer.qrc
+            ${CMAKE_SOURCE_DIR}/tests/auto/client/MainWindow/Cache/ZipFixture.h
         LIBS ls_roomfixture
         LABELS webengine
         TIMEOUT 300)
-    target_include_directories(tst_pptwebengine PRIVATE ${CMAKE_SOURCE_DIR}/tests/service)
+    target_include_directories(tst_pptwebengine PRIVATE ${CMAKE_SOURCE_DIR}/tests/service
+        ${CMAKE_SOURCE_DIR}/tests/auto/client/Common
+        ${CMAKE_SOURCE_DIR}/tests/auto/client/MainWindow/Cache)
     target_compile_definitions(tst_pptwebengine PRIVATE
         LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
 endif()

@@ -1,10 +1,14 @@
-// The slide player in the web engine: the fixture player served from its package folder,
-// its messages through "context", and the folder's walls.
+// The slide player in the web engine: the fixture player served from its package folder
+// (zipped, then unpacked as the courseware cache does), its messages through "context",
+// and the folder's walls.
 
 #include "RoomFixture.h"
+#include "SkinTestSupport.h"
+#include "ZipFixture.h"
 
 #include "ClassroomWindow/Board/LayerBoardView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "ClassroomWindow/Canvas/LoadFailPanel.h"
 #include "ClassroomWindow/Canvas/PPT/CustomWebEngineView.h"
 #include "ClassroomWindow/Canvas/PPT/PPTPackageSchemeHandler.h"
 #include "ClassroomWindow/Canvas/PPT/PPTPlayerMessage.h"
@@ -14,6 +18,7 @@
 #include "Common/JsLiteral.h"
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/WebEngineSetup.h"
+#include "MainWindow/Schedule/Cache/UncompressZipTask.h"
 #include "SlidePlayer/SlidePlayerFixture.h"
 
 #include <QApplication>
@@ -21,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,12 +78,17 @@ private:
 void tst_PPTWebEngine::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_package = m_dir.filePath(QStringLiteral("package"));
-    QVERIFY(QDir().mkpath(m_package));
+    // The package as the service hands it out, unpacked by the client's own unpacker.
+    QList<ZipFixture::Entry> entries;
     for (const auto &file : SlidePlayerFixture::files(SlidePlayerFixture::demoDeck())) {
+        // The cache takes an empty file for a broken package.
         QVERIFY2(!file.second.isEmpty(), qPrintable(file.first));
-        QVERIFY(writeFile(m_package + QLatin1Char('/') + file.first, file.second));
+        entries.append({file.first.toUtf8(), file.second, ZipFixture::unixFile()});
     }
+    const QString zip = m_dir.filePath(QStringLiteral("deck.zip"));
+    QVERIFY(ZipFixture::write(zip, entries));
+    m_package = m_dir.filePath(QStringLiteral("package"));
+    QVERIFY(UncompressZipTask::uncompress(zip, m_package));
     QVERIFY(writeFile(m_dir.filePath(QStringLiteral("secret.txt")), "secret"));
     QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("secret.txt")),
                         m_package + QStringLiteral("/link.txt")));
@@ -180,10 +191,16 @@ private slots:
     void factoryChoice();
     void recoversAfterRendererCrash();
     void studentFollowsTheRoom();
+    void geometry_data();
+    void geometry();
+    void loadFailureRetriesTheConvertedUrl();
+    void backgroundPausesMedia_data();
+    void backgroundPausesMedia();
 
 private:
     PPTWebEngineView *openDeck(bool operable, quint16 id = 11);
     QString lastCall();
+    QStringList mediaMessages(const Zontra::Test::Participant &who) const;
     int kvNotifies(const Zontra::Test::Participant &who, uint32_t key) const;
 
     RoomFixture m_room;
@@ -193,6 +210,7 @@ private:
 void tst_PPTWindow::initTestCase()
 {
     QVERIFY(m_room.start(RoomFixture::NoExtras, kDemoTeacher));
+    applySkin();
 }
 
 void tst_PPTWindow::cleanup()
@@ -235,6 +253,23 @@ QString tst_PPTWindow::lastCall()
 {
     return evaluate(m_window->webView()->page(), QStringLiteral("calls[calls.length - 1]"))
         .toString();
+}
+
+// The deck's media records (30 with play or pause) a participant received, as
+// "flag value element".
+QStringList tst_PPTWindow::mediaMessages(const Zontra::Test::Participant &who) const
+{
+    QStringList seen;
+    for (const auto &event : who.eventsOf("ctrl_message")) {
+        const auto record = ConvertJsonToSyncCmd(QByteArray::fromStdString(event.data));
+        const auto *media = dynamic_cast<const PPTTriggerSyncCommand *>(record.get());
+        if (media && (media->flag & 3))
+            seen << QStringLiteral("%1 %2 %3")
+                        .arg(media->flag)
+                        .arg(media->value)
+                        .arg(media->element_id);
+    }
+    return seen;
 }
 
 int tst_PPTWindow::kvNotifies(const Zontra::Test::Participant &who, uint32_t key) const
@@ -439,6 +474,120 @@ void tst_PPTWindow::studentFollowsTheRoom()
     QTRY_COMPARE_WITH_TIMEOUT(
         lastCall(), QStringLiteral("activeClick(2,%1)").arg(JsStringLiteral(all.xpath)), 5000);
     QVERIFY(!evaluate(window->webView()->page(), QStringLiteral("window.hacked === 1")).toBool());
+}
+
+void tst_PPTWindow::geometry_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QRect>("page");
+    // No init record yet: a 16:9 deck.
+    QTest::newRow("square") << QSize(1000, 1000) << QRect(0, 219, 1000, 562);
+    QTest::newRow("wide") << QSize(2000, 500) << QRect(556, 0, 888, 500);
+    QTest::newRow("exact") << QSize(1600, 900) << QRect(0, 0, 1600, 900);
+    QTest::newRow("odd halves") << QSize(999, 301) << QRect(232, 0, 535, 301);
+}
+
+void tst_PPTWindow::geometry()
+{
+    QFETCH(QSize, frame);
+    QFETCH(QRect, page);
+    CoursewareInfo info;
+    info.cw_id = 11;
+    info.cw_type = CW_PPT;
+    info.cw_name = QStringLiteral("分数练习.pptx");
+    m_window = new PPTWebEngineView(ClassModeLive, info, nullptr);
+    m_window->resize(frame);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    auto *content = m_window->findChild<QFrame *>(QStringLiteral("PPTWebEngineViewContentFrame"));
+    QVERIFY(content);
+    QTRY_COMPARE(content->size(), frame);
+    QCOMPARE(m_window->inputOverlay()->geometry(), page);
+    QCOMPARE(m_window->initInfo().width, 16);
+    QCOMPARE(m_window->initInfo().height, 9);
+}
+
+void tst_PPTWindow::loadFailureRetriesTheConvertedUrl()
+{
+    QVERIFY(m_room.enter(9));
+    PPTWebEngineView *window = openDeck(true);
+    QVERIFY(window);
+    CustomWebEngineView *view = window->webView();
+    QCOMPARE(view->url().scheme(), QLatin1String(kPackageUrlScheme));
+    QVERIFY(!window->findChild<LoadFailPanel *>());
+
+    // Nothing listens there: the page fails to load.
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    view->load(QUrl(QStringLiteral("http://127.0.0.1:1/deck/index.html")));
+    QVERIFY(loaded.wait(20000));
+    QVERIFY(!loaded.last().at(0).toBool());
+    auto *panel = window->findChild<LoadFailPanel *>();
+    QVERIFY(panel);
+    QTRY_VERIFY(panel->isVisible());
+    QCOMPARE(panel->size(), view->parentWidget()->size());
+    QVERIFY(QDir().mkpath(QStringLiteral(LS_GRAB_DIR)));
+    QVERIFY(window->grab().save(QStringLiteral(LS_GRAB_DIR "/ppt_window_loadfail.png")));
+
+    // The retry plays the converted address from the network, not the package again.
+    QSignalSpy loadingEnd(window, &PPTWebEngineView::signal_pptLoadingEnd);
+    auto *reload = panel->findChild<QPushButton *>();
+    QVERIFY(reload);
+    QTest::mouseClick(reload, Qt::LeftButton);
+    QVERIFY(panel->isHidden());
+    QVERIFY(loadingEnd.wait(20000));
+    QCOMPARE(view->url(), QUrl(window->GetCoursewareInfo().cw_conv_url));
+    QVERIFY(loaded.last().at(0).toBool());
+    QVERIFY(panel->isHidden());
+}
+
+void tst_PPTWindow::backgroundPausesMedia_data()
+{
+    QTest::addColumn<bool>("teacher");
+    QTest::newRow("teacher") << true;
+    QTest::newRow("student") << false;
+}
+
+void tst_PPTWindow::backgroundPausesMedia()
+{
+    QFETCH(bool, teacher);
+    QVERIFY(m_room.enter(teacher ? 9 : 6));
+    Zontra::Test::Participant &other =
+        teacher ? m_room.participant(kDemoStudent.uid, 6, kDemoStudent.nickName)
+                : m_room.participant(kDemoTeacher.uid, 9, kDemoTeacher.nickName);
+    PPTWebEngineView *window = openDeck(teacher);
+    QVERIFY(window);
+    QWebEnginePage *page = window->webView()->page();
+
+    // The page plays an element: only the teacher tells the others.
+    evaluate(page,
+             QStringLiteral("playerSend({type: 12, id: \"v1\", is_play: true, pos: 12.3456})"));
+    if (teacher) {
+        QVERIFY(m_room.waitFor([&] { return mediaMessages(other).size() == 1; }));
+        QCOMPARE(mediaMessages(other).first(), QStringLiteral("1 12345 v1"));
+    } else {
+        // A student learns of the element from the teacher's record.
+        QTest::qWait(300);
+        PPTTriggerSyncCommand play;
+        play.cw_id = 11;
+        play.element_id = QStringLiteral("v1");
+        play.flag = 1;
+        play.value = 12345;
+        window->HandleTriggerSyncCmd(&play);
+        QTRY_COMPARE_WITH_TIMEOUT(lastCall(), QStringLiteral("SetMediaState(\"v1\",1,12.345)"),
+                                  5000);
+    }
+
+    // Behind another window the element pauses where it was; the teacher's others pause
+    // it at the whole second.
+    window->OnBringToBackground();
+    QTRY_COMPARE_WITH_TIMEOUT(lastCall(), QStringLiteral("SetMediaState(\"v1\",0,12.345)"), 5000);
+    if (teacher) {
+        QVERIFY(m_room.waitFor([&] { return mediaMessages(other).size() == 2; }));
+        QCOMPARE(mediaMessages(other).last(), QStringLiteral("2 12000 v1"));
+    } else {
+        m_room.settle();
+        QVERIFY(mediaMessages(other).isEmpty());
+    }
 }
 
 int main(int argc, char **argv)
