@@ -1,6 +1,6 @@
-// The extension sources of web courseware on the cloud-drive service: pages of this
-// service, one for every business type and two for single types (the demo accounts are
-// of type 1, so the last stays hidden from them).
+// The extension sources of web courseware on the cloud-drive service: the fixture source
+// page of this service, one for every business type and two for single types (the demo
+// accounts are of type 1, so the last stays hidden from them).
 
 #include "DemoState.h"
 #include "LocalService.h"
@@ -29,12 +29,15 @@ QJsonObject source(const QString &base,
 
 QJsonObject sourceInfo(DemoState &, const DemoCall &call)
 {
-    const QString deck = QStringLiteral("drive/课件/分数练习.pptx.h5/index.html");
-    return DemoState::ok(
-        {{QStringLiteral("sourceInfo"),
-          QJsonArray{source(call.base, QStringLiteral("公共资源"), deck, 1, {}),
-                     source(call.base, QStringLiteral("精品课件"), deck, 2, {1, 3}),
-                     source(call.base, QStringLiteral("机构课件"), deck, 1, {2})}}});
+    // The fixture source page (H5Courseware/source.html), one library per source.
+    const QString page = QStringLiteral("h5cw/source/index.html?lib=");
+    return DemoState::ok({{QStringLiteral("sourceInfo"),
+                           QJsonArray{source(call.base, QStringLiteral("公共资源"),
+                                             page + QLatin1String("public"), 1, {}),
+                                      source(call.base, QStringLiteral("精品课件"),
+                                             page + QLatin1String("premium"), 2, {1, 3}),
+                                      source(call.base, QStringLiteral("机构课件"),
+                                             page + QLatin1String("agency"), 1, {2})}}});
 }
 
 } // namespace

@@ -22,6 +22,12 @@ QVector<QPair<QString, int>> &listedHosts()
     return hosts;
 }
 
+bool &listKnown()
+{
+    static bool known = false;
+    return known;
+}
+
 QPair<QString, int> originOf(const QUrl &url)
 {
     const int defaultPort =
@@ -169,11 +175,17 @@ void CoursewareSourceUrlMaker::setListedSources(const QVector<CoursewareSourceIn
 {
     QVector<QPair<QString, int>> &hosts = listedHosts();
     hosts.clear();
+    listKnown() = true;
     for (const CoursewareSourceInfo &source : sources) {
         const QUrl url(source.url);
         if (!url.host().isEmpty())
             hosts << originOf(url);
     }
+}
+
+bool CoursewareSourceUrlMaker::hasListedSources()
+{
+    return listKnown();
 }
 
 bool CoursewareSourceUrlMaker::isListedSourceHost(const QUrl &address)

@@ -38,6 +38,8 @@ public:
     // The sources of the last answer of the source configuration, kept for the process.
     static void setListedSources(const QVector<CoursewareSourceInfo> &sources);
     static bool isListedSourceHost(const QUrl &address);
+    // Whether an answer of the source configuration has been kept (it may list nothing).
+    static bool hasListedSources();
 
 private:
     static QUrl makeRoleCommonUrlDirectly(const QUrl &url);
