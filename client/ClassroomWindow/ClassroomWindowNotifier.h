@@ -16,6 +16,9 @@ class ClassroomWindowNotifier : public QObject
 public:
     static ClassroomWindowNotifier *getInstance();
 
+    // Follows the window that `current` points at; the window's close clears `current`.
+    void onClassroomWindowChanged(ClassroomWindow **current);
+
 signals:
     void currentClassroomWindowChanged(const LS::ClassroomWindow *window);
     void classroomWindowClosed();
@@ -27,6 +30,8 @@ signals:
 
 private:
     ClassroomWindowNotifier() = default;
+
+    bool m_forcedClose = false;
 };
 
 } // namespace LS

@@ -25,6 +25,7 @@
 #include "Base/Locale.h"
 
 #include "../Common/VideoTestFrame.h"
+#include "LocalService.h"
 #include "PushService.h"
 #include "RoomFixture.h"
 #include "SupervisionTestSupport.h"
@@ -50,6 +51,19 @@ using Courses = QList<SupervisionCourseInfo>;
 Q_DECLARE_METATYPE(Courses)
 
 namespace {
+
+// The room service and the replay address refuse in this test, so that entering reports a
+// refusal instead of opening a classroom window.
+const char kRoomRefusal[] = "课堂暂未开放";
+void refuseClassroomEntry(LS::Test::LocalService *service)
+{
+    service->addRoute(QStringLiteral("POST"), QStringLiteral("/connectRoom"),
+                      LS::Test::ScriptedReply::json(
+                          QByteArray(R"({"code":-10,"success":0,"msg":")") + kRoomRefusal + "\"}"));
+    service->addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/netdisk/get_record_url"),
+        LS::Test::ScriptedReply::json(QByteArray(R"({"code":37,"msg":")") + kRoomRefusal + "\"}"));
+}
 
 constexpr int kWaitMs = 10000;
 
@@ -185,6 +199,7 @@ void tst_Supervision::initTestCase()
 {
     qRegisterMetaType<Courses>();
     QVERIFY(m_room.start(RoomFixture::Push, Test::kDemoSupervisor));
+    refuseClassroomEntry(m_room.service());
     QVERIFY(m_room.connectPushChannel());
     m_script->install(*m_room.service(), m_script);
     SupervisionScalingSupport::caculatePageSize();
@@ -763,11 +778,11 @@ void tst_Supervision::tileClick()
     QVERIFY(!mask->isVisible());
     delete classroom;
 
-    // Another class: the course id goes to the launcher; its refusal takes the mask down
-    // with a toast, whether it comes before or after launch() returns.
+    // Another class: the course id goes to the launcher; its refusal (the service has no
+    // record of this scripted class) takes the mask down with a toast.
     clickRow(2);
     QCOMPARE(selected.last().first().toString(), running.at(2).course_id);
-    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(m_window).contains(text("IDS_ENTER_CLASSROOM_FAILED")),
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(m_window).contains(text("IDS_FETCH_COURSE_INFO_NET_ERROR")),
                              kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!mask->isVisible(), kWaitMs);
 

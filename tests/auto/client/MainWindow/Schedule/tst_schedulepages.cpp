@@ -77,6 +77,19 @@ void registerCourseRoutes(LocalService &service, const std::shared_ptr<DemoState
 
 namespace {
 
+// The room service and the replay address refuse in this test, so that entering reports a
+// refusal instead of opening a classroom window.
+const char kRoomRefusal[] = "课堂暂未开放";
+void refuseClassroomEntry(LS::Test::LocalService *service)
+{
+    service->addRoute(QStringLiteral("POST"), QStringLiteral("/connectRoom"),
+                      LS::Test::ScriptedReply::json(
+                          QByteArray(R"({"code":-10,"success":0,"msg":")") + kRoomRefusal + "\"}"));
+    service->addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/netdisk/get_record_url"),
+        LS::Test::ScriptedReply::json(QByteArray(R"({"code":37,"msg":")") + kRoomRefusal + "\"}"));
+}
+
 constexpr int kWaitMs = 10000;
 constexpr quint32 kOtherUid = 20002;
 
@@ -297,6 +310,7 @@ private:
 void tst_SchedulePages::initTestCase()
 {
     QVERIFY(m_room.start(RoomFixture::Push));
+    refuseClassroomEntry(m_room.service());
     qRegisterMetaType<CourseListBaseWidget::CourseListState>();
     qRegisterMetaType<QSharedPointer<CourseInfoObject>>();
     QFile css(QStringLiteral(":/skin.css"));
@@ -407,7 +421,7 @@ void tst_SchedulePages::upcomingCodeBox()
     box->SetCurrText(QLatin1String(Test::kDemoLive.invite));
     QVERIFY(box->confirmButton()->isEnabled());
     box->confirmButton()->click();
-    QCOMPARE(launched.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(launched.size(), 1, kWaitMs);
     QCOMPARE(launcher->lastRequested().course_id, QLatin1String(Test::kDemoLive.id));
     QVERIFY(box->GetCurrText().isEmpty());
     QVERIFY(!box->confirmButton()->isEnabled());
@@ -541,7 +555,7 @@ void tst_SchedulePages::trialCourseInSchedule()
     QSignalSpy launched(launcher, &ClassroomLauncher::enterRoomRejected);
 
     trial->click();
-    QCOMPARE(launched.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(launched.size(), 1, kWaitMs);
     QCOMPARE(launcher->lastRequested().course_id, QLatin1String(Test::kDemoTrial.id));
 
     // Its open classroom is only brought forward.
@@ -973,7 +987,7 @@ void tst_SchedulePages::popupPhotoAndEntry()
         QVERIFY(QTest::qWaitForWindowExposed(popup));
         QTest::mousePress(popup->bottom(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
         QCOMPARE(popup->fadeAnimation()->state(), QAbstractAnimation::Running);
-        QCOMPARE(launched.size(), classOpen ? 0 : 1);
+        QTRY_COMPARE_WITH_TIMEOUT(launched.size(), classOpen ? 0 : 1, kWaitMs);
         if (classOpen)
             QCOMPARE(toastTexts(m_window), QStringList{text("IDS_PLEASE_LEAVE_CLASS")});
         else

@@ -1,0 +1,13 @@
+# The classroom window on the room fixture: entering through the room service and the
+# real-time stand-in, the launcher's results and refusals, the notices, forced logout,
+# leaving; the title bar and the window's size; pictures under Xvfb. A second run enters
+# as the student.
+if(TARGET ls_testservice)
+    add_ls_test(tst_classroom SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_classroom.cpp
+        LIBS ls_roomfixture LABELS display WRAPPER ${LS_DISPLAY_WRAPPER} TIMEOUT 300)
+    target_compile_definitions(tst_classroom PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
+    add_test(NAME tst_classroom_student
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-env.sh env LS_TEST_AS_STUDENT=1
+                ${LS_DISPLAY_WRAPPER} $<TARGET_FILE:tst_classroom> liveEntry endClassOnlyForTeacher)
+    set_tests_properties(tst_classroom_student PROPERTIES TIMEOUT 120 LABELS display)
+endif()

@@ -1,0 +1,724 @@
+// The classroom window between the client under test and scripted participants: entering
+// a class through the room service and the real-time stand-in, what the launcher answers
+// and refuses, the room notices the window shows, a forced logout, leaving; the title bar
+// and the window's size; pictures of the live window and of the full-screen title bar.
+
+#include "ClassroomWindow/Canvas/CanvasView.h"
+#include "ClassroomWindow/ClassroomLauncher.h"
+#include "ClassroomWindow/ClassroomWindow.h"
+#include "ClassroomWindow/ClassroomWindowNotifier.h"
+#include "ClassroomWindow/ClassroomWndTitlebar.h"
+#include "Common/CustomMsgBox.h"
+#include "Common/ToastWidget.h"
+#include "Common/Zone/ZoneFrameWrapper.h"
+#include "Http/Course/CourseHttpHelper.h"
+#include "Http/Course/CourseRequest.h"
+#include "Http/Course/CourseResponse.h"
+#include "UserConfig.h"
+
+#include "Base/Locale.h"
+
+#include "IWBZoneEvent.h"
+#include "IZoneFrame.h"
+#include "LocalService.h"
+#include "PushService.h"
+#include "RoomFixture.h"
+#include "ZontraTestControl.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <deque>
+#include <memory>
+
+using namespace LS;
+using LS::Test::RoomFixture;
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+constexpr uint32_t kStudentA = 20101;
+constexpr uint32_t kStudentB = 20102;
+
+QString text(const char *id)
+{
+    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
+}
+
+bool asStudent()
+{
+    return qEnvironmentVariableIsSet("LS_TEST_AS_STUDENT");
+}
+
+QStringList toastTexts(QWidget *parent)
+{
+    QStringList texts;
+    for (ToastWidget *toast : parent->findChildren<ToastWidget *>()) {
+        if (auto *label = toast->findChild<QLabel *>(QStringLiteral("ToastWidgetLabel")))
+            texts << label->text();
+    }
+    return texts;
+}
+
+// The text of the open message box over the window, empty without one.
+QString boxText(QWidget *window)
+{
+    for (CustomMsgBox *box : window->findChildren<CustomMsgBox *>()) {
+        if (box->isVisible())
+            return box->findChild<QLabel *>(QStringLiteral("CustomMsgBoxContentLabel"))->text();
+    }
+    return QString();
+}
+
+bool confirmBox(QWidget *window)
+{
+    for (CustomMsgBox *box : window->findChildren<CustomMsgBox *>()) {
+        if (box->isVisible()) {
+            box->findChild<QPushButton *>(QStringLiteral("CommonBtn1"))->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+QLabel *studentCount(ClassroomWindow *window)
+{
+    return window->GetTitleBar()->findChild<QLabel *>(QStringLiteral("StudentCountLabel"));
+}
+
+bool localRole(int *role)
+{
+    Zontra::UserInfo self;
+    Zontra::IZoneFrame *frame = ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface();
+    if (!frame || frame->get_local_user(self) != 0)
+        return false;
+    *role = self.role;
+    return true;
+}
+
+} // namespace
+
+class tst_Classroom : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void liveEntry();
+    void endClassOnlyForTeacher();
+    void launcherResults();
+    void refusedConnect();
+    void failedConnection();
+    void reconnectToasts();
+    void forcedLogout();
+    void replayDuringLiveClass();
+    void replayOfAnotherCourse();
+    void titleBarNetLevels_data();
+    void titleBarNetLevels();
+    void titleBarStatesAndReplay();
+    void initSize_data();
+    void initSize();
+    void pictures();
+    // Last: they replace the room service's answer.
+    void roomRefusals_data();
+    void roomRefusals();
+
+private:
+    CourseInfo fetchCourse(const char *id);
+    ClassroomWindow *enterLive(const CourseInfo &course);
+    Zontra::Test::Participant &participant(uint32_t uid, int32_t role, const std::string &name);
+    int requestCount(const QString &path) const;
+    void grab(QWidget *widget, const QString &name);
+
+    RoomFixture m_room;
+    std::deque<std::unique_ptr<Zontra::Test::Participant>> m_participants;
+};
+
+void tst_Classroom::initTestCase()
+{
+    QVERIFY(m_room.start(RoomFixture::Push, asStudent() ? Test::kDemoStudent : Test::kDemoTeacher));
+    QFile css(QStringLiteral(":/skin.css"));
+    QVERIFY(css.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+}
+
+void tst_Classroom::cleanup()
+{
+    QPointer<ClassroomWindow> open = ClassroomWindow::GetCurrentClassroom();
+    if (open)
+        open->close();
+    QTRY_VERIFY_WITH_TIMEOUT(open.isNull(), kWaitMs);
+    m_participants.clear();
+    m_room.leave();
+}
+
+void tst_Classroom::cleanupTestCase()
+{
+    m_room.stop();
+}
+
+Zontra::Test::Participant &
+tst_Classroom::participant(uint32_t uid, int32_t role, const std::string &name)
+{
+    m_participants.push_back(
+        std::make_unique<Zontra::Test::Participant>(Test::kDemoLive.room, uid, role, name));
+    return *m_participants.back();
+}
+
+int tst_Classroom::requestCount(const QString &path) const
+{
+    int count = 0;
+    for (const Test::RecordedRequest &request : m_room.service()->requests())
+        count += request.path.endsWith(path) ? 1 : 0;
+    return count;
+}
+
+CourseInfo tst_Classroom::fetchCourse(const char *id)
+{
+    CourseHttpHelper helper;
+    CourseInfo course;
+    bool answered = false;
+    connect(&helper, &CourseHttpHelper::fetchCourseInfoReply, this,
+            [&](QSharedPointer<FetchCourseInfoResponse> response) {
+                course = response->info;
+                answered = true;
+            });
+    FetchCourseInfoRequest request;
+    request.course_id = QLatin1String(id);
+    helper.fetchCourseInfo(request);
+    return QTest::qWaitFor([&] { return answered; }, kWaitMs) ? course : CourseInfo();
+}
+
+// Through the launcher, as the schedule enters a class; returns once the room is joined.
+ClassroomWindow *tst_Classroom::enterLive(const CourseInfo &course)
+{
+    ClassroomLauncher launcher;
+    if (launcher.launch(course) != ClassroomLauncher::Started)
+        return nullptr;
+    QSignalSpy joined(ZoneFrameWrapper::GetInstance(),
+                      &ZoneFrameWrapper::signal_on_graph_sync_data);
+    if (!QTest::qWaitFor(
+            [&] { return ClassroomWindow::GetCurrentClassroom() && !joined.isEmpty(); }, kWaitMs))
+        return nullptr;
+    return ClassroomWindow::GetCurrentClassroom();
+}
+
+void tst_Classroom::grab(QWidget *widget, const QString &name)
+{
+    const QString dir = QStringLiteral(LS_GRAB_DIR);
+    QDir().mkpath(dir);
+    QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name));
+}
+
+// ---- Entering and leaving ----------------------------------------------------------------
+
+// By course id, as the supervision window enters: the course record, the room service's
+// admission, its data handed to the real-time library, the canvas, and the way out.
+void tst_Classroom::liveEntry()
+{
+    ClassroomWindowNotifier *notifier = ClassroomWindowNotifier::getInstance();
+    QList<const ClassroomWindow *> announced;
+    QObject receiver;
+    connect(notifier, &ClassroomWindowNotifier::currentClassroomWindowChanged, &receiver,
+            [&](const ClassroomWindow *window) { announced << window; });
+    QSignalSpy closed(notifier, &ClassroomWindowNotifier::classroomWindowClosed);
+    QSignalSpy joined(ZoneFrameWrapper::GetInstance(),
+                      &ZoneFrameWrapper::signal_on_graph_sync_data);
+
+    ClassroomLauncher launcher;
+    const QString courseId = QLatin1String(Test::kDemoLive.id);
+    QCOMPARE(launcher.launch(courseId), int(ClassroomLauncher::Started));
+    QVERIFY(launcher.isBusy());
+    QCOMPARE(launcher.launch(courseId), int(ClassroomLauncher::Busy));
+    QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::GetCurrentClassroom() && !joined.isEmpty(), kWaitMs);
+    QPointer<ClassroomWindow> window = ClassroomWindow::GetCurrentClassroom();
+    QVERIFY(!launcher.isBusy());
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(announced.first(), window.data());
+    QCOMPARE(window->GetClassMode(), ClassModeLive);
+    QCOMPARE(window->GetCourseInfo().course_id, courseId);
+    QCOMPARE(window->GetCurrRoomId(), Test::kDemoLive.room);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->GetCanvasView());
+    QVERIFY(window->GetCanvasView()->isVisible());
+    QCOMPARE(window->windowTitle(), window->GetCourseInfo().course_name);
+
+    // The role comes from the room service's data, which reached the library unchanged.
+    int role = 0;
+    QVERIFY(localRole(&role));
+    QCOMPARE(role, asStudent() ? 6 : 9);
+
+    // The student count follows arrivals and departures.
+    const int self = asStudent() ? 1 : 0;
+    QTRY_COMPARE_WITH_TIMEOUT(studentCount(window)->text(), QString::number(self), kWaitMs);
+    participant(kStudentA, 6, "小明");
+    QTRY_COMPARE_WITH_TIMEOUT(studentCount(window)->text(), QString::number(self + 1), kWaitMs);
+    Zontra::Test::Participant &b = participant(kStudentB, 6, "小红");
+    QTRY_COMPARE_WITH_TIMEOUT(studentCount(window)->text(), QString::number(self + 2), kWaitMs);
+    b.leave();
+    QTRY_COMPARE_WITH_TIMEOUT(studentCount(window)->text(), QString::number(self + 1), kWaitMs);
+
+    // The open course is only brought forward, whichever way it is asked for.
+    QCOMPARE(launcher.launch(courseId), int(ClassroomLauncher::AlreadyOpen));
+    QCOMPARE(launcher.launch(window->GetCourseInfo()), int(ClassroomLauncher::AlreadyOpen));
+    QCOMPARE(announced.size(), 1);
+
+    // Leaving: the room is left and the close announced before the object goes.
+    QSignalSpy windowClosed(window.data(), &ClassroomWindow::signal_close);
+    emit window->GetTitleBar()->signal_closeClicked();
+    QCOMPARE(windowClosed.size(), 1);
+    QVERIFY(!window.isNull());
+    QVERIFY(!ClassroomWindow::IsInRoom());
+    QVERIFY(!ClassroomWindow::GetCurrentClassroom());
+    QCOMPARE(closed.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kWaitMs);
+    m_room.settle();
+    for (const Zontra::UserInfo &user : m_room.users())
+        QVERIFY(user.uid != m_room.uid());
+}
+
+void tst_Classroom::endClassOnlyForTeacher()
+{
+    ClassroomWindow *window = enterLive(fetchCourse(Test::kDemoLive.id));
+    QVERIFY(window);
+    emit window->GetTitleBar()->signal_endClassClicked();
+    if (asStudent()) {
+        QTest::qWait(100);
+        QVERIFY(boxText(window).isEmpty());
+        return;
+    }
+    QCOMPARE(boxText(window), text("IDS_END_CLASS_TIP"));
+    const QString path = QStringLiteral("/operate_course");
+    const int before = requestCount(path);
+    QVERIFY(confirmBox(window));
+    QCOMPARE(toastTexts(window), QStringList{text("IDS_COURSE_DONE_WAITING")});
+    QTRY_COMPARE_WITH_TIMEOUT(requestCount(path), before + 1, kWaitMs);
+    // The course the library says the room belongs to, to be marked done.
+    QJsonObject body;
+    for (const Test::RecordedRequest &request : m_room.service()->requests()) {
+        if (request.path.endsWith(path))
+            body = QJsonDocument::fromJson(request.body).object();
+    }
+    QCOMPARE(body.value(QStringLiteral("course_id")).toString(), QLatin1String(Test::kDemoLive.id));
+    QCOMPARE(body.value(QStringLiteral("kind")).toInt(), 2);
+}
+
+// ---- The launcher ------------------------------------------------------------------------
+
+void tst_Classroom::launcherResults()
+{
+    const CourseInfo live = fetchCourse(Test::kDemoLive.id);
+    ClassroomLauncher launcher;
+    QSignalSpy rejected(&launcher, &ClassroomLauncher::enterRoomRejected);
+    QSignalSpy nameRejected(&launcher, &ClassroomLauncher::checkNameRejected);
+    QSignalSpy fetchFailed(&launcher, &ClassroomLauncher::fetchCourseInfoNetError);
+
+    // A course record that does not come: idle again, so the next launch is taken.
+    QCOMPARE(launcher.launch(QStringLiteral("2999999")), int(ClassroomLauncher::Started));
+    QTRY_COMPARE_WITH_TIMEOUT(fetchFailed.size(), 1, kWaitMs);
+    QVERIFY(!launcher.isBusy());
+
+    // The name check, only once it is on.
+    UserConfig *user = UserConfig::Get();
+    const QString nick = user->GetNickName();
+    user->SetNickName(QString());
+    launcher.setNameCheckingEnabled();
+    QCOMPARE(launcher.launch(live), int(ClassroomLauncher::NameRejected));
+    QCOMPARE(nameRejected.size(), 1);
+    QCOMPARE(nameRejected.first().first().value<CourseInfo>().course_id, live.course_id);
+    QVERIFY(!launcher.isBusy());
+    user->SetNickName(nick);
+
+    // Started, and busy until the answer has opened the window.
+    QCOMPARE(launcher.launch(live), int(ClassroomLauncher::Started));
+    QCOMPARE(launcher.launch(live), int(ClassroomLauncher::Busy));
+    QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::GetCurrentClassroom(), kWaitMs);
+    QPointer<ClassroomWindow> window = ClassroomWindow::GetCurrentClassroom();
+    QCOMPARE(ClassroomLauncher::currentClassroomIsOwn(), !asStudent());
+
+    // Entry into another course closes the open class before the request goes out.
+    CourseInfo other = fetchCourse(Test::kDemoSoon.id);
+    QCOMPARE(launcher.launch(other), int(ClassroomLauncher::Started));
+    QVERIFY(!ClassroomWindow::IsInRoom());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::GetCurrentClassroom(), kWaitMs);
+    QCOMPARE(ClassroomWindow::GetCurrentClassroom()->GetCourseInfo().course_id, other.course_id);
+    QCOMPARE(rejected.size(), 0);
+    ClassroomWindow::GetCurrentClassroom()->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!ClassroomWindow::IsInRoom(), kWaitMs);
+}
+
+// A course without a room: the library refuses at once; the praise request goes anyway.
+void tst_Classroom::refusedConnect()
+{
+    CourseInfo course = fetchCourse(Test::kDemoLive.id);
+    course.room_id = 0;
+    course.isallowgood = true;
+    const int praises = requestCount(QStringLiteral("/get_praise"));
+    QVERIFY(ClassroomWindow::EnterRoom(course, QStringLiteral("{}"), false));
+    QPointer<ClassroomWindow> window = ClassroomWindow::GetCurrentClassroom();
+    QVERIFY(window);
+    QCOMPARE(boxText(window), text("IDS_ENTER_CLASSROOM_FAILED"));
+    QTRY_COMPARE_WITH_TIMEOUT(requestCount(QStringLiteral("/get_praise")), praises + 1, kWaitMs);
+    // The window waits for the user.
+    QTest::qWait(100);
+    QVERIFY(window->isVisible());
+    QVERIFY(confirmBox(window));
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kWaitMs);
+    QVERIFY(!ClassroomWindow::IsInRoom());
+}
+
+void tst_Classroom::failedConnection()
+{
+    const uint32_t code = 10013;
+    Zontra::Test::failNext(Zontra::Test::ConnectRoom, code);
+    ClassroomLauncher launcher;
+    QCOMPARE(launcher.launch(fetchCourse(Test::kDemoLive.id)), int(ClassroomLauncher::Started));
+    QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::GetCurrentClassroom(), kWaitMs);
+    QPointer<ClassroomWindow> window = ClassroomWindow::GetCurrentClassroom();
+    const QString expected = text("IDS_ENTER_CLASSROOM_FAILED") + QStringLiteral(", ") +
+                             ZoneFrameWrapper::GetInstance()->GetErrorCodeDetail(code);
+    QTRY_COMPARE_WITH_TIMEOUT(boxText(window), expected, kWaitMs);
+    QVERIFY(confirmBox(window));
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kWaitMs);
+}
+
+void tst_Classroom::reconnectToasts()
+{
+    ClassroomWindow *window = enterLive(fetchCourse(Test::kDemoLive.id));
+    QVERIFY(window);
+    QVERIFY(Zontra::Test::fireRoomEvent(
+        [](Zontra::IWBZoneEvent &sink) { sink.on_reconnect_notify(0); }));
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts(window), QStringList{text("IDS_RECONNECTING")}, kWaitMs);
+    QVERIFY(Zontra::Test::fireRoomEvent(
+        [](Zontra::IWBZoneEvent &sink) { sink.on_reconnect_notify(7); }));
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(window).contains(text("IDS_RECONNECT_SUCCEED")), kWaitMs);
+}
+
+// From the push channel: the box, then a close that the notifier reports as a forced one.
+void tst_Classroom::forcedLogout()
+{
+    QVERIFY(m_room.connectPushChannel());
+    ClassroomWindowNotifier *notifier = ClassroomWindowNotifier::getInstance();
+    QPointer<ClassroomWindow> window = enterLive(fetchCourse(Test::kDemoLive.id));
+    QVERIFY(window);
+    QSignalSpy closed(notifier, &ClassroomWindowNotifier::classroomWindowClosed);
+    QSignalSpy forced(notifier, &ClassroomWindowNotifier::closeForforceLogout);
+    QStringList order;
+    connect(window, &ClassroomWindow::signal_forceLogout_close, this, [&] { order << "forced"; });
+    connect(window, &ClassroomWindow::signal_close, this, [&] { order << "close"; });
+
+    m_room.push()->sendMessage(150, 2, "{}");
+    QTRY_COMPARE_WITH_TIMEOUT(boxText(window), text("IDS_FORCE_LOGOUT_CLASSROOM"), kWaitMs);
+    QVERIFY(window->isVisible());
+    QVERIFY(confirmBox(window));
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kWaitMs);
+    QCOMPARE(order, (QStringList{"forced", "close"}));
+    QCOMPARE(forced.size(), 1);
+    QCOMPARE(closed.size(), 0);
+
+    // The next ordinary close is an ordinary one again.
+    window = enterLive(fetchCourse(Test::kDemoLive.id));
+    QVERIFY(window);
+    window->close();
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(forced.size(), 1);
+}
+
+// ---- Replays -----------------------------------------------------------------------------
+
+void tst_Classroom::replayDuringLiveClass()
+{
+    QPointer<ClassroomWindow> window = enterLive(fetchCourse(Test::kDemoLive.id));
+    QVERIFY(window);
+    ClassroomLauncher launcher;
+    QSignalSpy rejected(&launcher, &ClassroomLauncher::enterReplayRejected);
+    QCOMPARE(launcher.launchReplay(fetchCourse(Test::kDemoPast.id)),
+             int(ClassroomLauncher::Started));
+    QTRY_COMPARE_WITH_TIMEOUT(rejected.size(), 1, kWaitMs);
+    QCOMPARE(rejected.first().first().toString(), text("IDS_PLEASE_LEAVE_CLASS"));
+    QCOMPARE(ClassroomWindow::GetCurrentClassroom(), window.data());
+    QVERIFY(window->isVisible());
+}
+
+// A replay of another course replaces the open replay window once the old one is gone.
+void tst_Classroom::replayOfAnotherCourse()
+{
+    ClassroomWindowNotifier *notifier = ClassroomWindowNotifier::getInstance();
+    int announced = 0;
+    QObject receiver;
+    connect(notifier, &ClassroomWindowNotifier::currentClassroomWindowChanged, &receiver,
+            [&] { ++announced; });
+    QSignalSpy closed(notifier, &ClassroomWindowNotifier::classroomWindowClosed);
+    CourseInfo first = fetchCourse(Test::kDemoPast.id);
+    first.course_id = QStringLiteral("2009901");
+    ClassroomLauncher::enterReplayRoom(first, QStringLiteral("http://127.0.0.1:1/old.rec"));
+    QPointer<ClassroomWindow> old = ClassroomWindow::GetCurrentClassroom();
+    QVERIFY(old);
+    QCOMPARE(old->GetClassMode(), ClassModeReplay);
+    QCOMPARE(old->GetCourseInfo().recordurl, QStringLiteral("http://127.0.0.1:1/old.rec"));
+    QCOMPARE(old->windowTitle(), first.course_name + " - " + text("IDS_COURSE_REPLAY"));
+
+    ClassroomLauncher launcher;
+    const CourseInfo past = fetchCourse(Test::kDemoPast.id);
+    QCOMPARE(launcher.launchReplay(past), int(ClassroomLauncher::Started));
+    QCOMPARE(launcher.launchReplay(past), int(ClassroomLauncher::Busy));
+    QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::GetCurrentClassroom(), kWaitMs);
+    QVERIFY(old.isNull());
+    ClassroomWindow *replay = ClassroomWindow::GetCurrentClassroom();
+    QCOMPARE(replay->GetCourseInfo().course_id, past.course_id);
+    QCOMPARE(replay->GetClassMode(), ClassModeReplay);
+    QVERIFY(!replay->GetCourseInfo().recordurl.isEmpty());
+    // Replays are never announced, but their closing is.
+    QCOMPARE(announced, 0);
+    QCOMPARE(closed.size(), 1);
+    replay->close();
+    QCOMPARE(closed.size(), 2);
+}
+
+// ---- Title bar and size ------------------------------------------------------------------
+
+void tst_Classroom::titleBarNetLevels_data()
+{
+    QTest::addColumn<int>("loss");
+    QTest::addColumn<int>("rtt");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("loss 80") << 80 << 0 << 3 << 8;
+    QTest::newRow("rtt 300") << 0 << 300 << 3 << 0;
+    QTest::newRow("79 / 299") << 79 << 299 << 2 << 7;
+    QTest::newRow("loss 20") << 20 << 0 << 2 << 2;
+    QTest::newRow("rtt 150") << 0 << 150 << 2 << 0;
+    QTest::newRow("19 / 149") << 19 << 149 << 1 << 1;
+    QTest::newRow("loss 5") << 5 << 10 << 1 << 0;
+}
+
+void tst_Classroom::titleBarNetLevels()
+{
+    QFETCH(int, loss);
+    QFETCH(int, rtt);
+    QFETCH(int, level);
+    QFETCH(int, percent);
+    QWidget parent;
+    ClassroomWndTitlebar bar(ClassModeLive, &parent);
+    bar.resize(800, 26);
+    parent.show();
+    QCOMPARE(bar.NetStatusIconPositionToParent(), QPoint(0, 0));
+    QCOMPARE(bar.netLevel(), 0);
+    bar.SetNetStatus(loss, rtt);
+    QCOMPARE(bar.netLevel(), level);
+    auto *icon = bar.findChildren<QLabel *>().value(1);
+    QList<QLabel *> labels = bar.findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        if (label->objectName().isEmpty())
+            icon = label;
+    }
+    QVERIFY(icon->isVisible());
+    QVERIFY(!icon->pixmap()->isNull());
+    QCOMPARE(icon->toolTip(), text("IDS_DELAY_LOSS_TIP").arg(rtt).arg(percent));
+    QVERIFY(bar.NetStatusIconPositionToParent() != QPoint(0, 0));
+
+    // The same level again: the picture stays, the tooltip follows.
+    const qint64 picture = icon->pixmap()->cacheKey();
+    bar.SetNetStatus(loss, rtt + 1);
+    if (ClassroomWndTitlebar::levelFor(loss, rtt + 1) == level) {
+        QCOMPARE(icon->pixmap()->cacheKey(), picture);
+        QCOMPARE(icon->toolTip(), text("IDS_DELAY_LOSS_TIP").arg(rtt + 1).arg(percent));
+    }
+}
+
+void tst_Classroom::titleBarStatesAndReplay()
+{
+    QWidget parent;
+    ClassroomWndTitlebar bar(ClassModeLive, &parent);
+    bar.resize(800, 26);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    auto *closeBtn = bar.findChild<QPushButton *>(QStringLiteral("CommonWndCloseBtnMac"));
+    auto *minBtn = bar.findChild<QPushButton *>(QStringLiteral("CommonWndMinBtnMac"));
+    auto *fullBtn = bar.findChild<QPushButton *>(QStringLiteral("WndFullScreenBtnMac"));
+    auto *leaveBtn = bar.findChild<QPushButton *>(QStringLiteral("WndLeaveFullScreenBtnMac"));
+    QCOMPARE(closeBtn->x(), 15);
+    QCOMPARE(minBtn->x(), 35);
+    QCOMPARE(fullBtn->x(), 55);
+    QCOMPARE(leaveBtn->x(), 55);
+    QCOMPARE(closeBtn->y(), 7);
+
+    QSignalSpy maximize(&bar, &ClassroomWndTitlebar::signal_maximizeClicked);
+    QSignalSpy minimize(&bar, &ClassroomWndTitlebar::signal_minimizeClicked);
+    QSignalSpy closeClicked(&bar, &ClassroomWndTitlebar::signal_closeClicked);
+    QTest::mouseDClick(bar.findChild<QLabel *>(QStringLiteral("ClassroomTitleLabel")),
+                       Qt::LeftButton);
+    QCOMPARE(maximize.size(), 1);
+
+    // Full screen: minimise and close show their disabled look and take no click.
+    bar.SetState(ClassroomWndTitlebar::FullScreen);
+    QVERIFY(!minBtn->isEnabled());
+    QVERIFY(!closeBtn->isEnabled());
+    QVERIFY(bar.findChild<QLabel *>(QStringLiteral("MinBtnMaskDisabled")));
+    QVERIFY(bar.findChild<QLabel *>(QStringLiteral("CloseBtnMaskDisabled")));
+    bar.SetBtnVisible(true);
+    QVERIFY(leaveBtn->isVisible());
+    QVERIFY(!fullBtn->isVisible());
+    QTest::mouseClick(minBtn, Qt::LeftButton);
+    QTest::mouseClick(closeBtn, Qt::LeftButton);
+    QCOMPARE(minimize.size(), 0);
+    QCOMPARE(closeClicked.size(), 0);
+    QTest::mouseClick(leaveBtn, Qt::LeftButton);
+    QCOMPARE(maximize.size(), 2);
+    bar.SetState(ClassroomWndTitlebar::Windowed);
+    QVERIFY(bar.findChild<QLabel *>(QStringLiteral("MinBtnMask")));
+    QTest::mouseClick(closeBtn, Qt::LeftButton);
+    QCOMPARE(closeClicked.size(), 1);
+
+    // The pen look.
+    auto *pen = bar.findChild<QPushButton *>(QStringLiteral("BlePenBtnMac"));
+    QVERIFY(pen);
+    QCOMPARE(pen->toolTip(), text("IDS_PEN_NOT_CONNECTED"));
+    bar.SetPenStatus(true);
+    QCOMPARE(pen->objectName(), QStringLiteral("BlePenBtnMacConnected"));
+    QCOMPARE(pen->toolTip(), text("IDS_PEN_CONNECTED"));
+
+    // A replay's bar never shows the pen, the device button or the student count.
+    ClassroomWndTitlebar replay(ClassModeReplay, &parent);
+    replay.resize(800, 26);
+    replay.show();
+    replay.SetStudentCount(3);
+    replay.SetPenStatus(true);
+    replay.SetState(ClassroomWndTitlebar::FullScreen);
+    for (const char *name :
+         {"BlePenBtnMacConnected", "DeviceDetectBtn", "StudentCountIcon", "StudentCountLabel"}) {
+        QWidget *widget = replay.findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(widget && !widget->isVisible(), name);
+    }
+}
+
+void tst_Classroom::initSize_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("1440 x 877") << QRect(0, 0, 1440, 877)
+                                << QRect((1440 - 1223) / 2, (877 - 857) / 2, 1223, 857);
+    QTest::newRow("1280 x 1000, too wide")
+        << QRect(0, 0, 1280, 1000) << QRect(10, (1000 - 877) / 2, 1260, 877);
+    QTest::newRow("offset area") << QRect(100, 50, 1440, 877)
+                                 << QRect(100 + 108, 50 + 10, 1223, 857);
+}
+
+void tst_Classroom::initSize()
+{
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+    QCOMPARE(ClassroomWindow::sizeFor(available, 40, 129), expected);
+}
+
+// ---- Pictures ----------------------------------------------------------------------------
+
+void tst_Classroom::pictures()
+{
+    CourseInfo course = fetchCourse(Test::kDemoLive.id);
+    course.classmode = 2;
+    course.invitationCode = QLatin1String(Test::kDemoLive.invite);
+    course.course_name = QStringLiteral("四年级数学：分数的初步认识");
+    ClassroomWindow *window = enterLive(course);
+    QVERIFY(window);
+    participant(kStudentA, 6, "小明");
+    QTRY_COMPARE_WITH_TIMEOUT(studentCount(window)->text(), QStringLiteral("1"), kWaitMs);
+    auto *title = window->GetTitleBar()->findChild<QLabel *>(QStringLiteral("ClassroomTitleLabel"));
+    QCOMPARE(title->text(), course.course_name +
+                                text("IDS_CLASSROOM_INVITE_CODE_TITLE").arg(course.invitationCode));
+    QCOMPARE(window->windowTitle(), course.course_name);
+    window->GetTitleBar()->SetNetStatus(30, 120);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->showNetworkStateLabel();
+    QLabel *notice = window->networkStateLabel();
+    QVERIFY(notice && notice->isVisible());
+    QVERIFY(window->rect().contains(notice->geometry()));
+    window->showNetworkStateLabel();
+    QCOMPARE(window->findChildren<QLabel *>(QStringLiteral("ClassroomWindowNetworkState")).size(),
+             1);
+    notice->hide();
+    QTest::qWait(300);
+    // The title and the count fit in the bar.
+    QVERIFY(title->width() >= title->sizeHint().width());
+    grab(window, QStringLiteral("classroom-live.png"));
+
+    QSignalSpy entered(window, &ClassroomWindow::signal_enterFullScreen);
+    QSignalSpy left(window, &ClassroomWindow::signal_leaveFullScreen);
+    QSignalSpy restored(window, &ClassroomWindow::signal_restoreNormalWindow);
+    emit window->GetTitleBar()->signal_maximizeClicked();
+    QCOMPARE(entered.size(), 1);
+    QCOMPARE(window->GetWindowState(), int(ClassroomWindow::StateFullScreen));
+    QCOMPARE(window->GetTitleBar()->state(), int(ClassroomWndTitlebar::FullScreen));
+    // Minimise does nothing in full screen; entering again changes nothing.
+    emit window->GetTitleBar()->signal_minimizeClicked();
+    QVERIFY(!window->isMinimized());
+    window->EnterFullScreen();
+    QCOMPARE(entered.size(), 1);
+    QTest::qWait(300);
+    window->GetTitleBar()->SetBtnVisible(true);
+    window->GetTitleBar()->SetMaskVisible(false);
+    grab(window->GetTitleBar(), QStringLiteral("classroom-titlebar-fullscreen.png"));
+
+    emit window->GetTitleBar()->signal_maximizeClicked();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(restored.size(), 1);
+    QCOMPARE(window->GetWindowState(), int(ClassroomWindow::StateNormal));
+    QCOMPARE(window->GetTitleBar()->state(), int(ClassroomWndTitlebar::Windowed));
+}
+
+// ---- Refusals of the room service (last: they replace its answer) ------------------------
+
+void tst_Classroom::roomRefusals_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("classmode");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("service text") << QByteArray(R"({"code":-6,"success":0,"msg":"不是本课成员"})")
+                                  << 0 << QStringLiteral("不是本课成员");
+    QTest::newRow("no text, mode 3") << QByteArray(R"({"code":-11,"success":0,"msg":""})") << 3
+                                     << text("IDS_ROOM_THIRTY_MINUTES_LIMIT");
+    QTest::newRow("no text, mode 0") << QByteArray(R"({"code":-10,"success":0,"msg":""})") << 0
+                                     << text("IDS_ROOM_TEN_MINUTES_LIMIT");
+    QTest::newRow("no text, mode 2")
+        << QByteArray(R"({"code":-10,"success":0})") << 2 << text("IDS_ROOM_TEN_MINUTES_LIMIT");
+    QTest::newRow("network error") << QByteArray() << 0 << text("IDS_GET_CLASS_INFO_NET_ERROR");
+}
+
+void tst_Classroom::roomRefusals()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, classmode);
+    QFETCH(QString, expected);
+    Test::ScriptedReply scripted = Test::ScriptedReply::json(reply);
+    scripted.dropConnection = reply.isEmpty();
+    m_room.service()->addRoute(QStringLiteral("POST"), QStringLiteral("/connectRoom"), scripted);
+
+    // An open class is closed before the request, even though the service refuses.
+    QPointer<ClassroomWindow> open = new ClassroomWindow(ClassModeLive, nullptr);
+    QVERIFY(ClassroomWindow::IsInRoom());
+    open->setAttribute(Qt::WA_DeleteOnClose);
+    CourseInfo course = fetchCourse(Test::kDemoLive.id);
+    course.classmode = classmode;
+    ClassroomLauncher launcher;
+    QSignalSpy rejected(&launcher, &ClassroomLauncher::enterRoomRejected);
+    QCOMPARE(launcher.launch(course), int(ClassroomLauncher::Started));
+    QVERIFY(!ClassroomWindow::IsInRoom());
+    QTRY_COMPARE_WITH_TIMEOUT(rejected.size(), 1, kWaitMs);
+    QCOMPARE(rejected.first().first().toString(), expected);
+    QVERIFY(!launcher.isBusy());
+    QVERIFY(!ClassroomWindow::IsInRoom());
+    QTRY_VERIFY_WITH_TIMEOUT(open.isNull(), kWaitMs);
+}
+
+QTEST_MAIN(tst_Classroom)
+#include "tst_classroom.moc"
