@@ -322,13 +322,14 @@ QVector<uint> ClassroomWindow::GetCurrOnStageUsers() const
 void ClassroomWindow::onPeerViewForward(PeerView *view)
 {
     // Without a canvas the seat stays in the window where it fell.
-    Q_UNUSED(view)
+    if (m_canvasView && view)
+        m_canvasView->reservePeerView(view, false);
 }
 
 void ClassroomWindow::onPeerViewDirectMove(PeerView *view, const QRect &geometry)
 {
-    Q_UNUSED(view)
-    Q_UNUSED(geometry)
+    if (m_canvasView && view)
+        m_canvasView->onPeerViewDirectMove(view, geometry);
 }
 
 void ClassroomWindow::showNetworkStateLabel()
@@ -757,6 +758,11 @@ void ClassroomWindow::InitGadgetsView()
         connect(m_gadgetHelper, &GadgetHttpHelper::gadgetsStatePrepared, m_gadgetHelper,
                 [](const GadgetsInitialState &state) {
                     GadgetsManager::getInstance()->setInitialState(state);
+                });
+        connect(m_gadgetHelper, &GadgetHttpHelper::answercardStatusUpdated, m_gadgetHelper,
+                [this](const AnswerCardGadgetStatus &status) {
+                    if (UserConfig::Get() && m_canvasView)
+                        m_canvasView->initAnswerCard(status);
                 });
     }
     m_gadgetHelper->fetchAllGadgetStatus();
