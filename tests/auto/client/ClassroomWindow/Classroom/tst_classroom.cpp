@@ -14,6 +14,8 @@
 #include "Http/Course/CourseHttpHelper.h"
 #include "Http/Course/CourseRequest.h"
 #include "Http/Course/CourseResponse.h"
+#include "Http/Gadget/GadgetHttpHelper.h"
+#include "MainWindow/MainWindow.h"
 #include "UserConfig.h"
 
 #include "Base/Locale.h"
@@ -102,6 +104,34 @@ bool localRole(int *role)
     return true;
 }
 
+// Counts the log lines that contain a text, while it lives.
+class LogCounter
+{
+public:
+    explicit LogCounter(const char *text)
+    {
+        s_text = QLatin1String(text);
+        s_count = 0;
+        s_previous = qInstallMessageHandler(&LogCounter::handle);
+    }
+    ~LogCounter() { qInstallMessageHandler(s_previous); }
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (message.contains(s_text))
+            ++s_count;
+        s_previous(type, context, message);
+    }
+    static QString s_text;
+    static int s_count;
+    static QtMessageHandler s_previous;
+};
+QString LogCounter::s_text;
+int LogCounter::s_count = 0;
+QtMessageHandler LogCounter::s_previous = nullptr;
+
 } // namespace
 
 class tst_Classroom : public QObject
@@ -119,9 +149,14 @@ private slots:
     void refusedConnect();
     void failedConnection();
     void reconnectToasts();
+    void closedWhileConnecting();
+    void echoAndDevicePopup();
+    void toolsStateOnceAClass();
     void forcedLogout();
     void replayDuringLiveClass();
     void replayOfAnotherCourse();
+    void replayAnswerAfterAnotherReplayOpened();
+    void enteredFromTheMainWindow();
     void titleBarNetLevels_data();
     void titleBarNetLevels();
     void titleBarStatesAndReplay();
@@ -404,6 +439,78 @@ void tst_Classroom::reconnectToasts()
     QTRY_VERIFY_WITH_TIMEOUT(toastTexts(window).contains(text("IDS_RECONNECT_SUCCEED")), kWaitMs);
 }
 
+// The user closes the window before the library has answered the connect: the room is
+// left, the late answer finds nobody, and no box comes up.
+void tst_Classroom::closedWhileConnecting()
+{
+    const CourseInfo course = fetchCourse(Test::kDemoLive.id);
+    const QString data = QStringLiteral(R"({"role":9,"course_id":"2001001"})");
+    QVERIFY(ClassroomWindow::EnterRoom(course, data, false));
+    QPointer<ClassroomWindow> window = ClassroomWindow::GetCurrentClassroom();
+    window->close();
+    QVERIFY(!ClassroomWindow::IsInRoom());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kWaitMs);
+    QTest::qWait(200);
+    m_room.settle();
+    for (const Zontra::UserInfo &user : Zontra::Test::roomUsers(Test::kDemoLive.room))
+        QVERIFY(user.uid != m_room.uid());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<CustomMsgBox *>(widget) || !widget->isVisible());
+
+    // And the next entry goes in as usual.
+    QVERIFY(enterLive(course));
+}
+
+void tst_Classroom::echoAndDevicePopup()
+{
+    ClassroomWindow *window = enterLive(fetchCourse(Test::kDemoLive.id));
+    QVERIFY(window);
+    const QString echo = QStringLiteral("/echo_report");
+    const int before = requestCount(echo);
+    window->ReportEcho();
+    QCOMPARE(toastTexts(window), QStringList{text("IDS_REPORT_ECHO_TIP")});
+    QTRY_COMPARE_WITH_TIMEOUT(requestCount(echo), before + 1, kWaitMs);
+    QJsonObject body;
+    for (const Test::RecordedRequest &request : m_room.service()->requests()) {
+        if (request.path.endsWith(echo))
+            body = QJsonDocument::fromJson(request.body).object();
+    }
+    QVERIFY2(QJsonDocument(body).toJson().contains(Test::kDemoLive.id),
+             body.keys().join(',').toUtf8());
+
+    // The device popup opens with its arrow under the title bar's device button.
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *button =
+        window->GetTitleBar()->findChild<QPushButton *>(QStringLiteral("DeviceDetectBtn"));
+    QVERIFY(button && button->isVisible());
+    button->click();
+    auto *popup = window->findChild<QWidget *>(QStringLiteral("DeviceSelectionWidget"));
+    QVERIFY(popup);
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), kWaitMs);
+    const QPoint below = window->mapToGlobal(button->pos());
+    QCOMPARE(popup->pos().y(), below.y() + button->height() + 7);
+    popup->hide();
+}
+
+// A rebuilt class asks for the tools' state again with the same client, and applies each
+// answer once.
+void tst_Classroom::toolsStateOnceAClass()
+{
+    ClassroomWindow *window = enterLive(fetchCourse(Test::kDemoLive.id));
+    QVERIFY(window);
+    const QString path = QStringLiteral("/get_class_tool");
+    const int before = requestCount(path);
+    LogCounter applied("GadgetsManager::setInitialState");
+    window->InitGadgetsView();
+    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, kWaitMs);
+    window->InitGadgetsView();
+    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 2, kWaitMs);
+    QTest::qWait(200);
+    QCOMPARE(applied.count(), 2);
+    QCOMPARE(requestCount(path), before + 2);
+    QCOMPARE(window->findChildren<GadgetHttpHelper *>().size(), 1);
+}
+
 // From the push channel: the box, then a close that the notifier reports as a forced one.
 void tst_Classroom::forcedLogout()
 {
@@ -483,6 +590,51 @@ void tst_Classroom::replayOfAnotherCourse()
     QCOMPARE(closed.size(), 1);
     replay->close();
     QCOMPARE(closed.size(), 2);
+}
+
+// The replay address arrives after another replay window has opened: that window goes
+// first, and the new one opens only once it is deleted.
+void tst_Classroom::replayAnswerAfterAnotherReplayOpened()
+{
+    ClassroomLauncher launcher;
+    const CourseInfo past = fetchCourse(Test::kDemoPast.id);
+    QCOMPARE(launcher.launchReplay(past), int(ClassroomLauncher::Started));
+    CourseInfo other = past;
+    other.course_id = QStringLiteral("2009902");
+    ClassroomLauncher::enterReplayRoom(other, QStringLiteral("http://127.0.0.1:1/other.rec"));
+    QPointer<ClassroomWindow> old = ClassroomWindow::GetCurrentClassroom();
+    QVERIFY(old);
+    bool oldGoneFirst = false;
+    QObject receiver;
+    connect(ClassroomWindowNotifier::getInstance(), &ClassroomWindowNotifier::classroomWindowClosed,
+            &receiver, [&] { oldGoneFirst = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::GetCurrentClassroom() &&
+                                 ClassroomWindow::GetCurrentClassroom() != old.data(),
+                             kWaitMs);
+    QVERIFY(oldGoneFirst);
+    QVERIFY(old.isNull());
+    QCOMPARE(ClassroomWindow::GetCurrentClassroom()->GetCourseInfo().course_id, past.course_id);
+}
+
+// The schedule's way in: the main window's entry opens the live class for the teacher.
+void tst_Classroom::enteredFromTheMainWindow()
+{
+    if (asStudent())
+        QSKIP("the teacher's run covers it");
+    auto *main = new MainWindow;
+    QPointer<MainWindow> guard = main;
+    main->show();
+    main->EnterRoom(fetchCourse(Test::kDemoLive.id));
+    QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::GetCurrentClassroom(), kWaitMs);
+    QPointer<ClassroomWindow> window = ClassroomWindow::GetCurrentClassroom();
+    QCOMPARE(window->GetCourseInfo().course_id, QLatin1String(Test::kDemoLive.id));
+    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), kWaitMs);
+    // A second entry while the class is open is refused on the main window.
+    main->EnterRoom(fetchCourse(Test::kDemoSoon.id));
+    QCOMPARE(ClassroomWindow::GetCurrentClassroom(), window.data());
+    window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kWaitMs);
+    delete guard.data();
 }
 
 // ---- Title bar and size ------------------------------------------------------------------
