@@ -175,6 +175,7 @@ private:
     void grab(QWidget *widget, const QString &name);
 
     RoomFixture m_room;
+    QPointer<MainWindow> m_mainWindow;
     std::deque<std::unique_ptr<Zontra::Test::Participant>> m_participants;
 };
 
@@ -198,6 +199,7 @@ void tst_Classroom::cleanup()
 
 void tst_Classroom::cleanupTestCase()
 {
+    delete m_mainWindow.data();
     m_room.stop();
 }
 
@@ -508,7 +510,8 @@ void tst_Classroom::toolsStateOnceAClass()
     QTest::qWait(200);
     QCOMPARE(applied.count(), 2);
     QCOMPARE(requestCount(path), before + 2);
-    QCOMPARE(window->findChildren<GadgetHttpHelper *>().size(), 1);
+    QCOMPARE(window->findChildren<GadgetHttpHelper *>(QString(), Qt::FindDirectChildrenOnly).size(),
+             1);
 }
 
 // From the push channel: the box, then a close that the notifier reports as a forced one.
@@ -621,8 +624,9 @@ void tst_Classroom::enteredFromTheMainWindow()
 {
     if (asStudent())
         QSKIP("the teacher's run covers it");
+    // It stays until the end: it logs the user out when it goes.
     auto *main = new MainWindow;
-    QPointer<MainWindow> guard = main;
+    m_mainWindow = main;
     main->show();
     main->EnterRoom(fetchCourse(Test::kDemoLive.id));
     QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::GetCurrentClassroom(), kWaitMs);
@@ -634,7 +638,7 @@ void tst_Classroom::enteredFromTheMainWindow()
     QCOMPARE(ClassroomWindow::GetCurrentClassroom(), window.data());
     window->close();
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kWaitMs);
-    delete guard.data();
+    main->hide();
 }
 
 // ---- Title bar and size ------------------------------------------------------------------
