@@ -27,10 +27,12 @@
 #include "RoomFixture.h"
 #include "ZontraTestControl.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -439,6 +441,17 @@ void tst_Classroom::reconnectToasts()
     QVERIFY(Zontra::Test::fireRoomEvent(
         [](Zontra::IWBZoneEvent &sink) { sink.on_reconnect_notify(7); }));
     QTRY_VERIFY_WITH_TIMEOUT(toastTexts(window).contains(text("IDS_RECONNECT_SUCCEED")), kWaitMs);
+
+    // A new entry while the window is open runs on the same window, which stays as it is.
+    window->hide();
+    CourseInfo renamed = window->GetCourseInfo();
+    renamed.course_name = QStringLiteral("数学：重建后的课堂");
+    QVERIFY(ClassroomWindow::EnterRoom(renamed, QString(), false));
+    QCOMPARE(ClassroomWindow::GetCurrentClassroom(), window);
+    QCOMPARE(window->windowTitle(), renamed.course_name);
+    QVERIFY(!window->isVisible());
+    // Without a test-directory list beside the program there is no combo box.
+    QVERIFY(!window->findChild<QComboBox *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 // The user closes the window before the library has answered the connect: the room is
@@ -830,6 +843,15 @@ void tst_Classroom::pictures()
     QCOMPARE(restored.size(), 1);
     QCOMPARE(window->GetWindowState(), int(ClassroomWindow::StateNormal));
     QCOMPARE(window->GetTitleBar()->state(), int(ClassroomWndTitlebar::Windowed));
+    QCOMPARE(window->GetTitleBar()->parentWidget()->layout()->indexOf(window->GetTitleBar()), 0);
+
+    // The system taking the window out of full screen restores it the same way.
+    window->EnterFullScreen();
+    QCOMPARE(entered.size(), 2);
+    window->setWindowState(Qt::WindowNoState);
+    QCOMPARE(left.size(), 2);
+    QCOMPARE(restored.size(), 2);
+    QCOMPARE(window->GetWindowState(), int(ClassroomWindow::StateNormal));
 }
 
 // ---- Refusals of the room service (last: they replace its answer) ------------------------
