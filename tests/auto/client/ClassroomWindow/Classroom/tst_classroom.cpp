@@ -168,6 +168,8 @@ private slots:
     // Last: they replace the room service's answer.
     void roomRefusals_data();
     void roomRefusals();
+    // Last of all: it logs the user out.
+    void launchWithoutUser();
 
 private:
     CourseInfo fetchCourse(const char *id);
@@ -896,6 +898,24 @@ void tst_Classroom::roomRefusals()
     QVERIFY(!launcher.isBusy());
     QVERIFY(!ClassroomWindow::IsInRoom());
     QTRY_VERIFY_WITH_TIMEOUT(open.isNull(), kWaitMs);
+}
+
+// The main window logs the user out when it goes; entries then report that nobody is in.
+void tst_Classroom::launchWithoutUser()
+{
+    const CourseInfo course = fetchCourse(Test::kDemoLive.id);
+    if (m_mainWindow)
+        delete m_mainWindow.data();
+    else
+        UserConfig::Destroy();
+    QVERIFY(!UserConfig::Get());
+    ClassroomLauncher launcher;
+    launcher.setNameCheckingEnabled();
+    QVERIFY(launcher.checkName());
+    QCOMPARE(launcher.launch(course), int(ClassroomLauncher::NotLoggedIn));
+    QVERIFY(!launcher.isBusy());
+    QVERIFY(!ClassroomWindow::IsInRoom());
+    QVERIFY(!ClassroomLauncher::currentClassroomIsOwn());
 }
 
 QTEST_MAIN(tst_Classroom)
