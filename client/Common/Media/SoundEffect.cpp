@@ -22,9 +22,29 @@ void SoundEffect::setLoopCount(int loops)
     m_effect->setLoopCount(loops);
 }
 
+void SoundEffect::setVolume(qreal volume)
+{
+    m_effect->setVolume(volume);
+}
+
+qreal SoundEffect::volume() const
+{
+    return m_effect->volume();
+}
+
 void SoundEffect::play()
 {
     m_effect->play();
+}
+
+void SoundEffect::stop()
+{
+    m_effect->stop();
+}
+
+bool SoundEffect::isPlaying() const
+{
+    return m_effect->isPlaying();
 }
 
 } // namespace LS

@@ -19,8 +19,13 @@ public:
     void setSource(const QUrl &url);
     QUrl source() const;
     void setLoopCount(int loops);
+    // 0.0 (silent) to 1.0 (full).
+    void setVolume(qreal volume);
+    qreal volume() const;
     // Starts the sound from its beginning; without an audio device it plays silently.
     void play();
+    void stop();
+    bool isPlaying() const;
 
 private:
     QSoundEffect *m_effect;

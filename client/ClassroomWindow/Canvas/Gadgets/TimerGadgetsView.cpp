@@ -1,6 +1,7 @@
 #include "TimerGadgetsView.h"
 
-#include <QSoundEffect>
+#include "Common/Media/SoundEffect.h"
+
 #include <QTimer>
 #include <QUrl>
 
@@ -68,7 +69,7 @@ void TimerGadgetsView::setDefaultTime(int seconds)
 void TimerGadgetsView::onIndicatorShown()
 {
     if (!m_alarm) {
-        m_alarm = new QSoundEffect(this);
+        m_alarm = new SoundEffect(this);
         m_alarm->setVolume(kAlarmVolume);
         m_alarm->setLoopCount(1);
         m_alarm->setSource(QUrl(QStringLiteral("qrc:/sound/Timer.wav")));

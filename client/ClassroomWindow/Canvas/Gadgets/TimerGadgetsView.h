@@ -2,9 +2,9 @@
 
 #include "ClassroomWindow/Canvas/Gadgets/GadgetsView.h"
 
-class QSoundEffect;
-
 namespace LS {
+
+class SoundEffect;
 
 // The count-down timer tool. Its scene names the states as TimerGadget.Default,
 // TimerGadget.Running and TimerGadget.Finished.
@@ -41,7 +41,7 @@ private:
     void applyDefaultTime();
 
     bool m_fresh = true;
-    QSoundEffect *m_alarm = nullptr;
+    SoundEffect *m_alarm = nullptr;
 
     static int m_defaultTime;
 };

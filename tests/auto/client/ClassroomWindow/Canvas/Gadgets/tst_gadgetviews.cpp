@@ -4,6 +4,7 @@
 #include "ClassroomWindow/Canvas/Gadgets/DiceGadgetsView.h"
 #include "ClassroomWindow/Canvas/Gadgets/RaceGadgetsView.h"
 #include "ClassroomWindow/Canvas/Gadgets/TimerGadgetsView.h"
+#include "Common/Media/SoundEffect.h"
 #include "CustomQApplication.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
-#include <QSoundEffect>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -423,11 +423,11 @@ void tst_GadgetViews::timerCountsDownToTheAlarm()
     QCOMPARE(main->property("$clockStatus").toInt(), int(TimerGadgetsView::Running));
     QTRY_COMPARE_WITH_TIMEOUT(ticks, (QList<int>{4, 3, 2, 1, 0}), 8000);
     QCOMPARE(statusAtTick.last(), int(TimerGadgetsView::Running));
-    QVERIFY(!timer->findChild<QSoundEffect *>());
+    QVERIFY(!timer->findChild<SoundEffect *>());
     QTRY_COMPARE_WITH_TIMEOUT(main->property("$clockStatus").toInt(),
                               int(TimerGadgetsView::Finished), 3000);
     QCOMPARE(ticks.size(), 5);
-    auto alarm = timer->findChild<QSoundEffect *>();
+    auto alarm = timer->findChild<SoundEffect *>();
     QVERIFY(alarm);
     QCOMPARE(alarm->source(), QUrl(QStringLiteral("qrc:/sound/Timer.wav")));
     QCOMPARE(alarm->volume(), 0.8);
@@ -471,7 +471,7 @@ void tst_GadgetViews::timerDefaultAndRestart()
     QTRY_COMPARE_WITH_TIMEOUT(sceneValue(timer, "main", "$clockStatus").toInt(),
                               int(TimerGadgetsView::Finished), 8000);
     QCOMPARE(buttons->property("kind").toString(), QStringLiteral("restart"));
-    auto alarm = timer->findChild<QSoundEffect *>();
+    auto alarm = timer->findChild<SoundEffect *>();
     QVERIFY(alarm && alarm->isPlaying());
 
     // Restart: back to the last started time, alarm off, ready to start; nothing leaves.
