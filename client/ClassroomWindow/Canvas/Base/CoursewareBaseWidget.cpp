@@ -361,7 +361,9 @@ void CoursewareBaseWidget::OnBottombarHideTimer()
 
 void CoursewareBaseWidget::OnMouseDetectTimer()
 {
-    if (!m_bottomBar || m_downloadStatusView->isVisible())
+    // The download and converting panels cover the window; the bar stays off them.
+    if (!m_bottomBar || m_downloadStatusView->isVisible() ||
+        (m_convertingPanel && m_convertingPanel->isVisible()))
         return;
     const QPoint cursor = mapFromGlobal(QCursor::pos());
     const int top = height() - m_bottomBar->height() - kBottombarHotMargin;

@@ -387,6 +387,16 @@ void tst_CoursewareBase::bottomBarInLiveClass()
     QVERIFY(bar->isHidden());
     window.downloadPanel()->hide();
     QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 1000);
+
+    // Nor while it converts.
+    QCursor::setPos(window.mapToGlobal(QPoint(400, 100)));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), 1000);
+    window.CreateConvertPanel();
+    QCursor::setPos(window.mapToGlobal(QPoint(400, 445)));
+    QTest::qWait(700);
+    QVERIFY(bar->isHidden());
+    window.convertingPanel()->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 1000);
 }
 
 void tst_CoursewareBase::bottomBarInReplay()
