@@ -31,6 +31,8 @@ ScoreStudentObject::ScoreStudentObject(QObject *parent)
             &ScoreStudentObject::onStudentGetCard);
     connect(m_notifier, &ScoreNotifier::studentNeedChooseGift, this,
             &ScoreStudentObject::onNeedChooseGift);
+    connect(m_notifier, &ScoreNotifier::studentNotChooseGift, this,
+            &ScoreStudentObject::showNotChooseGiftToast);
     connect(m_httpHelper, &ScoreHttpHelper::setTargetRewardResp, this,
             &ScoreStudentObject::onSetTargetRewardResp);
     connect(m_httpHelper, &ScoreHttpHelper::setTargetRewardNetError, this,

@@ -73,13 +73,16 @@ void ScoreNotifier::onScoreNotify(LS::WebSocketMsgId id, QString msgData)
 }
 
 // A card list that is unreadable, holds no card or has no target would end in a
-// congratulation for a target nobody reached: it is dropped.
+// congratulation for a target nobody reached: it is dropped. Cards without a target went
+// to a student who has chosen no gift, who is told so.
 void ScoreNotifier::onScoreCard(const QByteArray &body)
 {
     GetScoreCardNotifyResp resp;
     if (!read(body, &resp) || resp.score_list.isEmpty() || resp.max_score <= 0) {
         qWarning() << "ScoreNotifier: score card push dropped, cards:" << resp.score_list.size()
                    << "max score:" << resp.max_score;
+        if (!resp.score_list.isEmpty() && resp.max_score <= 0)
+            emit studentNotChooseGift();
         return;
     }
     emit studentGetScoreCard(resp);

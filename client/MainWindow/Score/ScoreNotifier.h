@@ -28,8 +28,9 @@ signals:
     void getGiftItem(LS::GetGiftItemNotifyResp resp);
     void studentNeedChooseGift(LS::GetAvailableGiftListResponse resp);
     void teacherWhenStudentFinishChooseGift(LS::FinishedChooseGiftNotifyResp resp);
-    // No push emits these; they are offered to the score objects.
+    // No push emits this one; it is offered to the score objects.
     void teacherShouldSendCard();
+    // Score cards came for a student who has chosen no gift to work towards.
     void studentNotChooseGift();
 
 public slots:

@@ -34,6 +34,7 @@
 #include "RoomFixture.h"
 #include "SkinTestSupport.h"
 #include "UserConfig.h"
+#include "WebSocket/Job/WebSocketJobDispatcher.h"
 #include "ZontraTestControl.h"
 
 #include <QDir>
@@ -414,10 +415,11 @@ void tst_CanvasWidgets::scoreObjectByRole()
     // Only the teacher gets the contest button.
     QCOMPARE(view->GetPKButton() != nullptr, role == 9);
 
-    if (auto *student = qobject_cast<ScoreStudentObject *>(score)) {
-        emit student->showNotChooseGiftToast();
-        QCOMPARE(toasts(view), QStringList{QStringLiteral("你尚未选择礼物，无法获得奖卡")});
-    }
+    // Score cards for a student who has chosen no gift carry no target.
+    emit WebSocketJobDispatcher::getInstance()->scoreNotify(
+        WebSocketMsgId(121), QStringLiteral(R"({"score_list":[5],"curr_score":5})"));
+    const QStringList told{QStringLiteral("你尚未选择礼物，无法获得奖卡")};
+    QCOMPARE(toasts(view), role == 6 && canGiveScore ? told : QStringList());
 }
 
 void tst_CanvasWidgets::teacherWritesTheCameraLayout()

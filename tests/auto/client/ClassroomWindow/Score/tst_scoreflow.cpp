@@ -317,8 +317,10 @@ void tst_ScoreFlow::pushParsing_data()
         << QStringList{"cards 3,4 at 57/100 绘本 reason 2"};
     QTest::newRow("121 not JSON") << 121 << QByteArray("{score") << QStringList();
     QTest::newRow("121 no cards") << 121 << json(cards({}, 50, 100)) << QStringList();
-    QTest::newRow("121 maximum 0") << 121 << json(cards({5}, 5, 0)) << QStringList();
-    QTest::newRow("121 maximum below 0") << 121 << json(cards({5}, 5, -10)) << QStringList();
+    QTest::newRow("121 maximum 0")
+        << 121 << json(cards({5}, 5, 0)) << QStringList{"no gift chosen"};
+    QTest::newRow("121 maximum below 0")
+        << 121 << json(cards({5}, 5, -10)) << QStringList{"no gift chosen"};
     QTest::newRow("121 cards not a list")
         << 121 << QByteArray(R"({"score_list":"5","curr_score":5,"max_score":10})")
         << QStringList();
@@ -362,6 +364,8 @@ void tst_ScoreFlow::pushParsing()
                             .arg(r.item_name)
                             .arg(r.send_card_reason);
             });
+    connect(&notifier, &ScoreNotifier::studentNotChooseGift, this,
+            [&] { seen << QStringLiteral("no gift chosen"); });
     connect(&notifier, &ScoreNotifier::getGiftItem, this, [&](const GetGiftItemNotifyResp &r) {
         seen << QString("gift %1 %2 %3 %4")
                     .arg(r.uid)
