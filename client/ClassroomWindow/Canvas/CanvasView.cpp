@@ -210,6 +210,7 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QFrame(parent), m_clas
 
 CanvasView::~CanvasView()
 {
+    endScreenShareWithCanvas();
     delete m_answerSheetView;
     // Waits for a frame being handed over; the view goes with the canvas's children.
     if (m_zoneFrame)

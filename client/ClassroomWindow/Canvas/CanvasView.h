@@ -273,6 +273,8 @@ private:
     void showPraiseRanking(bool writeRecord);
     void onScreenShareStart(int x, int y, int width, int height);
     void onScreenShareClosed();
+    // A share still open when the canvas goes ends with it.
+    void endScreenShareWithCanvas();
     // A start of this client's share that the library refused.
     void refuseScreenShare();
     QRect screenShareDisplayRect() const;

@@ -88,6 +88,12 @@ void CanvasView::OnVchStartRecord(uchar pic_id, int res)
         m_shareStartRefused = false;
         return;
     }
+    // A second start (a double click before the first answer) shares through the same
+    // window.
+    if (m_screenShareSelectWnd) {
+        m_screenShareSelectWnd->raise();
+        return;
+    }
     auto *selection = new ScreenShareSelectWnd(nullptr);
     m_screenShareSelectWnd = selection;
     connect(selection, &ScreenShareSelectWnd::signal_startShare, this,
@@ -205,6 +211,18 @@ void CanvasView::MoveCameraViewBack()
     if (strip && classroom)
         classroom->ReturnCameraView(strip);
     m_screenShareSelectWnd->SetCameraView(nullptr);
+}
+
+void CanvasView::endScreenShareWithCanvas()
+{
+    if (!m_screenShareSelectWnd)
+        return;
+    // The classroom window is going: nothing is given back to it or shown again, but the
+    // capture and the channel stop, and the window goes with the widgets lent to it.
+    disconnect(m_screenShareSelectWnd, &ScreenShareSelectWnd::signal_closed, this, nullptr);
+    m_screenShareSelectWnd->close();
+    StopScreenShare();
+    delete m_screenShareSelectWnd;
 }
 
 ScreenShareSelectWnd *CanvasView::GetScreenShareSelectWnd() const

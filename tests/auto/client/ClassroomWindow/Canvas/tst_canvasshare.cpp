@@ -51,6 +51,16 @@ QWidget *startButton(QWidget *selection)
     return selection->findChild<QWidget *>(QStringLiteral("ScreenShareStartBtn"));
 }
 
+int openSelectionWindows()
+{
+    int open = 0;
+    for (const QWidget *top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<const ScreenShareSelectWnd *>(top) && top->isVisible())
+            ++open;
+    }
+    return open;
+}
+
 } // namespace
 
 class tst_CanvasShare : public QObject
@@ -68,6 +78,8 @@ private slots:
     void refusedStart_data();
     void refusedStart();
     void secondShareWhileWatching();
+    void doubleStartOpensOneWindow();
+    void classEndsWhileSharing();
 
 private:
     void openClassroom(uint32_t hostUid);
@@ -324,6 +336,49 @@ void tst_CanvasShare::secondShareWhileWatching()
     QVERIFY(other.eventsOf("vch_start_play").empty());
     other.publish(1, false);
     QTRY_VERIFY(!view->GetScreenShareView());
+}
+
+void tst_CanvasShare::doubleStartOpensOneWindow()
+{
+    QVERIFY(m_room.enter(9));
+    m_room.participant(kStudent, 6, "小明");
+    openClassroom(m_room.uid());
+    CanvasView *view = canvas();
+    // Both starts are answered before the first window opens.
+    view->onToolbarButtonClicked(106);
+    view->onToolbarButtonClicked(106);
+    QTRY_VERIFY(view->GetScreenShareSelectWnd());
+    m_room.settle();
+    QTest::qWait(100);
+    QCOMPARE(openSelectionWindows(), 1);
+
+    view->GetScreenShareSelectWnd()->close();
+    QTRY_VERIFY(!view->GetScreenShareSelectWnd());
+    QCOMPARE(openSelectionWindows(), 0);
+    QVERIFY(m_window->isVisible());
+}
+
+void tst_CanvasShare::classEndsWhileSharing()
+{
+    QVERIFY(m_room.enter(9));
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    openClassroom(m_room.uid());
+    canvas()->StartScreenShare();
+    QTRY_VERIFY(canvas()->GetScreenShareSelectWnd());
+    QPointer<ScreenShareSelectWnd> selection(canvas()->GetScreenShareSelectWnd());
+    QVERIFY(QTest::qWaitForWindowExposed(selection.data()));
+    QTest::mouseClick(startButton(selection), Qt::LeftButton);
+    int32_t capture[4] = {};
+    QVERIFY(Zontra::Test::screenCapture(capture));
+    QTRY_VERIFY(!student.eventsOf("vch_start_play").empty());
+
+    // The share, its window and the widgets lent to it end with the classroom.
+    m_window.reset();
+    m_frame = nullptr;
+    QVERIFY(selection.isNull());
+    QCOMPARE(openSelectionWindows(), 0);
+    QVERIFY(!Zontra::Test::screenCapture(capture));
+    QTRY_VERIFY(!student.eventsOf("vch_stop_play").empty());
 }
 
 QTEST_MAIN(tst_CanvasShare)
