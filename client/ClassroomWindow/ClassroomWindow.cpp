@@ -208,6 +208,7 @@ void ClassroomWindow::InitReplay()
     connect(m_replayMask, &MMMaskLayer::signal_posChanged, this,
             &ClassroomWindow::OnReplayMaskPosChanged);
     m_replayMask->hide();
+    InitReplayRecord();
 }
 
 QRect ClassroomWindow::sizeFor(const QRect &available, int titleBarHeight, int cameraHeight)
@@ -584,6 +585,7 @@ void ClassroomWindow::InitConnects()
     connect(m_canvasBG, &CanvasBGView::signal_canvasPosChanged, this, [] {});
 
     InitRoomConnects();
+    InitReplayConnects();
 }
 
 // The room notices this window handles itself.
@@ -781,6 +783,7 @@ void ClassroomWindow::closeEvent(QCloseEvent *event)
     m_bridge->StopRotateStage();
     if (m_zoneFrame)
         m_zoneFrame->leave_room();
+    LeaveReplay();
     if (m_forceLogout)
         emit signal_forceLogout_close();
     emit signal_close();

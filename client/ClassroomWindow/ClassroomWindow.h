@@ -16,8 +16,9 @@ class QLabel;
 class QVBoxLayout;
 
 namespace Zontra {
+class IReplayPlayer;
 class IZoneFrame;
-}
+} // namespace Zontra
 
 namespace LS {
 
@@ -29,8 +30,12 @@ class ClassroomWndTitlebar;
 class CourseHttpHelper;
 class DeviceSeletionWidget;
 class GadgetHttpHelper;
+class DownloadHelper;
 class MMMaskLayer;
 class PeerView;
+class ReplayDownloadFailPanel;
+class ReplayDownloadPanel;
+class ReplayRecord;
 class ZoneFrameWrapper;
 
 // The classroom window. At most one exists; the static queries tell the rest of
@@ -196,6 +201,46 @@ private:
     QLabel *m_networkLabel = nullptr;
     QComboBox *m_aiTestBox = nullptr;
     MMMaskLayer *m_replayMask = nullptr;
+
+    // ---- Replay of a past class (ClassroomWindowReplay.cpp) ----
+public:
+    // Whether the recording at `path` is whole: it exists and its MD5 is `md5`.
+    static bool IsReplayLocalCacheExist(const QString &path, const QString &md5);
+
+public slots:
+    void
+    OnDownloadReplayFileProgress(QString file_path, qlonglong bytes_sents, qlonglong bytes_total);
+    void OnDownloadReplayFileSucceed(QString file_path);
+    void OnDownloadReplayFileNetError(QString file_path, int code, QString msg);
+    void OnReDownloadReplayFile();
+
+    void OnReplayReadNotify(uint replay_times, qlonglong replay_start_ts);
+    void OnReplayReading(uint process);
+    void OnReplayPlaying(uint curr_time);
+    void OnReplaySeeking(uint process);
+    void OnReplaySeekNotify(uint result);
+    void OnReplayFinishedNotify();
+    void OnReplayToobarDisplayTimer();
+
+private:
+    void InitReplayRecord();
+    void InitReplayConnects();
+    QString ReplayFilePath() const;
+    void ShowReplayPanel(QWidget *panel);
+    // After the room is left on close: the library has destroyed the player, and what
+    // the download or the library still reports finds nothing to open or update.
+    void LeaveReplay();
+
+    Zontra::IReplayPlayer *m_replayPlayer = nullptr;
+    ReplayRecord *m_replayRecord = nullptr;
+    ReplayDownloadPanel *m_replayDownloadPanel = nullptr;
+    ReplayDownloadFailPanel *m_replayFailPanel = nullptr;
+    DownloadHelper *m_replayDownloader = nullptr;
+    bool m_replaySeekPending = false;
+    bool m_replayFinished = false;
+    // Set by the first shown playing notice; until then closing keeps the saved position.
+    bool m_replayPlayed = false;
+    int m_replayPos = 0; // seconds
 
     friend class ClassroomWindowNotifier;
     static ClassroomWindow *s_current;

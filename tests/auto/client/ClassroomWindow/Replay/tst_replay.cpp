@@ -6,17 +6,33 @@
 #include "ChatTestSupport.h"
 #include "RoomFixture.h"
 
+#include "ClassroomWindow/Canvas/CanvasView.h"
+#include "ClassroomWindow/Canvas/MM/MMMaskLayer.h"
+#include "ClassroomWindow/ClassroomWindow.h"
+#include "ClassroomWindow/PublicChatView.h"
 #include "ClassroomWindow/Replay/ReplayDownloadFailPanel.h"
 #include "ClassroomWindow/Replay/ReplayDownloadPanel.h"
 #include "ClassroomWindow/Replay/ReplayRecord.h"
+#include "Common/CustomMsgBox.h"
+#include "Common/Sync/BaseCmd.h"
+#include "Common/Sync/SyncCmdJson.h"
+#include "Common/ToastWidget.h"
+#include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
+#include "LocalService.h"
 #include "UserConfig.h"
+
+#include "Base/FileUtility.h"
 
 #include "Base/Locale.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -26,6 +42,7 @@
 
 using namespace LS;
 using LS::Test::RoomFixture;
+using Zontra::Test::Participant;
 
 namespace {
 
@@ -62,6 +79,69 @@ void clearStore()
     QFile::remove(replayDir() + QStringLiteral("/replay_record"));
 }
 
+void putRow(const QString &courseId, int pos)
+{
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("put"));
+        db.setDatabaseName(replayDir() + QStringLiteral("/replay_record"));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("create table if not exists replay_record(course_id "
+                                          "varchar PRIMARY KEY, pos integer)")));
+        QVERIFY(query.prepare(QStringLiteral("insert or replace into replay_record values(?, ?)")));
+        query.addBindValue(courseId);
+        query.addBindValue(pos);
+        QVERIFY(query.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("put"));
+}
+
+std::string chatJson(uint32_t uid, const QString &text)
+{
+    ChatEvent event;
+    event.uid = qint32(uid);
+    event.SetMsg(text);
+    return ConvertSyncCmdToJson(&event).toStdString();
+}
+
+QStringList toastTexts(QWidget *parent)
+{
+    QStringList texts;
+    for (ToastWidget *toast : parent->findChildren<ToastWidget *>()) {
+        if (auto *label = toast->findChild<QLabel *>(QStringLiteral("ToastWidgetLabel")))
+            texts << label->text();
+    }
+    return texts;
+}
+
+CustomMsgBox *openBox(QWidget *window)
+{
+    for (CustomMsgBox *box : window->findChildren<CustomMsgBox *>()) {
+        if (box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+MMMaskLayer *maskOf(ClassroomWindow *window)
+{
+    return window ? window->findChild<MMMaskLayer *>() : nullptr;
+}
+
+template<typename Panel> Panel *visiblePanel(ClassroomWindow *window)
+{
+    Panel *panel = window ? window->findChild<Panel *>() : nullptr;
+    return panel && panel->isVisible() ? panel : nullptr;
+}
+
+void sendSpace(QWidget *window, bool autoRepeat)
+{
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "),
+                      autoRepeat);
+    QApplication::sendEvent(window, &release);
+}
+
 } // namespace
 
 class tst_Replay : public QObject
@@ -70,6 +150,7 @@ class tst_Replay : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void cleanupTestCase();
 
     void recordStore();
@@ -78,24 +159,154 @@ private slots:
     void recordingPath_data();
     void recordingPath();
 
+    void cacheCheck_data();
+    void cacheCheck();
+    void downloadProgress();
+    void downloadFailureAndReload();
+    void damagedDownloadFails();
+    void nullPlayer();
+    void playToTheEnd();
+    void resumeAtSavedPosition();
+    void failedSeek();
+    void closeBeforePlayKeepsRow();
+    void oddCourseIdsStayInTheirFolder();
+    void spaceTogglesPause();
+
     void panels();
     void grabPanels();
 
 private:
+    // Scripts a short class in its own room (a student joins, says hello and is put on
+    // stage) and saves it as the served recording `name`; a padded recording runs on,
+    // silent, to `padToMs`.
+    bool makeRecording(const QString &name, int padToMs = 0);
+    QString contentPath(const QString &name) const;
+    QString urlOf(const QString &name) const;
+    CourseInfo course(const QString &id, const QString &name, bool withMd5 = true) const;
+    ClassroomWindow *openReplay(const CourseInfo &course);
+    bool closeReplay();
+    int downloadsOf(const QString &name) const;
+    bool playing(ClassroomWindow *window, int fromSecond = 0);
+
     RoomFixture m_room;
+    QTemporaryDir m_content;
+    uint32_t m_nextRoom = 59001;
 };
+
+bool tst_Replay::makeRecording(const QString &name, int padToMs)
+{
+    const uint32_t room = m_nextRoom++;
+    const auto pause = [] { QThread::msleep(150); };
+    {
+        Participant teacher(room, Test::kDemoTeacher.uid, Zontra::ROLE_TEACHER, "王老师");
+        Participant student(room, Test::kDemoStudent.uid, Zontra::ROLE_STUDENT, "小明");
+        pause();
+        student.sendChat(0, chatJson(Test::kDemoStudent.uid, QStringLiteral("老师好")));
+        pause();
+        teacher.stateOp(Zontra::STATE_OP_SET_USER_BITS, Test::kDemoStudent.uid,
+                        Zontra::USER_STAGE | Zontra::USER_CHAT);
+        pause();
+    }
+    const QString path = contentPath(name);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) ||
+        !Zontra::Test::saveRecording(room, path.toStdString()))
+        return false;
+    if (padToMs > 0) {
+        // A departure of nobody: it lengthens the recording and plays as nothing.
+        QFile file(path);
+        if (!file.open(QIODevice::Append))
+            return false;
+        file.write(QByteArray::number(padToMs) + " leave 99999\n");
+    }
+    return true;
+}
+
+QString tst_Replay::contentPath(const QString &name) const
+{
+    return m_content.path() + QStringLiteral("/replaytest/") + name;
+}
+
+QString tst_Replay::urlOf(const QString &name) const
+{
+    return m_room.baseUrl() + QStringLiteral("cdn/replaytest/") + name;
+}
+
+CourseInfo tst_Replay::course(const QString &id, const QString &name, bool withMd5) const
+{
+    CourseInfo info;
+    info.course_id = id;
+    info.room_id = 59000;
+    info.course_name = QStringLiteral("分数的初步认识");
+    info.isrecord = 1;
+    info.recordurl = urlOf(name);
+    if (withMd5)
+        info.record_md5 = FileUtility::GetFileMd5(contentPath(name));
+    return info;
+}
+
+ClassroomWindow *tst_Replay::openReplay(const CourseInfo &info)
+{
+    if (!ClassroomWindow::EnterRoom(info, QString(), true))
+        return nullptr;
+    return ClassroomWindow::GetCurrentClassroom();
+}
+
+bool tst_Replay::closeReplay()
+{
+    QPointer<ClassroomWindow> window = ClassroomWindow::GetCurrentClassroom();
+    if (!window)
+        return true;
+    window->close();
+    return QTest::qWaitFor([&] { return window.isNull(); }, 5000);
+}
+
+int tst_Replay::downloadsOf(const QString &name) const
+{
+    int count = 0;
+    const QList<Test::RecordedRequest> requests = m_room.service()->requests();
+    for (const Test::RecordedRequest &request : requests)
+        count += request.path == QStringLiteral("/cdn/replaytest/") + name ? 1 : 0;
+    return count;
+}
+
+// The mask is up, playing, and shows at least `fromSecond`.
+bool tst_Replay::playing(ClassroomWindow *window, int fromSecond)
+{
+    return QTest::qWaitFor(
+        [&] {
+            MMMaskLayer *mask = maskOf(window);
+            return mask && mask->isVisible() && mask->GetState() == MMMaskLayer::Playing &&
+                   mask->IsControllable() && mask->GetCurrTime() >= fromSecond;
+        },
+        10000);
+}
 
 void tst_Replay::initTestCase()
 {
     QVERIFY(m_room.start(RoomFixture::NoExtras, Test::kDemoTeacher));
+    QVERIFY(m_content.isValid());
+    m_room.service()->addContentRoot(m_content.path());
+    QVERIFY(makeRecording(QStringLiteral("short.rec")));
+    QVERIFY(makeRecording(QStringLiteral("long.rec"), 130000));
+    QFile junk(contentPath(QStringLiteral("junk.rec")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not a recording\n");
+    junk.close();
+    Zontra::Test::resetRooms();
     // The fixture's login has loaded the texts; the panels need the style sheet too.
     QFile css(QStringLiteral(":/skin.css"));
     QVERIFY(css.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
 }
 
+void tst_Replay::cleanup()
+{
+    QVERIFY(closeReplay());
+}
+
 void tst_Replay::cleanupTestCase()
 {
+    closeReplay();
     m_room.stop();
 }
 
@@ -197,6 +408,311 @@ void tst_Replay::recordingPath()
     const QFileInfo info(path);
     QCOMPARE(info.fileName(), fileName);
     QCOMPARE(info.absolutePath(), QFileInfo(replayDir()).absoluteFilePath());
+}
+
+void tst_Replay::cacheCheck_data()
+{
+    QTest::addColumn<QByteArray>("cached"); // what lies in the cache before the entry
+    QTest::addColumn<bool>("withMd5");
+    QTest::addColumn<bool>("downloads");
+    QTest::newRow("valid copy opens at once") << QByteArray("recording") << true << false;
+    QTest::newRow("no md5: downloaded again") << QByteArray("recording") << false << true;
+    QTest::newRow("wrong md5: downloaded again") << QByteArray("stale") << true << true;
+    QTest::newRow("nothing cached") << QByteArray() << true << true;
+}
+
+void tst_Replay::cacheCheck()
+{
+    QFETCH(QByteArray, cached);
+    QFETCH(bool, withMd5);
+    QFETCH(bool, downloads);
+    const QString name = QStringLiteral("short.rec");
+    const CourseInfo info = course(QStringLiteral("7001"), name, withMd5);
+    const QString cachePath = UserConfig::Get()->GetReplayFilePath(info.course_id);
+    QFile::remove(cachePath);
+    if (cached == "recording")
+        QVERIFY(QFile::copy(contentPath(name), cachePath));
+    else if (!cached.isEmpty()) {
+        QFile stale(cachePath);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(cached);
+    }
+    const int before = downloadsOf(name);
+
+    ClassroomWindow *window = openReplay(info);
+    QVERIFY(window);
+    QCOMPARE(window->GetClassMode(), ClassModeReplay);
+    QVERIFY(playing(window));
+    QCOMPARE(downloadsOf(name) > before, downloads);
+    QCOMPARE(FileUtility::GetFileMd5(cachePath), FileUtility::GetFileMd5(contentPath(name)));
+    QVERIFY(!window->findChild<ReplayDownloadPanel *>());
+    QVERIFY(!window->findChild<ReplayDownloadFailPanel *>());
+    // The mask covers the window below the title bar.
+    const int top = window->getTitleBarSize().height();
+    QCOMPARE(maskOf(window)->geometry(), QRect(0, top, window->width(), window->height() - top));
+    QVERIFY(closeReplay());
+}
+
+void tst_Replay::downloadProgress()
+{
+    // A download that never ends keeps the panel up while the progress arrives.
+    m_room.service()->addRoute(QStringLiteral("GET"), QStringLiteral("/cdn/replaytest/stalled.rec"),
+                               [] {
+                                   Test::ScriptedReply reply = Test::ScriptedReply::text("x");
+                                   reply.stallAfterHeaders = true;
+                                   return reply;
+                               }());
+    CourseInfo info = course(QStringLiteral("7002"), QStringLiteral("short.rec"));
+    info.recordurl = urlOf(QStringLiteral("stalled.rec"));
+    QFile::remove(UserConfig::Get()->GetReplayFilePath(info.course_id));
+    ClassroomWindow *window = openReplay(info);
+    QVERIFY(window);
+    auto *panel = visiblePanel<ReplayDownloadPanel>(window);
+    QVERIFY(panel);
+    QCOMPARE(panel->Tip(), QStringLiteral("正在下载回放文件"));
+    const int top = window->getTitleBarSize().height();
+    QCOMPARE(panel->geometry(), QRect(0, top, window->width(), window->height() - top));
+
+    const QString path = UserConfig::Get()->GetReplayFilePath(info.course_id);
+    window->OnDownloadReplayFileProgress(path, 3, 4);
+    QCOMPARE(panel->Progress(), 75);
+    window->OnDownloadReplayFileProgress(path, 9, 0); // no size known: the bar stays
+    QCOMPARE(panel->Progress(), 75);
+    // 64-bit arithmetic: a 3 GB recording does not overflow.
+    window->OnDownloadReplayFileProgress(path, 3000000000LL, 4000000000LL);
+    QCOMPARE(panel->Progress(), 75);
+    window->OnDownloadReplayFileProgress(path, 1000000000LL, 4000000000LL);
+    QCOMPARE(panel->Progress(), 25);
+    // Closing before anything played writes no position.
+    QVERIFY(closeReplay());
+    QVERIFY(!rowsOnDisk().contains(info.course_id));
+    m_room.service()->removeRoute(QStringLiteral("GET"),
+                                  QStringLiteral("/cdn/replaytest/stalled.rec"));
+}
+
+void tst_Replay::downloadFailureAndReload()
+{
+    const QString name = QStringLiteral("later.rec");
+    QFile::remove(contentPath(name));
+    CourseInfo info = course(QStringLiteral("7003"), QStringLiteral("short.rec"));
+    info.recordurl = urlOf(name);
+    QFile::remove(UserConfig::Get()->GetReplayFilePath(info.course_id));
+    ClassroomWindow *window = openReplay(info);
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(visiblePanel<ReplayDownloadFailPanel>(window), 10000);
+    QVERIFY(!visiblePanel<ReplayDownloadPanel>(window));
+    QVERIFY(!maskOf(window)->isVisible());
+
+    // The recording appears; the user reloads.
+    QVERIFY(QFile::copy(contentPath(QStringLiteral("short.rec")), contentPath(name)));
+    auto *fail = visiblePanel<ReplayDownloadFailPanel>(window);
+    fail->findChild<QPushButton *>(QStringLiteral("CommonBtn1"))->click();
+    QVERIFY(!fail->isVisible());
+    QVERIFY(playing(window));
+    QVERIFY(!window->findChild<ReplayDownloadFailPanel *>());
+    QVERIFY(closeReplay());
+}
+
+void tst_Replay::damagedDownloadFails()
+{
+    // The served bytes are not what the course's MD5 says: no play, and no damaged copy
+    // left in the cache.
+    CourseInfo info = course(QStringLiteral("7004"), QStringLiteral("short.rec"));
+    info.record_md5 = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString cachePath = UserConfig::Get()->GetReplayFilePath(info.course_id);
+    QFile::remove(cachePath);
+    ClassroomWindow *window = openReplay(info);
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(visiblePanel<ReplayDownloadFailPanel>(window), 10000);
+    QVERIFY(!QFileInfo::exists(cachePath));
+    QVERIFY(!maskOf(window)->isVisible());
+    QVERIFY(closeReplay());
+}
+
+void tst_Replay::nullPlayer()
+{
+    // The file downloads whole but the library cannot open it.
+    const CourseInfo info = course(QStringLiteral("7005"), QStringLiteral("junk.rec"));
+    QFile::remove(UserConfig::Get()->GetReplayFilePath(info.course_id));
+    m_room.service()->clearRequests();
+    QPointer<ClassroomWindow> window = openReplay(info);
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(openBox(window), 10000);
+    CustomMsgBox *box = openBox(window);
+    QCOMPARE(box->findChild<QLabel *>(QStringLiteral("CustomMsgBoxContentLabel"))->text(),
+             QStringLiteral("进入课堂失败"));
+    const auto posted = [this] {
+        const QList<Test::RecordedRequest> requests = m_room.service()->requests();
+        for (const Test::RecordedRequest &request : requests) {
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            if (body.value(QStringLiteral("EventID")).toInt() == 10019)
+                return body.value(QStringLiteral("UID")).toInt() == int(Test::kDemoTeacher.uid);
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(posted(), 5000);
+    box->findChild<QPushButton *>(QStringLiteral("CommonBtn1"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+    QVERIFY(!ClassroomWindow::IsInRoom());
+}
+
+void tst_Replay::playToTheEnd()
+{
+    const CourseInfo info = course(QStringLiteral("7006"), QStringLiteral("short.rec"));
+    putRow(info.course_id, 1);
+    ClassroomWindow *window = openReplay(info);
+    QVERIFY(window);
+    // The recorded class reaches the seats as a live one would.
+    QTRY_VERIFY_WITH_TIMEOUT(window->GetCurrOnStageUsers().contains(Test::kDemoStudent.uid), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(maskOf(window)->GetState(), MMMaskLayer::Ended, 10000);
+    // At the end Space has nothing to pause.
+    sendSpace(window, false);
+    QCOMPARE(maskOf(window)->GetState(), MMMaskLayer::Ended);
+    QVERIFY(closeReplay());
+    QVERIFY(!rowsOnDisk().contains(info.course_id));
+}
+
+void tst_Replay::resumeAtSavedPosition()
+{
+    const CourseInfo info = course(QStringLiteral("7007"), QStringLiteral("long.rec"));
+    clearStore();
+    ClassroomWindow *window = openReplay(info);
+    QVERIFY(window);
+    QVERIFY(playing(window));
+    MMMaskLayer *mask = maskOf(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->GetCurrOnStageUsers().contains(Test::kDemoStudent.uid), 5000);
+    emit mask->signal_posChanged(125);
+    QCOMPARE(mask->GetState(), MMMaskLayer::Loading);
+    QVERIFY(!mask->IsControllable());
+    QVERIFY(playing(window, 125));
+    // The classroom was emptied and played again up to the new position: one seat.
+    QTRY_COMPARE_WITH_TIMEOUT(window->GetCurrOnStageUsers().count(Test::kDemoStudent.uid), 1, 5000);
+    QVERIFY(closeReplay());
+    const int saved = rowsOnDisk().value(info.course_id);
+    QVERIFY2(saved >= 125 && saved < 130, qPrintable(QString::number(saved)));
+
+    // Reopened, it seeks to the saved second while the mask shows loading. Right after
+    // the window has handled the ready notice, and before the seek can be confirmed:
+    // playing notices do not move the time, and a second seek is dropped (had it been
+    // sent, the library would land at 10 s). The probe is queued behind the window's own
+    // handling of the notice.
+    bool ready = false;
+    MMMaskLayer::PlayStatus stateOnReady = MMMaskLayer::Playing;
+    int timeOnReady = -1;
+    QMetaObject::Connection probe =
+        connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_rep_read_notify, this, [&] {
+            QMetaObject::invokeMethod(
+                this,
+                [&] {
+                    ClassroomWindow *current = ClassroomWindow::GetCurrentClassroom();
+                    ready = true;
+                    stateOnReady = maskOf(current)->GetState();
+                    current->OnReplayPlaying(60000);
+                    timeOnReady = maskOf(current)->GetCurrTime();
+                    current->ReplaySeek(10);
+                },
+                Qt::QueuedConnection);
+        });
+    window = openReplay(info);
+    QVERIFY(window);
+    mask = maskOf(window);
+    QTRY_VERIFY_WITH_TIMEOUT(ready, 10000);
+    disconnect(probe);
+    QCOMPARE(stateOnReady, MMMaskLayer::Loading);
+    QCOMPARE(timeOnReady, 0);
+    QVERIFY(playing(window, saved));
+    QTest::qWait(300);
+    QVERIFY(mask->GetCurrTime() >= saved);
+    QVERIFY(closeReplay());
+    QVERIFY(rowsOnDisk().value(info.course_id) >= saved);
+}
+
+void tst_Replay::failedSeek()
+{
+    const CourseInfo info = course(QStringLiteral("7008"), QStringLiteral("long.rec"));
+    ClassroomWindow *window = openReplay(info);
+    QVERIFY(window);
+    QVERIFY(playing(window));
+    MMMaskLayer *mask = maskOf(window);
+    Zontra::Test::failNext(Zontra::Test::ReplaySeek, 7);
+    emit mask->signal_posChanged(20);
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(window).contains(QStringLiteral("加载失败")), 5000);
+    QVERIFY(mask->IsControllable());
+    QCOMPARE(mask->GetState(), MMMaskLayer::Playing);
+    QVERIFY(mask->GetCurrTime() < 20);
+    // The next seek goes through.
+    emit mask->signal_posChanged(20);
+    QVERIFY(playing(window, 20));
+
+    // A failed seek while paused gives the paused mask back.
+    sendSpace(window, false);
+    QCOMPARE(mask->GetState(), MMMaskLayer::Paused);
+    Zontra::Test::failNext(Zontra::Test::ReplaySeek, 7);
+    emit mask->signal_posChanged(40);
+    QTRY_VERIFY_WITH_TIMEOUT(mask->IsControllable(), 5000);
+    QCOMPARE(mask->GetState(), MMMaskLayer::Paused);
+    QVERIFY(closeReplay());
+}
+
+void tst_Replay::closeBeforePlayKeepsRow()
+{
+    // Closed while the recording still downloads: the saved position stays.
+    clearStore();
+    const CourseInfo info = course(QStringLiteral("7009"), QStringLiteral("short.rec"));
+    putRow(info.course_id, 42);
+    putRow(QStringLiteral("7010"), 7);
+    QFile::remove(UserConfig::Get()->GetReplayFilePath(info.course_id));
+    ClassroomWindow *window = openReplay(info);
+    QVERIFY(window);
+    QVERIFY(visiblePanel<ReplayDownloadPanel>(window));
+    QVERIFY(closeReplay());
+    const QHash<QString, int> rows = rowsOnDisk();
+    QCOMPARE(rows.value(info.course_id), 42);
+    QCOMPARE(rows.value(QStringLiteral("7010")), 7);
+}
+
+void tst_Replay::oddCourseIdsStayInTheirFolder()
+{
+    clearStore();
+    putRow(QStringLiteral("7010"), 7);
+    const QString outside = QFileInfo(replayDir()).absolutePath();
+    const QStringList ids = {QStringLiteral(".."), QStringLiteral("../7010"),
+                             QStringLiteral("a\" or \"1\"=\"1")};
+    for (const QString &id : ids) {
+        const CourseInfo info = course(id, QStringLiteral("long.rec"));
+        ClassroomWindow *window = openReplay(info);
+        QVERIFY(window);
+        QVERIFY(playing(window, 1));
+        QVERIFY(closeReplay());
+        QVERIFY(QFileInfo::exists(UserConfig::Get()->GetReplayFilePath(id)));
+        QVERIFY(rowsOnDisk().contains(id));
+    }
+    QCOMPARE(rowsOnDisk().value(QStringLiteral("7010")), 7);
+    QCOMPARE(rowsOnDisk().size(), ids.size() + 1);
+    const QStringList strays =
+        QDir(outside).entryList({QStringLiteral("*.rec")}, QDir::Files | QDir::Hidden);
+    QVERIFY2(strays.isEmpty(), qPrintable(strays.join(QLatin1Char(' '))));
+}
+
+void tst_Replay::spaceTogglesPause()
+{
+    const CourseInfo info = course(QStringLiteral("7011"), QStringLiteral("long.rec"));
+    ClassroomWindow *window = openReplay(info);
+    QVERIFY(window);
+    QVERIFY(playing(window));
+    MMMaskLayer *mask = maskOf(window);
+    sendSpace(window, false);
+    QCOMPARE(mask->GetState(), MMMaskLayer::Paused);
+    sendSpace(window, true); // held down: nothing
+    QCOMPARE(mask->GetState(), MMMaskLayer::Paused);
+    QTest::qWait(300); // notices already on their way
+    const int pausedAt = mask->GetCurrTime();
+    QTest::qWait(1200);
+    QCOMPARE(mask->GetCurrTime(), pausedAt);
+    sendSpace(window, false);
+    QCOMPARE(mask->GetState(), MMMaskLayer::Playing);
+    QVERIFY(playing(window, pausedAt + 1));
+    QVERIFY(closeReplay());
 }
 
 void tst_Replay::panels()
