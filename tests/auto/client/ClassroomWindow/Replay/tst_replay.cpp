@@ -709,6 +709,7 @@ void tst_Replay::spaceTogglesPause()
     const int pausedAt = mask->GetCurrTime();
     QTest::qWait(1200);
     QCOMPARE(mask->GetCurrTime(), pausedAt);
+    QVERIFY(Test::saveGrab(window->grab().toImage(), QStringLiteral("replay-window-paused.png")));
     sendSpace(window, false);
     QCOMPARE(mask->GetState(), MMMaskLayer::Playing);
     QVERIFY(playing(window, pausedAt + 1));
@@ -762,6 +763,15 @@ void tst_Replay::grabPanels()
     }
     QVERIFY(Test::saveGrab(download.grab().toImage(), QStringLiteral("replay-download-panel.png")));
     QVERIFY(Test::saveGrab(fail.grab().toImage(), QStringLiteral("replay-fail-panel.png")));
+
+    // In place: the failure over a replay window, below its title bar.
+    CourseInfo info = course(QStringLiteral("7012"), QStringLiteral("short.rec"));
+    info.recordurl = urlOf(QStringLiteral("nowhere.rec"));
+    ClassroomWindow *window = openReplay(info);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY_WITH_TIMEOUT(visiblePanel<ReplayDownloadFailPanel>(window), 10000);
+    QVERIFY(Test::saveGrab(window->grab().toImage(), QStringLiteral("replay-window-failed.png")));
 }
 
 int main(int argc, char **argv)
