@@ -438,12 +438,27 @@ void tst_Replay::cacheCheck()
         stale.write(cached);
     }
     const int before = downloadsOf(name);
+    // What the library's loading progress showed, looked at as the ready notice arrives
+    // (before the window handles it and takes the panels away): a loading panel at 100%
+    // for a cached recording; after a download it went to the hidden download panel.
+    bool ready = false;
+    bool loadingShown = false;
+    QMetaObject::Connection probe =
+        connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_rep_read_notify, this, [&] {
+            ready = true;
+            auto *panel = visiblePanel<ReplayDownloadPanel>(ClassroomWindow::GetCurrentClassroom());
+            loadingShown =
+                panel && panel->Tip() == QStringLiteral("正在加载中") && panel->Progress() == 100;
+        });
 
     ClassroomWindow *window = openReplay(info);
     QVERIFY(window);
     QCOMPARE(window->GetClassMode(), ClassModeReplay);
     QVERIFY(playing(window));
+    disconnect(probe);
+    QVERIFY(ready);
     QCOMPARE(downloadsOf(name) > before, downloads);
+    QCOMPARE(loadingShown, !downloads);
     QCOMPARE(FileUtility::GetFileMd5(cachePath), FileUtility::GetFileMd5(contentPath(name)));
     QVERIFY(!window->findChild<ReplayDownloadPanel *>());
     QVERIFY(!window->findChild<ReplayDownloadFailPanel *>());
