@@ -18,7 +18,7 @@ class QVBoxLayout;
 namespace Zontra {
 class IReplayPlayer;
 class IZoneFrame;
-} // namespace Zontra
+}
 
 namespace LS {
 
@@ -29,8 +29,8 @@ class ClassroomMonitor;
 class ClassroomWndTitlebar;
 class CourseHttpHelper;
 class DeviceSeletionWidget;
-class GadgetHttpHelper;
 class DownloadHelper;
+class GadgetHttpHelper;
 class MMMaskLayer;
 class PeerView;
 class ReplayDownloadFailPanel;
