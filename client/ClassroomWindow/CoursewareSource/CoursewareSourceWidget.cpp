@@ -267,8 +267,11 @@ void CoursewareSourceWidget::slotViewMouseMove(QPoint p)
 void CoursewareSourceWidget::onConfigUpdated(QVector<CoursewareSourceInfo> sources)
 {
     if (sources.isEmpty()) {
-        m_noResources->show();
-        m_noResources->raise();
+        // An answer that arrives after the user went back to the drive stays off its page.
+        if (m_topStack->currentIndex() == 1) {
+            m_noResources->show();
+            m_noResources->raise();
+        }
         return;
     }
     m_noResources->hide();

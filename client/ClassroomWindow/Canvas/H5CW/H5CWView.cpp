@@ -290,9 +290,11 @@ bool H5CWView::toolBarShouldFaded() const
 void H5CWView::resizeEvent(QResizeEvent *event)
 {
     m_inputOverlay->setGeometry(0, 0, width(), height());
+    CoursewareBaseWidget::resizeEvent(event);
+    // Over the overlay and the board, so that its buttons can be reached.
     m_toolbar->move((width() - m_toolbar->width()) / 2,
                     height() - m_toolbar->height() - kToolbarBottomGap);
-    CoursewareBaseWidget::resizeEvent(event);
+    m_toolbar->raise();
 }
 
 } // namespace LS

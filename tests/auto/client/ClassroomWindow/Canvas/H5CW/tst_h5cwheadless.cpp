@@ -359,8 +359,11 @@ void tst_PickerFileChecks::fileChecks()
     QCOMPARE(requestsTo(m_room.service(), QStringLiteral("/api/v1/netdisk/get_file")),
              fetched ? 1 : 0);
     // The table shows the fresh record whatever came of the click.
-    if (picker && fresh > 0)
-        QCOMPARE(table->getFile(rowOf(table, path))->getTransStatus(), fresh);
+    if (picker && fresh > 0) {
+        const int shown = rowOf(table, path);
+        QVERIFY(shown >= 0);
+        QCOMPARE(table->getFile(shown)->getTransStatus(), fresh);
+    }
     delete picker.data();
     setEntry(0, false);
 }

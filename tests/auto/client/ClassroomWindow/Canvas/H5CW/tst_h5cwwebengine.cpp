@@ -12,6 +12,7 @@
 #include "ClassroomWindow/Canvas/H5CW/H5OperableCourseware.h"
 #include "ClassroomWindow/Canvas/PPT/CustomWebEngineView.h"
 #include "ClassroomWindow/ClassroomWindow.h"
+#include "ClassroomWindow/CoursewareSource/CoursewareHostConfig.h"
 #include "ClassroomWindow/CoursewareSource/CoursewareSourceTabBar.h"
 #include "ClassroomWindow/CoursewareSource/CoursewareSourceUrlMaker.h"
 #include "ClassroomWindow/CoursewareSource/CoursewareSourceWidget.h"
@@ -602,6 +603,13 @@ void tst_WebCourseware::pickerWithoutSources()
                                ScriptedReply::json(R"({"code": 0, "sourceInfo": []})"));
     QPointer<CoursewareSourceWidget> picker = new CoursewareSourceWidget(nullptr);
     picker->show();
+    // An answer that comes once the user is back on the drive shows nothing there.
+    QSignalSpy answered(picker->findChild<CoursewareHostConfig *>(),
+                        &CoursewareHostConfig::configUpdated);
+    QTest::mouseClick(picker->rightTab(), Qt::LeftButton);
+    QTest::mouseClick(picker->leftTab(), Qt::LeftButton);
+    QVERIFY(answered.wait(8000));
+    QVERIFY(picker->noResourcesLabel()->isHidden());
     QTest::mouseClick(picker->rightTab(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(picker->noResourcesLabel()->isVisible(), 8000);
     QCOMPARE(picker->noResourcesLabel()->size(), QSize(250, 202));
