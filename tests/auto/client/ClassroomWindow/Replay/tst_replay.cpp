@@ -637,6 +637,7 @@ void tst_Replay::resumeAtSavedPosition()
     QCOMPARE(timeOnReady, 0);
     QVERIFY(playing(window, saved));
     QTest::qWait(300);
+    m_room.settle(); // a stray seek to 10 s would have been confirmed by now
     QVERIFY(mask->GetCurrTime() >= saved);
     QVERIFY(closeReplay());
     QVERIFY(rowsOnDisk().value(info.course_id) >= saved);
@@ -720,7 +721,8 @@ void tst_Replay::spaceTogglesPause()
     QCOMPARE(mask->GetState(), MMMaskLayer::Paused);
     sendSpace(window, true); // held down: nothing
     QCOMPARE(mask->GetState(), MMMaskLayer::Paused);
-    QTest::qWait(300); // notices already on their way
+    QTest::qWait(100);
+    m_room.settle(); // notices already on their way
     const int pausedAt = mask->GetCurrTime();
     QTest::qWait(1200);
     QCOMPARE(mask->GetCurrTime(), pausedAt);
