@@ -178,10 +178,16 @@ void tst_PPTBridge::jsContext()
     QSignalSpy values(&context, &WebEngineJsContext::recvdJsonMsg);
     context.onMsg(QStringLiteral("{\"type\":3}"));
     context.onMsg(QVariantMap{{QStringLiteral("type"), 3}});
-    QCOMPARE(texts.count(), 1);
+    context.onMsg(QVariant(16.0));
+    context.onMsg(QVariant(true));
+    context.onMsg(QVariantList{1, 2});
+    QCOMPARE(texts.count(), 3);
     QCOMPARE(texts.at(0).at(0).toString(), QStringLiteral("{\"type\":3}"));
-    QCOMPARE(values.count(), 1);
+    QCOMPARE(texts.at(1).at(0).toString(), QStringLiteral("16"));
+    QCOMPARE(texts.at(2).at(0).toString(), QStringLiteral("true"));
+    QCOMPARE(values.count(), 2);
     QVERIFY(values.at(0).at(0).value<QJsonValue>().isObject());
+    QVERIFY(values.at(1).at(0).value<QJsonValue>().isArray());
 }
 
 QTEST_GUILESS_MAIN(tst_PPTBridge)
