@@ -87,12 +87,16 @@ ClassroomWindow::ClassroomWindow(ClassMode mode, QWidget *parent)
     InitConnects();
     if (m_classMode == ClassModeReplay)
         InitReplay();
+    else
+        InitPen();
     InitSize();
     PeerViewArea::getInstance()->reset(QSize(0, 0));
 }
 
 ClassroomWindow::~ClassroomWindow()
 {
+    // The pen kit stops calling before the canvas it writes on goes.
+    ShutDownPen();
     if (m_composed) {
         QPixmapCache::clear();
         PKGroupMember::get()->clear();
@@ -446,6 +450,7 @@ void ClassroomWindow::resizeEvent(QResizeEvent *event)
     if (m_composed)
         AdjustReplayPanelsPos();
     MovableFramelessDlg::resizeEvent(event);
+    placeRebuildMask();
     if (m_aiTestBox)
         m_aiTestBox->move((width() - m_aiTestBox->width()) / 2, 0);
 }
@@ -467,8 +472,11 @@ void ClassroomWindow::showEvent(QShowEvent *event)
         return;
     }
     // The window placed itself in InitSize; the dialog's centring is not wanted.
+    const bool first = m_firstShow;
     m_firstShow = false;
     QDialog::showEvent(event);
+    if (first && m_classMode == ClassModeLive)
+        SearchBlePen(true);
 }
 
 void ClassroomWindow::OnDevSelectClicked(QPoint btnPos, QSize size)
@@ -586,6 +594,7 @@ void ClassroomWindow::InitConnects()
 
     InitRoomConnects();
     InitReplayConnects();
+    InitEventConnects();
 }
 
 // The room notices this window handles itself.

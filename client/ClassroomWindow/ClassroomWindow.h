@@ -1,14 +1,21 @@
 #pragma once
 
+#include "ClassroomWindow/Board/BleItemData.h"
+#include "ClassroomWindow/Board/IRobotPenEngineListener.h"
 #include "ClassroomWindow/ClassMode.h"
+#include "ClassroomWindow/RebuildRetryDelay.h"
 #include "Common/MovableFramelessDlg.h"
 #include "Http/Course/CourseInfo.h"
 #include "ZontraTypes.h"
 
+#include <QMap>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QVector>
+
+#include <memory>
+#include <string>
 
 class QComboBox;
 class QFrame;
@@ -31,7 +38,13 @@ class CourseHttpHelper;
 class DeviceSeletionWidget;
 class DownloadHelper;
 class GadgetHttpHelper;
+class BaseCmd;
+class BlePenView;
 class MMMaskLayer;
+class MovieLabel;
+class QtHttpRoomService;
+class RobotPen;
+struct PenData;
 class PeerView;
 class ReplayDownloadFailPanel;
 class ReplayDownloadPanel;
@@ -40,7 +53,7 @@ class ZoneFrameWrapper;
 
 // The classroom window. At most one exists; the static queries tell the rest of
 // the client whether a class is open.
-class ClassroomWindow : public MovableFramelessDlg
+class ClassroomWindow : public MovableFramelessDlg, public IRobotPenEngineListener
 {
     Q_OBJECT
 public:
@@ -244,6 +257,109 @@ private:
 
     friend class ClassroomWindowNotifier;
     static ClassroomWindow *s_current;
+
+    // ---- Real-time events, notices, rebuild and pens (begin) ----
+public:
+    void HandleCameraStateSyncCmd(const std::shared_ptr<BaseCmd> &cmd);
+    // A lost room connection: mask the window, leave, ask the room service again and
+    // enter the same room in this window.
+    void PrepareRebuild();
+    void ShowRebuildMask();
+    void ProcessRebuild();
+    void ProcessCameraViewRebuild();
+    void ProcessCanvasViewRebuild();
+    void HideRebuildMask();
+    QFrame *rebuildMask() const { return m_rebuildMask; }
+    void InitPen();
+    void SearchBlePen(bool autoConnect);
+    // The pen picker's rows, in the order the pens were found.
+    QVector<BleItemData> blePenItems() const { return m_bleItems; }
+    BlePenView *blePenView() const { return m_blePenView; }
+
+    // The pen engine's listener; called on its device kit's thread.
+    void OnRobotPenFound(const std::string &name) override;
+    void OnRobotPenConnected(const std::string &name) override;
+    void OnRobotPenConnectFailed() override;
+    void OnRobotPenDisConnected() override;
+    void OnRobotPenUpdateProgress(int progress) override;
+    void OnRobotPenDown(int x, int y) override;
+    void OnRobotPenUp(int x, int y) override;
+    void OnRobotPenData(const PenData &data) override;
+    void OnRobotPenChanged(DeviceStatus status) override;
+
+signals:
+    void signal_robotPenFound(QString dev_name);
+    void signal_robotPenConnected();
+    void signal_robotPenConnectFailed();
+    void signal_robotPenDisconnected();
+
+public slots:
+    void OnCtrlMessage(uint sender_id, uint reciver_id, uchar pri, const QByteArray &data);
+    void OnKVOpNotify(uint op, uint key, const QByteArray &data);
+    void OnKVSyncNotify(const QMap<uint, QByteArray> &kv_data);
+    void OnGraphData(uint uid, const QByteArray &data);
+    void OnGraphSyncData(const QMultiMap<qint32, QByteArray> &data);
+    void OnAtomicIdNotify(uint type, uint base, uint limit);
+    void OnStateInfo(const QString &info);
+    void OnRoomStateInitNotify(uint room_id, ushort room_mode, ushort room_state);
+    void OnRoomStateChangeNotify(uint room_id, ushort room_mode, ushort room_state);
+    void OnUserAuthStateChange(uint uid, bool set);
+    void OnUserHeadStateChange(uint uid, bool set);
+    void OnVchErrorNotify(int res);
+    void OnVchDisconnectNotify();
+    void OnVchStartRecord(uchar pic_id);
+    void OnVchStopRecord(uchar pic_id);
+    void OnVchStartPlay(uint uid, uchar pic_id);
+    void OnVchStopPlay(uint uid, uchar pic_id);
+    void OnVchAdjust(uchar pic_id, uint rate, int flag);
+    void OnDevStateChanged(const QString &dev_name, uint new_state);
+    void OnDevAdded(const QString &dev_name);
+    void OnDevRemoved(const QString &dev_name);
+    void OnDefaultDeviceChanged(const QString &dev_name, uint flow, uint role);
+    void OnOpenMicFailed();
+    void OnOpenSpeakerFailed();
+    void OnRecordingError();
+    void OnPlayingError();
+    void OnKickoutNotify(uint uid);
+    void OnLockNotify();
+    void OnClassOver();
+    void OnError(uint code);
+    void OnDisconnectNotify();
+    void onShowClassOverNotification(int remainingSecs);
+    void OnBlePenClicked(QPoint btnPos, QSize size);
+    void OnBlePenSelected(int index);
+    void OnBleViewSearchClick();
+    void slotOnRobotPenFound(const QString &name);
+    void slotOnRobotPenConnected();
+    void slotOnRobotPenConnectFailed();
+    void slotOnRobotPenDisconnected();
+
+private:
+    void InitEventConnects();
+    void applyRoomMode(ushort roomMode, bool initial);
+    void resetVideo();
+    void showClosingBox(const QString &message);
+    void leaveRoomForNotice();
+    void sendRebuildRequest();
+    // The room service's answer to the rebuild's request: its code and room data.
+    void onRebuildRoomAnswer(int code, const QString &roomData);
+    void placeRebuildMask();
+    void ShutDownPen();
+    void endBlePenSearch(bool autoConnect);
+    void connectBlePen(int index);
+    void setChosenBlePenState(BlePenState state);
+
+    QFrame *m_rebuildMask = nullptr;
+    MovieLabel *m_rebuildImage = nullptr;
+    QLabel *m_rebuildText = nullptr;
+    QtHttpRoomService *m_rebuildService = nullptr;
+    RebuildRetryDelay m_rebuildDelay;
+    int m_rebuildCount = 0;
+    std::shared_ptr<RobotPen> m_robotPen;
+    BlePenView *m_blePenView = nullptr;
+    QVector<BleItemData> m_bleItems;
+    int m_chosenBlePen = -1;
+    // ---- Real-time events, notices, rebuild and pens (end) ----
 };
 
 } // namespace LS

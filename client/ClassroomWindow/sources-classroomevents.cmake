@@ -6,3 +6,6 @@ target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ControlSenderPolicy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControlSenderPolicy.h)
 target_sources(ls_client_rc PRIVATE ${CMAKE_CURRENT_LIST_DIR}/classroomevents.qrc)
+target_sources(ls_client PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/ClassroomWindowEvents.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RebuildRetryDelay.h)

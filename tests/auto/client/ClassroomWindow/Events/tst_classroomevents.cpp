@@ -1,13 +1,37 @@
 // The classroom window as the receiver of the room's events, with the client under test
 // and scripted participants in a room of the local service.
 
+#include "ClassroomEventsSupport.h"
+#include "ClassroomWindow/Board/BleItemData.h"
+#include "ClassroomWindow/Board/BlePenView.h"
+#include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
+#include "ClassroomWindow/Board/BoardGlobalData.h"
+#include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardWritingLayer.h"
+#include "ClassroomWindow/Board/PlainBoardView.h"
+#include "ClassroomWindow/Camera/PeerViewManager.h"
+#include "ClassroomWindow/Canvas/CanvasView.h"
+#include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "ClassroomWindow/Canvas/Gadgets/PKGroupMember.h"
+#include "ClassroomWindow/Canvas/Gadgets/PKUserInfo.h"
 #include "ClassroomWindow/ClassroomWindow.h"
+#include "ClassroomWindow/ClassroomWndTitlebar.h"
 #include "ClassroomWindow/ControlSenderPolicy.h"
+#include "ClassroomWindow/PublicChatView.h"
 #include "Common/Sync/BaseCmd.h"
+#include "Common/Sync/SyncKeySpace.h"
+#include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
+#include "GraphEventBytes.h"
 #include "RoomFixture.h"
 
+#include "IWBZoneEvent.h"
+#include "RobotPenTestControl.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
@@ -88,9 +112,23 @@ private slots:
 
     void controlSenders_data();
     void controlSenders();
+    void controlDispatch();
+    void snapshotAndKeyPaths();
+    void graphEvents();
+    void objectIdGrant();
+    void stateInfo_data();
+    void stateInfo();
+    void roomMode();
+    void closingNotices_data();
+    void closingNotices();
+    void kickedOutByTeacher();
+    void errorNotices();
+    void pens();
 
 private:
     void enterWithParticipants();
+    // A live window entered with that role.
+    bool enterWindow(int role, uint32_t state = Zontra::USER_CHAT);
 
     RoomFixture m_room;
     QPointer<ClassroomWindow> m_window;
@@ -108,8 +146,15 @@ void tst_ClassroomEvents::cleanupTestCase()
 
 void tst_ClassroomEvents::cleanup()
 {
-    delete m_window;
+    closeWindow(m_window);
     m_room.leave();
+    PKGroupMember::get()->clear();
+}
+
+bool tst_ClassroomEvents::enterWindow(int role, uint32_t state)
+{
+    m_window = openLiveWindow();
+    return m_room.enter(role, state);
 }
 
 void tst_ClassroomEvents::enterWithParticipants()
@@ -183,6 +228,7 @@ void tst_ClassroomEvents::controlSenders()
     QFETCH(bool, taken);
     enterWithParticipants();
     m_window = new ClassroomWindow;
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
     CourseInfo course = m_window->GetCourseInfo();
     course.host_uid = kHost;
     m_window->UpdateCourseInfo(course);
@@ -191,6 +237,379 @@ void tst_ClassroomEvents::controlSenders()
     QVERIFY(make);
     const std::shared_ptr<BaseCmd> cmd = make(named);
     QCOMPARE(ControlSenderPolicy::allows(*cmd, sender), taken);
+}
+
+namespace {
+
+QByteArray member(uint32_t uid, quint8 team)
+{
+    PKUserInfo info;
+    info.uid = uid;
+    info.team = team;
+    char raw[PKUserInfo::kSize];
+    info.toBytes(raw);
+    return QByteArray(raw, PKUserInfo::kSize);
+}
+
+std::string bytes(const QByteArray &data)
+{
+    return std::string(data.constData(), size_t(data.size()));
+}
+
+QStringList rows(const QVector<BleItemData> &items)
+{
+    QStringList list;
+    for (const BleItemData &item : items)
+        list << QStringLiteral("%1:%2").arg(item.name).arg(int(item.state));
+    return list;
+}
+
+} // namespace
+
+// Control messages reach the bridge's signals, each from the sender it may come from.
+void tst_ClassroomEvents::controlDispatch()
+{
+    QVERIFY(enterWindow(9));
+    const uint student = kDemoStudent.uid;
+    Zontra::Test::Participant &pupil = m_room.participant(student, 6, "小明");
+    Zontra::Test::Participant &assistant = m_room.participant(kAssistant, 12, "助教");
+    m_room.settle();
+    ZoneFrameWrapper *bridge = m_room.bridge();
+    QList<int> cards; // card states
+    QList<quint32> scores;
+    QObject receiver;
+    connect(bridge, &ZoneFrameWrapper::signal_sync_answer_card, &receiver,
+            [&](const AnswerCardSyncCmd &cmd) { cards << cmd.type; });
+    connect(bridge, &ZoneFrameWrapper::signal_sync_score, &receiver,
+            [&](const ScoreSyncCmd &cmd) { scores << cmd.uid; });
+    QSignalSpy away(bridge, &ZoneFrameWrapper::signal_user_afk_state_changed);
+    QSignalSpy devices(bridge, &ZoneFrameWrapper::signal_user_dev_auth_state_changed);
+    QSignalSpy handups(bridge, &ZoneFrameWrapper::signal_user_handup);
+    QSignalSpy praised(bridge, &ZoneFrameWrapper::signal_user_praised);
+
+    AnswerCardSyncCmd card;
+    card.type = 0;
+    pupil.sendCtrl(0, wire(card)); // a student may not start a card
+    assistant.sendCtrl(0, wire(card));
+    card.type = 1;
+    pupil.sendCtrl(0, wire(card));
+    ScoreSyncCmd score;
+    score.uid = kAssistant;
+    pupil.sendCtrl(0, wire(score)); // for somebody else
+    score.uid = student;
+    pupil.sendCtrl(0, wire(score));
+    // This client never sends these two; other clients write them so.
+    pupil.sendCtrl(0, R"({"data":{"state":1,"uid":10002},"to_uid":0,"type":43,"ver":1})");
+    pupil.sendCtrl(0, R"({"data":{"state":1,"uid":10004},"to_uid":0,"type":43,"ver":1})");
+    // The device bits name their user by the sender alone.
+    pupil.sendCtrl(0, R"({"data":{"state_bits":5,"uid":20012},"to_uid":0,"type":45,"ver":1})");
+    HandupCmd handup;
+    handup.uid = student;
+    pupil.sendCtrl(0, wire(handup));
+    PraiseCmd praise;
+    praise.uid = student;
+    pupil.sendCtrl(0, wire(praise)); // praising oneself
+    pupil.sendCtrl(0, "not a command");
+    assistant.sendCtrl(0, wire(praise));
+
+    QTRY_COMPARE_WITH_TIMEOUT(praised.size(), 1, 5000);
+    QCOMPARE(praised.at(0).at(0).toUInt(), student);
+    QCOMPARE(cards, (QList<int>{0, 1}));
+    QCOMPARE(scores, QList<quint32>{student});
+    QCOMPARE(away.size(), 1);
+    QCOMPARE(away.at(0), (QList<QVariant>{student, 1u}));
+    QCOMPARE(devices.size(), 1);
+    QCOMPARE(devices.at(0), (QList<QVariant>{student, 5u}));
+    QCOMPARE(handups.size(), 1);
+}
+
+// The snapshot after an entry restores the store in key order, member packages before the
+// contest's meta; live sets and deletions reach the canvas.
+void tst_ClassroomEvents::snapshotAndKeyPaths()
+{
+    QVERIFY(enterWindow(9));
+    Zontra::Test::Participant &teacher = m_room.participant(kTeacher2, 9, "李老师");
+    CanvasView *canvas = m_window->GetCanvasView();
+    QVERIFY(canvas);
+
+    // A member package set while no contest meta exists.
+    QCOMPARE(teacher.kvSet(SyncKeySpace::PKMemberPackageKey(5), bytes(member(kAssistant, 1))), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(PKGroupMember::get()->groupToMemberUid(kAssistant), 1, 5000);
+
+    // A courseware set, then deleted.
+    CWMetaSyncCmd meta;
+    meta.cw_id = 20;
+    meta.cw_zorder = 20;
+    meta.cw_type = int(CW_BOARD);
+    meta.cw_name = QStringLiteral("白板二");
+    meta.uid = kTeacher2;
+    QCOMPARE(teacher.kvSet(SyncKeySpace::CoursewareDescKey(20), wire(meta)), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(canvas->GetCWWidget(20), 5000);
+    QCOMPARE(teacher.kvDelete(SyncKeySpace::CoursewareStateKey(20)), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!canvas->GetCWWidget(20), 5000);
+
+    // The store as a re-entry finds it: two packages and a closed contest, and a value
+    // that is no command.
+    QCOMPARE(teacher.kvDelete(SyncKeySpace::PKMemberPackageKey(5)), 0);
+    QCOMPARE(teacher.kvSet(SyncKeySpace::PKMemberPackageKey(1), bytes(member(kDemoStudent.uid, 0))),
+             0);
+    QCOMPARE(
+        teacher.kvSet(SyncKeySpace::PKMemberPackageKey(2), bytes(member(kDemoStudent2.uid, 1))), 0);
+    PKMetaSyncCmd closed;
+    closed.available = false;
+    QCOMPARE(teacher.kvSet(SyncKeySpace::PKMeta, wire(closed)), 0);
+    QCOMPARE(teacher.kvSet(SyncKeySpace::PraiseRanking + 3, "{broken"), 0);
+    m_room.settle();
+    closeWindow(m_window);
+    PKGroupMember::get()->clear();
+    m_window = openLiveWindow();
+    canvas = m_window->GetCanvasView();
+
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression(QStringLiteral("^parse kv sync json data failed: ")));
+    QVERIFY(m_room.enter(9));
+    // A closed contest takes no packages: they came first.
+    QCOMPARE(PKGroupMember::get()->groupToMemberUid(kDemoStudent.uid), 0);
+    QCOMPARE(PKGroupMember::get()->groupToMemberUid(kDemoStudent2.uid), 1);
+    // The rest of the snapshot was applied: the main whiteboard is back.
+    QVERIFY(canvas->GetCWWidget(1));
+}
+
+// Strokes of another participant reach the board as records with the writer's uid;
+// a short event is dropped.
+void tst_ClassroomEvents::graphEvents()
+{
+    QVERIFY(enterWindow(9));
+    Zontra::Test::Participant &pupil = m_room.participant(kDemoStudent.uid, 6, "小明");
+    const short board = 77;
+    SetLocalViewSize(960, 540);
+    PlainBoardView view(nullptr);
+    view.resize(960, 540);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setId(board);
+    QCoreApplication::processEvents();
+    BoardWritingLayer *layer = view.getScene()->getWritingLayer();
+    auto unitOf = [&](quint32 unit, quint32 writer) {
+        return layer->getUnit(quint64(unit) << 32 | writer);
+    };
+
+    GraphBytes::Write write;
+    write.board = board;
+    write.x1 = 1000;
+    write.y1 = 1000;
+    write.x2 = 3000;
+    write.y2 = 2000;
+    write.unit = 5;
+    QCOMPARE(pupil.sendGraph(true, bytes(write.bytes())), 0);
+    write.version = 1;
+    write.unit = 6;
+    QCOMPARE(pupil.sendGraph(true, bytes(write.bytes())), 0);
+    write.version = 2;
+    write.unit = 7;
+    QCOMPARE(pupil.sendGraph(true, bytes(write.bytes().left(29))), 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("bytes dropped")));
+    QTRY_VERIFY_WITH_TIMEOUT(unitOf(6, kDemoStudent.uid), 5000);
+    QVERIFY(unitOf(5, kDemoStudent.uid));
+    QVERIFY(!unitOf(5, 0));
+    m_room.settle();
+    QVERIFY(!unitOf(7, kDemoStudent.uid));
+}
+
+// A student granted the board asks for an object-id block; the grant writes the tag
+// record and then makes the block the source of new ids.
+void tst_ClassroomEvents::objectIdGrant()
+{
+    Zontra::Test::setNextAtomicId(kDemoLive.room, 0, 7000);
+    QVERIFY(enterWindow(6));
+    Zontra::Test::Participant &teacher = m_room.participant(kTeacher2, 9, "李老师");
+    BoardGlobalData *board = BoardGlobalData::getInstance();
+    QVERIFY(!board->isObjectIdBaseLimitValid());
+    QCOMPARE(teacher.stateOp(Zontra::STATE_OP_SET_USER_BITS, m_room.uid(), Zontra::USER_AUTH), 0);
+    const quint32 key = SyncKeySpace::BoardObject | 7000;
+    QVERIFY(m_room.waitFor([&] { return m_room.store().count(key) == 1; }));
+    const QJsonObject tag =
+        QJsonDocument::fromJson(QByteArray::fromStdString(m_room.store().at(key)))
+            .object()
+            .value(QStringLiteral("data"))
+            .toObject()
+            .value(QStringLiteral("detail"))
+            .toObject();
+    QCOMPARE(tag.value(QStringLiteral("object_type")).toInt(), 0);
+    QCOMPARE(tag.value(QStringLiteral("object_id")).toInt(), 7000);
+    QCOMPARE(tag.value(QStringLiteral("base")).toInt(), 7000);
+    // A student's block holds 1000 ids: the limit is the last of them.
+    QCOMPARE(tag.value(QStringLiteral("limit")).toInt(), 7999);
+    QCOMPARE(tag.value(QStringLiteral("creator_id")).toInt(), int(m_room.uid()));
+    QTRY_VERIFY_WITH_TIMEOUT(board->isObjectIdBaseLimitValid(), 5000);
+    QCOMPARE(board->newObjectId(), quint16(7001));
+}
+
+void tst_ClassroomEvents::stateInfo_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("labelShown");
+    QTest::newRow("no packets received") << R"({"rtt":10,"loss":0})" << true;
+    QTest::newRow("good") << R"({"inum":5,"rtt":299,"loss":79,"out":1.5})" << false;
+    QTest::newRow("slow") << R"({"inum":5,"rtt":300,"loss":0})" << true;
+    QTest::newRow("lossy") << R"({"inum":5,"rtt":10,"loss":80})" << true;
+}
+
+void tst_ClassroomEvents::stateInfo()
+{
+    QFETCH(QString, report);
+    QFETCH(bool, labelShown);
+    QVERIFY(enterWindow(9));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    auto fire = [](const QString &text) {
+        const std::string info = text.toStdString();
+        return Zontra::Test::fireRoomEvent(
+            [info](Zontra::IWBZoneEvent &sink) { sink.on_state_info(info.c_str()); });
+    };
+    // Start from the other state, so that the report is what changes it.
+    QVERIFY(fire(labelShown ? QStringLiteral(R"({"inum":1,"rtt":1,"loss":0})")
+                            : QStringLiteral(R"({"inum":0})")));
+    m_room.settle();
+    QVERIFY(fire(report));
+    QVERIFY(fire(QStringLiteral("not json"))); // changes nothing
+    m_room.settle();
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->networkStateLabel() &&
+                                  m_window->networkStateLabel()->isVisible(),
+                              labelShown, 5000);
+}
+
+void tst_ClassroomEvents::roomMode()
+{
+    QVERIFY(enterWindow(9));
+    PublicChatView *chat = m_window->GetCanvasView()->GetChatView();
+    QVERIFY(chat);
+    QVERIFY(!chat->isGlobalProhibit());
+    QVERIFY(Zontra::Test::fireRoomEvent(
+        [](Zontra::IWBZoneEvent &sink) { sink.on_room_state_notify(kDemoLive.room, 0x300, 0); }));
+    QTRY_VERIFY_WITH_TIMEOUT(chat->isGlobalProhibit(), 5000);
+    QVERIFY(PeerViewManager::GetInstance()->roomMicOpenState());
+    QVERIFY(Zontra::Test::fireRoomEvent(
+        [](Zontra::IWBZoneEvent &sink) { sink.on_room_state_notify(kDemoLive.room, 0, 0); }));
+    QTRY_VERIFY_WITH_TIMEOUT(!chat->isGlobalProhibit(), 5000);
+    QVERIFY(!PeerViewManager::GetInstance()->roomMicOpenState());
+}
+
+void tst_ClassroomEvents::closingNotices_data()
+{
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("kick-out") << "kickout"
+                              << "您被移出课堂";
+    QTest::newRow("lock") << "lock"
+                          << "课堂被锁定";
+    QTest::newRow("class over") << "class over"
+                                << "课程结束";
+}
+
+// Each notice leaves the room and shows a box whose confirmation closes the window.
+void tst_ClassroomEvents::closingNotices()
+{
+    QFETCH(QString, notice);
+    QFETCH(QString, text);
+    QVERIFY(enterWindow(9));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QSignalSpy ended(m_window.data(), &ClassroomWindow::signal_endClass);
+    const uint32_t self = m_room.uid();
+    QVERIFY(Zontra::Test::fireRoomEvent([notice, self](Zontra::IWBZoneEvent &sink) {
+        if (notice == QLatin1String("kickout"))
+            sink.on_kickout_notify(self);
+        else if (notice == QLatin1String("lock"))
+            sink.on_lock_notify();
+        else
+            sink.on_class_over_notify();
+    }));
+    QTRY_COMPARE_WITH_TIMEOUT(boxText(m_window), text, 5000);
+    QCOMPARE(ended.size(), notice == QLatin1String("class over") ? 1 : 0);
+    QVERIFY(m_room.waitFor([&] {
+        for (const Zontra::UserInfo &user : m_room.users()) {
+            if (user.uid == self)
+                return false;
+        }
+        return true;
+    }));
+    QVERIFY(confirmBox(m_window));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), 5000);
+}
+
+void tst_ClassroomEvents::kickedOutByTeacher()
+{
+    QVERIFY(enterWindow(6));
+    Zontra::Test::Participant &teacher = m_room.participant(kTeacher2, 9, "李老师");
+    QCOMPARE(teacher.stateOp(Zontra::STATE_OP_SET_USER_BITS, m_room.uid(), Zontra::USER_KICKED), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(boxText(m_window), QStringLiteral("您被移出课堂"), 5000);
+}
+
+// Codes 100 to 110 end the class with a box; others are a passing toast.
+void tst_ClassroomEvents::errorNotices()
+{
+    QVERIFY(enterWindow(9));
+    const QString lost = m_room.bridge()->GetErrorCodeDetail(111);
+    QVERIFY(Zontra::Test::fireRoomEvent([](Zontra::IWBZoneEvent &sink) { sink.on_error(111); }));
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(m_window).contains(lost), 5000);
+    QCOMPARE(boxText(m_window), QString());
+    QVERIFY(Zontra::Test::fireRoomEvent([](Zontra::IWBZoneEvent &sink) { sink.on_error(108); }));
+    QTRY_COMPARE_WITH_TIMEOUT(boxText(m_window), m_room.bridge()->GetErrorCodeDetail(108), 5000);
+}
+
+// The pens of the simulated kit in a live window: the first found is connected after the
+// first show, another can be chosen, a lost pen is shown so, and a failed connection that
+// restarts the scan lists no pen twice.
+void tst_ClassroomEvents::pens()
+{
+    RobotPenTest::reset();
+    RobotPenTest::injectPen("Pen A");
+    RobotPenTest::injectPen("笔 B");
+    QVERIFY(enterWindow(9));
+    m_window->show();
+    QTRY_COMPARE_WITH_TIMEOUT(rows(m_window->blePenItems()), (QStringList{"Pen A:2", "笔 B:0"}),
+                              5000);
+    QCOMPARE(RobotPenTest::connectedPen(), std::string("Pen A"));
+    QVERIFY(toastTexts(m_window).contains(QStringLiteral("手写笔已连接")));
+    BlePenView *picker = m_window->blePenView();
+    QVERIFY(picker);
+
+    // The title bar's pen button opens and closes the picker.
+    auto *penButton =
+        m_window->GetTitleBar()->findChild<QPushButton *>(QStringLiteral("BlePenBtnMac"));
+    if (!penButton)
+        penButton = m_window->GetTitleBar()->findChild<QPushButton *>(
+            QStringLiteral("BlePenBtnMacConnected"));
+    QVERIFY(penButton);
+    penButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(picker->isVisible(), 2000);
+    penButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!picker->isVisible(), 2000);
+
+    // The connected row and a busy row take no choice.
+    m_window->OnBlePenSelected(0);
+    m_window->OnBlePenSelected(5);
+    m_window->OnBlePenSelected(1);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(m_window->blePenItems()), (QStringList{"Pen A:0", "笔 B:2"}),
+                              5000);
+    QCOMPARE(RobotPenTest::connectedPen(), std::string("笔 B"));
+
+    // The pen goes out of reach.
+    RobotPenTest::removePen("笔 B");
+    QTRY_COMPARE_WITH_TIMEOUT(rows(m_window->blePenItems()), (QStringList{"Pen A:0", "笔 B:0"}),
+                              5000);
+    QVERIFY(toastTexts(m_window).contains(QStringLiteral("手写笔失去连接")));
+
+    // A failed connection restarts the kit's scan, which reports the pens again.
+    RobotPenTest::setNextConnectOutcome(RobotPenTest::ConnectOutcome::Fail);
+    m_window->OnBlePenSelected(0);
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(m_window).contains(QStringLiteral("手写笔连接失败")), 5000);
+    RobotPenTest::flush();
+    m_room.settle();
+    QCoreApplication::processEvents();
+    QCOMPARE(rows(m_window->blePenItems()), (QStringList{"Pen A:0", "笔 B:0"}));
+    RobotPenTest::reset();
 }
 
 int main(int argc, char **argv)
