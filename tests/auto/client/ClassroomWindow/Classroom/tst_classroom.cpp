@@ -513,18 +513,20 @@ void tst_Classroom::echoAndDevicePopup()
 // answer once.
 void tst_Classroom::toolsStateOnceAClass()
 {
-    ClassroomWindow *window = enterLive(fetchCourse(Test::kDemoLive.id));
-    QVERIFY(window);
     const QString path = QStringLiteral("/get_class_tool");
     const int before = requestCount(path);
     LogCounter applied("GadgetsManager::setInitialState");
-    window->InitGadgetsView();
+    ClassroomWindow *window = enterLive(fetchCourse(Test::kDemoLive.id));
+    QVERIFY(window);
+    // The room's graph snapshot fetched them first.
     QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, kWaitMs);
     window->InitGadgetsView();
     QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 2, kWaitMs);
+    window->InitGadgetsView();
+    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 3, kWaitMs);
     QTest::qWait(200);
-    QCOMPARE(applied.count(), 2);
-    QCOMPARE(requestCount(path), before + 2);
+    QCOMPARE(applied.count(), 3);
+    QCOMPARE(requestCount(path), before + 3);
     QCOMPARE(window->findChildren<GadgetHttpHelper *>(QString(), Qt::FindDirectChildrenOnly).size(),
              1);
 }
