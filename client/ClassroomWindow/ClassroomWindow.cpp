@@ -590,7 +590,8 @@ void ClassroomWindow::InitConnects()
             &ClassroomWindow::OnDevSelectClicked);
     connect(m_titleBar, &ClassroomWndTitlebar::signal_endClassClicked, this,
             &ClassroomWindow::OnEndClassClicked);
-    connect(m_canvasBG, &CanvasBGView::signal_canvasPosChanged, this, [] {});
+    connect(m_canvasBG, &CanvasBGView::signal_canvasPosChanged, this,
+            &ClassroomWindow::OnCanvasPosChanged);
 
     InitRoomConnects();
     InitReplayConnects();

@@ -25,7 +25,7 @@ class QVBoxLayout;
 namespace Zontra {
 class IReplayPlayer;
 class IZoneFrame;
-}
+} // namespace Zontra
 
 namespace LS {
 
@@ -333,6 +333,20 @@ public slots:
     void slotOnRobotPenConnected();
     void slotOnRobotPenConnectFailed();
     void slotOnRobotPenDisconnected();
+    // Chat, hand-up and the other user bits are handled by their own views through the
+    // bridge; the window takes these notices and does nothing with them.
+    void OnChatMessage(uint sender_id, uint reciver_id, uchar pri, const QByteArray &data);
+    void OnBlobData(uint sender_id, uint receiver_id, ushort token, const QByteArray &data);
+    void OnBlobDataProgress(int type, uint id, ushort token, int progress, int estimate_len);
+    void OnPublishNotify(uchar key, const QByteArray &val);
+    void OnUserMicStateChange(uint uid, bool set);
+    void OnUserStageStateChange(uint uid, bool set);
+    void OnUserChatStateChange(uint uid, bool set);
+    void OnUserKickStateChange(uint uid, bool set);
+    void OnVchConnectNotify(int res);
+    void OnVchState(uint recv_bandwidth, uint send_bandwidth);
+    void OnUserHandup(uint uid);
+    void OnCanvasPosChanged();
 
 private:
     void InitEventConnects();

@@ -164,6 +164,25 @@ void ClassroomWindow::InitEventConnects()
     connect(bridge, &ZoneFrameWrapper::signal_on_error, this, &ClassroomWindow::OnError);
     connect(bridge, &ZoneFrameWrapper::signal_on_disconnect_notify, this,
             &ClassroomWindow::OnDisconnectNotify);
+    connect(bridge, &ZoneFrameWrapper::signal_on_chat_message, this,
+            &ClassroomWindow::OnChatMessage);
+    connect(bridge, &ZoneFrameWrapper::signal_on_blob_data, this, &ClassroomWindow::OnBlobData);
+    connect(bridge, &ZoneFrameWrapper::signal_on_blob_data_progress, this,
+            &ClassroomWindow::OnBlobDataProgress);
+    connect(bridge, &ZoneFrameWrapper::signal_on_publish_notify, this,
+            &ClassroomWindow::OnPublishNotify);
+    connect(bridge, &ZoneFrameWrapper::signal_on_user_mic_state_change, this,
+            &ClassroomWindow::OnUserMicStateChange);
+    connect(bridge, &ZoneFrameWrapper::signal_on_user_stage_state_change, this,
+            &ClassroomWindow::OnUserStageStateChange);
+    connect(bridge, &ZoneFrameWrapper::signal_on_user_chat_state_change, this,
+            &ClassroomWindow::OnUserChatStateChange);
+    connect(bridge, &ZoneFrameWrapper::signal_on_user_kick_state_change, this,
+            &ClassroomWindow::OnUserKickStateChange);
+    connect(bridge, &ZoneFrameWrapper::signal_on_vch_connect_notify, this,
+            &ClassroomWindow::OnVchConnectNotify);
+    connect(bridge, &ZoneFrameWrapper::signal_on_vch_state, this, &ClassroomWindow::OnVchState);
+    connect(bridge, &ZoneFrameWrapper::signal_user_handup, this, &ClassroomWindow::OnUserHandup);
     if (m_monitor)
         connect(m_monitor, &ClassroomMonitor::showClassOverNotification, this,
                 &ClassroomWindow::onShowClassOverNotification);
@@ -171,6 +190,19 @@ void ClassroomWindow::InitEventConnects()
         connect(m_titleBar, &ClassroomWndTitlebar::signal_blePenClicked, this,
                 &ClassroomWindow::OnBlePenClicked);
 }
+
+void ClassroomWindow::OnChatMessage(uint, uint, uchar, const QByteArray &) {}
+void ClassroomWindow::OnBlobData(uint, uint, ushort, const QByteArray &) {}
+void ClassroomWindow::OnBlobDataProgress(int, uint, ushort, int, int) {}
+void ClassroomWindow::OnPublishNotify(uchar, const QByteArray &) {}
+void ClassroomWindow::OnUserMicStateChange(uint, bool) {}
+void ClassroomWindow::OnUserStageStateChange(uint, bool) {}
+void ClassroomWindow::OnUserChatStateChange(uint, bool) {}
+void ClassroomWindow::OnUserKickStateChange(uint, bool) {}
+void ClassroomWindow::OnVchConnectNotify(int) {}
+void ClassroomWindow::OnVchState(uint, uint) {}
+void ClassroomWindow::OnUserHandup(uint) {}
+void ClassroomWindow::OnCanvasPosChanged() {}
 
 // ---- Control messages ----
 

@@ -23,6 +23,7 @@
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
 #include "GraphEventBytes.h"
+#include "LocalService.h"
 #include "RoomFixture.h"
 
 #include "IWBZoneEvent.h"
@@ -310,6 +311,19 @@ void tst_ClassroomEvents::controlDispatch()
     praise.uid = student;
     pupil.sendCtrl(0, wire(praise)); // praising oneself
     pupil.sendCtrl(0, "not a command");
+    // An echo report is made only for the user the command names.
+    auto echoReports = [this] {
+        int count = 0;
+        for (const RecordedRequest &request : m_room.service()->requests())
+            count += request.path.endsWith(QLatin1String("/echo_report")) ? 1 : 0;
+        return count;
+    };
+    const int echoesBefore = echoReports();
+    ReportEchoCmd echo;
+    echo.uid = kAssistant;
+    pupil.sendCtrl(0, wire(echo));
+    echo.uid = m_room.uid();
+    pupil.sendCtrl(0, wire(echo));
     assistant.sendCtrl(0, wire(praise));
 
     QTRY_COMPARE_WITH_TIMEOUT(praised.size(), 1, 5000);
@@ -321,6 +335,9 @@ void tst_ClassroomEvents::controlDispatch()
     QCOMPARE(devices.size(), 1);
     QCOMPARE(devices.at(0), (QList<QVariant>{student, 5u}));
     QCOMPARE(handups.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(echoReports(), echoesBefore + 1, 5000);
+    QTest::qWait(200);
+    QCOMPARE(echoReports(), echoesBefore + 1);
 }
 
 // The snapshot after an entry restores the store in key order, member packages before the
@@ -554,6 +571,10 @@ void tst_ClassroomEvents::errorNotices()
     QVERIFY(Zontra::Test::fireRoomEvent([](Zontra::IWBZoneEvent &sink) { sink.on_error(111); }));
     QTRY_VERIFY_WITH_TIMEOUT(toastTexts(m_window).contains(lost), 5000);
     QCOMPARE(boxText(m_window), QString());
+    // A video channel error resets video and says so, and the class goes on.
+    QVERIFY(Zontra::Test::fireRoomEvent(
+        [](Zontra::IWBZoneEvent &sink) { sink.on_vch_error_notify(3); }));
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(m_window).contains(QStringLiteral("视频错误")), 5000);
     QVERIFY(Zontra::Test::fireRoomEvent([](Zontra::IWBZoneEvent &sink) { sink.on_error(108); }));
     QTRY_COMPARE_WITH_TIMEOUT(boxText(m_window), m_room.bridge()->GetErrorCodeDetail(108), 5000);
 }
