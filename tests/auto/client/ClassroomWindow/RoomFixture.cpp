@@ -18,6 +18,7 @@
 #include "LocalServiceThread.h"
 #include "PushService.h"
 #include "PushServiceThread.h"
+#include "ScriptedReply.h"
 #include "UserServiceRoutes.h"
 
 #include "IZoneFrame.h"
@@ -112,11 +113,11 @@ bool RoomFixture::start(int extras, const DemoPerson &user)
 
     if (extras & RdEnvironment) {
         const QByteArray base = baseUrl().toLatin1();
-        settings += "HTTP_COURSE_SERVICE_HOST_RD=" + base + "\nWS_COURSE_SERVICE_HOST_RD=" +
-                    pushHost.toLatin1() + "\nHTTP_ROOM_SERVICE_HOST_RD=" + base +
-                    "\nHTTP_GAZEDUEL_FRONT_RD=" + base + "gazeDuel/front/" +
-                    "\nHTTP_GAZEDUEL_QPZ_RD=" + base + "gazeDuel/exitGazeduelGame" +
-                    "\nHTTP_WSPUSH_RD=" + base + "destroyRoomData\n";
+        settings += "HTTP_COURSE_SERVICE_HOST_RD=" + base +
+                    "\nWS_COURSE_SERVICE_HOST_RD=" + pushHost.toLatin1() +
+                    "\nHTTP_ROOM_SERVICE_HOST_RD=" + base + "\nHTTP_GAZEDUEL_FRONT_RD=" + base +
+                    "gazeDuel/front/" + "\nHTTP_GAZEDUEL_QPZ_RD=" + base +
+                    "gazeDuel/exitGazeduelGame" + "\nHTTP_WSPUSH_RD=" + base + "destroyRoomData\n";
     }
     if (!pointClientAt(baseUrl(), resourcesDir(), pushHost, settings))
         return false;
@@ -314,6 +315,16 @@ PushService *RoomFixture::push() const
 QString RoomFixture::resourcesDir() const
 {
     return m_dir.filePath(QStringLiteral("Resources"));
+}
+
+void RoomFixture::refuseClassroomEntry()
+{
+    service()->addRoute(QStringLiteral("POST"), QStringLiteral("/connectRoom"),
+                        ScriptedReply::json(QByteArray(R"({"code":-10,"success":0,"msg":")") +
+                                            kRoomRefusal + "\"}"));
+    service()->addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/netdisk/get_record_url"),
+        ScriptedReply::json(QByteArray(R"({"code":37,"msg":")") + kRoomRefusal + "\"}"));
 }
 
 } // namespace Test

@@ -122,6 +122,11 @@ public:
     LS::Test::FileStore *fileStore() const { return m_store.get(); }
     QString resourcesDir() const;
 
+    // Scripts the room service and the replay address to refuse with kRoomRefusal, for
+    // tests whose display cannot open a classroom window: entering then reports a refusal.
+    static constexpr const char *kRoomRefusal = "课堂暂未开放";
+    void refuseClassroomEntry();
+
     // The folder the build fills with the demo content (pictures, drive files, slide
     // packages, the word list, recordings).
     static QString demoContentDir();

@@ -67,19 +67,6 @@ using LS::Test::ScriptedReply;
 
 namespace {
 
-// The room service and the replay address refuse in this test, so that entering reports a
-// refusal instead of opening a classroom window.
-const char kRoomRefusal[] = "课堂暂未开放";
-void refuseClassroomEntry(LS::Test::LocalService *service)
-{
-    service->addRoute(QStringLiteral("POST"), QStringLiteral("/connectRoom"),
-                      LS::Test::ScriptedReply::json(
-                          QByteArray(R"({"code":-10,"success":0,"msg":")") + kRoomRefusal + "\"}"));
-    service->addRoute(
-        QStringLiteral("POST"), QStringLiteral("/api/v1/netdisk/get_record_url"),
-        LS::Test::ScriptedReply::json(QByteArray(R"({"code":37,"msg":")") + kRoomRefusal + "\"}"));
-}
-
 constexpr int kWaitMs = 10000;
 
 QString text(const char *id)
@@ -192,7 +179,7 @@ private:
 void tst_MainWindow::initTestCase()
 {
     QVERIFY(m_room.start(RoomFixture::Push));
-    refuseClassroomEntry(m_room.service());
+    m_room.refuseClassroomEntry();
     const UserConfig *user = UserConfig::Get();
     m_account = user->GetAccount();
     m_uid = user->GetUid();
@@ -445,9 +432,10 @@ void tst_MainWindow::namePromptBeforeAClass()
     // class is entered again (the launcher then reports what became of it).
     QTRY_COMPARE_WITH_TIMEOUT(UserConfig::Get()->GetNickName(), QStringLiteral("李雷"), kWaitMs);
     QCOMPARE(GlobalConfig::GetInstance()->getNickNameInfo(), QStringLiteral("李雷"));
-    QTRY_COMPARE_WITH_TIMEOUT(
-        toastTexts(window),
-        (QStringList{text("IDS_SET_NAME_SUCCEED"), QString::fromUtf8(kRoomRefusal)}), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts(window),
+                              (QStringList{text("IDS_SET_NAME_SUCCEED"),
+                                           QString::fromUtf8(LS::Test::RoomFixture::kRoomRefusal)}),
+                              kWaitMs);
     QCOMPARE(requests(QStringLiteral("update_nickname")).size(), 1);
     QCOMPARE(QJsonDocument::fromJson(requests(QStringLiteral("update_nickname")).first().body)
                  .object()

@@ -52,19 +52,6 @@ Q_DECLARE_METATYPE(Courses)
 
 namespace {
 
-// The room service and the replay address refuse in this test, so that entering reports a
-// refusal instead of opening a classroom window.
-const char kRoomRefusal[] = "课堂暂未开放";
-void refuseClassroomEntry(LS::Test::LocalService *service)
-{
-    service->addRoute(QStringLiteral("POST"), QStringLiteral("/connectRoom"),
-                      LS::Test::ScriptedReply::json(
-                          QByteArray(R"({"code":-10,"success":0,"msg":")") + kRoomRefusal + "\"}"));
-    service->addRoute(
-        QStringLiteral("POST"), QStringLiteral("/api/v1/netdisk/get_record_url"),
-        LS::Test::ScriptedReply::json(QByteArray(R"({"code":37,"msg":")") + kRoomRefusal + "\"}"));
-}
-
 constexpr int kWaitMs = 10000;
 
 QString text(const char *id)
@@ -199,7 +186,7 @@ void tst_Supervision::initTestCase()
 {
     qRegisterMetaType<Courses>();
     QVERIFY(m_room.start(RoomFixture::Push, Test::kDemoSupervisor));
-    refuseClassroomEntry(m_room.service());
+    m_room.refuseClassroomEntry();
     QVERIFY(m_room.connectPushChannel());
     m_script->install(*m_room.service(), m_script);
     SupervisionScalingSupport::caculatePageSize();

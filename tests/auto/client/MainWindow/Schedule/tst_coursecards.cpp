@@ -67,19 +67,6 @@ using LS::Test::ScriptedReply;
 
 namespace {
 
-// The room service and the replay address refuse in this test, so that entering reports a
-// refusal instead of opening a classroom window.
-const char kRoomRefusal[] = "课堂暂未开放";
-void refuseClassroomEntry(LS::Test::LocalService *service)
-{
-    service->addRoute(QStringLiteral("POST"), QStringLiteral("/connectRoom"),
-                      LS::Test::ScriptedReply::json(
-                          QByteArray(R"({"code":-10,"success":0,"msg":")") + kRoomRefusal + "\"}"));
-    service->addRoute(
-        QStringLiteral("POST"), QStringLiteral("/api/v1/netdisk/get_record_url"),
-        LS::Test::ScriptedReply::json(QByteArray(R"({"code":37,"msg":")") + kRoomRefusal + "\"}"));
-}
-
 constexpr int kWaitMs = 10000;
 constexpr quint32 kOtherUid = 20002;
 const QString kOtherPhone = QStringLiteral("13900000009");
@@ -366,7 +353,7 @@ private:
 void tst_CourseCards::initTestCase()
 {
     QVERIFY(m_room.start(RoomFixture::Push));
-    refuseClassroomEntry(m_room.service());
+    m_room.refuseClassroomEntry();
     qRegisterMetaType<QSharedPointer<CourseInfoObject>>();
     qRegisterMetaType<QSharedPointer<const CourseInfoObject>>(
         "QSharedPointer<const LS::CourseInfoObject>");
@@ -861,8 +848,9 @@ void tst_CourseCards::enterButtonEntersTheWholeCourse()
     QCOMPARE(fieldsOf(m_window->launcher()->lastRequested()), fieldsOf(info));
     QVERIFY(!card->upperMask()->isVisible());
     // The launcher's answer comes back on the main window, not on the card.
-    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(m_window).contains(QString::fromUtf8(kRoomRefusal)),
-                             kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        toastTexts(m_window).contains(QString::fromUtf8(LS::Test::RoomFixture::kRoomRefusal)),
+        kWaitMs);
     QVERIFY(toastTexts(&stage.viewport).isEmpty());
 }
 

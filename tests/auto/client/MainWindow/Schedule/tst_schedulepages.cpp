@@ -77,19 +77,6 @@ void registerCourseRoutes(LocalService &service, const std::shared_ptr<DemoState
 
 namespace {
 
-// The room service and the replay address refuse in this test, so that entering reports a
-// refusal instead of opening a classroom window.
-const char kRoomRefusal[] = "课堂暂未开放";
-void refuseClassroomEntry(LS::Test::LocalService *service)
-{
-    service->addRoute(QStringLiteral("POST"), QStringLiteral("/connectRoom"),
-                      LS::Test::ScriptedReply::json(
-                          QByteArray(R"({"code":-10,"success":0,"msg":")") + kRoomRefusal + "\"}"));
-    service->addRoute(
-        QStringLiteral("POST"), QStringLiteral("/api/v1/netdisk/get_record_url"),
-        LS::Test::ScriptedReply::json(QByteArray(R"({"code":37,"msg":")") + kRoomRefusal + "\"}"));
-}
-
 constexpr int kWaitMs = 10000;
 constexpr quint32 kOtherUid = 20002;
 
@@ -310,7 +297,7 @@ private:
 void tst_SchedulePages::initTestCase()
 {
     QVERIFY(m_room.start(RoomFixture::Push));
-    refuseClassroomEntry(m_room.service());
+    m_room.refuseClassroomEntry();
     qRegisterMetaType<CourseListBaseWidget::CourseListState>();
     qRegisterMetaType<QSharedPointer<CourseInfoObject>>();
     QFile css(QStringLiteral(":/skin.css"));
