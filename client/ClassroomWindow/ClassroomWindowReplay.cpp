@@ -280,6 +280,7 @@ void ClassroomWindow::OnReplaySeekNotify(uint result)
     m_replayFinished = false;
     // The library plays the room again up to the new position into an empty classroom.
     PeerViewManager::Destroy();
+    ProcessCameraViewRebuild();
     if (m_canvasView)
         m_canvasView->Rebuild();
     if (m_replayMask) {

@@ -6,7 +6,9 @@
 #include "ChatTestSupport.h"
 #include "RoomFixture.h"
 
+#include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
+#include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "ClassroomWindow/Canvas/MM/MMMaskLayer.h"
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/PublicChatView.h"
@@ -16,6 +18,7 @@
 #include "Common/CustomMsgBox.h"
 #include "Common/Sync/BaseCmd.h"
 #include "Common/Sync/SyncCmdJson.h"
+#include "Common/Sync/SyncKeySpace.h"
 #include "Common/ToastWidget.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
@@ -45,6 +48,8 @@ using LS::Test::RoomFixture;
 using Zontra::Test::Participant;
 
 namespace {
+
+constexpr qint32 kRecordedBoard = 20;
 
 QString ids(const char *key)
 {
@@ -176,9 +181,9 @@ private slots:
     void grabPanels();
 
 private:
-    // Scripts a short class in its own room (a student joins, says hello and is put on
-    // stage) and saves it as the served recording `name`; a padded recording runs on,
-    // silent, to `padToMs`.
+    // Scripts a short class in its own room (a student joins and says hello, the teacher
+    // opens a whiteboard and puts the student on stage) and saves it as the served recording
+    // `name`; a padded recording runs on, silent, to `padToMs`.
     bool makeRecording(const QString &name, int padToMs = 0);
     QString contentPath(const QString &name) const;
     QString urlOf(const QString &name) const;
@@ -202,6 +207,14 @@ bool tst_Replay::makeRecording(const QString &name, int padToMs)
         Participant student(room, Test::kDemoStudent.uid, Zontra::ROLE_STUDENT, "小明");
         pause();
         student.sendChat(0, chatJson(Test::kDemoStudent.uid, QStringLiteral("老师好")));
+        CWMetaSyncCmd board;
+        board.cw_id = kRecordedBoard;
+        board.cw_zorder = kRecordedBoard;
+        board.cw_type = int(CW_BOARD);
+        board.cw_name = QStringLiteral("白板二");
+        board.uid = Test::kDemoTeacher.uid;
+        teacher.kvSet(SyncKeySpace::CoursewareDescKey(kRecordedBoard),
+                      ConvertSyncCmdToJson(&board).toStdString());
         pause();
         teacher.stateOp(Zontra::STATE_OP_SET_USER_BITS, Test::kDemoStudent.uid,
                         Zontra::USER_STAGE | Zontra::USER_CHAT);
@@ -577,7 +590,8 @@ void tst_Replay::playToTheEnd()
     putRow(info.course_id, 1);
     ClassroomWindow *window = openReplay(info);
     QVERIFY(window);
-    // The recorded class reaches the seats as a live one would.
+    // The recorded class reaches the canvas and the seats as a live one would.
+    QTRY_VERIFY_WITH_TIMEOUT(window->GetCanvasView()->GetCWWidget(kRecordedBoard), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(window->GetCurrOnStageUsers().contains(Test::kDemoStudent.uid), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(maskOf(window)->GetState(), MMMaskLayer::Ended, 10000);
     // At the end Space has nothing to pause.
@@ -596,12 +610,19 @@ void tst_Replay::resumeAtSavedPosition()
     QVERIFY(playing(window));
     MMMaskLayer *mask = maskOf(window);
     QTRY_VERIFY_WITH_TIMEOUT(window->GetCurrOnStageUsers().contains(Test::kDemoStudent.uid), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->GetCanvasView()->GetCWWidget(kRecordedBoard), 5000);
+    QPointer<QObject> boardBefore = window->GetCanvasView()->GetCWWidget(kRecordedBoard);
     emit mask->signal_posChanged(125);
     QCOMPARE(mask->GetState(), MMMaskLayer::Loading);
     QVERIFY(!mask->IsControllable());
     QVERIFY(playing(window, 125));
-    // The classroom was emptied and played again up to the new position: one seat.
-    QTRY_COMPARE_WITH_TIMEOUT(window->GetCurrOnStageUsers().count(Test::kDemoStudent.uid), 1, 5000);
+    // The classroom was emptied and played again up to the new position, where the
+    // recorded class had ended: the student's seat is gone with it, and the whiteboard
+    // is a new window made from the replayed record.
+    m_room.settle();
+    QVERIFY(!window->GetCurrOnStageUsers().contains(Test::kDemoStudent.uid));
+    QVERIFY(boardBefore.isNull());
+    QVERIFY(window->GetCanvasView()->GetCWWidget(kRecordedBoard));
     QVERIFY(closeReplay());
     const int saved = rowsOnDisk().value(info.course_id);
     QVERIFY2(saved >= 125 && saved < 130, qPrintable(QString::number(saved)));
