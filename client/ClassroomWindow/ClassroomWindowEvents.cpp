@@ -43,6 +43,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMovie>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -722,7 +723,11 @@ void ClassroomWindow::PrepareRebuild()
     bridge->StopRotateStage();
     if (Zontra::IZoneFrame *zone = bridge->GetZoneFrameInterface())
         zone->leave_room();
+    // The fade lets other events run; one of them may close the window.
+    QPointer<ClassroomWindow> self(this);
     ShowRebuildMask();
+    if (!self)
+        return;
     if (m_canvasView)
         m_canvasView->PrepareRebuild();
 
