@@ -1,3 +1,4 @@
+#include "ContentConfigRoutes.h"
 #include "DemoRoutes.h"
 #include "DemoState.h"
 #include "FileStore.h"
@@ -112,6 +113,7 @@ int main(int argc, char *argv[])
         service.addContentRoot(QDir(dir).absolutePath());
     for (const QString &dir : LS::Test::demoContentRoots())
         service.addContentRoot(dir);
+    LS::Test::registerContentConfigRoutes(service);
     if (parser.isSet(updateOption))
         service.addStaticDir(QStringLiteral("/update/"),
                              QDir(parser.value(updateOption)).absolutePath());

@@ -1,9 +1,13 @@
+#include "ContentConfigRoutes.h"
+#include "DemoState.h"
 #include "LocalService.h"
 #include "LocalServiceThread.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -132,6 +136,7 @@ private slots:
     void recording();
     void staticFiles_data();
     void staticFiles();
+    void contentConfigFollowsPort();
     void requestBodies_data();
     void requestBodies();
     void continueBeforeBody();
@@ -448,6 +453,43 @@ void tst_LocalService::staticFiles()
     QVERIFY(!bodyOf(response).startsWith("secret"));
     if (status == 200)
         QCOMPARE(bodyOf(response), body);
+}
+
+void tst_LocalService::contentConfigFollowsPort()
+{
+    // The committed files, as the standalone service serves them on a port of its own.
+    for (const QString &root : demoContentRoots())
+        m_service->addContentRoot(root);
+    registerContentConfigRoutes(*m_service);
+    const QString base = m_service->baseUrl();
+    const auto get = [this](const QString &path) {
+        return fetch(*m_manager, "GET", QNetworkRequest(url(path)));
+    };
+
+    const Fetched upload = get(QStringLiteral("/cdn/client/base_domain/upload.json"));
+    QCOMPARE(upload.status, 200);
+    const QJsonObject config = QJsonDocument::fromJson(upload.body).object();
+    QVERIFY(config.value(QStringLiteral("in_use")).isString());
+    int environments = 0;
+    for (const QString &key : config.keys()) {
+        if (!config.value(key).isObject())
+            continue;
+        ++environments;
+        const QJsonObject env = config.value(key).toObject();
+        QCOMPARE(env.value(QStringLiteral("caproxy_url")).toString(), base + "ask_auth");
+        QCOMPARE(env.value(QStringLiteral("uploader_url")).toString(), base + "upload");
+        QCOMPARE(env.value(QStringLiteral("fileservice_url")).toString() + '/', base);
+    }
+    QVERIFY(environments > 0);
+
+    const Fetched domain = get(QStringLiteral("/cdn/client/base_domain/domain.json"));
+    QCOMPARE(domain.status, 200);
+    const QJsonObject hosts = QJsonDocument::fromJson(domain.body).object();
+    QVERIFY(!hosts.isEmpty());
+    for (const QString &key : hosts.keys())
+        QVERIFY2(hosts.value(key).toString().startsWith(base), qPrintable(key));
+
+    QCOMPARE(get(QStringLiteral("/cdn/client/base_domain/Debug/upload.json")).status, 404);
 }
 
 void tst_LocalService::requestBodies_data()
