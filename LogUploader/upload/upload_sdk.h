@@ -27,6 +27,8 @@ struct filemeta
     std::string detail;
 };
 
+// percent: 0 to 100 as parts are accepted; -1 once a file has failed several attempts
+// in a row (it stays queued and is tried again unless it is cancelled).
 typedef void (*upload_progress_callback)(const char *file, int percent, void *user);
 
 // The installation's token key: 64 hexadecimal characters (32 bytes). Without a

@@ -33,6 +33,10 @@ const char kDefaultTrackUrl[] = "http://track.filestore.invalid/track";
 const char kDefaultBackHost[] = "upload-back.filestore.invalid";
 const int kMaxFileSize = 0x1FFFFFFF;
 const int32_t kLongestPause = 9000;
+// After this many failed attempts in a row the caller hears of it once (a percentage of
+// -1); the record stays queued and keeps its pause, so a caller that wants to go on
+// waiting need not do anything.
+const int32_t kReportedFailures = 5;
 
 std::string fileMd5(const std::string &path)
 {
@@ -515,6 +519,11 @@ void uploader::upload_main_thread()
                 if (next->tick_threshold <= kLongestPause)
                     next->tick_threshold *= 2;
                 next->tick_count = 0;
+                if (++next->failed_attempts == kReportedFailures) {
+                    log_error("upload_file file=%s failed %d times in a row.\n", path.c_str(),
+                              kReportedFailures);
+                    report_progress(path, -1);
+                }
             } else {
                 report_progress(path, 100);
                 for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {

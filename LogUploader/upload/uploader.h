@@ -40,6 +40,8 @@ struct resume_record
     int32_t file_size = 0;
     // Modification time (ns) of the file when md5 was taken; -1 when unknown.
     int64_t file_mtime = -1;
+    // Attempts in a row that failed without an accepted chunk.
+    int32_t failed_attempts = 0;
 };
 
 class uploader

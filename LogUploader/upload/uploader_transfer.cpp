@@ -518,6 +518,7 @@ int uploader::upload_file(resume_record *record)
         headers.reset();
         record->tick_count = 20;
         record->tick_threshold = 20;
+        record->failed_attempts = 0;
 
         if (check_upload_params())
             return 1;

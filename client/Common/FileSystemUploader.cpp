@@ -131,6 +131,10 @@ bool FileSystemUploader::cancelUploadFile(const QString &localPath)
 
 void FileSystemUploader::OnFileUploadProgress(const char *file, int percent, void *)
 {
+    if (percent < 0) {
+        emit signal_fileUploadFailed(QString::fromUtf8(file));
+        return;
+    }
     emit signal_fileUploadProgress(QString::fromUtf8(file), percent);
 }
 

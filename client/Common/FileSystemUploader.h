@@ -28,6 +28,8 @@ public:
 
 signals:
     void signal_fileUploadProgress(QString file_path, int ration);
+    // The library failed to send the file several times in a row; it keeps it queued.
+    void signal_fileUploadFailed(QString file_path);
 
 private:
     FileSystemUploader() = default;

@@ -67,6 +67,8 @@ bool FileSystemUploadTableModel::connectUploader(FileSystemUploader *uploader)
         return uploader;
     // Progress comes from the upload library's thread; the connection queues it.
     m_progressSource = uploader;
+    connect(uploader, &FileSystemUploader::signal_fileUploadFailed, this,
+            &FileSystemUploadTableModel::onUploadFailed);
     return connect(uploader, &FileSystemUploader::signal_fileUploadProgress, this,
                    &FileSystemUploadTableModel::updateProgressByLocalPath);
 }
@@ -231,6 +233,25 @@ void FileSystemUploadTableModel::updateProgressByLocalPath(QString filePath, int
         });
     if (found != m_items.end())
         setItemProgress(*found, ratio);
+}
+
+void FileSystemUploadTableModel::onUploadFailed(QString filePath)
+{
+    const auto found =
+        std::find_if(m_items.begin(), m_items.end(), [&filePath](const UploadFileInfoItem *i) {
+            return i->isValid() && !i->isDone() && i->getLocalPath() == filePath;
+        });
+    if (found == m_items.end())
+        return;
+    // The library would go on trying in the background, unseen: stop it, so that the
+    // row's retry is the one way on.
+    FileSystemUploader *uploader = FileSystemUploader::getInstance();
+    if (uploader && uploader->cancelUploadFile(filePath))
+        qCritical().noquote() << "cancel upload failed :" << filePath;
+    qInfo().noquote() << "upload failed item netPath:" + (*found)->getCloudPath() + ",localPath" +
+                             filePath;
+    (*found)->setErrAndValid(UploadFileInfoItem::PreCheckFailed);
+    notifyRows(ColumnState, ColumnButton);
 }
 
 void FileSystemUploadTableModel::setItemProgress(UploadFileInfoItem *item, int ratio)

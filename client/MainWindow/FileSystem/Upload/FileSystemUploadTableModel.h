@@ -64,6 +64,8 @@ signals:
 
 protected slots:
     void updateProgressByLocalPath(QString filePath, int ratio);
+    // The uploader gave up on a file for now: the row offers to try again.
+    void onUploadFailed(QString filePath);
     // A pre-check answer, for the item that request was sent for.
     void onUploadFileReply(LS::FileSystemHttpHelper *request,
                            QSharedPointer<LS::FSUploadFileResponse> resp);

@@ -1,6 +1,7 @@
 #include "FileStore.h"
 #include "LocalService.h"
 #include "LocalServiceThread.h"
+#include "RefusedPort.h"
 #include "UploadTestSupport.h"
 #include "upload_sdk.h"
 
@@ -52,6 +53,7 @@ private slots:
     void resolverFallbackIsBounded();
     void httpsFallbackStaysEncrypted();
     void stuckRangeBacksOff();
+    void unreachableStoreIsReported();
     void randomFaults();
     void resumeAfterKill();
 
@@ -426,6 +428,27 @@ void tst_UploadTransfer::stuckRangeBacksOff()
     QTest::qWait(3000);
     QCOMPARE(requests(QStringLiteral("/upload")).size(), sent);
     QVERIFY(!finished(file));
+}
+
+void tst_UploadTransfer::unreachableStoreIsReported()
+{
+    // Nothing listens where the configuration points: every attempt fails at once.
+    LS::Test::RefusedPort closed;
+    QVERIFY(closed.port() != 0);
+    QVERIFY(startLibrary(
+        FileStore::uploadJson(QStringLiteral("http://127.0.0.1:%1/").arg(closed.port()))));
+    const QString file = queue(QStringLiteral("unsent.bin"), pattern(5000, 41));
+    QVERIFY(!file.isEmpty());
+    // Five attempts with pauses of 2, 4, 8 and 16 s between them, then one report.
+    QTRY_VERIFY_WITH_TIMEOUT(!progressOf(file).isEmpty(), 60000);
+    QCOMPARE(progressOf(file), QList<int>{-1});
+    const QByteArray errors = readFile(m_dir->filePath(QStringLiteral("upload_error.log")));
+    QCOMPARE(errors.count("unsent.bin,ret=-1 ."), 5);
+    // The upload stays queued for a caller that waits on.
+    QCOMPARE(query(m_dir->filePath(QStringLiteral("upload.db")),
+                   QStringLiteral("SELECT file_path FROM upload_resume;"))
+                 .size(),
+             1);
 }
 
 void tst_UploadTransfer::randomFaults()

@@ -14,6 +14,7 @@
 #include "DemoState.h"
 #include "FileStore.h"
 #include "LocalService.h"
+#include "RefusedPort.h"
 #include "RoomFixture.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,6 +76,7 @@ private slots:
     void preCheckAnswers();
     void lateAnswers();
     void refusedStart();
+    void unreachableStore();
 
 private:
     // A file of that size; sparse when `fill` is false.
@@ -461,6 +464,57 @@ void tst_UploadList::refusedStart()
     // Retrying finds the file gone.
     model()->retry(0);
     QCOMPARE(model()->item(0)->getError(), UploadFileInfoItem::ReadError);
+}
+
+void tst_UploadList::unreachableStore()
+{
+    // Nothing listens where the upload configuration points: the row ends with a retry
+    // instead of waiting for ever, and the retry uploads once the store is back.
+    LS::Test::RefusedPort closed;
+    QVERIFY(closed.port() != 0);
+    QFile config(m_room.resourcesDir() + QStringLiteral("/upload.json"));
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    const QByteArray reachable = config.readAll();
+    config.close();
+    const auto restore = qScopeGuard([&config, &reachable] {
+        if (config.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            config.write(reachable);
+        config.close();
+        FileSystemUploader::Destroy();
+    });
+    const QByteArray unreachable = FileStore::uploadJson(
+        QStringLiteral("http://127.0.0.1:%1/").arg(closed.port()), QStringLiteral("test"));
+    QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(config.write(unreachable), unreachable.size());
+    config.close();
+    FileSystemUploader::Destroy();
+    QVERIFY(FileSystemUploader::getInstance());
+
+    m_room.service()->addRoute(QStringLiteral("POST"), kPreCheck,
+                               ScriptedReply::json(R"({"code":1,"msg":"upload"})"));
+    QSignalSpy allDone(model(), &FileSystemUploadTableModel::allTaskFinished);
+    model()->pushFront(QStringLiteral("/"), makeFile(QStringLiteral("unsent.pdf"), 4096, true));
+    QCOMPARE(model()->rowCount(), 1);
+    QCOMPARE(stateText(model(), 0), QString::fromUtf8("等待上传"));
+    QTRY_COMPARE_WITH_TIMEOUT(optionOf(model(), 0), int(FileSystemUploadTableModel::Retry), 60000);
+    QCOMPARE(stateText(model(), 0), QString::fromUtf8("网络错误，请重试"));
+    QVERIFY(!model()->item(0)->isDone());
+    QCOMPARE(allDone.count(), 0);
+
+    // The library holds the file no more: started on a reachable store it sends nothing.
+    QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(config.write(reachable), reachable.size());
+    config.close();
+    FileSystemUploader::Destroy();
+    QVERIFY(FileSystemUploader::getInstance());
+    const int credentials = m_room.fileStore()->requestCount(FileStore::Credential);
+    QTest::qWait(1000);
+    QCOMPARE(m_room.fileStore()->requestCount(FileStore::Credential), credentials);
+
+    model()->retry(0);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->isDone(), kWaitMs);
+    QVERIFY(model()->item(0)->isValid());
+    QCOMPARE(m_room.fileStore()->requestCount(FileStore::Credential), credentials + 1);
 }
 
 QTEST_MAIN(tst_UploadList)
