@@ -402,8 +402,14 @@ void ClassroomWindow::OnKVSyncNotify(const QMap<uint, QByteArray> &kv_data)
         if (h5Trigger)
             m_canvasView->HandlePPTH5TriggerCmd(h5Trigger);
     }
-    if (m_rebuildMask)
-        QTimer::singleShot(kMaskHideDelayMs, this, &ClassroomWindow::HideRebuildMask);
+    if (m_rebuildMask) {
+        // A connection lost again before the mask lifts keeps it for the new rebuild.
+        const int rebuild = m_rebuildCount;
+        QTimer::singleShot(kMaskHideDelayMs, this, [this, rebuild] {
+            if (rebuild == m_rebuildCount)
+                HideRebuildMask();
+        });
+    }
     if (m_canvasView)
         m_canvasView->activateCurrentBoardView();
     BoardEventHandler::setSynchronizationFinished(true);

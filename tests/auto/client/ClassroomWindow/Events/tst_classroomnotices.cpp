@@ -84,6 +84,7 @@ private slots:
     void retryDelays();
     void rebuild();
     void rebuildRefused();
+    void rebuildAgainBeforeMaskLifts();
 
 private:
     void save(QWidget *widget, const QString &name);
@@ -425,6 +426,34 @@ void tst_ClassroomNotices::rebuildRefused()
     save(m_window, QStringLiteral("classroom-rebuild-refused"));
     QVERIFY(confirmBox(m_window));
     QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), 5000);
+}
+
+// A connection lost again in the second between the snapshot and the mask lifting keeps
+// the mask up through the new rebuild; its own snapshot lifts it.
+void tst_ClassroomNotices::rebuildAgainBeforeMaskLifts()
+{
+    m_window = openLiveWindow();
+    QVERIFY(m_room.enter(9));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QPointer<CameraView> oldStrip = m_window->findChild<CameraView *>();
+    scriptRoomAnswers({ScriptedReply::json(kRoomAnswer)});
+    QVERIFY(Zontra::Test::fireRoomEvent(
+        [](Zontra::IWBZoneEvent &sink) { sink.on_disconnect_notify(); }));
+    // Re-entered and restored, the mask about to lift.
+    QTRY_VERIFY_WITH_TIMEOUT(oldStrip.isNull() && m_window->GetCanvasView()->GetCWWidget(1), 5000);
+    QVERIFY(m_window->rebuildMask());
+
+    ScriptedReply down;
+    down.dropConnection = true;
+    scriptRoomAnswers({down, down, ScriptedReply::json(kRoomAnswer)});
+    QVERIFY(Zontra::Test::fireRoomEvent(
+        [](Zontra::IWBZoneEvent &sink) { sink.on_disconnect_notify(); }));
+    // Still asking the room service three seconds on: the mask stays.
+    QTRY_COMPARE_WITH_TIMEOUT(roomRequestTimes().size(), 3, 10000);
+    QVERIFY(m_window->rebuildMask());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 8000);
+    QVERIFY(m_window->GetCanvasView()->GetCWWidget(1));
 }
 
 int main(int argc, char **argv)
