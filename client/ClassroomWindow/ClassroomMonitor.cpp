@@ -53,9 +53,11 @@ void ClassroomMonitor::startClassOverMonitor()
     qint64 end = course.course_time + course.duration;
     if (course.class_type != 1)
         end += kOvertimeSecs;
-    if (end < calibratedNow())
+    // One reading: a second passing between two would show a negative countdown.
+    const qint64 now = calibratedNow();
+    if (end < now)
         return;
-    const qint64 wait = end - kNoticeSecs - calibratedNow();
+    const qint64 wait = end - kNoticeSecs - now;
     if (wait <= 0) {
         m_timer->stop();
         emit showClassOverNotification(int(wait + kNoticeSecs));

@@ -279,6 +279,13 @@ void tst_ClassroomNotices::monitor()
     QFETCH(int, remaining);
     m_window = openLiveWindow(endingIn(secondsToEnd, classType));
     QVERIFY(m_room.enter(9));
+    // The monitor reads whole seconds, and entering may take seconds on a loaded machine:
+    // the course's times are set again just after the clock has ticked, so the monitor
+    // starts in the same second they were taken in.
+    const qint64 entered = now();
+    while (now() == entered)
+        QTest::qWait(5);
+    m_window->UpdateCourseInfo(endingIn(secondsToEnd, classType));
     ClassroomMonitor monitor(m_window);
     QSignalSpy shown(&monitor, &ClassroomMonitor::showClassOverNotification);
     QElapsedTimer waited;
