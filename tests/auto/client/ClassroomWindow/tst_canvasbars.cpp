@@ -74,24 +74,7 @@ QString pictureOf(BoxView *box, const QString &name)
     return item ? item->property("source").toUrl().fileName() : QString();
 }
 
-// True when every character is drawn from a real glyph, fallbacks included.
-bool drawnWithRealGlyphs(const QFont &font, const QString &text)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.isEmpty())
-        return false;
-    for (const QGlyphRun &run : runs) {
-        for (quint32 glyph : run.glyphIndexes()) {
-            if (glyph == 0)
-                return false;
-        }
-    }
-    return true;
-}
+using LS::Test::drawnWithRealGlyphs;
 
 void save(const QImage &image, const QString &name)
 {

@@ -16,25 +16,7 @@ using namespace LS;
 
 namespace {
 
-// True when every character of `text` is drawn from a real glyph of the font the
-// widget ends up using, fallbacks included; glyph 0 is the empty "missing" box.
-bool drawnWithRealGlyphs(const QWidget *widget, const QString &text)
-{
-    QTextLayout layout(text, widget->font());
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.isEmpty())
-        return false;
-    for (const QGlyphRun &run : runs) {
-        for (quint32 glyph : run.glyphIndexes()) {
-            if (glyph == 0)
-                return false;
-        }
-    }
-    return true;
-}
+using LS::Test::drawnWithRealGlyphs;
 
 // Pixels in `area` that are clearly darker than the light background around text.
 int darkPixels(const QImage &image, const QRect &area, int below = 160)

@@ -2,6 +2,7 @@
 // and fonts: the window with the settings panel open, the options menu, the nick-name
 // dialog, the name prompt and the about box. The pictures land in widget-grabs/.
 
+#include "../Common/SkinTestSupport.h"
 #include "MainWindow/AboutDlg.h"
 #include "MainWindow/MainWindow.h"
 #include "MainWindow/NavMenuWidget.h"
@@ -40,25 +41,7 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-// True when every character is drawn from a real glyph of the font the widget
-// ends up with, fallbacks included; glyph 0 is the empty "missing" box.
-bool drawnWithRealGlyphs(const QWidget *widget, const QString &text)
-{
-    QTextLayout layout(text, widget->font());
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.isEmpty())
-        return false;
-    for (const QGlyphRun &run : runs) {
-        for (quint32 glyph : run.glyphIndexes()) {
-            if (glyph == 0)
-                return false;
-        }
-    }
-    return true;
-}
+using LS::Test::drawnWithRealGlyphs;
 
 // The label shows all of its text, inside `frame`.
 bool shownWhole(const QLabel *label, const QWidget *frame)

@@ -2,6 +2,7 @@
 // and fonts: a page of live tiles with Chinese names, the subject chooser and its list,
 // the page selector, and the empty state. The pictures land in widget-grabs/.
 
+#include "../Common/SkinTestSupport.h"
 #include "SupervisionWindow/SupervisionListDelegate.h"
 #include "SupervisionWindow/SupervisionListModel.h"
 #include "SupervisionWindow/SupervisionListView.h"
@@ -39,25 +40,7 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-// True when every character is drawn from a real glyph of the font, fallbacks included;
-// glyph 0 is the empty "missing" box.
-bool drawnWithRealGlyphs(const QFont &font, const QString &text)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.isEmpty())
-        return false;
-    for (const QGlyphRun &run : runs) {
-        for (quint32 glyph : run.glyphIndexes()) {
-            if (glyph == 0)
-                return false;
-        }
-    }
-    return true;
-}
+using LS::Test::drawnWithRealGlyphs;
 
 int pixelsWhere(const QImage &image, const QRect &area, const std::function<bool(QColor)> &match)
 {

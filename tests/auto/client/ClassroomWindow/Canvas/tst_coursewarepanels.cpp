@@ -29,22 +29,7 @@ QString textOf(const QWidget *parent, const char *name)
     return child<QLabel>(parent, name)->text();
 }
 
-// Every character is drawn from a real glyph of the font in use, fallbacks included.
-bool drawnWithRealGlyphs(const QWidget *widget, const QString &text)
-{
-    QTextLayout layout(text, widget->font());
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    for (const QGlyphRun &run : runs) {
-        for (quint32 glyph : run.glyphIndexes()) {
-            if (glyph == 0)
-                return false;
-        }
-    }
-    return !runs.isEmpty();
-}
+using LS::Test::drawnWithRealGlyphs;
 
 // Shows the widget in a window of the given size and saves what it draws.
 QImage grabbed(QWidget *widget, const QSize &size, const QString &name)

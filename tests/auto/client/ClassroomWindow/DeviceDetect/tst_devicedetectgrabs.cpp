@@ -4,6 +4,7 @@
 // stand-in's frames, the navigation mark following the answers, and the popup with a test
 // running. The pictures land in widget-grabs/.
 
+#include "../../Common/SkinTestSupport.h"
 #include "ClassroomWindow/DeviceDetect/CameraSelectionWidget.h"
 #include "ClassroomWindow/DeviceDetect/DeviceDetectCameraWidget.h"
 #include "ClassroomWindow/DeviceDetect/DeviceDetectMicWidget.h"
@@ -44,25 +45,7 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-// True when every character is drawn from a real glyph of the widget's font, fallbacks
-// included; glyph 0 is the empty "missing" box.
-bool drawnWithRealGlyphs(const QWidget *widget, const QString &text)
-{
-    QTextLayout layout(text, widget->font());
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.isEmpty())
-        return false;
-    for (const QGlyphRun &run : runs) {
-        for (quint32 glyph : run.glyphIndexes()) {
-            if (glyph == 0)
-                return false;
-        }
-    }
-    return true;
-}
+using LS::Test::drawnWithRealGlyphs;
 
 QRect areaIn(const QWidget *widget, const QWidget *frame)
 {

@@ -3,6 +3,7 @@
 // dragging a file into a folder, drops, failed listings, the failure pop-up, and
 // pictures of the page and the upload list in widget-grabs/.
 
+#include "../../Common/SkinTestSupport.h"
 #include "MainWindow/ContentWidget.h"
 #include "MainWindow/FileSystem/FileItem.h"
 #include "MainWindow/FileSystem/FileSystemMovie.h"
@@ -104,23 +105,7 @@ QByteArray listing(const QString &dir, const QList<Entry> &entries, bool isPubli
         .toJson(QJsonDocument::Compact);
 }
 
-bool drawnWithRealGlyphs(const QWidget *widget, const QString &text)
-{
-    QTextLayout layout(text, widget->font());
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.isEmpty())
-        return false;
-    for (const QGlyphRun &run : runs) {
-        for (quint32 glyph : run.glyphIndexes()) {
-            if (glyph == 0)
-                return false;
-        }
-    }
-    return true;
-}
+using LS::Test::drawnWithRealGlyphs;
 
 // The widget shows all of its text and lies inside `frame`.
 bool shownWhole(const QWidget *widget, const QWidget *frame)

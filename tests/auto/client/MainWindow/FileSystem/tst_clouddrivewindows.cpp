@@ -3,6 +3,7 @@
 // the transcoding-failure notice and the course mate chooser, with pictures of the
 // last two in widget-grabs/.
 
+#include "../../Common/SkinTestSupport.h"
 #include "MainWindow/FileSystem/FileItem.h"
 #include "MainWindow/FileSystem/FileSystemTableModel.h"
 #include "MainWindow/FileSystem/FileSystemTableView.h"
@@ -113,23 +114,7 @@ QByteArray listing(const QString &dir, const QList<Entry> &entries)
                     {"files", files}});
 }
 
-bool drawnWithRealGlyphs(const QLabel *label)
-{
-    QTextLayout layout(label->text(), label->font());
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.isEmpty())
-        return false;
-    for (const QGlyphRun &run : runs) {
-        for (quint32 glyph : run.glyphIndexes()) {
-            if (glyph == 0)
-                return false;
-        }
-    }
-    return true;
-}
+using LS::Test::drawnWithRealGlyphs;
 
 // Every label inside the frame shows its whole text with real glyphs.
 void checkLabels(const QWidget *frame)
@@ -141,7 +126,7 @@ void checkLabels(const QWidget *frame)
         const QRect area(label->mapTo(frame, QPoint(0, 0)), label->size());
         QVERIFY2(frame->rect().contains(area), qPrintable(label->text()));
         QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
-        QVERIFY2(drawnWithRealGlyphs(label), qPrintable(label->text()));
+        QVERIFY2(drawnWithRealGlyphs(label, label->text()), qPrintable(label->text()));
     }
 }
 

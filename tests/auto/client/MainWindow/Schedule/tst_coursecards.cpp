@@ -5,6 +5,7 @@
 // keyword filter, and the paged trees of the history and its search. Runs under X;
 // two pictures land in widget-grabs/.
 
+#include "../../Common/SkinTestSupport.h"
 #include "MainWindow/MainWindow.h"
 #include "MainWindow/Schedule/CourseInfoBoxBottom.h"
 #include "MainWindow/Schedule/CourseInfoBoxFactory.h"
@@ -212,25 +213,7 @@ void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// True when every character is drawn from a real glyph of the label's font,
-// fallbacks included; glyph 0 is the empty "missing" box.
-bool drawnWithRealGlyphs(const QWidget *widget, const QString &shown)
-{
-    QTextLayout layout(shown, widget->font());
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.isEmpty())
-        return false;
-    for (const QGlyphRun &run : runs) {
-        for (quint32 glyph : run.glyphIndexes()) {
-            if (glyph == 0)
-                return false;
-        }
-    }
-    return true;
-}
+using LS::Test::drawnWithRealGlyphs;
 
 // The label shows all of its text, inside `frame`.
 bool shownWhole(const QLabel *label, const QWidget *frame)

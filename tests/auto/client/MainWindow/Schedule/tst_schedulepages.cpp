@@ -4,6 +4,7 @@
 // resumed login, a class that ends, the network coming back), and the upcoming-course
 // pop-up. Runs under X; the pages and the pop-up are grabbed into widget-grabs/.
 
+#include "../../Common/SkinTestSupport.h"
 #include "MainWindow/ContentWidget.h"
 #include "MainWindow/MainWindow.h"
 #include "MainWindow/NavType.h"
@@ -202,25 +203,7 @@ void pressEnter(QWidget *target)
     QTest::keyClick(target, Qt::Key_Return);
 }
 
-// True when every character is drawn from a real glyph of the widget's font,
-// fallbacks included; glyph 0 is the empty "missing" box.
-bool drawnWithRealGlyphs(const QWidget *widget, const QString &shown)
-{
-    QTextLayout layout(shown, widget->font());
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.isEmpty())
-        return false;
-    for (const QGlyphRun &run : runs) {
-        for (quint32 glyph : run.glyphIndexes()) {
-            if (glyph == 0)
-                return false;
-        }
-    }
-    return true;
-}
+using LS::Test::drawnWithRealGlyphs;
 
 // The widget lies inside `frame` and its text fits in it.
 bool shownWhole(const QWidget *widget, const QString &shown, const QWidget *frame, int inset = 0)
