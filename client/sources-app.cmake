@@ -1,10 +1,10 @@
 # The application object and its style, shared by the program and its tests.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CustomQApplication.cpp ${CMAKE_CURRENT_LIST_DIR}/CustomQApplication.h
     ${CMAKE_CURRENT_LIST_DIR}/CustomProxyStyle.cpp ${CMAKE_CURRENT_LIST_DIR}/CustomProxyStyle.h)
-target_link_libraries(ls_client PUBLIC Qt5::Qml Qt5::QuickWidgets)
-target_sources(ls_client PRIVATE
+target_link_libraries(ls_client_objects PUBLIC Qt5::Qml Qt5::QuickWidgets)
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DeviceAuthorityChecker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeviceAuthorityChecker.h)
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DiskSpaceManager.cpp ${CMAKE_CURRENT_LIST_DIR}/DiskSpaceManager.h)

@@ -62,7 +62,7 @@ function(add_ls_test name)
     add_executable(${name} ${ARG_SOURCES})
     ls_apply_common(${name})
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
-    set_target_properties(${name} PROPERTIES BUILD_RPATH "${LS_FRAMEWORKS_DIR}")
+    set_target_properties(${name} PROPERTIES BUILD_RPATH "${LS_FRAMEWORKS_DIR};${LS_TEST_LIBRARY_DIR}")
     add_test(NAME ${name}
         COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-env.sh ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
     if(NOT ARG_TIMEOUT)

@@ -71,6 +71,8 @@ set(LS_BUNDLE_DIR "${CMAKE_BINARY_DIR}/Veltro")
 set(LS_PROGRAM_DIR "${LS_BUNDLE_DIR}/Contents/MacOS")
 set(LS_RESOURCES_DIR "${LS_BUNDLE_DIR}/Contents/Resources")
 set(LS_FRAMEWORKS_DIR "${LS_BUNDLE_DIR}/Contents/Frameworks")
+# The shared client library the tests link lives outside the bundle.
+set(LS_TEST_LIBRARY_DIR "${CMAKE_BINARY_DIR}/lib")
 file(MAKE_DIRECTORY "${LS_PROGRAM_DIR}" "${LS_RESOURCES_DIR}" "${LS_FRAMEWORKS_DIR}")
 set(LS_CLIENT_VERSION "2.0.2.20")
 ls_write_if_changed("${LS_RESOURCES_DIR}/version" "${LS_CLIENT_VERSION}")

@@ -1,7 +1,7 @@
 # The classroom chat: the message list (registered with the QML engine at start-up), the
 # word filter with its loader thread, the input box, the tool row and emotion picker, the
 # panel, and the unread badges with the chat buttons that carry them.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ChatDisplayView.cpp ${CMAKE_CURRENT_LIST_DIR}/ChatDisplayView.h
     ${CMAKE_CURRENT_LIST_DIR}/SensityWordTree.cpp ${CMAKE_CURRENT_LIST_DIR}/SensityWordTree.h
     ${CMAKE_CURRENT_LIST_DIR}/SensityWordUtility.cpp ${CMAKE_CURRENT_LIST_DIR}/SensityWordUtility.h

@@ -1,6 +1,6 @@
 # The hidden extras: the credits window and the jump game, with their pictures, the jump
 # sound (a Qt resource) and the two background tunes in the bundle's Resources/Assets/Sound/.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/OurVeltro.cpp ${CMAKE_CURRENT_LIST_DIR}/OurVeltro.h
     ${CMAKE_CURRENT_LIST_DIR}/SuperSwineMan.cpp ${CMAKE_CURRENT_LIST_DIR}/SuperSwineMan.h
     ${CMAKE_CURRENT_LIST_DIR}/SuperSwineManResult.cpp
@@ -51,5 +51,5 @@ ls_make_tune(${_ls_sound_dir}/background.mp3 STEP_MS 180 BASE 523.25
 # The credits' music: slow and gentle.
 ls_make_tune(${_ls_sound_dir}/background2.mp3 STEP_MS 450 BASE 392
     NOTES 0 4 7 12 11 7 4 2 0 5 9 12 11 9 7 r 4 7 12 16 14 12 11 9 7 5 4 2 0 r 0 r)
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${_ls_sound_dir}/background.mp3 ${_ls_sound_dir}/background2.mp3)

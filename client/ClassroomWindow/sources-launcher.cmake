@@ -1,3 +1,3 @@
 # Entering classes and replays.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ClassroomLauncher.cpp ${CMAKE_CURRENT_LIST_DIR}/ClassroomLauncher.h)

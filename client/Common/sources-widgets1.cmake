@@ -1,5 +1,5 @@
 # Frameless dialogs, message boxes, toasts, and the small input and label widgets.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/MovableFramelessDlg.cpp ${CMAKE_CURRENT_LIST_DIR}/MovableFramelessDlg.h
     ${CMAKE_CURRENT_LIST_DIR}/ShadowDlg.cpp ${CMAKE_CURRENT_LIST_DIR}/ShadowDlg.h
     ${CMAKE_CURRENT_LIST_DIR}/MaskLayerFrame.cpp ${CMAKE_CURRENT_LIST_DIR}/MaskLayerFrame.h

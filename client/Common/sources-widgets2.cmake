@@ -1,5 +1,5 @@
 # Floating-window geometry, round images and image scaling, flow layout and row dragging.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PointerPos.h
     ${CMAKE_CURRENT_LIST_DIR}/MoveableWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/MoveableWidget.h
     ${CMAKE_CURRENT_LIST_DIR}/ScaleHelper.cpp ${CMAKE_CURRENT_LIST_DIR}/ScaleHelper.h

@@ -1,5 +1,5 @@
 # Video frame display, Qt Quick hosting and Lottie playback.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/VideoFrameBuffer.cpp ${CMAKE_CURRENT_LIST_DIR}/VideoFrameBuffer.h
     ${CMAKE_CURRENT_LIST_DIR}/VideoDisplayWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/VideoDisplayWidget.h
     ${CMAKE_CURRENT_LIST_DIR}/VideoDisplayOpenGLWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/VideoDisplayOpenGLWidget.h
@@ -13,7 +13,7 @@ target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/BatchRenderer.cpp ${CMAKE_CURRENT_LIST_DIR}/BatchRenderer.h
     ${CMAKE_CURRENT_LIST_DIR}/LottieView.cpp ${CMAKE_CURRENT_LIST_DIR}/LottieView.h
     ${CMAKE_CURRENT_LIST_DIR}/SimpleLottieView.cpp ${CMAKE_CURRENT_LIST_DIR}/SimpleLottieView.h)
-target_link_libraries(ls_client PUBLIC
+target_link_libraries(ls_client_objects PUBLIC
     PkgConfig::RLOTTIE ls::yuv Qt5::OpenGL Qt5::Quick Qt5::QuickWidgets Qt5::Qml)
 # The animations the client's views play: loading mark, praise effect, playing indicator.
 target_sources(ls_client_rc PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Lottie/lottieanimations.qrc)

@@ -1,6 +1,6 @@
 # The HTTP engine, the network manager, the JSON record converters and the error texts.
 set(_http ${CMAKE_CURRENT_LIST_DIR}/Global)
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${_http}/GlobalHttpTaskHolder.cpp ${_http}/GlobalHttpTaskHolder.h
     ${_http}/GlobalNetworkManager.cpp ${_http}/GlobalNetworkManager.h
     ${_http}/HttpErrorCode.cpp ${_http}/HttpErrorCode.h
@@ -15,5 +15,5 @@ target_sources(ls_client PRIVATE
     ${_http}/HttpThread.cpp ${_http}/HttpThread.h
     ${_http}/HttpUtil.cpp ${_http}/HttpUtil.h
     ${_http}/JSONValueConverter.h)
-target_link_libraries(ls_client PUBLIC PkgConfig::CURL ZLIB::ZLIB)
+target_link_libraries(ls_client_objects PUBLIC PkgConfig::CURL ZLIB::ZLIB)
 unset(_http)

@@ -1,6 +1,6 @@
 # The login records, the remembered login and the per-machine settings store.
 set(_login ${CMAKE_CURRENT_LIST_DIR})
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${_login}/../GlobalConfig.cpp ${_login}/../GlobalConfig.h
     ${_login}/LoginData.cpp ${_login}/LoginData.h
     ${_login}/LoginResponse.h
@@ -11,5 +11,5 @@ target_sources(ls_client PRIVATE
 set_source_files_properties(${_login}/LoginData.cpp ${_login}/LoginVerifyData.cpp
     PROPERTIES COMPILE_DEFINITIONS LS_CLIENT_VERSION="${LS_CLIENT_VERSION}")
 # The remembered password lives in the system keychain.
-target_link_libraries(ls_client PUBLIC qt5keychain)
+target_link_libraries(ls_client_objects PUBLIC qt5keychain)
 unset(_login)

@@ -1,5 +1,5 @@
 # The login windows, the code page, the update check and the windows' pictures.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AutoLoginWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/AutoLoginWindow.h
     ${CMAKE_CURRENT_LIST_DIR}/LoginVerifyWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/LoginVerifyWidget.h
     ${CMAKE_CURRENT_LIST_DIR}/LoginWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/LoginWindow.h

@@ -1,5 +1,5 @@
 # The login pages and their edits and tabs.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/LoginBodyWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/LoginBodyWidget.h
     ${CMAKE_CURRENT_LIST_DIR}/LoginEdit.cpp ${CMAKE_CURRENT_LIST_DIR}/LoginEdit.h
     ${CMAKE_CURRENT_LIST_DIR}/LoginEditWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/LoginEditWidget.h

@@ -1,6 +1,6 @@
 # The main window, its content pages, navigation bar and menus, the about dialog
 # and the user settings.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AboutDlg.cpp ${CMAKE_CURRENT_LIST_DIR}/AboutDlg.h
     ${CMAKE_CURRENT_LIST_DIR}/ChangeModeWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/ChangeModeWidget.h
     ${CMAKE_CURRENT_LIST_DIR}/ContentWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/ContentWidget.h

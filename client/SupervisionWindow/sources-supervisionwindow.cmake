@@ -1,6 +1,6 @@
 # The supervision window: live tiles fed by the peeker, the page selector and the
 # subject chooser.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SupervisionWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/SupervisionWindow.h
     ${CMAKE_CURRENT_LIST_DIR}/SupervisionPageSelector.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SupervisionPageSelector.h

@@ -1,7 +1,7 @@
 # The whiteboard engine: settings and encodings, the board item tree and its layers,
 # the scene, the views and their registry with the routing of graph events, strokes and
 # their live canvas, the indicators and pen events.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Singleton.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardGlobal.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardGlobal.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardGlobalData.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardGlobalData.h

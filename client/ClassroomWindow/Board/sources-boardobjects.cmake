@@ -19,10 +19,10 @@ set(_ls_board_objects
     Object/Dynamic/Media/Engine/BoardPlayerCapture)
 foreach(_ls_unit IN LISTS _ls_board_objects)
     if(_ls_unit MATCHES "\\.h$")
-        target_sources(ls_client PRIVATE ${CMAKE_CURRENT_LIST_DIR}/${_ls_unit})
+        target_sources(ls_client_objects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/${_ls_unit})
     else()
-        target_sources(ls_client PRIVATE ${CMAKE_CURRENT_LIST_DIR}/${_ls_unit}.cpp
+        target_sources(ls_client_objects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/${_ls_unit}.cpp
             ${CMAKE_CURRENT_LIST_DIR}/${_ls_unit}.h)
     endif()
 endforeach()
-target_link_libraries(ls_client PUBLIC Qt5::Svg Qt5::Xml)
+target_link_libraries(ls_client_objects PUBLIC Qt5::Svg Qt5::Xml)

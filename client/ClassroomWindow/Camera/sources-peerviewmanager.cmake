@@ -1,6 +1,6 @@
 # The seats: seat views with their marks, popup and praise, the seat manager and its video
 # routing, and the seats' motions and canvas grid.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CustomRoundedProgressBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CustomRoundedProgressBar.h
     ${CMAKE_CURRENT_LIST_DIR}/PeerFunctionView.cpp ${CMAKE_CURRENT_LIST_DIR}/PeerFunctionView.h

@@ -1,5 +1,5 @@
 # The classroom canvas and the frame that hosts it.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CanvasView.cpp ${CMAKE_CURRENT_LIST_DIR}/CanvasView.h
     ${CMAKE_CURRENT_LIST_DIR}/CanvasViewClassroom.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CanvasViewSeats.cpp

@@ -1,5 +1,5 @@
 # The extension sources of web courseware and the identity put into their addresses.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CoursewareHostConfig.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CoursewareHostConfig.h
     ${CMAKE_CURRENT_LIST_DIR}/CoursewareSourceInfo.cpp

@@ -1,5 +1,5 @@
 # The courseware picker the classroom opens from its tab bar, with its source tabs.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CoursewareSourceWidget.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CoursewareSourceWidget.h
     ${CMAKE_CURRENT_LIST_DIR}/CoursewareSourceTabBar.cpp

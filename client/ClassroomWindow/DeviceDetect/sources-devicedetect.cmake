@@ -1,7 +1,7 @@
 # The device-detection page of the main window with its microphone, speaker and camera
 # cards, and the classroom's device popup; their pictures and the speaker test's sound.
 set(_ls_dev ${CMAKE_CURRENT_LIST_DIR})
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${_ls_dev}/DeviceAccess.cpp ${_ls_dev}/DeviceAccess.h
     ${_ls_dev}/DeviceDetectBase.cpp ${_ls_dev}/DeviceDetectBase.h
     ${_ls_dev}/DeviceDetectSelectableWidget.cpp ${_ls_dev}/DeviceDetectSelectableWidget.h
@@ -25,4 +25,4 @@ ls_make_media(OUTPUT ${LS_RESOURCES_DIR}/Assets/Sound/Test.wav
          -f lavfi -i sine=frequency=1046.5:duration=0.5
          -filter_complex "[0:a][1:a][2:a][3:a]concat=n=4:v=0:a=1,afade=t=out:st=1.0:d=0.25[a]"
          -map "[a]" -ac 1 -c:a pcm_s16le)
-target_sources(ls_client PRIVATE ${LS_RESOURCES_DIR}/Assets/Sound/Test.wav)
+target_sources(ls_client_objects PRIVATE ${LS_RESOURCES_DIR}/Assets/Sound/Test.wav)

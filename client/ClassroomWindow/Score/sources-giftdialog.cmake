@@ -1,5 +1,5 @@
 # The teacher's gift dialog: the students' gift states, the table and the dialog.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ScoreUserGiftInfoItem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScoreUserGiftInfoItem.h
     ${CMAKE_CURRENT_LIST_DIR}/ScoreUserGiftInfoManager.cpp

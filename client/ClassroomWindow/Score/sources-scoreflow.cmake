@@ -1,7 +1,7 @@
 # The score flow in class: the teacher's and the student's controllers, the
 # congratulation pop-up, the student's card-list and choose-gift dialogs with their
 # scenes and pictures, and the card sound.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CongratulationWidget.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CongratulationWidget.h
     ${CMAKE_CURRENT_LIST_DIR}/ScoreBaseObject.cpp ${CMAKE_CURRENT_LIST_DIR}/ScoreBaseObject.h
@@ -19,7 +19,7 @@ target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Student/ChooseGift/ScoreChooseGiftQmlView.h
     ${CMAKE_CURRENT_LIST_DIR}/Student/ChooseGift/ScoreChooseGiftWidget.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Student/ChooseGift/ScoreChooseGiftWidget.h)
-target_link_libraries(ls_client PRIVATE Qt5::Multimedia)
+target_link_libraries(ls_client_objects PRIVATE Qt5::Multimedia)
 target_sources(ls_client_rc PRIVATE
     ${CMAKE_SOURCE_DIR}/client/Resources/scoreflow.qrc
     ${CMAKE_SOURCE_DIR}/client/Resources/Qml/Score/score.qrc)

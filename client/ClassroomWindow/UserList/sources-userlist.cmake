@@ -1,5 +1,5 @@
 # The classroom's user list: window, tool bar, table, rows and their painting.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/UserListView.cpp ${CMAKE_CURRENT_LIST_DIR}/UserListView.h
     ${CMAKE_CURRENT_LIST_DIR}/UserListToolBar.cpp ${CMAKE_CURRENT_LIST_DIR}/UserListToolBar.h
     ${CMAKE_CURRENT_LIST_DIR}/UserListTable.cpp ${CMAKE_CURRENT_LIST_DIR}/UserListTable.h

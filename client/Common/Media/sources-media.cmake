@@ -1,6 +1,6 @@
 # The media adapter: the one place that plays audio and video (through Qt Multimedia and its
 # GStreamer back end) and turns their pictures into images for the outputs.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/MediaPlayer.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaPlayer.h
     ${CMAKE_CURRENT_LIST_DIR}/QtMediaPlayer.cpp ${CMAKE_CURRENT_LIST_DIR}/QtMediaPlayer.h
     ${CMAKE_CURRENT_LIST_DIR}/MediaVideoSurface.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaVideoSurface.h
@@ -8,4 +8,4 @@ target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/MediaVideoItem.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaVideoItem.h
     ${CMAKE_CURRENT_LIST_DIR}/MediaVideoWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaVideoWidget.h
     ${CMAKE_CURRENT_LIST_DIR}/SoundEffect.cpp ${CMAKE_CURRENT_LIST_DIR}/SoundEffect.h)
-target_link_libraries(ls_client PRIVATE Qt5::Multimedia)
+target_link_libraries(ls_client_objects PRIVATE Qt5::Multimedia)

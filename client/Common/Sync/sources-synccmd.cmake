@@ -10,5 +10,5 @@ set(LS_SYNCCMD_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SyncCmdJson.h
     ${CMAKE_CURRENT_LIST_DIR}/SyncKeySpace.h)
 set_property(GLOBAL PROPERTY LS_SYNCCMD_SOURCES ${LS_SYNCCMD_SOURCES})
-target_sources(ls_client PRIVATE ${LS_SYNCCMD_SOURCES})
-target_link_libraries(ls_client PRIVATE ls::rapidjson)
+target_sources(ls_client_objects PRIVATE ${LS_SYNCCMD_SOURCES})
+target_link_libraries(ls_client_objects PRIVATE ls::rapidjson)

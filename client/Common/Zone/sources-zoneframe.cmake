@@ -1,4 +1,4 @@
 # The bridge to the real-time library.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ZoneFrameWrapper.cpp ${CMAKE_CURRENT_LIST_DIR}/ZoneFrameWrapper.h)
-target_link_libraries(ls_client PUBLIC Zontra)
+target_link_libraries(ls_client_objects PUBLIC Zontra)

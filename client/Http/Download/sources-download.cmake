@@ -1,3 +1,3 @@
 # The download helper that owners keep for their downloads.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DownloadHelper.cpp ${CMAKE_CURRENT_LIST_DIR}/DownloadHelper.h)

@@ -1,6 +1,6 @@
 # The cloud drive: file records, the one folder model, the push notices and the
 # kind icons.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/FileItem.cpp ${CMAKE_CURRENT_LIST_DIR}/FileItem.h
     ${CMAKE_CURRENT_LIST_DIR}/FileSystemTableModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileSystemTableModel.h

@@ -1,6 +1,6 @@
 # The cloud-drive page with its option bar and breadcrumb, the file table with its
 # companions, and the transcoding-failure notice.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/FileSystemWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/FileSystemWidget.h
     ${CMAKE_CURRENT_LIST_DIR}/FileSystemOptionWidget.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileSystemOptionWidget.h

@@ -1,7 +1,7 @@
 # Course cards (upcoming and past), the day-grouped course trees with their keyword
 # filter, the paged trees of the history and its search, and their pictures.
 set(_dir ${CMAKE_CURRENT_LIST_DIR})
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${_dir}/CourseInfoBoxBottom.cpp ${_dir}/CourseInfoBoxBottom.h
     ${_dir}/CourseInfoBoxFactory.cpp ${_dir}/CourseInfoBoxFactory.h
     ${_dir}/CourseInfoBoxUpper.cpp ${_dir}/CourseInfoBoxUpper.h

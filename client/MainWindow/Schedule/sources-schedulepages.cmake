@@ -1,7 +1,7 @@
 # The schedule pages' course lists with their tip panels, the code box, the
 # upcoming-course pop-up, and their pictures.
 set(_dir ${CMAKE_CURRENT_LIST_DIR})
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${_dir}/CourseDesktopWidget.cpp ${_dir}/CourseDesktopWidget.h
     ${_dir}/CourseDesktopWidgetBtm.cpp ${_dir}/CourseDesktopWidgetBtm.h
     ${_dir}/CourseDesktopWidgetUpper.cpp ${_dir}/CourseDesktopWidgetUpper.h

@@ -1,15 +1,15 @@
 # The application object: its style, the line-edit menu, gestures, Qt Quick types
 # and the removal of installer images.
 add_ls_test(tst_customapplication
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_customapplication.cpp LIBS ls_client Qt5::Qml)
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_customapplication.cpp LIBS ls_client_shared Qt5::Qml)
 # The cache ageing pass and the clear-all task.
-add_ls_test(tst_diskspace SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_diskspace.cpp LIBS ls_client)
+add_ls_test(tst_diskspace SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_diskspace.cpp LIBS ls_client_shared)
 # The real program under X: start-up, the login window as drawn, a login with a demo
 # account from the remembered login, a clean shut-down, and the close dot under a window
 # manager (openbox, driven by xdotool).
 if(TARGET ls_testservice AND TARGET marlo_classroom)
     add_ls_test(tst_programsmoke SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_programsmoke.cpp
-        LIBS ls_client ls_testservice
+        LIBS ls_client_shared ls_testservice
         LABELS display
         WRAPPER ${CMAKE_CURRENT_LIST_DIR}/LoginWindow/with-keychain.sh ${LS_DISPLAY_WRAPPER}
         TIMEOUT 180)

@@ -1,6 +1,6 @@
 # The praise ranking window with its table, order, medals and the picture queue that the
 # gift table shares.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PraiseRankingDownloadSequence.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PraiseRankingDownloadSequence.h
     ${CMAKE_CURRENT_LIST_DIR}/PraiseRankingSortProxy.cpp

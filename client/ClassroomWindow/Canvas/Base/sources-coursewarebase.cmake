@@ -1,5 +1,5 @@
 # The base of every courseware window and the watch of its file's conversion.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CoursewareBaseWidget.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CoursewareBaseWidget.h
     ${CMAKE_CURRENT_LIST_DIR}/CoursewareFileStatusListener.cpp

@@ -1,6 +1,6 @@
 # The answer sheet: the view over the canvas with its paged board, mask and name label,
 # the teacher's control panel with its scene and pictures, and the writers of its keys.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AnswerSheetGlobal.cpp ${CMAKE_CURRENT_LIST_DIR}/AnswerSheetGlobal.h
     ${CMAKE_CURRENT_LIST_DIR}/AnswerSheetView.cpp ${CMAKE_CURRENT_LIST_DIR}/AnswerSheetView.h
     ${CMAKE_CURRENT_LIST_DIR}/AnswerSheetBoardView.cpp

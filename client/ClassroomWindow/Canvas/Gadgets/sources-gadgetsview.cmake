@@ -1,6 +1,6 @@
 # The classroom's dice, race and timer: their windows, scenes and pictures, the manager that
 # creates and restores them and the handler of their commands.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/GadgetsView.cpp ${CMAKE_CURRENT_LIST_DIR}/GadgetsView.h
     ${CMAKE_CURRENT_LIST_DIR}/DiceGadgetsView.cpp ${CMAKE_CURRENT_LIST_DIR}/DiceGadgetsView.h
     ${CMAKE_CURRENT_LIST_DIR}/RaceGadgetsView.cpp ${CMAKE_CURRENT_LIST_DIR}/RaceGadgetsView.h
@@ -8,7 +8,7 @@ target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/GadgetsManager.cpp ${CMAKE_CURRENT_LIST_DIR}/GadgetsManager.h
     ${CMAKE_CURRENT_LIST_DIR}/GadgetsMessageHandler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GadgetsMessageHandler.h)
-target_link_libraries(ls_client PRIVATE Qt5::Multimedia)
+target_link_libraries(ls_client_objects PRIVATE Qt5::Multimedia)
 target_sources(ls_client_rc PRIVATE
     ${CMAKE_SOURCE_DIR}/client/Resources/Qml/Gadgets/gadgets.qrc)
 # The timer's alarm, "qrc:/sound/Timer.wav": three short high beeps, made at build time.

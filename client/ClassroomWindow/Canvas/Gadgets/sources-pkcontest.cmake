@@ -1,6 +1,6 @@
 # The group contest: its state in the room's store, the panel with the score bar and member
 # lists, the result picture, and the teacher's and students' controllers.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PKUserInfo.h
     ${CMAKE_CURRENT_LIST_DIR}/PKKVPackage.cpp ${CMAKE_CURRENT_LIST_DIR}/PKKVPackage.h
     ${CMAKE_CURRENT_LIST_DIR}/PKKVHandler.cpp ${CMAKE_CURRENT_LIST_DIR}/PKKVHandler.h

@@ -1,5 +1,5 @@
 # The teacher's hand-up list over the canvas, with its entries and their animations.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/HandupItem.cpp ${CMAKE_CURRENT_LIST_DIR}/HandupItem.h
     ${CMAKE_CURRENT_LIST_DIR}/HandupItemAnimations.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HandupItemAnimations.h

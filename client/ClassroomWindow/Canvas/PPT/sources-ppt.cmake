@@ -1,6 +1,6 @@
 # The slide-deck player: its web view and page, the package scheme, the player bridge,
 # the script commands and the window's sync info.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CustomWebEnginePage.cpp ${CMAKE_CURRENT_LIST_DIR}/CustomWebEnginePage.h
     ${CMAKE_CURRENT_LIST_DIR}/CustomWebEngineView.cpp ${CMAKE_CURRENT_LIST_DIR}/CustomWebEngineView.h
     ${CMAKE_CURRENT_LIST_DIR}/PPTPackageSchemeHandler.cpp
@@ -11,7 +11,7 @@ target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Command/PPTScriptCommand.h
     ${CMAKE_CURRENT_LIST_DIR}/Command/PPTSyncInfo.cpp ${CMAKE_CURRENT_LIST_DIR}/Command/PPTSyncInfo.h)
 # The slide-deck window with its command factory, switcher and recovery.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PPTWebEngineView.cpp ${CMAKE_CURRENT_LIST_DIR}/PPTWebEngineView.h
     ${CMAKE_CURRENT_LIST_DIR}/PPTWebEngineRecoveryHelper.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PPTWebEngineRecoveryHelper.h

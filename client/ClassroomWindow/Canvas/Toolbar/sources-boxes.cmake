@@ -1,5 +1,5 @@
 # The main toolbar's picker boxes and their Qt Quick scenes.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/BoxView.cpp ${CMAKE_CURRENT_LIST_DIR}/BoxView.h
     ${CMAKE_CURRENT_LIST_DIR}/PenBoxView.cpp ${CMAKE_CURRENT_LIST_DIR}/PenBoxView.h
     ${CMAKE_CURRENT_LIST_DIR}/TextBoxView.cpp ${CMAKE_CURRENT_LIST_DIR}/TextBoxView.h

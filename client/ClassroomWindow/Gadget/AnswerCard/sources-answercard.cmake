@@ -1,7 +1,7 @@
 # The answer card: the teacher's, student's and staff's role objects, the service proxy
 # and the room notices, the setting, answering, result and statistics windows with their
 # shared parts, and their pictures.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AnswerCard.cpp ${CMAKE_CURRENT_LIST_DIR}/AnswerCard.h
     ${CMAKE_CURRENT_LIST_DIR}/AnswerCardTeacher.cpp ${CMAKE_CURRENT_LIST_DIR}/AnswerCardTeacher.h
     ${CMAKE_CURRENT_LIST_DIR}/AnswerCardAdmin.cpp ${CMAKE_CURRENT_LIST_DIR}/AnswerCardAdmin.h
@@ -39,5 +39,5 @@ target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Common/AnswerOptionWidget.h
     ${CMAKE_CURRENT_LIST_DIR}/Common/AnswerNavWidget.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Common/AnswerNavWidget.h)
-target_link_libraries(ls_client PRIVATE Qt5::Charts)
+target_link_libraries(ls_client_objects PRIVATE Qt5::Charts)
 target_sources(ls_client_rc PRIVATE ${CMAKE_CURRENT_LIST_DIR}/answercard.qrc)

@@ -1,5 +1,5 @@
 # Download tasks and the registry of running downloads.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DownloadTask.cpp ${CMAKE_CURRENT_LIST_DIR}/DownloadTask.h
     ${CMAKE_CURRENT_LIST_DIR}/GlobalDownloadManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GlobalDownloadManager.h)

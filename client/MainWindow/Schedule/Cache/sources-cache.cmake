@@ -1,5 +1,5 @@
 # The courseware cache: entries, cache tasks, unpacking and the pre-cache.
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CourseCacheQueue.cpp ${CMAKE_CURRENT_LIST_DIR}/CourseCacheQueue.h
     ${CMAKE_CURRENT_LIST_DIR}/CourseCacheTask.cpp ${CMAKE_CURRENT_LIST_DIR}/CourseCacheTask.h
     ${CMAKE_CURRENT_LIST_DIR}/CourseCompressedCacheTask.cpp
@@ -11,4 +11,4 @@ target_sources(ls_client PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/MainCoursewareCacheManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MainCoursewareCacheManager.h
     ${CMAKE_CURRENT_LIST_DIR}/UncompressZipTask.cpp ${CMAKE_CURRENT_LIST_DIR}/UncompressZipTask.h)
-target_link_libraries(ls_client PUBLIC PkgConfig::MINIZIP)
+target_link_libraries(ls_client_objects PUBLIC PkgConfig::MINIZIP)

@@ -1,7 +1,7 @@
 # The schedule's data: the upcoming courses and their pushes, the incomplete
 # courses, the paged history and its search, and the course pictures.
 set(_dir ${CMAKE_CURRENT_LIST_DIR})
-target_sources(ls_client PRIVATE
+target_sources(ls_client_objects PRIVATE
     ${_dir}/CourseDataHolder.cpp ${_dir}/CourseDataHolder.h
     ${_dir}/CourseDataMap.h
     ${_dir}/CourseDownloadManager.cpp ${_dir}/CourseDownloadManager.h

@@ -3,7 +3,7 @@
 add_ls_test(tst_hiddenextras
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_hiddenextras.cpp
             ${CMAKE_CURRENT_LIST_DIR}/../Common/Media/ScriptedMediaPlayer.h
-    LIBS ls_client
+    LIBS ls_client_shared
     LABELS display WRAPPER ${LS_DISPLAY_WRAPPER})
 target_include_directories(tst_hiddenextras PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/../Common ${CMAKE_CURRENT_LIST_DIR}/../Common/Media)

@@ -3,7 +3,7 @@ if(TARGET ls_testservice)
     add_ls_library(ls_roomfixture
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/RoomFixture.h
         INCLUDES ${CMAKE_CURRENT_LIST_DIR}
-        LIBS ls_client ls_testservice Qt5::Test)
+        LIBS ls_client_shared ls_testservice Qt5::Test)
 endif()
 if(TARGET ls_testservice)
     add_ls_test(tst_roomfixture

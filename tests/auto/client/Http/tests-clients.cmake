@@ -5,7 +5,7 @@ if(TARGET ls_testservice)
         add_ls_test(tst_${_client}
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_${_client}.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/ServiceClientFixture.h
-            LIBS ls_client ls_testservice)
+            LIBS ls_client_shared ls_testservice)
     endforeach()
     unset(_client)
 endif()

@@ -3,13 +3,13 @@
 if(TARGET ls_testservice)
     add_ls_test(tst_download
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_download.cpp
-        LIBS ls_client ls_testservice
+        LIBS ls_client_shared ls_testservice
         TIMEOUT 120)
 endif()
 if(TARGET ls_testservice)
     add_ls_test(tst_uploadbridge
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_uploadbridge.cpp
-        LIBS ls_client ls_testservice
+        LIBS ls_client_shared ls_testservice
         TIMEOUT 120)
 endif()
 # The domain and upload configuration: the service environment is read once per
@@ -18,7 +18,7 @@ if(TARGET ls_testservice)
     foreach(_scenario pd pd_missing rd dev)
         add_ls_test(tst_domainconfig_${_scenario}
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_domainconfig.cpp
-            LIBS ls_client ls_testservice)
+            LIBS ls_client_shared ls_testservice)
         string(TOUPPER ${_scenario} _upper)
         target_compile_definitions(tst_domainconfig_${_scenario} PRIVATE LS_SCENARIO_${_upper})
     endforeach()

@@ -1,6 +1,6 @@
 # The login pages, their edits, the code countdown and the tabs.
 add_ls_test(tst_loginwidgets
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_loginwidgets.cpp LIBS ls_client)
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_loginwidgets.cpp LIBS ls_client_shared)
 
 # The update check runs from a program folder of its own, beside a stand-in updater
 # that records how it was started.
@@ -12,7 +12,7 @@ if(TARGET ls_testservice)
     set_target_properties(ls_dummy_updater PROPERTIES
         OUTPUT_NAME marlo_classroom_updater RUNTIME_OUTPUT_DIRECTORY ${_updatecheck_dir})
     add_ls_test(tst_updatechecker
-        SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_updatechecker.cpp LIBS ls_client ls_testservice)
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_updatechecker.cpp LIBS ls_client_shared ls_testservice)
     set_target_properties(tst_updatechecker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_updatecheck_dir})
     add_dependencies(tst_updatechecker ls_dummy_updater)
     unset(_updatecheck_dir)
@@ -23,7 +23,7 @@ endif()
 if(TARGET ls_testservice)
     add_ls_test(tst_loginwindow
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_loginwindow.cpp
-        LIBS ls_client ls_testservice
+        LIBS ls_client_shared ls_testservice
         WRAPPER ${CMAKE_CURRENT_LIST_DIR}/with-keychain.sh
         TIMEOUT 300)
 endif()

@@ -3,11 +3,11 @@
 add_ls_test(tst_uncompresszip
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/Cache/tst_uncompresszip.cpp
             ${CMAKE_CURRENT_LIST_DIR}/Cache/ZipFixture.h
-    LIBS ls_client)
+    LIBS ls_client_shared)
 if(TARGET ls_testservice)
     add_ls_test(tst_coursewarecache
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/Cache/tst_coursewarecache.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/Cache/ZipFixture.h
-        LIBS ls_client ls_testservice
+        LIBS ls_client_shared ls_testservice
         TIMEOUT 120)
 endif()

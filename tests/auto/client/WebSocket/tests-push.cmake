@@ -2,6 +2,6 @@
 if(TARGET ls_testservice)
     add_ls_test(tst_websocket
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_websocket.cpp
-        LIBS ls_client ls_testservice Qt5::Widgets Qt5::Network
+        LIBS ls_client_shared ls_testservice Qt5::Widgets Qt5::Network
         TIMEOUT 120)
 endif()

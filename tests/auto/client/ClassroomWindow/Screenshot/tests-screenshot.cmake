@@ -1,7 +1,7 @@
 # The screenshot tool on an X display whose screen it grabs.
 add_ls_test(tst_screenshot
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_screenshot.cpp
-    LIBS ls_client
+    LIBS ls_client_shared
     LABELS display
     WRAPPER ${LS_DISPLAY_WRAPPER})
 target_include_directories(tst_screenshot PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../Common)

@@ -1,6 +1,6 @@
 add_ls_test(tst_synccmd
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_synccmd.cpp ${CMAKE_CURRENT_LIST_DIR}/SyncCmdSamples.h
-    LIBS ls_client ls::rapidjson)
+    LIBS ls_client_shared ls::rapidjson)
 
 # The fuzz test compiles just the codec with AddressSanitizer; ls_client is built without it.
 get_property(LS_SYNCCMD_SOURCES GLOBAL PROPERTY LS_SYNCCMD_SOURCES)

@@ -3,7 +3,7 @@
 if(TARGET ls_testservice)
     add_ls_test(tst_clouddrive
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_clouddrive.cpp
-        LIBS ls_client ls_testservice Qt5::Widgets Qt5::Network
+        LIBS ls_client_shared ls_testservice Qt5::Widgets Qt5::Network
         TIMEOUT 120)
     target_compile_definitions(tst_clouddrive PRIVATE
         LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")

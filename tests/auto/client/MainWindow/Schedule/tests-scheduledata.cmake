@@ -3,6 +3,6 @@
 if(TARGET ls_testservice)
     add_ls_test(tst_scheduledata
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_scheduledata.cpp
-        LIBS ls_client ls_testservice
+        LIBS ls_client_shared ls_testservice
         TIMEOUT 180)
 endif()

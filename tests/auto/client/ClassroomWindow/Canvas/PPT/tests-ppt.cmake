@@ -1,5 +1,5 @@
 # The slide player bridge, scripts and commands without a page.
-add_ls_test(tst_pptbridge SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pptbridge.cpp LIBS ls_client)
+add_ls_test(tst_pptbridge SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pptbridge.cpp LIBS ls_client_shared)
 
 # The slide player in the web engine: the fixture player in its package, then the slide
 # window in a class through the room fixture.

@@ -1,7 +1,7 @@
 # The answer card's windows as drawn and handled, under X.
 add_ls_test(tst_answercardwidgets
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_answercardwidgets.cpp
-    LIBS ls_client Qt5::Charts LABELS display WRAPPER ${LS_DISPLAY_WRAPPER})
+    LIBS ls_client_shared Qt5::Charts LABELS display WRAPPER ${LS_DISPLAY_WRAPPER})
 target_compile_definitions(tst_answercardwidgets PRIVATE
     LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
 # The answer card in a class: the client as teacher, student or staff with scripted
