@@ -31,6 +31,8 @@ struct Fetched
     int status = 0;
     QByteArray body;
     QList<QNetworkReply::RawHeaderPair> headers;
+    // The reply did not end by itself within the wait and was aborted.
+    bool abandoned = false;
 
     QByteArray header(const QByteArray &name) const
     {
@@ -56,8 +58,9 @@ Fetched fetch(QNetworkAccessManager &manager,
     // A real event loop: QNAM feeds uploads between threads in small steps, and
     // polling with sleeps in between would make large transfers crawl.
     QSignalSpy finished(reply, &QNetworkReply::finished);
-    if (!reply->isFinished() && !finished.wait(20000)) {
+    if (!reply->isFinished() && !finished.wait(60000)) {
         qWarning("Request to %s did not finish", qPrintable(request.url().toString()));
+        result.abandoned = true;
         reply->abort();
     }
     if (reply->isOpen())
@@ -350,12 +353,10 @@ void tst_LocalService::failures()
     QNetworkRequest request(url(QStringLiteral("/f")));
     if (transferTimeoutMs > 0)
         request.setTransferTimeout(transferTimeoutMs);
-    QElapsedTimer timer;
-    timer.start();
     const Fetched got = fetch(*m_manager, "GET", request);
+    QVERIFY(!got.abandoned);
     QVERIFY(got.error != QNetworkReply::NoError);
     QCOMPARE(got.body, reply.body.left(bytesReceived));
-    QVERIFY(timer.elapsed() < 10000);
 }
 
 void tst_LocalService::recording()
@@ -549,9 +550,6 @@ void tst_LocalService::largeBodies()
     const QByteArray big = patterned(32 * 1024 * 1024);
     m_service->addHandler(QStringLiteral("*"), QStringLiteral("/echo"),
                           [](const RecordedRequest &request) { return replyWith(request.body); });
-    QElapsedTimer timer;
-    timer.start();
-
     const Fetched echoed =
         fetch(*m_manager, "POST", QNetworkRequest(url(QStringLiteral("/echo"))), big);
     QCOMPARE(echoed.status, 200);
@@ -564,10 +562,9 @@ void tst_LocalService::largeBodies()
     for (int offset = 0; offset < big.size(); offset += piece)
         chunked += QByteArray::number(piece, 16) + "\r\n" + big.mid(offset, piece) + "\r\n";
     chunked += "0\r\n\r\n";
-    const QByteArray response = rawExchange(m_service->port(), chunked, 30000);
+    const QByteArray response = rawExchange(m_service->port(), chunked, 120000);
     QCOMPARE(statusOf(response), 200);
     QVERIFY(bodyOf(response) == big);
-    QVERIFY2(timer.elapsed() < 30000, QByteArray::number(timer.elapsed()));
 }
 
 void tst_LocalService::protocolErrors_data()

@@ -102,7 +102,7 @@ public:
     // Returns once the room events queued so far have reached the bridge's receivers.
     void settle();
     // Waits (at most `ms`) for the condition, letting events run.
-    bool waitFor(const std::function<bool()> &condition, int ms = 5000);
+    bool waitFor(const std::function<bool()> &condition, int ms = 20000);
 
     uint32_t roomId() const { return m_room; }
     QString courseId() const { return m_courseId; }

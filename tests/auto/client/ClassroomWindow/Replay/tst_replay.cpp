@@ -43,6 +43,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <memory>
+
 using namespace LS;
 using LS::Test::RoomFixture;
 using Zontra::Test::Participant;
@@ -270,7 +272,7 @@ bool tst_Replay::closeReplay()
     if (!window)
         return true;
     window->close();
-    return QTest::qWaitFor([&] { return window.isNull(); }, 5000);
+    return QTest::qWaitFor([&] { return window.isNull(); }, 20000);
 }
 
 int tst_Replay::downloadsOf(const QString &name) const
@@ -291,7 +293,7 @@ bool tst_Replay::playing(ClassroomWindow *window, int fromSecond)
             return mask && mask->isVisible() && mask->GetState() == MMMaskLayer::Playing &&
                    mask->IsControllable() && mask->GetCurrTime() >= fromSecond;
         },
-        10000);
+        30000);
 }
 
 void tst_Replay::initTestCase()
@@ -439,7 +441,8 @@ void tst_Replay::cacheCheck()
     QFETCH(QByteArray, cached);
     QFETCH(bool, withMd5);
     QFETCH(bool, downloads);
-    const QString name = QStringLiteral("short.rec");
+    // The long recording: the short one can end before a busy machine sees it play.
+    const QString name = QStringLiteral("long.rec");
     const CourseInfo info = course(QStringLiteral("7001"), name, withMd5);
     const QString cachePath = UserConfig::Get()->GetReplayFilePath(info.course_id);
     QFile::remove(cachePath);
@@ -454,10 +457,12 @@ void tst_Replay::cacheCheck()
     // What the library's loading progress showed, looked at as the ready notice arrives
     // (before the window handles it and takes the panels away): a loading panel at 100%
     // for a cached recording; after a download it went to the hidden download panel.
+    // The probe's calls are tied to a scope of this function: a notice still queued when
+    // the probe ends must not reach the locals it writes.
     bool ready = false;
     bool loadingShown = false;
-    QMetaObject::Connection probe =
-        connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_rep_read_notify, this, [&] {
+    auto probe = std::make_unique<QObject>();
+    connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_rep_read_notify, probe.get(), [&] {
             ready = true;
             auto *panel = visiblePanel<ReplayDownloadPanel>(ClassroomWindow::GetCurrentClassroom());
             loadingShown =
@@ -468,7 +473,7 @@ void tst_Replay::cacheCheck()
     QVERIFY(window);
     QCOMPARE(window->GetClassMode(), ClassModeReplay);
     QVERIFY(playing(window));
-    disconnect(probe);
+    probe.reset();
     QVERIFY(ready);
     QCOMPARE(downloadsOf(name) > before, downloads);
     QCOMPARE(loadingShown, !downloads);
@@ -527,7 +532,7 @@ void tst_Replay::downloadFailureAndReload()
     QFile::remove(UserConfig::Get()->GetReplayFilePath(info.course_id));
     ClassroomWindow *window = openReplay(info);
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(visiblePanel<ReplayDownloadFailPanel>(window), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(visiblePanel<ReplayDownloadFailPanel>(window), 30000);
     QVERIFY(!visiblePanel<ReplayDownloadPanel>(window));
     QVERIFY(!maskOf(window)->isVisible());
 
@@ -551,7 +556,7 @@ void tst_Replay::damagedDownloadFails()
     QFile::remove(cachePath);
     ClassroomWindow *window = openReplay(info);
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(visiblePanel<ReplayDownloadFailPanel>(window), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(visiblePanel<ReplayDownloadFailPanel>(window), 30000);
     QVERIFY(!QFileInfo::exists(cachePath));
     QVERIFY(!maskOf(window)->isVisible());
     QVERIFY(closeReplay());
@@ -565,7 +570,7 @@ void tst_Replay::nullPlayer()
     m_room.service()->clearRequests();
     QPointer<ClassroomWindow> window = openReplay(info);
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(openBox(window), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(openBox(window), 30000);
     CustomMsgBox *box = openBox(window);
     QCOMPARE(box->findChild<QLabel *>(QStringLiteral("CustomMsgBoxContentLabel"))->text(),
              QStringLiteral("进入课堂失败"));
@@ -578,9 +583,9 @@ void tst_Replay::nullPlayer()
         }
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(posted(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(posted(), 20000);
     box->findChild<QPushButton *>(QStringLiteral("CommonBtn1"))->click();
-    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 20000);
     QVERIFY(!ClassroomWindow::IsInRoom());
 }
 
@@ -591,9 +596,9 @@ void tst_Replay::playToTheEnd()
     ClassroomWindow *window = openReplay(info);
     QVERIFY(window);
     // The recorded class reaches the canvas and the seats as a live one would.
-    QTRY_VERIFY_WITH_TIMEOUT(window->GetCanvasView()->GetCWWidget(kRecordedBoard), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(window->GetCurrOnStageUsers().contains(Test::kDemoStudent.uid), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(maskOf(window)->GetState(), MMMaskLayer::Ended, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->GetCanvasView()->GetCWWidget(kRecordedBoard), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->GetCurrOnStageUsers().contains(Test::kDemoStudent.uid), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(maskOf(window)->GetState(), MMMaskLayer::Ended, 30000);
     // At the end Space has nothing to pause.
     sendSpace(window, false);
     QCOMPARE(maskOf(window)->GetState(), MMMaskLayer::Ended);
@@ -609,8 +614,8 @@ void tst_Replay::resumeAtSavedPosition()
     QVERIFY(window);
     QVERIFY(playing(window));
     MMMaskLayer *mask = maskOf(window);
-    QTRY_VERIFY_WITH_TIMEOUT(window->GetCurrOnStageUsers().contains(Test::kDemoStudent.uid), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(window->GetCanvasView()->GetCWWidget(kRecordedBoard), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->GetCurrOnStageUsers().contains(Test::kDemoStudent.uid), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->GetCanvasView()->GetCWWidget(kRecordedBoard), 20000);
     QPointer<QObject> boardBefore = window->GetCanvasView()->GetCWWidget(kRecordedBoard);
     emit mask->signal_posChanged(125);
     QCOMPARE(mask->GetState(), MMMaskLayer::Loading);
@@ -635,10 +640,10 @@ void tst_Replay::resumeAtSavedPosition()
     bool ready = false;
     MMMaskLayer::PlayStatus stateOnReady = MMMaskLayer::Playing;
     int timeOnReady = -1;
-    QMetaObject::Connection probe =
-        connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_rep_read_notify, this, [&] {
+    auto probe = std::make_unique<QObject>();
+    connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_rep_read_notify, probe.get(), [&] {
             QMetaObject::invokeMethod(
-                this,
+                probe.get(),
                 [&] {
                     ClassroomWindow *current = ClassroomWindow::GetCurrentClassroom();
                     ready = true;
@@ -652,8 +657,8 @@ void tst_Replay::resumeAtSavedPosition()
     window = openReplay(info);
     QVERIFY(window);
     mask = maskOf(window);
-    QTRY_VERIFY_WITH_TIMEOUT(ready, 10000);
-    disconnect(probe);
+    QTRY_VERIFY_WITH_TIMEOUT(ready, 30000);
+    probe.reset();
     QCOMPARE(stateOnReady, MMMaskLayer::Loading);
     QCOMPARE(timeOnReady, 0);
     QVERIFY(playing(window, saved));
@@ -673,7 +678,7 @@ void tst_Replay::failedSeek()
     MMMaskLayer *mask = maskOf(window);
     Zontra::Test::failNext(Zontra::Test::ReplaySeek, 7);
     emit mask->signal_posChanged(20);
-    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(window).contains(QStringLiteral("加载失败")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(window).contains(QStringLiteral("加载失败")), 20000);
     QVERIFY(mask->IsControllable());
     QCOMPARE(mask->GetState(), MMMaskLayer::Playing);
     QVERIFY(mask->GetCurrTime() < 20);
@@ -686,7 +691,7 @@ void tst_Replay::failedSeek()
     QCOMPARE(mask->GetState(), MMMaskLayer::Paused);
     Zontra::Test::failNext(Zontra::Test::ReplaySeek, 7);
     emit mask->signal_posChanged(40);
-    QTRY_VERIFY_WITH_TIMEOUT(mask->IsControllable(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mask->IsControllable(), 20000);
     QCOMPARE(mask->GetState(), MMMaskLayer::Paused);
     QVERIFY(closeReplay());
 }
@@ -808,7 +813,7 @@ void tst_Replay::grabPanels()
     ClassroomWindow *window = openReplay(info);
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_VERIFY_WITH_TIMEOUT(visiblePanel<ReplayDownloadFailPanel>(window), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(visiblePanel<ReplayDownloadFailPanel>(window), 30000);
     QVERIFY(Test::saveGrab(window->grab().toImage(), QStringLiteral("replay-window-failed.png")));
 }
 

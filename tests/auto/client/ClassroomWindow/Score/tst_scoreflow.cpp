@@ -490,7 +490,11 @@ void tst_ScoreFlow::targetReachedShowsGiftAndTellsTheRoom()
     QCOMPARE(list->findChild<QLabel *>("ScoreCardListWidget_msg2")->text(),
              QString("恭喜你获得奖励"));
     QCOMPARE(labelAt(list, "ScoreCardListWidget_number", {50, 66})->text(), QString("0"));
-    QVERIFY(list->findChild<QPushButton *>("CommonWndCloseBtnMac")->isVisible());
+    // The close button is offered now; like every window's, it shows while the pointer is
+    // at its corner, which the hover poll may have checked since the clicks.
+    auto *close = list->findChild<QPushButton *>("CommonWndCloseBtnMac");
+    QTest::mouseMove(list, close->mapTo(list.data(), close->rect().center()));
+    QTRY_VERIFY(close->isVisible());
 
     // The room hears of it: command 13 to everybody with the student and the gift.
     QVERIFY(m_room.waitFor([&] { return !classmate.eventsOf("ctrl_message").empty(); }));
@@ -523,12 +527,13 @@ void tst_ScoreFlow::secondListFollowsOneSecondAfterTheFirstIsFlipped()
     QTest::qWait(200); // both pushes are in
     QCOMPARE(alive<ScoreCardListWidget>(m_canvas).size(), 1);
 
+    // The pause is counted from the last turn, not from when the test saw it.
+    QElapsedTimer clock;
+    connect(first.data(), &ScoreCardListWidget::allCardFlipped, this, [&clock] { clock.start(); });
     QSignalSpy done(first.data(), &ScoreCardListWidget::allCardFlipped);
     flipAll(first);
     QCOMPARE(done.size(), 1);
-    QElapsedTimer clock;
-    clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!first, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!first, 10000);
     QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
     QPointer<ScoreCardListWidget> second = waitForCardList();
     QVERIFY(second);

@@ -20,7 +20,8 @@ using namespace LS;
 
 namespace {
 
-constexpr int kDocuments = 100000;
+constexpr int kBatches = 10;
+constexpr int kDocumentsPerBatch = 10000;
 
 const char *const kKeys[] = {
     "type",
@@ -377,15 +378,25 @@ class tst_SyncCmdFuzz : public QObject
     Q_OBJECT
 
 private slots:
+    void randomAndMutatedDocuments_data();
     void randomAndMutatedDocuments();
 };
 
+// The documents come in batches of their own seed, so that each batch stays well inside
+// the time a test function is given, however busy the machine.
+void tst_SyncCmdFuzz::randomAndMutatedDocuments_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (int batch = 0; batch < kBatches; ++batch)
+        QTest::addRow("batch %d", batch) << quint32(20261213 + batch);
+}
+
 void tst_SyncCmdFuzz::randomAndMutatedDocuments()
 {
-    const quint32 seed = 20261213;
+    QFETCH(quint32, seed);
     Fuzzer fuzzer(seed);
     int records = 0;
-    for (int i = 0; i < kDocuments; ++i) {
+    for (int i = 0; i < kDocumentsPerBatch; ++i) {
         const QByteArray text = fuzzer.Next(i);
         const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(text);
         const QString fault = fuzzer.Check(cmd);
@@ -397,9 +408,9 @@ void tst_SyncCmdFuzz::randomAndMutatedDocuments()
                                .arg(fault, QString::fromUtf8(text.toPercentEncoding("{}[]:,\"")))));
         records += cmd ? 1 : 0;
     }
-    qInfo("%d of %d documents read as records", records, kDocuments);
+    qInfo("%d of %d documents read as records", records, kDocumentsPerBatch);
     // The generators must reach the record paths, not only the parser's error paths.
-    QVERIFY(records > kDocuments / 5);
+    QVERIFY(records > kDocumentsPerBatch / 5);
 }
 
 QTEST_GUILESS_MAIN(tst_SyncCmdFuzz)

@@ -265,7 +265,8 @@ void tst_CoursewareCache::packageBecomesFolder()
     QCOMPARE(readFile(path + QStringLiteral("/js/app.js")), QByteArray("js"));
     QVERIFY(!QFileInfo::exists(path + QStringLiteral(".tmp")));
     QVERIFY(task->isCached());
-    QTRY_VERIFY_WITH_TIMEOUT(!LS::GlobalDownloadManager::getInstance()->isRepeatTask(path), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!LS::GlobalDownloadManager::getInstance()->isRepeatTask(path),
+                             kWaitMs);
 }
 
 void tst_CoursewareCache::badPackageLeavesNothing()
@@ -349,7 +350,8 @@ void tst_CoursewareCache::renameWithContentMd5()
     QCOMPARE(readFile(renamed), QByteArray("content"));
     QVERIFY(!QFileInfo::exists(entry));
     // The registry finds the task by its new path.
-    QTRY_VERIFY_WITH_TIMEOUT(!LS::GlobalDownloadManager::getInstance()->isRepeatTask(entry), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!LS::GlobalDownloadManager::getInstance()->isRepeatTask(entry),
+                             kWaitMs);
 }
 
 void tst_CoursewareCache::queueOrder()

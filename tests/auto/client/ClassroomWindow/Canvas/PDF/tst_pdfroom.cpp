@@ -164,13 +164,12 @@ void PDFRoomTest::pdfOpensThroughTheCache()
     QCOMPARE(view->GetPageToolbar()->getTotalPage(), 3);
     QCOMPARE(view->GetPageToolbar()->getCurrentPage(), 1);
     QVERIFY(view->GetPageToolbar()->isEnabled());
-    QTest::qWait(150);
-    const QImage image = view->grab().toImage();
+    // The page covers the dark ground once it is drawn.
+    QImage image;
+    QTRY_VERIFY_WITH_TIMEOUT((image = view->grab().toImage()).pixelColor(5, 5) == Qt::white, 10000);
     QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
     QVERIFY(image.save(QStringLiteral(LS_GRAB_DIR "/pdf-view.png")));
     QVERIFY(view->GetPageToolbar()->isVisible());
-    // The page covers the dark ground.
-    QCOMPARE(image.pixelColor(5, 5), QColor(Qt::white));
 }
 
 void PDFRoomTest::teacherScrollWritesOneRecord()
