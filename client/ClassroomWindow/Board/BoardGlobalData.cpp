@@ -169,6 +169,11 @@ void BoardGlobalData::setObjectIdBaseLimitValue(int base, int limit)
     useObjectIdBlock(base, limit);
 }
 
+void BoardGlobalData::restoreObjectIdBaseLimitValue(int base, int limit)
+{
+    useObjectIdBlock(base, limit);
+}
+
 bool BoardGlobalData::isObjectIdBaseLimitValid() const
 {
     return m_objectIdBase != -1 && m_objectIdLimit != -1;

@@ -41,6 +41,9 @@ public:
     quint16 newObjectId();
     // A block granted while the current one still has ids is kept for when it runs out.
     void setObjectIdBaseLimitValue(int base, int limit);
+    // The block as the room holds it after an entry: it replaces the block in use, a block
+    // kept for later and a request still open, whose grant went with the connection.
+    void restoreObjectIdBaseLimitValue(int base, int limit);
     bool isObjectIdBaseLimitValid() const;
 
     int getTextSize() const { return m_textSize; }
