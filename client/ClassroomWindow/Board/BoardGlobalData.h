@@ -34,7 +34,12 @@ public:
     QString getUserNameById(int uid) const;
 
     quint32 newUnitId();
+    // The highest stroke id of the local user in the room; the base never goes down, so
+    // no id this user has used comes again.
     void setUnitIdBase(int base);
+    // The room's strokes are on their way: until setUnitIdBase no stroke may be numbered.
+    void awaitUnitIdBase() { m_unitIdBaseAwaited = true; }
+    bool isUnitIdBaseAwaited() const { return m_unitIdBaseAwaited; }
 
     // The next id of the granted object-id block, (base, limit] within 1..65535; 0 when
     // no block is known or it is used up. Asks for the next block once before it runs out.
@@ -90,6 +95,7 @@ private:
     QColor m_textColor;
     QColor m_writingColor;
     int m_unitIdBase = 0;
+    bool m_unitIdBaseAwaited = false;
     int m_objectIdBase = -1;
     int m_objectIdLimit = -1;
     // Ids left in the block when the next one is asked for.
