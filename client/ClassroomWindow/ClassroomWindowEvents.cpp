@@ -330,6 +330,8 @@ void ClassroomWindow::OnKVOpNotify(uint op, uint key, const QByteArray &data)
 void ClassroomWindow::OnKVSyncNotify(const QMap<uint, QByteArray> &kv_data)
 {
     BoardEventHandler::setSynchronizationFinished(false);
+    // The boards come with this snapshot, the room's strokes only with the graph snapshot.
+    BoardGlobalData::getInstance()->awaitUnitIdBase();
     QVector<std::shared_ptr<BaseCmd>> metas;
     QVector<std::shared_ptr<BaseCmd>> states;
     QVector<std::shared_ptr<BaseCmd>> sheetUsers;

@@ -1,9 +1,12 @@
 #include "SensityWordTree.h"
 
 #include <QChar>
+#include <QString>
+#include <QVector>
 
 #include <queue>
 #include <unordered_map>
+#include <vector>
 
 namespace Base {
 
@@ -42,8 +45,13 @@ bool SensityWordTree::IsSkipped(char32_t c)
         return true;
     // Controls, punctuation and symbols: for ASCII exactly the C library's control and
     // punctuation classes.
+    // Format characters (zero-width spaces and joiners, the soft hyphen) and nonspacing
+    // marks show nothing of their own: they would break a word without changing how it
+    // reads.
     switch (QChar::category(code)) {
     case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Mark_NonSpacing:
     case QChar::Punctuation_Connector:
     case QChar::Punctuation_Dash:
     case QChar::Punctuation_Open:
@@ -61,45 +69,77 @@ bool SensityWordTree::IsSkipped(char32_t c)
     }
 }
 
-char32_t SensityWordTree::Fold(char32_t c)
+std::u32string SensityWordTree::Fold(char32_t c)
 {
     if (c > QChar::LastValidCodePoint)
-        return c;
-    return char32_t(QChar::toLower(uint(c)));
+        return std::u32string(1, c);
+    const uint code = uint(c);
+    // Below U+00A0 nothing decomposes. Character by character, never composed: a mark
+    // stays apart from its letter and is skipped.
+    QVector<uint> parts{code};
+    if (code >= 0xA0 && !QChar::isSurrogate(code))
+        parts = QString::fromUcs4(&code, 1).normalized(QString::NormalizationForm_KD).toUcs4();
+    std::u32string folded;
+    for (uint part : qAsConst(parts)) {
+        if (!IsSkipped(char32_t(part)))
+            folded += char32_t(QChar::toLower(part));
+    }
+    return folded;
 }
 
 void SensityWordTree::AddSensityWord(const std::u32string &word)
 {
     Node *node = m_root;
     for (char32_t c : word) {
-        if (IsSkipped(c))
-            continue;
-        Node *&child = node->children[Fold(c)];
-        if (!child)
-            child = new Node;
-        node = child;
+        for (char32_t folded : Fold(c)) {
+            Node *&child = node->children[folded];
+            if (!child)
+                child = new Node;
+            node = child;
+        }
     }
     if (node != m_root)
         node->wordEnd = true;
 }
 
+const SensityWordTree::Node *
+SensityWordTree::Follow(const Node *node, const std::u32string &folded, bool &wordEnd)
+{
+    wordEnd = false;
+    for (char32_t c : folded) {
+        const auto found = node->children.find(c);
+        if (found == node->children.end() || !found->second)
+            return nullptr;
+        node = found->second;
+        if (node->wordEnd) {
+            wordEnd = true;
+            return node;
+        }
+    }
+    return node;
+}
+
 std::u32string SensityWordTree::ContainSensityWord(const std::u32string &text) const
 {
     const size_t length = text.size();
+    // Each character folded once: a restart looks at the same characters again.
+    std::vector<std::u32string> folded;
+    folded.reserve(length);
+    for (char32_t c : text)
+        folded.push_back(Fold(c));
     size_t start = 0;
     size_t i = 0;
     const Node *node = m_root;
     while (i < length) {
-        const char32_t c = text[i];
-        if (IsSkipped(c)) {
+        if (folded[i].empty()) {
             ++i;
             continue;
         }
-        const auto found = node->children.find(Fold(c));
-        if (found != node->children.end() && found->second) {
-            if (found->second->wordEnd)
+        bool wordEnd = false;
+        if (const Node *next = Follow(node, folded[i], wordEnd)) {
+            if (wordEnd)
                 return text.substr(start, i - start + 1);
-            node = found->second;
+            node = next;
             ++i;
             continue;
         }

@@ -4,9 +4,11 @@
 
 namespace Base {
 
-// A character tree of forbidden words. Both the words and the text are compared
-// case-folded and without punctuation, symbols, control characters and white space, so
-// "A-B" in a text matches the word "ab" and a word written "A B" in the list matches too.
+// A character tree of forbidden words. Both the words and the text are compared in
+// lower case, with compatibility forms decomposed (fullwidth letters read as plain ones),
+// and without punctuation, symbols, control and format characters, nonspacing marks and
+// white space, so "A-B" in a text matches the word "ab" and a word written "A B" in the
+// list matches too.
 class SensityWordTree
 {
 public:
@@ -24,11 +26,15 @@ public:
 
     // True for the characters that matching skips.
     static bool IsSkipped(char32_t c);
-    // The lower-case form matching compares.
-    static char32_t Fold(char32_t c);
+    // What matching compares a character as; empty for a character it skips.
+    static std::u32string Fold(char32_t c);
 
 private:
     struct Node;
+    // Walks the folded form of one character down from `node`: the node reached, or the
+    // first word end on the way; null when the tree has no such path.
+    static const Node *Follow(const Node *node, const std::u32string &folded, bool &wordEnd);
+
     Node *m_root;
 };
 

@@ -371,8 +371,13 @@ void BoardEventHandler::handleBoardSyncEvent(BoardSyncType type,
 void BoardEventHandler::handleClearSyncEvent()
 {
     const QList<int> ids = m_objects.keys();
-    for (int id : ids)
+    for (int id : ids) {
+        // A text being typed must not come back by its confirmation before the deletion
+        // returns.
+        if (auto *text = qobject_cast<BoardTextObject *>(m_objects.value(id)))
+            text->abandonEditing();
         deleteKeyValue(static_cast<quint16>(id));
+    }
 }
 
 void BoardEventHandler::handleDeleteSyncEvent(quint16 objectId)

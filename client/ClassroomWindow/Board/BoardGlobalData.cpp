@@ -105,7 +105,8 @@ quint32 BoardGlobalData::newUnitId()
 
 void BoardGlobalData::setUnitIdBase(int base)
 {
-    m_unitIdBase = base;
+    m_unitIdBase = qMax(m_unitIdBase, base);
+    m_unitIdBaseAwaited = false;
 }
 
 int BoardGlobalData::lastObjectIdOfBlock() const
@@ -166,6 +167,11 @@ void BoardGlobalData::setObjectIdBaseLimitValue(int base, int limit)
         m_nextObjectIdLimit = limit;
         return;
     }
+    useObjectIdBlock(base, limit);
+}
+
+void BoardGlobalData::restoreObjectIdBaseLimitValue(int base, int limit)
+{
     useObjectIdBlock(base, limit);
 }
 
@@ -262,6 +268,7 @@ void BoardGlobalData::reset()
     m_textColor = defaultTextColor();
     m_writingColor = defaultWritingColor();
     m_unitIdBase = 0;
+    m_unitIdBaseAwaited = false;
     m_objectIdBase = -1;
     m_objectIdLimit = -1;
     m_objectIdReserve = 0;

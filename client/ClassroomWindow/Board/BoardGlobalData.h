@@ -34,13 +34,21 @@ public:
     QString getUserNameById(int uid) const;
 
     quint32 newUnitId();
+    // The highest stroke id of the local user in the room; the base never goes down, so
+    // no id this user has used comes again.
     void setUnitIdBase(int base);
+    // The room's strokes are on their way: until setUnitIdBase no stroke may be numbered.
+    void awaitUnitIdBase() { m_unitIdBaseAwaited = true; }
+    bool isUnitIdBaseAwaited() const { return m_unitIdBaseAwaited; }
 
     // The next id of the granted object-id block, (base, limit] within 1..65535; 0 when
     // no block is known or it is used up. Asks for the next block once before it runs out.
     quint16 newObjectId();
     // A block granted while the current one still has ids is kept for when it runs out.
     void setObjectIdBaseLimitValue(int base, int limit);
+    // The block as the room holds it after an entry: it replaces the block in use, a block
+    // kept for later and a request still open, whose grant went with the connection.
+    void restoreObjectIdBaseLimitValue(int base, int limit);
     bool isObjectIdBaseLimitValid() const;
 
     int getTextSize() const { return m_textSize; }
@@ -87,6 +95,7 @@ private:
     QColor m_textColor;
     QColor m_writingColor;
     int m_unitIdBase = 0;
+    bool m_unitIdBaseAwaited = false;
     int m_objectIdBase = -1;
     int m_objectIdLimit = -1;
     // Ids left in the block when the next one is asked for.

@@ -8,6 +8,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QScopedValueRollback>
 
 namespace LS {
 
@@ -37,7 +38,7 @@ void BoardTextObject::setText(const QString &text)
         return;
     }
     m_text = text;
-    if (!m_textItem)
+    if (!m_textItem || isEditing())
         return;
     m_textItem->setText(text);
     if (BoardBoundingBox *box = getBoundingBox())
@@ -142,6 +143,20 @@ void BoardTextObject::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *)
     setEditing(true);
 }
 
+void BoardTextObject::handleRemovedFromSceneEvent(QGraphicsScene *)
+{
+    // Whatever takes the text away (the room, a clear, an emptied edit) takes its focus
+    // too; that is no confirmation.
+    if (isEditing())
+        endEditingUnconfirmed();
+}
+
+void BoardTextObject::abandonEditing()
+{
+    if (isEditing())
+        onTextItemCanceled();
+}
+
 void BoardTextObject::endEditing()
 {
     m_textItem->setEditing(false);
@@ -149,9 +164,15 @@ void BoardTextObject::endEditing()
         box->unsetCursor();
 }
 
+void BoardTextObject::endEditingUnconfirmed()
+{
+    const QScopedValueRollback<bool> unconfirmed(m_unconfirmed, true);
+    endEditing();
+}
+
 void BoardTextObject::onTextItemConfirmed()
 {
-    if (m_textItem && !m_cancelling) {
+    if (m_textItem && !m_unconfirmed) {
         const QString text = m_textItem->getText();
         if (!text.isEmpty()) {
             if (m_text.isEmpty())
@@ -173,13 +194,12 @@ void BoardTextObject::onTextItemConfirmed()
 void BoardTextObject::onTextItemCanceled()
 {
     if (m_textItem) {
-        m_cancelling = true;
+        const QScopedValueRollback<bool> unconfirmed(m_unconfirmed, true);
         if (!m_text.isEmpty())
             m_textItem->setText(m_text);
         else
             remove();
         endEditing();
-        m_cancelling = false;
     }
     QGuiApplication::inputMethod()->reset();
 }

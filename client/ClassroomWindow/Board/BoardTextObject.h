@@ -18,13 +18,16 @@ public:
     explicit BoardTextObject(BoardObjectLayer *layer);
 
     QString getText() const;
-    // An empty text removes the object.
+    // An empty text removes the object. During an edit only the confirmed text changes:
+    // what is being typed stays.
     void setText(const QString &text);
     QColor getColor() const;
     void setColor(const QColor &color);
     int getFontSize() const;
     void setFontSize(int pixelSize);
     void setEditing(bool editing);
+    // Ends an edit as Escape does: what was typed is not confirmed.
+    void abandonEditing();
     BoardTextItem *getTextItem() const { return m_textItem; }
     // The last confirmed text.
     QString getConfirmedText() const { return m_text; }
@@ -45,6 +48,7 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    void handleRemovedFromSceneEvent(QGraphicsScene *scene) override;
 
 private slots:
     void onTextItemCanceled();
@@ -54,11 +58,12 @@ private slots:
 private:
     void init();
     void endEditing();
+    void endEditingUnconfirmed();
 
     QString m_text;
     BoardTextItem *m_textItem;
-    // Ending a cancelled edit takes the focus away, which must not confirm it.
-    bool m_cancelling = false;
+    // Ending an edit that is not confirmed takes the focus away, which must not confirm it.
+    bool m_unconfirmed = false;
 };
 
 } // namespace LS

@@ -287,7 +287,7 @@ void BoardWritingLayer::handlePenEvent(const PenEvent *event)
     data.width = event->getWidth() * castToStandard(global->getWritingWidth());
     switch (event->getAction()) {
     case PenEvent::Down:
-        if (m_penStroke)
+        if (m_penStroke || global->isUnitIdBaseAwaited())
             return;
         m_penStroke = new BoardPlainWritingUnit(kPenStrokeWidth, global->getWritingColor(),
                                                 global->newUnitId(), data.userId, this);
@@ -326,12 +326,13 @@ void BoardWritingLayer::handlePenEvent(const PenEvent *event)
 
 void BoardWritingLayer::handleMousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    // A pen stroke takes precedence over the mouse.
-    if (m_penStroke || m_mouseStroke)
+    // A pen stroke takes precedence over the mouse. Until the room's strokes are in, a new
+    // one could take an id this user already has there.
+    BoardGlobalData *global = BoardGlobalData::getInstance();
+    if (m_penStroke || m_mouseStroke || global->isUnitIdBaseAwaited())
         return;
     if (m_canvas)
         m_canvas->handleMousePressEvent(event);
-    BoardGlobalData *global = BoardGlobalData::getInstance();
     m_mouseStroke = new BoardSmoothWritingUnit(global->getWritingWidth(), global->getWritingColor(),
                                                global->newUnitId(),
                                                static_cast<quint32>(global->getUserId()), this);

@@ -83,6 +83,9 @@ PeerViewManager::PeerViewManager() : m_volumeTimer(new QTimer(this))
     connect(bridge, &W::signal_user_dev_auth_state_changed, this,
             &PeerViewManager::OnUserDeviceAuthStateChanged);
     connect(bridge, &W::signal_on_del_user, this, &PeerViewManager::OnUserDeleted);
+    // A refused stage request comes back as an error that names no user: no fall still
+    // waiting can be sure of its stage change any more.
+    connect(bridge, &W::signal_on_error, this, [this] { m_pendingFall.clear(); });
 
     m_volumeTimer->setInterval(kVolumeIntervalMs);
     connect(m_volumeTimer, &QTimer::timeout, this, &PeerViewManager::pollVolumes);
@@ -257,16 +260,21 @@ void PeerViewManager::makePeerViewFall(uint32_t uid)
         view->fall();
         return;
     }
-    m_pendingFall.insert(uid);
+    m_pendingFall.insert(uid, QDeadlineTimer(kPendingFallMs));
     ZoneFrameWrapper::GetInstance()->SetUserStageState(uid, true, m_roomMicOpen);
 }
 
 void PeerViewManager::onPeerViewAppeared(PeerView *view)
 {
     const uint32_t uid = view->GetUserState().uid;
-    if (m_pendingFall.remove(uid)) {
-        view->fall();
-        return;
+    const auto pending = m_pendingFall.constFind(uid);
+    if (pending != m_pendingFall.constEnd()) {
+        const bool inTime = !pending->hasExpired();
+        m_pendingFall.erase(pending);
+        if (inTime) {
+            view->fall();
+            return;
+        }
     }
     emit newPeerViewAdded(uid, view);
 }
@@ -277,6 +285,7 @@ void PeerViewManager::OnUserDeleted(Zontra::UserInfo info)
 {
     m_deviceAuthBits.remove(info.uid);
     m_afkUids.remove(info.uid);
+    m_pendingFall.remove(info.uid);
 }
 
 void PeerViewManager::OnUserHandup(uint32_t uid)

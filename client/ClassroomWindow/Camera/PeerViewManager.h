@@ -3,6 +3,7 @@
 #include "IVideoFilter.h"
 #include "ZontraTypes.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMap>
 #include <QMutex>
@@ -38,6 +39,8 @@ public:
     static void forgetPeerView(PeerView *view);
     // The key of the teacher seat while no teacher is in the room.
     static uint32_t DefaultTeacherId() { return 0; }
+    // How long a fall asked for a user without a seat waits for that seat to appear.
+    static constexpr int kPendingFallMs = 5000;
 
     ~PeerViewManager() override;
 
@@ -105,7 +108,8 @@ private:
     QHash<uint32_t, PeerView *> m_peerViews;
     QTimer *m_volumeTimer;
     uint32_t m_nextPosition = 0;
-    QSet<uint32_t> m_pendingFall;
+    // Each fall asked for a user without a seat, until when it waits for the seat.
+    QHash<uint32_t, QDeadlineTimer> m_pendingFall;
     bool m_roomMicOpen = true;
     QSet<uint32_t> m_afkUids;
     QMap<uint32_t, uint32_t> m_deviceAuthBits;

@@ -1141,7 +1141,7 @@ void CanvasView::HandleInitCWStateCmds(const QVector<std::shared_ptr<BaseCmd>> &
             highestLimit = std::max(highestLimit, int(tag->limit));
     }
     BoardGlobalData *registry = BoardGlobalData::getInstance();
-    registry->setObjectIdBaseLimitValue(highestObjectId, highestLimit);
+    registry->restoreObjectIdBaseLimitValue(highestObjectId, highestLimit);
     ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
     if (bridge->IsSelfTeacher() && !registry->isObjectIdBaseLimitValid())
         bridge->RequestBoardObjectIdBlock();

@@ -54,9 +54,7 @@ void DownloadHelper::connectTask(DownloadTask *task)
     connect(task, &DownloadTask::finished, this,
             [this, task](const QString &path) { slotDownloadSucceed(task, path); });
     connect(task, &DownloadTask::progressChanged, this,
-            [this](const QString &path, int cur, int total) {
-                emit signal_downloadFileProgress(path, cur, total);
-            });
+            &DownloadHelper::signal_downloadFileProgress);
     connect(task, &DownloadTask::taskNetError, this,
             [this, task](const QString &path, int code, const QString &msg) {
                 slotDownloadFileNetError(task, path, code, msg);

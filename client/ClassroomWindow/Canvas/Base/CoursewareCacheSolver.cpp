@@ -103,9 +103,7 @@ void CoursewareCacheSolver::startDownload()
     connect(m_task.data(), &DownloadTask::taskNetError, this,
             &CoursewareCacheSolver::onDownloadNetError);
     connect(m_task.data(), &DownloadTask::progressChanged, this,
-            [this](const QString &path, int cur, int total) {
-                emit downloadProgressChanged(path, cur, total);
-            });
+            &CoursewareCacheSolver::downloadProgressChanged);
     connect(m_task.data(), &DownloadTask::finished, this, &CoursewareCacheSolver::onTaskFinished);
     m_task->run();
 }

@@ -163,7 +163,7 @@ void DownloadTask::slotProgressChanged()
         m_lastReceived = now;
         restartTimer();
     }
-    emit progressChanged(getDownloadFilePath(), int(now), int(m_reply->total()));
+    emit progressChanged(getDownloadFilePath(), now, m_reply->total());
 }
 
 void DownloadTask::slotProgressStopped()

@@ -41,7 +41,7 @@ public:
 signals:
     void finished(QString filePath);
     void stopped(QString filePath);
-    void progressChanged(QString filePath, int cur, int total);
+    void progressChanged(QString filePath, qint64 cur, qint64 total);
     void taskNetError(QString filePath, int code, QString msg);
 
 protected:

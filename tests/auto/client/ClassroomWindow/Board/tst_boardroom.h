@@ -36,6 +36,9 @@ private slots:
     void participantsObjectsAppearLocally();
     void objectIdsAndReplacedObjects();
     void zOrderGrantsInRequestOrder();
+    void textRemovedWhileEdited_data();
+    void textRemovedWhileEdited();
+    void ownTextEchoDuringAnEdit();
     void lateJoinerRebuildsObjects();
     void clearDeletesTheBoardsKeys();
     void objectsAcrossTheEndOfAnIdBlock();

@@ -172,6 +172,21 @@ void type(QWidget *view, const QString &text)
     }
 }
 
+// A text typed with the text tool at a point of the view and confirmed.
+BoardTextObject *typeText(BoardView *view, const QPoint &at, const QString &value)
+{
+    QSignalSpy added(view->getScene(), &BoardScene::elementAdded);
+    view->setAction(BoardActionText);
+    drag(view, {at});
+    if (added.isEmpty())
+        return nullptr;
+    auto *text =
+        qobject_cast<BoardTextObject *>(added.last().first().value<BoardStandardObject *>());
+    type(view, value);
+    view->getScene()->setFocusItem(nullptr);
+    return text;
+}
+
 std::string json(const BaseCmd &command)
 {
     return ConvertSyncCmdToJson(&command).toStdString();
@@ -652,6 +667,78 @@ void tst_BoardRoom::zOrderGrantsInRequestOrder()
     view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     classroom.releaseGrants();
+}
+
+void tst_BoardRoom::textRemovedWhileEdited_data()
+{
+    QTest::addColumn<bool>("cleared"); // else a participant deletes it
+    QTest::newRow("deleted by a participant") << false;
+    QTest::newRow("board cleared") << true;
+}
+
+// A text being edited here that the room takes away goes without its edit being confirmed:
+// its key is not written again.
+void tst_BoardRoom::textRemovedWhileEdited()
+{
+    QFETCH(bool, cleared);
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    QPointer<BoardTextObject> text = typeText(view.get(), QPoint(400, 300), QStringLiteral("你好"));
+    QVERIFY(text);
+    const uint32_t key = kObjectSpace | text->getObjectId();
+    QVERIFY(awaitRecord<BoardTextSyncEvent>(m_room, student, key,
+                                            [](const BoardTextSyncEvent &) { return true; }));
+    m_room.settle();
+    text->setEditing(true);
+    type(view.get(), QStringLiteral("们"));
+
+    if (cleared) {
+        view->handleBoardSyncEvent(BoardSyncClear, 0, nullptr);
+        // A click elsewhere before the deletions return confirms nothing either.
+        view->getScene()->setFocusItem(nullptr);
+    } else {
+        student.kvDelete(key);
+    }
+    QVERIFY(m_room.waitFor([&] { return !text || !text->scene(); }));
+    m_room.settle();
+    QVERIFY(!m_room.store().count(key));
+    const auto operations = operationsOn(student, key);
+    QCOMPARE(operations.size(), 2);
+    QVERIFY(!operations.last());
+}
+
+// The room's return of a text's first record comes while the text is edited again: what
+// is typed stays, and its confirmation sends it.
+void tst_BoardRoom::ownTextEchoDuringAnEdit()
+{
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    classroom.holdGrants = true;
+    BoardTextObject *text = typeText(view.get(), QPoint(400, 300), QStringLiteral("你好"));
+    QVERIFY(text);
+    QVERIFY(m_room.waitFor([&] { return classroom.heldGrants.size() == 1; }));
+
+    // The grant sends the first record; the edit starts before its return arrives.
+    classroom.releaseGrants();
+    text->setEditing(true);
+    type(view.get(), QStringLiteral("们"));
+    QVERIFY(m_room.waitFor([&] { return classroom.liveRecords == 1; }));
+    QVERIFY(text->isEditing());
+    QCOMPARE(text->getText(), QStringLiteral("你好们"));
+
+    view->getScene()->setFocusItem(nullptr);
+    const uint32_t key = kObjectSpace | text->getObjectId();
+    QVERIFY(
+        awaitRecord<BoardTextSyncEvent>(m_room, student, key, [](const BoardTextSyncEvent &record) {
+            return record.value == QStringLiteral("你好们");
+        }));
+    QCOMPARE(text->getText(), QStringLiteral("你好们"));
 }
 
 // A client that enters a room whose store holds objects rebuilds all of them from the

@@ -204,6 +204,8 @@ private slots:
     void praiseQuotaUsedUp();
     void teacherSeatWaitsUnderKeyZero();
     void makePeerViewFallPutsUserOnStage();
+    void pendingFallForgotten_data();
+    void pendingFallForgotten();
     void ownCameraFollowsSeatSize();
     void seatRowGrab();
 
@@ -775,6 +777,61 @@ void tst_Seats::makePeerViewFallPutsUserOnStage()
     // A seat that exists falls at once.
     manager()->makePeerViewFall(kStudent2);
     QCOMPARE(onStage->GetMode(), PeerView::ModeCanvas);
+}
+
+void tst_Seats::pendingFallForgotten_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("stage refused") << "refused";
+    QTest::newRow("user left") << "left";
+    QTest::newRow("time limit") << "late";
+}
+
+// A fall asked for a user whose stage change does not come is forgotten: when the user
+// comes on stage later with the microphone closed, the seat stays in the strip and the
+// microphone stays closed.
+void tst_Seats::pendingFallForgotten()
+{
+    QFETCH(QString, end);
+    QVERIFY(m_room.enter(9));
+    m_room.participant(kStudent2, 6, "小红", Zontra::USER_CHAT | Zontra::USER_STAGE);
+    openClassroom(m_room.uid());
+    const uint32_t room = m_room.roomId();
+    QObject strip;
+    connect(bridge(), &ZoneFrameWrapper::signal_on_user_stage_state_change, &strip,
+            [this](uint uid, bool set) {
+                if (set && !manager()->contains(uid))
+                    addSeat(uid);
+            });
+    QList<uint32_t> added;
+    connect(manager(), &PeerViewManager::newPeerViewAdded, &strip,
+            [&](uint32_t uid, PeerView *) { added << uid; });
+
+    if (end == QLatin1String("refused")) {
+        m_room.participant(kStudent, 6, "小明");
+        Zontra::Test::setMaxStageCount(room, 1);
+        QSignalSpy errors(bridge(), &ZoneFrameWrapper::signal_on_error);
+        manager()->makePeerViewFall(kStudent);
+        QTRY_COMPARE(errors.size(), 1);
+        Zontra::Test::setMaxStageCount(room, 0);
+    } else {
+        // Not in the room: nobody is put on stage.
+        manager()->makePeerViewFall(kStudent);
+        Participant &first = m_room.participant(kStudent, 6, "小明");
+        if (end == QLatin1String("left")) {
+            first.leave();
+            m_room.participant(kStudent, 6, "小明");
+        } else {
+            QTest::qWait(PeerViewManager::kPendingFallMs + 200);
+        }
+    }
+    m_room.settle();
+    QVERIFY(added.isEmpty());
+
+    bridge()->SetUserStageState(kStudent, true, false);
+    QTRY_COMPARE(added, QList<uint32_t>{kStudent});
+    QCOMPARE(manager()->peerViewForUid(kStudent)->GetMode(), PeerView::ModeCameraView);
+    QCOMPARE(roomState(room, kStudent) & Zontra::USER_MIC, 0u);
 }
 
 void tst_Seats::ownCameraFollowsSeatSize()

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QScreen>
+#include <QSet>
 #include <QUrl>
 #include <QtTest>
 
@@ -122,6 +123,7 @@ private slots:
     void oneWebCoursewareAtATime();
     void studentFollowsTheRoom();
     void lateJoinerRebuildsFromTheSnapshot();
+    void objectIdBlockAfterARebuild();
     void onlyTheClosingClientPosts();
     void ownRecordsComingBack();
     void mainCoursewareReplacedUnderItsId();
@@ -707,6 +709,53 @@ void tst_CanvasView::lateJoinerRebuildsFromTheSnapshot()
     for (quint16 id : {11, 12, 13})
         QVERIFY(view->GetCWWidget(id)->isHidden());
     QVERIFY(m_room.waitFor([&] { return m_room.store().count(kMeta + 1); }));
+}
+
+// The next id block is asked for and its grant is lost with the connection; the rebuild
+// restores the block from the room, and running it to its end hands out no id twice and
+// writes over no key of the room.
+void tst_CanvasView::objectIdBlockAfterARebuild()
+{
+    BoardGlobalData *registry = BoardGlobalData::getInstance();
+    registry->reset();
+    // Nothing here hands a grant to the registry: the teacher's request at entry and the
+    // one ahead of the block's end go unanswered.
+    QVERIFY(enter(9));
+    ZoneFrameWrapper *bridge = m_room.bridge();
+    const qint32 self = qint32(Test::kDemoTeacher.uid);
+    BoardTagSyncEvent tag;
+    tag.object_id = 100;
+    tag.base = 100;
+    tag.limit = 199;
+    tag.creator_id = self;
+    bridge->KVSet(0x64000000 + 100, &tag);
+    registry->setObjectIdBaseLimitValue(100, 199);
+    // Used up to 190, one object under each id; the board it was on is gone.
+    for (int i = 101; i <= 190; ++i) {
+        BoardTextSyncEvent text;
+        text.cw_id = 500;
+        text.object_id = qint16(registry->newObjectId());
+        QCOMPARE(int(text.object_id), i);
+        text.creator_id = self;
+        text.value = QStringLiteral("字");
+        bridge->KVSet(0x64000000 + quint32(i), &text);
+    }
+    QVERIFY(m_room.waitFor([&] { return m_room.store().count(0x64000000 + 190); }));
+    const auto before = m_room.store();
+
+    canvas()->PrepareRebuild();
+    canvas()->Rebuild();
+    QVERIFY(enter(9));
+    QList<quint16> handed;
+    for (quint16 id = registry->newObjectId(); id != 0 && handed.size() < 200;
+         id = registry->newObjectId())
+        handed.append(id);
+    QCOMPARE(handed.value(0), quint16(191));
+    QCOMPARE(handed.size(), 9);
+    QCOMPARE(QSet<quint16>(handed.begin(), handed.end()).size(), handed.size());
+    for (quint16 id : qAsConst(handed))
+        QVERIFY2(!before.count(0x64000000 + id), qPrintable(QString::number(id)));
+    registry->reset();
 }
 
 void tst_CanvasView::onlyTheClosingClientPosts()

@@ -167,6 +167,21 @@ void tst_ChatWidgets::wordTree_data()
         << QStringList{QStringLiteral("!!")} << QStringLiteral("wow!!") << "";
     QTest::newRow("beyond the basic plane")
         << QStringList{QStringLiteral("😀x")} << QStringLiteral("a😀 X") << "😀 X";
+    // Characters that show nothing, a combining mark, and compatibility forms, on either
+    // side.
+    const QStringList stupid{QStringLiteral("stupid")};
+    QTest::newRow("zero-width space inside")
+        << QStringList{QStringLiteral("笨蛋")} << QStringLiteral("你笨\u200B蛋") << "笨\u200B蛋";
+    QTest::newRow("zero-width joiner inside")
+        << QStringList{QStringLiteral("笨蛋")} << QStringLiteral("你笨\u200D蛋") << "笨\u200D蛋";
+    QTest::newRow("soft hyphen inside")
+        << QStringList{QStringLiteral("笨蛋")} << QStringLiteral("你笨\u00AD蛋") << "笨\u00AD蛋";
+    QTest::newRow("combining mark on a letter")
+        << stupid << QStringLiteral("xstu\u0301pid") << "stu\u0301pid";
+    QTest::newRow("fullwidth letters in the text")
+        << stupid << QStringLiteral("ｘＳＴＵＰＩＤ！") << "ＳＴＵＰＩＤ";
+    QTest::newRow("fullwidth letters in the list")
+        << QStringList{QStringLiteral("ｓｔｕｐｉｄ")} << QStringLiteral("xstupid") << "stupid";
     QTest::newRow("empty text") << ab << QString() << "";
     QTest::newRow("no words") << QStringList() << QStringLiteral("ab") << "";
 }

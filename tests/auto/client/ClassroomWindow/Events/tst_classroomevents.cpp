@@ -7,9 +7,11 @@
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
 #include "ClassroomWindow/Camera/PeerViewManager.h"
+#include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "ClassroomWindow/Canvas/Gadgets/PKGroupMember.h"
@@ -27,8 +29,10 @@
 #include "RoomFixture.h"
 
 #include "IWBZoneEvent.h"
+#include "IZoneFrame.h"
 #include "RobotPenTestControl.h"
 
+#include <QGraphicsSceneMouseEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -116,6 +120,7 @@ private slots:
     void controlDispatch();
     void snapshotAndKeyPaths();
     void graphEvents();
+    void ownStrokeIdsAfterEntering();
     void objectIdGrant();
     void stateInfo_data();
     void stateInfo();
@@ -431,6 +436,58 @@ void tst_ClassroomEvents::graphEvents()
     QVERIFY(!unitOf(5, 0));
     m_room.settle();
     QVERIFY(!unitOf(7, kDemoStudent.uid));
+}
+
+// This user's strokes 1 and 12 are in the room from an earlier run. Between the two
+// snapshots of an entry the boards exist but the room's strokes are not applied: no stroke
+// starts then. After them strokes go on from 13, and an older snapshot (a reconnect to a
+// room that lost strokes) never takes the numbering back.
+void tst_ClassroomEvents::ownStrokeIdsAfterEntering()
+{
+    QVERIFY(enterWindow(9));
+    for (quint32 unit : {1u, 12u}) {
+        GraphBytes::Write write;
+        write.unit = unit;
+        write.x2 = 2000;
+        const QByteArray data = write.bytes();
+        QCOMPARE(m_room.frame()->send_graph_data(1, data.constData(), uint32_t(data.size())), 0);
+    }
+    QVERIFY(m_room.waitFor([&] { return m_room.graphLog().size() == 2; }));
+    closeWindow(m_window); // the board registry starts again, as in a new process
+
+    const auto startStroke = [this]() -> quint32 {
+        CoursewareBaseWidget *board = m_window->GetCanvasView()->GetCWWidget(1);
+        if (!board || !board->GetBoardView())
+            return quint32(-1);
+        BoardWritingLayer *layer = board->GetBoardView()->getScene()->getWritingLayer();
+        QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+        press.setButton(Qt::LeftButton);
+        press.setScenePos(QPointF(100, 100));
+        layer->handleMousePressEvent(&press);
+        const BoardAbstractWritingUnit *unit = layer->getActiveUnit();
+        const quint32 id = unit ? unit->getUnitId() : 0;
+        QGraphicsSceneMouseEvent release(QEvent::GraphicsSceneMouseRelease);
+        release.setButton(Qt::LeftButton);
+        release.setScenePos(QPointF(100, 100));
+        layer->handleMouseReleaseEvent(&release);
+        return id;
+    };
+    m_window = openLiveWindow();
+    quint32 betweenSnapshots = quint32(-1);
+    QObject probe;
+    // After the window's own handler: the boards of the key-value snapshot are there.
+    connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_kv_sync_notify, &probe,
+            [&] { betweenSnapshots = startStroke(); });
+    QVERIFY(m_room.enter(9));
+    QCOMPARE(betweenSnapshots, 0u);
+    QCOMPARE(startStroke(), 13u);
+
+    GraphBytes::Write older;
+    older.unit = 5;
+    QMultiMap<int, QByteArray> snapshot;
+    snapshot.insert(int(m_room.uid()), older.bytes());
+    BoardViewManager::getInstance()->synchronizeGraphEvent(snapshot);
+    QCOMPARE(startStroke(), 14u);
 }
 
 // A student granted the board asks for an object-id block; the grant writes the tag

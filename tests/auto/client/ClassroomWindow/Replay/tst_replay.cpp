@@ -22,6 +22,7 @@
 #include "Common/ToastWidget.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
+#include "Http/Download/DownloadHelper.h"
 #include "LocalService.h"
 #include "UserConfig.h"
 
@@ -169,6 +170,8 @@ private slots:
     void cacheCheck_data();
     void cacheCheck();
     void downloadProgress();
+    void downloadProgressOfLargeRecordings_data();
+    void downloadProgressOfLargeRecordings();
     void downloadFailureAndReload();
     void damagedDownloadFails();
     void nullPlayer();
@@ -521,6 +524,44 @@ void tst_Replay::downloadProgress()
     QVERIFY(!rowsOnDisk().contains(info.course_id));
     m_room.service()->removeRoute(QStringLiteral("GET"),
                                   QStringLiteral("/cdn/replaytest/stalled.rec"));
+}
+
+void tst_Replay::downloadProgressOfLargeRecordings_data()
+{
+    QTest::addColumn<qint64>("length");
+    QTest::newRow("2 GiB") << Q_INT64_C(2147483648);
+    QTest::newRow("3 GiB") << Q_INT64_C(3221225472);
+    QTest::newRow("4 GiB and 100 bytes") << Q_INT64_C(4294967396);
+}
+
+// The service announces a recording of 2 GiB or more and sends its first bytes: the counts
+// reach the panel whole, so it shows the share of the real length.
+void tst_Replay::downloadProgressOfLargeRecordings()
+{
+    QFETCH(qint64, length);
+    // Each row its own recording, apart from the stalled download of the row before.
+    const QString name = QString::number(length) + QStringLiteral(".rec");
+    const QString route = QStringLiteral("/cdn/replaytest/") + name;
+    Test::ScriptedReply reply = Test::ScriptedReply::text(QByteArray(150, 'x'));
+    reply.setHeader("Content-Length", QByteArray::number(length));
+    reply.stallAfterBytes = 150;
+    m_room.service()->addRoute(QStringLiteral("GET"), route, reply);
+    CourseInfo info = course(QString::number(7010 + (length >> 30)), QStringLiteral("short.rec"));
+    info.recordurl = urlOf(name);
+    QFile::remove(UserConfig::Get()->GetReplayFilePath(info.course_id));
+    ClassroomWindow *window = openReplay(info);
+    QVERIFY(window);
+    auto *downloader = window->findChild<DownloadHelper *>();
+    QVERIFY(downloader);
+    QSignalSpy progress(downloader, &DownloadHelper::signal_downloadFileProgress);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !progress.isEmpty() && progress.last().at(1).toLongLong() == 150; }, 10000));
+    QCOMPARE(progress.last().at(2).toLongLong(), length);
+    auto *panel = visiblePanel<ReplayDownloadPanel>(window);
+    QVERIFY(panel);
+    QCOMPARE(panel->Progress(), 0);
+    QVERIFY(closeReplay());
+    m_room.service()->removeRoute(QStringLiteral("GET"), route);
 }
 
 void tst_Replay::downloadFailureAndReload()
