@@ -128,6 +128,8 @@ private slots:
     void teacherWritesTheCameraLayout();
     void studentFollowsTheCameraLayout();
     void teacherSeatUnderUidZero();
+    void cameraLayoutBounds_data();
+    void cameraLayoutBounds();
     void fullScreenRefusesShotAndShare();
     void screenShotToolOpensLater();
     void screenShotSaveStep_data();
@@ -526,6 +528,45 @@ void tst_CanvasWidgets::studentFollowsTheCameraLayout()
     emit PeerViewManager::GetInstance()->newPeerViewAdded(kStudent2, late);
     QTRY_COMPARE(view->GetCanvasPeerViews().keys(), (QList<uint>{kStudent, kStudent2}));
     QTRY_COMPARE(late->pos(), QPoint(TransformXFromStandard(1920), TransformYFromStandard(1080)));
+}
+
+void tst_CanvasWidgets::cameraLayoutBounds_data()
+{
+    QTest::addColumn<QRect>("entry"); // position in standard units, size at the reference
+    QTest::addColumn<bool>("placed");
+    QTest::newRow("40000 wide") << QRect(9600, 5400, 40000, 30000) << true;
+    QTest::newRow("past the bottom right") << QRect(19000, 10700, 320, 240) << true;
+    QTest::newRow("before the top left") << QRect(-5000, -5000, 320, 240) << true;
+    QTest::newRow("no width") << QRect(9600, 5400, 0, 240) << false;
+    QTest::newRow("a negative height") << QRect(9600, 5400, 320, -240) << false;
+}
+
+void tst_CanvasWidgets::cameraLayoutBounds()
+{
+    QFETCH(QRect, entry);
+    QFETCH(bool, placed);
+    QVERIFY(enter(6, Zontra::USER_CHAT | Zontra::USER_STAGE));
+    Participant &intruder = m_room.participant(kStudent2, 6, "小红");
+    m_room.participant(kStudent, 6, "小明", Zontra::USER_CHAT | Zontra::USER_STAGE);
+    CanvasView *view = canvas();
+    PeerView *seat = addSeat(kStudent);
+    connect(
+        seat, &PeerView::signal_directMove, m_feed.get(),
+        [view](PeerView *moved, const QRect &rect) { view->onPeerViewDirectMove(moved, rect); });
+
+    QCOMPARE(Test::RoomFixture::writeSeatLayout(intruder, kStudent, entry.x(), entry.y(),
+                                                entry.width(), entry.height()),
+             0);
+    m_room.settle();
+    if (!placed) {
+        QCOMPARE(seat->GetMode(), PeerView::ModeCameraView);
+        QVERIFY(view->GetCanvasPeerViews().isEmpty());
+        return;
+    }
+    QTRY_COMPARE(seat->parentWidget(), view);
+    // Wholly on the canvas once it has moved there.
+    QTRY_VERIFY(view->rect().contains(seat->geometry()));
+    QVERIFY(!seat->size().isEmpty());
 }
 
 void tst_CanvasWidgets::teacherSeatUnderUidZero()
