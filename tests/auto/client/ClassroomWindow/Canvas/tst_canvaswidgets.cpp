@@ -23,6 +23,7 @@
 #include "ClassroomWindow/Score/ScoreStudentObject.h"
 #include "ClassroomWindow/Score/ScoreTeacherObject.h"
 #include "ClassroomWindow/Screenshot/OEScreenshot.h"
+#include "ClassroomWindow/UserList/RotateStageManager.h"
 #include "Common/Sync/BaseCmd.h"
 #include "Common/Sync/CWStateSyncCmd.h"
 #include "Common/Sync/SyncCmdJson.h"
@@ -130,6 +131,8 @@ private slots:
     void teacherSeatUnderUidZero();
     void cameraLayoutBounds_data();
     void cameraLayoutBounds();
+    void rotatingStageIntervalBounds_data();
+    void rotatingStageIntervalBounds();
     void fullScreenRefusesShotAndShare();
     void screenShotToolOpensLater();
     void screenShotSaveStep_data();
@@ -187,6 +190,7 @@ void tst_CanvasWidgets::init()
 
 void tst_CanvasWidgets::cleanup()
 {
+    ZoneFrameWrapper::GetInstance()->StopRotateStage();
     m_feed.reset();
     m_room.leave();
     m_frame.reset();
@@ -239,6 +243,8 @@ void tst_CanvasWidgets::feedKeys()
                         std::static_pointer_cast<UserCameraStateCmd>(record));
                 else if (record->type == PraiseRankingData::kType)
                     view->HandlePraiseRankingState();
+                else if (record->type == RotateStageData::kType)
+                    view->HandleRotateStageData(record);
                 else if (record->type >= AnswerSheetUserCmd::kType &&
                          record->type <= AnswerSheetActionCmd::kType)
                     view->handleAnswerSheetCommand(record);
@@ -567,6 +573,33 @@ void tst_CanvasWidgets::cameraLayoutBounds()
     // Wholly on the canvas once it has moved there.
     QTRY_VERIFY(view->rect().contains(seat->geometry()));
     QVERIFY(!seat->size().isEmpty());
+}
+
+void tst_CanvasWidgets::rotatingStageIntervalBounds_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<bool>("rotates");
+    QTest::newRow("3000000") << 3000000 << false;
+    QTest::newRow("11") << 11 << false;
+    QTest::newRow("100") << 100 << false;
+    QTest::newRow("0") << 0 << false;
+    QTest::newRow("-12") << -12 << false;
+    QTest::newRow("12") << 12 << true;
+    QTest::newRow("99") << 99 << true;
+}
+
+void tst_CanvasWidgets::rotatingStageIntervalBounds()
+{
+    QFETCH(int, seconds);
+    QFETCH(bool, rotates);
+    QVERIFY(enter(9));
+    Participant &intruder = m_room.participant(kStudent, 6, "小明");
+    QCOMPARE(Test::RoomFixture::writeRotatingStage(intruder, seconds), 0);
+    m_room.settle();
+    const auto *manager = m_room.bridge()->findChild<RotateStageManager *>();
+    QCOMPARE(manager && manager->IsStarted(), rotates);
+    if (rotates)
+        QCOMPARE(manager->GetCurrentRotateTime(), seconds);
 }
 
 void tst_CanvasWidgets::teacherSeatUnderUidZero()
