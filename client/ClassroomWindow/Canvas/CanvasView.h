@@ -181,6 +181,9 @@ public:
     void MoveCameraViewToScreenShare();
     void MoveCameraViewBack();
     ScreenShareSelectWnd *GetScreenShareSelectWnd() const;
+    // The rectangle handed to the capture for a selection on a screen of that size (y from
+    // the bottom edge): sides in multiples of 4, wholly on the screen.
+    static QRect captureRect(const QRect &selection, const QSize &screen);
     ScreenShareView *GetScreenShareView() const { return m_screenShareView; }
     // On the library's video thread.
     void on_remote_video(uint32_t uid, uint8_t stream, const Zontra::VideoFrame &frame) override;
