@@ -48,6 +48,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 namespace LS {
 namespace {
 
@@ -87,6 +89,27 @@ bool senderMaySend(const BaseCmd &cmd, uint sender)
     if (const auto *card = dynamic_cast<const AnswerCardSyncCmd *>(&cmd))
         return AnswerCard::acceptsSender(*card, sender);
     return ControlSenderPolicy::allows(cmd, sender);
+}
+
+// Anybody can send any graph event. An erasure counts from the stroke's writer and from
+// those who may edit every stroke, the pointer only from those whose toolbar offers it.
+bool senderMayDraw(uint sender, const QByteArray &event)
+{
+    const BoardGlobalData *board = BoardGlobalData::getInstance();
+    switch (static_cast<quint8>(event.at(0))) {
+    case GraphEventErase: {
+        GraphWritingEraseEvent erase;
+        std::memcpy(&erase, event.constData(), sizeof(erase));
+        if (board->mayErase(int(sender), quint64(erase.uniqueId)))
+            return true;
+        qWarning() << "erasure of another's stroke from" << sender << "dropped";
+        return false;
+    }
+    case GraphEventPointer:
+        return board->mayPoint(int(sender));
+    default:
+        return true;
+    }
 }
 
 // Runs the opacity animation to its end before returning; events go on meanwhile.
@@ -429,7 +452,7 @@ void ClassroomWindow::OnGraphData(uint uid, const QByteArray &data)
 {
     // Write events reach the board with their writer appended; a short event is dropped.
     const QByteArray event = toBoardGraphEvent(uid, data);
-    if (event.isEmpty())
+    if (event.isEmpty() || !senderMayDraw(uid, event))
         return;
     BoardViewManager::getInstance()->dispatchGraphEvent(
         reinterpret_cast<const GraphEvent *>(event.constData()), event.size());

@@ -6,6 +6,7 @@
 #include "ClassroomWindow/Board/BlePenView.h"
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
+#include "ClassroomWindow/Board/BoardMouseIndicator.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
@@ -35,6 +36,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -116,6 +118,10 @@ private slots:
     void controlDispatch();
     void snapshotAndKeyPaths();
     void graphEvents();
+    void erasuresFromThoseWhoMayErase_data();
+    void erasuresFromThoseWhoMayErase();
+    void pointerFromThoseOfferedIt_data();
+    void pointerFromThoseOfferedIt();
     void objectIdGrant();
     void stateInfo_data();
     void stateInfo();
@@ -431,6 +437,118 @@ void tst_ClassroomEvents::graphEvents()
     QVERIFY(!unitOf(5, 0));
     m_room.settle();
     QVERIFY(!unitOf(7, kDemoStudent.uid));
+}
+
+namespace {
+
+// A shown 960 x 540 whiteboard under the board id, the standard space laid over it.
+std::unique_ptr<PlainBoardView> boardNumbered(short id)
+{
+    SetLocalViewSize(960, 540);
+    auto view = std::make_unique<PlainBoardView>(nullptr);
+    view->resize(960, 540);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    view->setId(id);
+    QCoreApplication::processEvents(); // the writing layer's deferred set-up
+    return view;
+}
+
+} // namespace
+
+void tst_ClassroomEvents::erasuresFromThoseWhoMayErase_data()
+{
+    QTest::addColumn<uint>("eraser");
+    QTest::addColumn<bool>("lateJoin");
+    QTest::addColumn<bool>("erased");
+    for (bool late : {false, true}) {
+        const char *path = late ? "late join" : "live";
+        QTest::addRow("another student, %s", path) << uint(kDemoStudent2.uid) << late << false;
+        QTest::addRow("a teacher, %s", path) << uint(kTeacher2) << late << true;
+        QTest::addRow("the writer, %s", path) << uint(kDemoStudent.uid) << late << true;
+    }
+}
+
+// The writer's stroke goes only by its writer's erasure or a teacher's, whether the
+// erasure arrives live or in the room's record of a late joiner.
+void tst_ClassroomEvents::erasuresFromThoseWhoMayErase()
+{
+    QFETCH(uint, eraser);
+    QFETCH(bool, lateJoin);
+    QFETCH(bool, erased);
+    const short board = 77;
+    const uint32_t writer = kDemoStudent.uid;
+    using Zontra::Test::Participant;
+    std::deque<std::unique_ptr<Participant>> early;
+    const auto people = [&](uint32_t room) {
+        early.push_back(std::make_unique<Participant>(room, writer, 6, "小明"));
+        early.push_back(std::make_unique<Participant>(room, kDemoStudent2.uid, 6, "小红"));
+        early.push_back(std::make_unique<Participant>(room, kTeacher2, 9, "李老师"));
+    };
+    const auto who = [&](uint32_t uid) -> Participant & {
+        for (const auto &person : early) {
+            if (person->uid() == uid)
+                return *person;
+        }
+        return *early.front();
+    };
+    const auto drawAndErase = [&] {
+        GraphBytes::Write write;
+        write.board = board;
+        write.unit = 5;
+        write.x1 = 1000;
+        write.y1 = 1000;
+        write.x2 = 3000;
+        write.y2 = 2000;
+        QCOMPARE(who(writer).sendGraph(true, bytes(write.bytes())), 0);
+        write.unit = 6; // a second stroke, which nobody erases
+        QCOMPARE(who(writer).sendGraph(true, bytes(write.bytes())), 0);
+        QCOMPARE(RoomFixture::sendErase(who(eraser), board, 5, writer), 0);
+    };
+    std::unique_ptr<PlainBoardView> view;
+    if (lateJoin) {
+        people(kDemoLive.room);
+        drawAndErase();
+        QVERIFY(enterWindow(9));
+        view = boardNumbered(board);
+    } else {
+        QVERIFY(enterWindow(9));
+        people(m_room.roomId());
+        m_room.settle();
+        view = boardNumbered(board);
+        drawAndErase();
+    }
+    QVERIFY(view);
+    BoardWritingLayer *layer = view->getScene()->getWritingLayer();
+    QTRY_VERIFY_WITH_TIMEOUT(layer->getUnit(quint64(6) << 32 | writer), 5000);
+    m_room.settle();
+    QCOMPARE(!layer->getUnit(quint64(5) << 32 | writer), erased);
+}
+
+void tst_ClassroomEvents::pointerFromThoseOfferedIt_data()
+{
+    QTest::addColumn<uint>("state");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("a student") << uint(Zontra::USER_CHAT) << false;
+    QTest::newRow("a student authorised on the board")
+        << uint(Zontra::USER_CHAT | kBoardBit) << true;
+}
+
+void tst_ClassroomEvents::pointerFromThoseOfferedIt()
+{
+    QFETCH(uint, state);
+    QFETCH(bool, shown);
+    const short board = 78;
+    QVERIFY(enterWindow(6));
+    Zontra::Test::Participant &pupil = m_room.participant(kDemoStudent2.uid, 6, "小红", state);
+    m_room.settle();
+    auto view = boardNumbered(board);
+    QVERIFY(view);
+    BoardMouseIndicator *marker = view->getScene()->getMouseIndicator();
+    QCOMPARE(RoomFixture::sendPointer(pupil, board, 4800, 2700), 0);
+    m_room.settle();
+    QCOMPARE(marker->isVisible(), shown);
 }
 
 // A student granted the board asks for an object-id block; the grant writes the tag
