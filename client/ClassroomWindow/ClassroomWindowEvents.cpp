@@ -235,7 +235,6 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id,
                                     uchar pri,
                                     const QByteArray &data)
 {
-    Q_UNUSED(reciver_id)
     Q_UNUSED(pri)
     const std::shared_ptr<BaseCmd> cmd = decode(data, "parse ctrl json data failed: ");
     if (!cmd)
@@ -246,6 +245,11 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id,
         return;
     }
     ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
+    // What acts on this machine or speaks for its user comes from a live class only.
+    const auto liveForThisUser = [this](uint uid) {
+        const UserConfig *user = UserConfig::Get();
+        return m_classMode == ClassModeLive && user && uid == user->GetUid();
+    };
     switch (cmd->type) {
     case HandupCmd::kType:
         if (const auto *c = dynamic_cast<const HandupCmd *>(cmd.get()))
@@ -256,11 +260,9 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id,
             bridge->OnUserPraised(uint(c->uid));
         break;
     case ReportEchoCmd::kType:
-        if (const auto *c = dynamic_cast<const ReportEchoCmd *>(cmd.get())) {
-            const UserConfig *user = UserConfig::Get();
-            if (m_classMode == ClassModeLive && user && uint(c->uid) == user->GetUid())
-                ReportEcho();
-        }
+        if (const auto *c = dynamic_cast<const ReportEchoCmd *>(cmd.get());
+            c && liveForThisUser(uint(c->uid)))
+            ReportEcho();
         break;
     case AnswerCardSyncCmd::kType:
         if (const auto *c = dynamic_cast<const AnswerCardSyncCmd *>(cmd.get()))
@@ -291,7 +293,9 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id,
             emit bridge->signal_user_dev_auth_state_changed(sender_id, c->state_bits);
         break;
     case PreOpenCameraCmd::kType:
-        bridge->handlePreOpenCameraMsg();
+        // The camera opens for a request made to this user, not for one to everybody.
+        if (liveForThisUser(reciver_id))
+            bridge->handlePreOpenCameraMsg();
         break;
     default:
         break;

@@ -29,6 +29,7 @@
 
 #include "IWBZoneEvent.h"
 #include "RobotPenTestControl.h"
+#include "ZontraTestControl.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,6 +37,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -122,6 +124,8 @@ private slots:
     void erasuresFromThoseWhoMayErase();
     void pointerFromThoseOfferedIt_data();
     void pointerFromThoseOfferedIt();
+    void cameraPreOpenOnlyWhenAskedOfThisUser_data();
+    void cameraPreOpenOnlyWhenAskedOfThisUser();
     void objectIdGrant();
     void stateInfo_data();
     void stateInfo();
@@ -549,6 +553,34 @@ void tst_ClassroomEvents::pointerFromThoseOfferedIt()
     QCOMPARE(RoomFixture::sendPointer(pupil, board, 4800, 2700), 0);
     m_room.settle();
     QCOMPARE(marker->isVisible(), shown);
+}
+
+void tst_ClassroomEvents::cameraPreOpenOnlyWhenAskedOfThisUser_data()
+{
+    QTest::addColumn<uint>("sender");
+    QTest::addColumn<bool>("toThisUser");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("a teacher, to this user") << uint(kTeacher2) << true << true;
+    QTest::newRow("a teacher, to everybody") << uint(kTeacher2) << false << false;
+    QTest::newRow("an assistant, to everybody") << uint(kAssistant) << false << false;
+}
+
+void tst_ClassroomEvents::cameraPreOpenOnlyWhenAskedOfThisUser()
+{
+    QFETCH(uint, sender);
+    QFETCH(bool, toThisUser);
+    QFETCH(bool, opened);
+    QVERIFY(enterWindow(6));
+    Zontra::Test::Participant &teacher = m_room.participant(kTeacher2, 9, "李老师");
+    Zontra::Test::Participant &assistant = m_room.participant(kAssistant, 12, "助教");
+    m_room.settle();
+    Zontra::Test::clearDeviceCalls();
+    QCOMPARE(RoomFixture::sendControl(sender == kTeacher2 ? teacher : assistant,
+                                      toThisUser ? m_room.uid() : 0, PreOpenCameraCmd()),
+             0);
+    m_room.settle();
+    const std::vector<std::string> calls = Zontra::Test::deviceCalls();
+    QCOMPARE(std::count(calls.begin(), calls.end(), "pre_open_camera") == 1, opened);
 }
 
 // A student granted the board asks for an object-id block; the grant writes the tag
