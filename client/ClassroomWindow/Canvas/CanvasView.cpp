@@ -1303,7 +1303,7 @@ void CanvasView::HandleDeleteKey(uint key)
         break;
     case SyncKeySpace::PKMeta:
         if (m_pkObject && m_pkObject->isPKAvailable())
-            ClosePK();
+            ClosePKFromRoom();
         break;
     default:
         break;

@@ -204,7 +204,11 @@ public:
     void StartupPK();
     void createPKObject();
     PKObject *GetPKObject() const;
+    // This client ends the contest.
     void ClosePK();
+    // The contest's key was deleted in the room, the store does not say by whom: the
+    // contest ends here too, but this client rewards nobody for it.
+    void ClosePKFromRoom();
     void HandlePKUserInfoPackageData(int package, const QByteArray &bytes);
     void HandlePKMetaData(const std::shared_ptr<BaseCmd> &cmd);
 
@@ -282,6 +286,8 @@ private:
     void refuseScreenShare();
     QRect screenShareDisplayRect() const;
     void moveAndShowPKButton();
+    // Ends the contest through one of the controller's closes.
+    void endPK(void (PKObject::*close)());
     // A close for the whole class: the window's keys are deleted, then it goes.
     void closeForTheRoom(CoursewareBaseWidget *widget);
     bool isClosing(quint32 id) const;

@@ -653,8 +653,18 @@ void CanvasView::setPKWidgetUnderTabbar()
 
 void CanvasView::ClosePK()
 {
+    endPK(&PKObject::closePK);
+}
+
+void CanvasView::ClosePKFromRoom()
+{
+    endPK(&PKObject::closePKFromRoom);
+}
+
+void CanvasView::endPK(void (PKObject::*close)())
+{
     if (m_pkObject) {
-        m_pkObject->closePK();
+        (m_pkObject->*close)();
         if (m_pkObject->isPKAvailable()) {
             delete m_pkObject;
             m_pkObject = nullptr;

@@ -17,6 +17,7 @@
 #include "ClassroomWindow/Canvas/Gadgets/PKResultWidget.h"
 #include "ClassroomWindow/Canvas/HandupView/HandupView.h"
 #include "ClassroomWindow/ChatDisplayView.h"
+#include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/Gadget/AnswerCard/AnswerCard.h"
 #include "ClassroomWindow/MainTabbarView.h"
 #include "ClassroomWindow/PublicChatView.h"
@@ -32,6 +33,7 @@
 #include "CustomQApplication.h"
 #include "Http/Gadget/GadgetRecords.h"
 #include "IZoneFrame.h"
+#include "LocalService.h"
 #include "RoomFixture.h"
 #include "SkinTestSupport.h"
 #include "UserConfig.h"
@@ -907,20 +909,46 @@ void tst_CanvasWidgets::contestClosedByTheKeysDeletion()
     Participant &student = m_room.participant(kStudent, 6, "小明");
     m_room.participant(kStudent2, 6, "小红");
     m_room.settle();
+    // A course whose contests reward the leading team.
+    ClassroomWindow classroom;
+    CourseInfo course;
+    course.course_id = m_room.courseId();
+    course.can_give_score = 1;
+    classroom.UpdateCourseInfo(course);
+    const auto rewardRequests = [this] {
+        int count = 0;
+        for (const auto &request : m_room.service()->requests())
+            count += request.path == QLatin1String("/api/v1/score/pk_over_give_score") ? 1 : 0;
+        return count;
+    };
     CanvasView *view = canvas();
     view->onConnectNotify();
-    view->StartupPK();
-    QVERIFY(view->GetPKObject() && view->GetPKObject()->isPKAvailable());
-    QTRY_COMPARE(m_room.store().count(0x09000000), size_t(1));
+    const auto startWithALeader = [&] {
+        view->StartupPK();
+        QVERIFY(view->GetPKObject() && view->GetPKObject()->isPKAvailable());
+        QTRY_COMPARE(m_room.store().count(0x09000000), size_t(1));
+        emit m_room.bridge()->signal_user_praised(kStudent);
+    };
+    startWithALeader();
 
-    // Someone else ends it: the result shows, the button waits for it and is reset.
-    QCOMPARE(student.kvDelete(0x09000000), 0);
+    // Someone else ends it: the result shows, the button waits for it and is reset, and
+    // nobody is rewarded for an end the teacher did not make.
+    QCOMPARE(Test::RoomFixture::deleteContest(student), 0);
     QTRY_VERIFY(view->findChild<PKResultWidget *>());
     QPushButton *button = view->GetPKButton();
     QVERIFY(!button->isVisible());
     QCOMPARE(button->objectName(), QStringLiteral("BottomPKButton"));
     emit view->findChild<PKResultWidget *>()->resultTimeout();
     QVERIFY(button->isVisible());
+    m_room.settle();
+    QTest::qWait(300);
+    QCOMPARE(rewardRequests(), 0);
+
+    // The teacher's own end of the next contest rewards the leaders.
+    delete view->findChild<PKResultWidget *>();
+    startWithALeader();
+    view->ClosePK();
+    QTRY_COMPARE(rewardRequests(), 1);
 }
 
 void tst_CanvasWidgets::contestRecordsIgnoredInReplay()
