@@ -48,6 +48,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 namespace LS {
 namespace {
 
@@ -87,6 +89,27 @@ bool senderMaySend(const BaseCmd &cmd, uint sender)
     if (const auto *card = dynamic_cast<const AnswerCardSyncCmd *>(&cmd))
         return AnswerCard::acceptsSender(*card, sender);
     return ControlSenderPolicy::allows(cmd, sender);
+}
+
+// Anybody can send any graph event. An erasure counts from the stroke's writer and from
+// those who may edit every stroke, the pointer only from those whose toolbar offers it.
+bool senderMayDraw(uint sender, const QByteArray &event)
+{
+    const BoardGlobalData *board = BoardGlobalData::getInstance();
+    switch (static_cast<quint8>(event.at(0))) {
+    case GraphEventErase: {
+        GraphWritingEraseEvent erase;
+        std::memcpy(&erase, event.constData(), sizeof(erase));
+        if (board->mayErase(int(sender), quint64(erase.uniqueId)))
+            return true;
+        qWarning() << "erasure of another's stroke from" << sender << "dropped";
+        return false;
+    }
+    case GraphEventPointer:
+        return board->mayPoint(int(sender));
+    default:
+        return true;
+    }
 }
 
 // Runs the opacity animation to its end before returning; events go on meanwhile.
@@ -212,7 +235,6 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id,
                                     uchar pri,
                                     const QByteArray &data)
 {
-    Q_UNUSED(reciver_id)
     Q_UNUSED(pri)
     const std::shared_ptr<BaseCmd> cmd = decode(data, "parse ctrl json data failed: ");
     if (!cmd)
@@ -223,6 +245,11 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id,
         return;
     }
     ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
+    // What acts on this machine or speaks for its user comes from a live class only.
+    const auto liveForThisUser = [this](uint uid) {
+        const UserConfig *user = UserConfig::Get();
+        return m_classMode == ClassModeLive && user && uid == user->GetUid();
+    };
     switch (cmd->type) {
     case HandupCmd::kType:
         if (const auto *c = dynamic_cast<const HandupCmd *>(cmd.get()))
@@ -233,11 +260,9 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id,
             bridge->OnUserPraised(uint(c->uid));
         break;
     case ReportEchoCmd::kType:
-        if (const auto *c = dynamic_cast<const ReportEchoCmd *>(cmd.get())) {
-            const UserConfig *user = UserConfig::Get();
-            if (m_classMode == ClassModeLive && user && uint(c->uid) == user->GetUid())
-                ReportEcho();
-        }
+        if (const auto *c = dynamic_cast<const ReportEchoCmd *>(cmd.get());
+            c && liveForThisUser(uint(c->uid)))
+            ReportEcho();
         break;
     case AnswerCardSyncCmd::kType:
         if (const auto *c = dynamic_cast<const AnswerCardSyncCmd *>(cmd.get()))
@@ -268,7 +293,9 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id,
             emit bridge->signal_user_dev_auth_state_changed(sender_id, c->state_bits);
         break;
     case PreOpenCameraCmd::kType:
-        bridge->handlePreOpenCameraMsg();
+        // The camera opens for a request made to this user, not for one to everybody.
+        if (liveForThisUser(reciver_id))
+            bridge->handlePreOpenCameraMsg();
         break;
     default:
         break;
@@ -431,7 +458,7 @@ void ClassroomWindow::OnGraphData(uint uid, const QByteArray &data)
 {
     // Write events reach the board with their writer appended; a short event is dropped.
     const QByteArray event = toBoardGraphEvent(uid, data);
-    if (event.isEmpty())
+    if (event.isEmpty() || !senderMayDraw(uid, event))
         return;
     BoardViewManager::getInstance()->dispatchGraphEvent(
         reinterpret_cast<const GraphEvent *>(event.constData()), event.size());

@@ -530,6 +530,7 @@ int ZoneFrame::send_graph_data(uint8_t reliable, const char *data, uint32_t leng
 void ZoneFrame::pre_open_camera()
 {
     log(1, "pre_open_camera");
+    recordDeviceCall("pre_open_camera");
 }
 
 void ZoneFrame::updateCamera()

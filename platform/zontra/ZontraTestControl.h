@@ -136,7 +136,7 @@ ZONTRA_API std::string selectedDevice(DeviceKind kind);
 // as the operation's name and its argument: "select_mic USB Microphone",
 // "set_speaker_volume 128", "start_mic_test 1", "start_speaker_test <path>",
 // "stop_mic_test", "stop_speaker_test", "start_local_preview", "stop_local_preview",
-// "set_mirror 1", "set_face_beauty 0".
+// "pre_open_camera", "set_mirror 1", "set_face_beauty 0".
 ZONTRA_API std::vector<std::string> deviceCalls();
 ZONTRA_API void clearDeviceCalls();
 

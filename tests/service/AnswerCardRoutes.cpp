@@ -120,7 +120,8 @@ QJsonObject answerCardState(DemoState &state, const QString &courseId, const QSt
     const bool student = !studentKey.isEmpty();
     QJsonArray results;
     for (const QString &result : card.results)
-        results.append(student && card.flag == 1 ? kLetters.left(result.size()) : result);
+        results.append(student && card.flag == 1 ? kLetters.left(result.size() > 1 ? 2 : 1)
+                                                 : result);
     QJsonObject object{{QStringLiteral("card_flag"), card.flag},
                        {QStringLiteral("card_option"), QJsonArray::fromStringList(card.options)},
                        {QStringLiteral("card_result"), results},

@@ -90,6 +90,20 @@ bool BoardGlobalData::isEditable(int creatorId) const
     return isTeacher(-1) || isMe(creatorId);
 }
 
+bool BoardGlobalData::mayErase(int uid, quint64 strokeUniqueId) const
+{
+    // -1 names the local user in the queries, never a member who sent something.
+    if (uid == -1)
+        return false;
+    // The low half of a stroke's unique id is its writer.
+    return quint32(strokeUniqueId) == quint32(uid) || isTeacher(uid);
+}
+
+bool BoardGlobalData::mayPoint(int uid) const
+{
+    return uid != -1 && (isTeacher(uid) || isAllAuthorized(uid));
+}
+
 QString BoardGlobalData::getUserNameById(int uid) const
 {
     Zontra::UserInfo user;

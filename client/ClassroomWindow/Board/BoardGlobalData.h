@@ -31,6 +31,12 @@ public:
     bool isAllAuthorized(int uid) const;
     // The teacher may edit everything, anybody else only what they created.
     bool isEditable(int creatorId) const;
+    // The same rule for another member: an erasure from `uid` counts for its own strokes,
+    // and for anybody's when `uid` is the teacher.
+    bool mayErase(int uid, quint64 strokeUniqueId) const;
+    // A member's pointer is shown when that member's toolbar offers it: the teacher's, or
+    // a user's authorised on the board.
+    bool mayPoint(int uid) const;
     QString getUserNameById(int uid) const;
 
     quint32 newUnitId();

@@ -143,10 +143,13 @@ void BoardViewManager::synchronizeGraphEvent(const QMultiMap<int, QByteArray> &m
                 qWarning() << "recorded erase event of" << data.size() << "bytes dropped";
                 continue;
             }
-            erased.insert(
+            const auto uniqueId =
                 static_cast<quint64>(copyEvent<GraphWritingEraseEvent>(
                                          reinterpret_cast<const GraphEvent *>(data.constData()))
-                                         .uniqueId));
+                                         .uniqueId);
+            // The room records whatever anybody sent.
+            if (BoardGlobalData::getInstance()->mayErase(it.key(), uniqueId))
+                erased.insert(uniqueId);
         } else if (type == GraphEventWrite) {
             const QByteArray record =
                 widenWriteEvent(quint32(it.key()), data.constData(), data.size());

@@ -110,6 +110,37 @@ bool localUser(Zontra::IZoneFrame *frame, Zontra::UserInfo &user)
     return frame && frame->get_local_user(user) == 0;
 }
 
+bool idInBounds(qint32 id)
+{
+    return id >= 1 && id <= kLastCoursewareId;
+}
+
+// Any member can write any key. A window's records count only with an id that its keys can
+// carry and a z-order that leaves the counters room for the class; board objects are
+// their boards' business.
+bool windowRecordInBounds(const BaseCmd &cmd)
+{
+    const auto zOrderInBounds = [](qint32 zorder) {
+        return zorder >= 0 && zorder <= kHighestRoomZOrder;
+    };
+    if (const auto *meta = dynamic_cast<const CWMetaSyncCmd *>(&cmd))
+        return idInBounds(meta->cw_id) && zOrderInBounds(meta->cw_zorder);
+    const auto *state = dynamic_cast<const CWStateSyncCmd *>(&cmd);
+    if (!state || state->cw_cmd_type == BoardSyncEvent::kCWCmdType)
+        return true;
+    return idInBounds(state->cw_id) && zOrderInBounds(state->cw_zorder);
+}
+
+QVector<std::shared_ptr<BaseCmd>> recordsInBounds(const QVector<std::shared_ptr<BaseCmd>> &records)
+{
+    QVector<std::shared_ptr<BaseCmd>> kept;
+    for (const std::shared_ptr<BaseCmd> &cmd : records) {
+        if (cmd && windowRecordInBounds(*cmd))
+            kept.append(cmd);
+    }
+    return kept;
+}
+
 // A meta record without its z-order: what a window shows, whatever its order was then.
 QByteArray description(CWMetaSyncCmd meta)
 {
@@ -641,6 +672,10 @@ void CanvasView::SyncCreateCWCmd(const CoursewareInfo &info)
 
 void CanvasView::OpenAndSyncCW(const CoursewareInfo &info)
 {
+    if (info.cw_id == 0) {
+        ToastWidget::Display(this, text("IDS_NO_COURSEWARE_ID_LEFT"), kToastMs);
+        return;
+    }
     CoursewareBaseWidget *widget = CreateCWWidget(info);
     if (!widget)
         return;
@@ -716,7 +751,7 @@ void CanvasView::FillCWInfo(const CWMetaSyncCmd *meta, CoursewareInfo &info) con
 CoursewareInfo CanvasView::newCoursewareInfo(CoursewareType kind, const QString &name)
 {
     CoursewareInfo info;
-    info.cw_id = GenerateCoursewareId();
+    info.cw_id = GenerateCoursewareId([this](quint16 id) { return m_cwMap.contains(id); });
     info.cw_zorder = GenerateZOrderId();
     info.operable = m_operable;
     info.pen_operable = m_penOperable;
@@ -767,8 +802,12 @@ void CanvasView::OpenH5CW(const QString &url, const QString &name)
     info.uid = m_courseInfo.host_uid;
     info.cw_ori_url = url;
     OpenAndSyncCW(info);
-    if (m_coursewareSource)
+    if (!m_coursewareSource)
+        return;
+    if (m_cwMap.contains(info.cw_id))
         m_coursewareSource->onOpenCoursewareSucceed();
+    else
+        m_coursewareSource->onOpenCoursewareFailed();
 }
 
 CoursewareBaseWidget *CanvasView::currentTabWidget() const
@@ -1091,12 +1130,13 @@ void CanvasView::HandleInitCWCmd(const QVector<std::shared_ptr<BaseCmd>> &metas,
                                  const std::shared_ptr<BaseCmd> &total)
 {
     m_initSyncDone = true;
-    HandleInitCWMetaCmds(metas);
-    HandleInitCWStateCmds(states);
+    const QVector<std::shared_ptr<BaseCmd>> windows = recordsInBounds(metas);
+    HandleInitCWMetaCmds(windows);
+    HandleInitCWStateCmds(recordsInBounds(states));
     AdjustZOrder();
     HandleInitCWTotalStateCmd(total);
     if (m_classMode == ClassModeLive)
-        InitMainBoardAndCW(metas);
+        InitMainBoardAndCW(windows);
 }
 
 void CanvasView::HandleInitCWMetaCmds(const QVector<std::shared_ptr<BaseCmd>> &metas)
@@ -1161,7 +1201,7 @@ void CanvasView::HandleInitCWTotalStateCmd(const std::shared_ptr<BaseCmd> &total
 void CanvasView::HandleCWTotalStateCmd(const std::shared_ptr<BaseCmd> &cmd)
 {
     const auto *total = dynamic_cast<const CWTotalStateSyncCmd *>(cmd.get());
-    if (total && total->max_id >= GetCurrMaxCoursewareId())
+    if (total && idInBounds(total->max_id) && total->max_id >= GetCurrMaxCoursewareId())
         SetMaxCoursewareId(quint16(total->max_id));
 }
 
@@ -1169,6 +1209,10 @@ void CanvasView::HandleCWCmd(const std::shared_ptr<BaseCmd> &cmd)
 {
     if (!cmd)
         return;
+    if (!windowRecordInBounds(*cmd)) {
+        qWarning() << "courseware record of type" << cmd->type << "out of bounds dropped";
+        return;
+    }
     if (cmd->type == CWStateSyncCmd::kType) {
         const auto *state = dynamic_cast<const CWStateSyncCmd *>(cmd.get());
         if (!state || isClosing(quint32(state->cw_id)))
@@ -1259,7 +1303,7 @@ void CanvasView::HandleDeleteKey(uint key)
         break;
     case SyncKeySpace::PKMeta:
         if (m_pkObject && m_pkObject->isPKAvailable())
-            ClosePK();
+            ClosePKFromRoom();
         break;
     default:
         break;

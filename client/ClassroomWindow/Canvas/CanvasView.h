@@ -181,6 +181,9 @@ public:
     void MoveCameraViewToScreenShare();
     void MoveCameraViewBack();
     ScreenShareSelectWnd *GetScreenShareSelectWnd() const;
+    // The rectangle handed to the capture for a selection on a screen of that size (y from
+    // the bottom edge): sides in multiples of 4, wholly on the screen.
+    static QRect captureRect(const QRect &selection, const QSize &screen);
     ScreenShareView *GetScreenShareView() const { return m_screenShareView; }
     // On the library's video thread.
     void on_remote_video(uint32_t uid, uint8_t stream, const Zontra::VideoFrame &frame) override;
@@ -201,7 +204,11 @@ public:
     void StartupPK();
     void createPKObject();
     PKObject *GetPKObject() const;
+    // This client ends the contest.
     void ClosePK();
+    // The contest's key was deleted in the room, the store does not say by whom: the
+    // contest ends here too, but this client rewards nobody for it.
+    void ClosePKFromRoom();
     void HandlePKUserInfoPackageData(int package, const QByteArray &bytes);
     void HandlePKMetaData(const std::shared_ptr<BaseCmd> &cmd);
 
@@ -279,6 +286,8 @@ private:
     void refuseScreenShare();
     QRect screenShareDisplayRect() const;
     void moveAndShowPKButton();
+    // Ends the contest through one of the controller's closes.
+    void endPK(void (PKObject::*close)());
     // A close for the whole class: the window's keys are deleted, then it goes.
     void closeForTheRoom(CoursewareBaseWidget *widget);
     bool isClosing(quint32 id) const;

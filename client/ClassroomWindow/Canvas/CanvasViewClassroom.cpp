@@ -26,6 +26,7 @@
 #include "ClassroomWindow/Score/ScoreTeacherObject.h"
 #include "ClassroomWindow/ScreenShare/ScreenShareSelectWnd.h"
 #include "ClassroomWindow/Screenshot/OEScreenshot.h"
+#include "ClassroomWindow/UserList/CarouselTimeWidget.h"
 #include "ClassroomWindow/UserList/UserListView.h"
 #include "Common/Sync/BaseCmd.h"
 #include "Common/Sync/BoardSyncEvent.h"
@@ -189,7 +190,9 @@ void CanvasView::HandleInitRotateStageData(const std::shared_ptr<BaseCmd> &cmd)
 void CanvasView::HandleRotateStageData(const std::shared_ptr<BaseCmd> &cmd)
 {
     const auto *stage = dynamic_cast<const RotateStageData *>(cmd.get());
-    if (!stage)
+    // Any member can write the record; only the editor's intervals start a rotation.
+    if (!stage || stage->time < CarouselTimeWidget::kMinSeconds ||
+        stage->time > CarouselTimeWidget::kMaxSeconds)
         return;
     m_userListView->SetRotateStageInitState(stage->is_on, stage->time);
     ZoneFrameWrapper::GetInstance()->SetRotateStageState(stage->is_on);
@@ -650,8 +653,18 @@ void CanvasView::setPKWidgetUnderTabbar()
 
 void CanvasView::ClosePK()
 {
+    endPK(&PKObject::closePK);
+}
+
+void CanvasView::ClosePKFromRoom()
+{
+    endPK(&PKObject::closePKFromRoom);
+}
+
+void CanvasView::endPK(void (PKObject::*close)())
+{
     if (m_pkObject) {
-        m_pkObject->closePK();
+        (m_pkObject->*close)();
         if (m_pkObject->isPKAvailable()) {
             delete m_pkObject;
             m_pkObject = nullptr;

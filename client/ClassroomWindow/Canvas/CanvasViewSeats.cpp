@@ -22,12 +22,23 @@ namespace {
 
 constexpr quint32 kStatisticSeatBack = 10009;
 
-QRect entryRect(const UserCameraStateItem &entry)
+// The seat's place on a canvas of that size, or an empty rectangle for an entry without a
+// size. Any member can write the record: a seat never reaches past the canvas, a larger one
+// is cut to it and one beyond an edge moved in.
+QRect entryRect(const UserCameraStateItem &entry, const QSize &canvas)
 {
+    if (entry.width <= 0 || entry.height <= 0)
+        return QRect();
     const int left = int(std::ceil(TransformXFromStandardReal(entry.x)));
     const int top = int(std::ceil(TransformYFromStandardReal(entry.y)));
-    return QRect(QPoint(left, top),
-                 PeerView::adjustPeerViewSizeForCanvas(QSize(entry.width, entry.height)));
+    QRect rect(QPoint(left, top),
+               PeerView::adjustPeerViewSizeForCanvas(QSize(entry.width, entry.height)));
+    if (canvas.isEmpty())
+        return rect;
+    rect.setSize(rect.size().boundedTo(canvas));
+    rect.moveTo(qBound(0, rect.x(), canvas.width() - rect.width()),
+                qBound(0, rect.y(), canvas.height() - rect.height()));
+    return rect;
 }
 
 QDebug operator<<(QDebug debug, const UserCameraStateItem &entry)
@@ -143,7 +154,9 @@ void CanvasView::HandlePeerViewSyncCmd(const std::shared_ptr<UserCameraStateCmd>
     QMap<uint, PeerView *> unplaced = m_peerViews;
     for (const UserCameraStateItem &entry : qAsConst(cmd->data)) {
         const uint uid = uint(entry.uid);
-        const QRect rect = entryRect(entry);
+        const QRect rect = entryRect(entry, size());
+        if (rect.isEmpty())
+            continue;
         if (PeerView *seat = unplaced.value(uid)) {
             qDebug() << "HandlePeerViewSyncCmd move to sync pos :" << entry;
             seat->moveToSyncGeometry(rect);
@@ -175,8 +188,9 @@ void CanvasView::onNewPeerViewAdded(uint32_t uid, PeerView *seat)
     if (!m_lastCameraState || !seat)
         return;
     for (const UserCameraStateItem &entry : qAsConst(m_lastCameraState->data)) {
-        if (uint(entry.uid) == uid && seat->GetMode() != PeerView::ModeCanvas)
-            emit seat->signal_directMove(seat, entryRect(entry));
+        const QRect rect = entryRect(entry, size());
+        if (uint(entry.uid) == uid && !rect.isEmpty() && seat->GetMode() != PeerView::ModeCanvas)
+            emit seat->signal_directMove(seat, rect);
     }
 }
 

@@ -18,7 +18,10 @@
 #include "UserConfig.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QMutexLocker>
+#include <QScreen>
+#include <QWindow>
 
 namespace LS {
 
@@ -44,10 +47,24 @@ void postShareStatistic(quint32 eventId)
     Statistic::GetInstance()->PostEvent(event);
 }
 
-// The capture wants sides in multiples of 4.
-int32_t roundUpTo4(int32_t value)
+// One side of the capture: its length rounded up to a multiple of 4 (down where the screen
+// leaves no room), its start moved back so that it ends on the screen.
+void fitSide(int &start, int &length, int screen)
 {
-    return (value + 3) / 4 * 4;
+    length = (length + 3) / 4 * 4;
+    if (screen <= 0)
+        return;
+    if (length > screen)
+        length = screen / 4 * 4;
+    start = qBound(0, start, screen - length);
+}
+
+// The screen the selection window covers; an empty size when nothing tells.
+QSize selectedScreenSize(const QWidget *selection)
+{
+    const QWindow *window = selection ? selection->windowHandle() : nullptr;
+    const QScreen *screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize();
 }
 
 } // namespace
@@ -110,9 +127,22 @@ void CanvasView::OnVchStartRecord(uchar pic_id, int res)
     selection->show();
 }
 
+QRect CanvasView::captureRect(const QRect &selection, const QSize &screen)
+{
+    int x = selection.x();
+    int y = selection.y();
+    int width = selection.width();
+    int height = selection.height();
+    fitSide(x, width, screen.width());
+    fitSide(y, height, screen.height());
+    return QRect(x, y, width, height);
+}
+
 void CanvasView::onScreenShareStart(int x, int y, int width, int height)
 {
-    const int32_t rect[4] = {x, y, roundUpTo4(width), roundUpTo4(height)};
+    const QRect capture =
+        captureRect(QRect(x, y, width, height), selectedScreenSize(m_screenShareSelectWnd));
+    const int32_t rect[4] = {capture.x(), capture.y(), capture.width(), capture.height()};
     qInfo() << "capture rect: x: " << rect[0] << " y:" << rect[1] << " width: " << rect[2]
             << " height: " << rect[3];
     const int res = m_zoneFrame ? m_zoneFrame->start_screen_capture(rect) : -1;

@@ -1,5 +1,7 @@
 #include "CoursewareType.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace LS {
@@ -70,9 +72,21 @@ quint16 GetCurrMaxCoursewareId()
     return g_maxCoursewareId;
 }
 
-quint16 GenerateCoursewareId()
+quint16 GenerateCoursewareId(const std::function<bool(quint16)> &inUse)
 {
-    return ++g_maxCoursewareId;
+    const auto isFree = [&inUse](int id) { return !inUse || !inUse(quint16(id)); };
+    const int above = std::max(int(g_maxCoursewareId) + 1, int(kFirstGeneratedCoursewareId));
+    for (int id = above; id <= kLastCoursewareId; ++id) {
+        if (isFree(id)) {
+            g_maxCoursewareId = quint16(id);
+            return quint16(id);
+        }
+    }
+    for (int id = kFirstGeneratedCoursewareId; id < above && id <= kLastCoursewareId; ++id) {
+        if (isFree(id))
+            return quint16(id);
+    }
+    return 0;
 }
 
 void SetMaxZOrderId(quint16 id)
@@ -87,7 +101,9 @@ quint16 GetCurrMaxZOrderId()
 
 quint16 GenerateZOrderId()
 {
-    return ++g_maxZOrderId;
+    if (g_maxZOrderId < std::numeric_limits<quint16>::max())
+        ++g_maxZOrderId;
+    return g_maxZOrderId;
 }
 
 void SetLocalViewSize(int width, int height)

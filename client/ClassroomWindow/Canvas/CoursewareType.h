@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 namespace LS {
 
 // The kinds of courseware, stored and sent as integers.
@@ -31,13 +33,24 @@ extern const QSet<QString> CW_HTML_SUFFIXES;
 // case; CW_UNKNOWN when no set holds it. The whiteboard is never a suffix's kind.
 CoursewareType GetCoursewareTypeBySuffix(const QString &suffix);
 
-// The highest courseware window id and z-order value in use; Generate... adds one and
-// returns the new value.
+// Ids below the first generated one belong to the fixed windows; a deleted key names its
+// window by its low 12 bits, so no window id goes past the last.
+constexpr quint16 kFirstGeneratedCoursewareId = 11;
+constexpr quint16 kLastCoursewareId = 0xFFF;
+// Z-orders taken from the room stay at or below this: the raises of a whole class never
+// bring the counter from there to its end.
+constexpr quint16 kHighestRoomZOrder = 0xF000;
+
+// The highest courseware window id and z-order value in use.
 void SetMaxCoursewareId(quint16 id);
 quint16 GetCurrMaxCoursewareId();
-quint16 GenerateCoursewareId();
+// The next id above the highest that `inUse` does not hold, raising the counter to it; once
+// the ids run out, the lowest free one from the first generated id on. 0 when every id is
+// taken. The counter never goes down.
+quint16 GenerateCoursewareId(const std::function<bool(quint16)> &inUse = {});
 void SetMaxZOrderId(quint16 id);
 quint16 GetCurrMaxZOrderId();
+// Adds one and returns the new value; at the end of its range the value stays.
 quint16 GenerateZOrderId();
 
 // Positions travel between clients in a standard space of 19200 by 10800 units laid over

@@ -26,9 +26,14 @@ ScoreBaseObject::~ScoreBaseObject() = default;
 
 void ScoreBaseObject::processSync(const ScoreSyncCmd &cmd)
 {
+    // The command's uid is its sender's; the name shown is the one the room knows, not the
+    // one the message claims.
+    UserInfo sender;
+    if (!ZoneFrameWrapper::GetInstance()->GetUserInfo(cmd.uid, sender))
+        return;
     GetGiftItemNotifyResp resp;
     resp.uid = cmd.uid;
-    resp.user_name = cmd.user_name;
+    resp.user_name = QString::fromStdString(sender.name);
     resp.item_url = cmd.item_url;
     if (m_congratulation)
         m_pendingCongratulations.append(resp);

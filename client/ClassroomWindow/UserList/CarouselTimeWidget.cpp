@@ -14,9 +14,6 @@ namespace LS {
 
 namespace {
 
-constexpr int kMinSeconds = 12;
-constexpr int kMaxSeconds = 99;
-
 QString buttonStyle(const char *name, const char *image)
 {
     const QString base = QStringLiteral(":/Image/UserList/") + QLatin1String(image);

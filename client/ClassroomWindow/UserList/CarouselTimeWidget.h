@@ -11,6 +11,9 @@ namespace LS {
 class CarouselTimeWidget : public QFrame
 {
 public:
+    static constexpr int kMinSeconds = 12;
+    static constexpr int kMaxSeconds = 99;
+
     explicit CarouselTimeWidget(QWidget *parent = nullptr);
 
     void setTime(int seconds);

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace LS {
 
@@ -48,7 +49,9 @@ RotateStageManager::RotateStageManager(QObject *parent)
 
 bool RotateStageManager::Start(int rotateSeconds, int stageCount, const QVector<uint> &uids)
 {
-    if (m_started || rotateSeconds <= 0 || stageCount <= 0)
+    // The timers count milliseconds in an int.
+    if (m_started || rotateSeconds <= 0 || rotateSeconds > std::numeric_limits<int>::max() / 1000 ||
+        stageCount <= 0)
         return false;
     m_rotateSeconds = rotateSeconds;
     const int maxStage = m_zoneFrame ? m_zoneFrame->get_max_stage_count() : 0;

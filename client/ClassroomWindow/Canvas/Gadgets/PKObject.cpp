@@ -102,6 +102,11 @@ void PKObject::clearKV()
     m_handler->deleateAllKV();
 }
 
+void PKObject::closePKFromRoom()
+{
+    closePK();
+}
+
 void PKObject::closePK()
 {
     if (QWidget *board = canvas()) {

@@ -23,6 +23,8 @@ public:
 
     virtual void startupPK();
     virtual void closePK();
+    // The contest's description went from the room: the contest ends here as everywhere.
+    virtual void closePKFromRoom();
     virtual void onUserPraised(uint uid);
 
     void onUserInfoPackageUpdated(int number, const QByteArray &bytes);

@@ -72,8 +72,18 @@ void PKTeacherObject::onUserPraised(uint uid)
 
 void PKTeacherObject::closePK()
 {
+    endContest(true);
+}
+
+void PKTeacherObject::closePKFromRoom()
+{
+    endContest(false);
+}
+
+void PKTeacherObject::endContest(bool reward)
+{
     PKObject::closePK();
-    if (courseGivesScores() && sendScoreCardAndSetPKUnavailable())
+    if (reward && courseGivesScores() && sendScoreCardAndSetPKUnavailable())
         destroyProgressWidget();
     else
         m_handler->deleateAllKV();

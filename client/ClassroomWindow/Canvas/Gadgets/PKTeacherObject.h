@@ -15,6 +15,8 @@ public:
 
     void startupPK() override;
     void closePK() override;
+    // Only the teacher's own end rewards the leaders.
+    void closePKFromRoom() override;
     void onUserPraised(uint uid) override;
 
     // Rewards the winners, clears the contest's keys and marks it done; false (and nothing
@@ -23,6 +25,9 @@ public:
 
 public slots:
     void onSendScoreCardFailed();
+
+private:
+    void endContest(bool reward);
 };
 
 } // namespace LS

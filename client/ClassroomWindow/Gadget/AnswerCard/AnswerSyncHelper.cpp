@@ -4,11 +4,6 @@
 #include "Common/Zone/ZoneFrameWrapper.h"
 
 namespace LS {
-namespace {
-
-const QString kLetters = QStringLiteral("ABCDEF");
-
-} // namespace
 
 AnswerSyncHelper::AnswerSyncHelper(QObject *parent) : QObject(parent) {}
 
@@ -17,7 +12,7 @@ QVector<QString> AnswerSyncHelper::placeholderResults(const QVector<QString> &re
     QVector<QString> placeholders;
     placeholders.reserve(results.size());
     for (const QString &result : results)
-        placeholders.append(kLetters.left(result.size()));
+        placeholders.append(result.size() > 1 ? QStringLiteral("AB") : QStringLiteral("A"));
     return placeholders;
 }
 

@@ -23,8 +23,8 @@ public:
     void syncEndAnswer(const QVector<QString> &results);
     void syncCloseAnswer();
 
-    // Per question the first letters from A, as many as the result has ("AC" -> "AB"):
-    // enough to tell single from multiple choice, nothing about the key.
+    // Per question "A" for single choice and "AB" for multiple: enough to tell the two
+    // apart, nothing about the key or how many options it holds.
     static QVector<QString> placeholderResults(const QVector<QString> &results);
 
 private:

@@ -21,6 +21,11 @@
 #include "ScriptedReply.h"
 #include "UserServiceRoutes.h"
 
+#include "Board/GraphEventBytes.h"
+#include "Common/Sync/BaseCmd.h"
+#include "Common/Sync/CWStateSyncCmd.h"
+#include "Common/Sync/SyncCmdJson.h"
+#include "Common/Sync/SyncKeySpace.h"
 #include "IZoneFrame.h"
 
 #include <QCoreApplication>
@@ -325,6 +330,97 @@ void RoomFixture::refuseClassroomEntry()
     service()->addRoute(
         QStringLiteral("POST"), QStringLiteral("/api/v1/netdisk/get_record_url"),
         ScriptedReply::json(QByteArray(R"({"code":37,"msg":")") + kRoomRefusal + "\"}"));
+}
+
+// ---- A participant who means harm ----
+
+namespace {
+
+std::string wire(const BaseCmd &cmd)
+{
+    return ConvertSyncCmdToJson(&cmd).toStdString();
+}
+
+std::string wire(const QByteArray &bytes)
+{
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+// The key of a window record: the space's top byte and the id's low 24 bits, as a client
+// that writes whatever id it likes would form it.
+uint32_t windowKey(uint32_t space, int id)
+{
+    return space | (uint32_t(id) & ~SyncKeySpace::SpaceMask);
+}
+
+} // namespace
+
+int RoomFixture::writeCoursewareMeta(Participant &from, int id, int zorder, int kind)
+{
+    CWMetaSyncCmd meta;
+    meta.cw_id = id;
+    meta.cw_zorder = zorder;
+    meta.cw_type = kind;
+    meta.uid = qint32(from.uid());
+    meta.cw_name = QStringLiteral("白板");
+    return from.kvSet(windowKey(SyncKeySpace::CoursewareDesc, id), wire(meta));
+}
+
+int RoomFixture::writeCoursewareState(Participant &from, int id, int zorder)
+{
+    MainViewSyncCommand state;
+    state.cw_id = id;
+    state.cw_zorder = zorder;
+    return from.kvSet(windowKey(SyncKeySpace::CoursewareState, id), wire(state));
+}
+
+int RoomFixture::writeCoursewareTotal(Participant &from, int maxId)
+{
+    CWTotalStateSyncCmd total;
+    total.max_id = maxId;
+    return from.kvSet(SyncKeySpace::CoursewareTotalState, wire(total));
+}
+
+int RoomFixture::writeSeatLayout(
+    Participant &from, uint32_t uid, int x, int y, int width, int height)
+{
+    UserCameraStateItem seat;
+    seat.uid = qint32(uid);
+    seat.x = x;
+    seat.y = y;
+    seat.width = width;
+    seat.height = height;
+    UserCameraStateCmd layout;
+    layout.data = {seat};
+    return from.kvSet(SyncKeySpace::CameraSeats, wire(layout));
+}
+
+int RoomFixture::writeRotatingStage(Participant &from, int seconds)
+{
+    RotateStageData stage;
+    stage.is_on = true;
+    stage.time = seconds;
+    return from.kvSet(SyncKeySpace::RotateStage, wire(stage));
+}
+
+int RoomFixture::deleteContest(Participant &from)
+{
+    return from.kvDelete(SyncKeySpace::PKMeta);
+}
+
+int RoomFixture::sendErase(Participant &from, int16_t board, uint32_t unit, uint32_t writer)
+{
+    return from.sendGraph(true, wire(GraphBytes::erase(board, unit, writer)));
+}
+
+int RoomFixture::sendPointer(Participant &from, int16_t board, int32_t x, int32_t y)
+{
+    return from.sendGraph(false, wire(GraphBytes::pointer(board, 0, x, y)));
+}
+
+int RoomFixture::sendControl(Participant &from, uint32_t to, const BaseCmd &cmd)
+{
+    return from.sendCtrl(to, wire(cmd));
 }
 
 } // namespace Test

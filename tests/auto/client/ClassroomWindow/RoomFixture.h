@@ -47,6 +47,7 @@ class IZoneFrame;
 
 namespace LS {
 
+class BaseCmd;
 class ZoneFrameWrapper;
 
 namespace Test {
@@ -130,6 +131,29 @@ public:
     // The folder the build fills with the demo content (pictures, drive files, slide
     // packages, the word list, recordings).
     static QString demoContentDir();
+
+    // ---- A participant who means harm ----
+    // What a modified client can put into the room: any key of the store, any control
+    // message, any graph event, with numbers and targets of its own choosing. One function
+    // per record kind; each returns the room's answer (0: taken).
+    using Participant = Zontra::Test::Participant;
+    // A courseware window's description (a whiteboard unless `kind` says otherwise), its
+    // state and the room's total record; the keys are the ones the ids give.
+    static int writeCoursewareMeta(Participant &from, int id, int zorder, int kind = 1);
+    static int writeCoursewareState(Participant &from, int id, int zorder);
+    static int writeCoursewareTotal(Participant &from, int maxId);
+    // The camera layout with one seat, in standard units and the reference canvas's size.
+    static int
+    writeSeatLayout(Participant &from, uint32_t uid, int x, int y, int width, int height);
+    // The rotating stage, turned on with that interval in seconds.
+    static int writeRotatingStage(Participant &from, int seconds);
+    // The group contest's description taken out of the store.
+    static int deleteContest(Participant &from);
+    // An erasure of the writer's stroke `unit`, and the pointer at a standard position.
+    static int sendErase(Participant &from, int16_t board, uint32_t unit, uint32_t writer);
+    static int sendPointer(Participant &from, int16_t board, int32_t x, int32_t y);
+    // A control message to one uid (0: everybody).
+    static int sendControl(Participant &from, uint32_t to, const LS::BaseCmd &cmd);
 
 private:
     bool logIn(const DemoPerson &user);

@@ -44,6 +44,8 @@ private slots:
     void transforms_data();
     void transforms();
     void courswareCounters();
+    void generatedCoursewareIds_data();
+    void generatedCoursewareIds();
 
     void unitIds();
     void objectIds_data();
@@ -206,8 +208,40 @@ void tst_BoardModel::courswareCounters()
     QCOMPARE(GenerateZOrderId(), quint16(2));
     QCOMPARE(GetCurrMaxCoursewareId(), quint16(11));
     QCOMPARE(GetCurrMaxZOrderId(), quint16(2));
+    // Never wrapping: a window raised at the end stays there rather than sinking to 0.
     SetMaxZOrderId(65535);
-    QCOMPARE(GenerateZOrderId(), quint16(0));
+    QCOMPARE(GenerateZOrderId(), quint16(65535));
+    QCOMPARE(GetCurrMaxZOrderId(), quint16(65535));
+}
+
+void tst_BoardModel::generatedCoursewareIds_data()
+{
+    QTest::addColumn<int>("counter");
+    QTest::addColumn<QList<int>>("inUse");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("counterAfter");
+    QList<int> all;
+    for (int id = 11; id <= 0xFFF; ++id)
+        all << id;
+    QTest::newRow("above the counter") << 10 << QList<int>{} << 11 << 11;
+    QTest::newRow("never below the fixed windows") << 0 << QList<int>{1, 2} << 11 << 11;
+    QTest::newRow("ids in use are skipped") << 10 << QList<int>{11, 12} << 13 << 13;
+    QTest::newRow("after the last id, the lowest free") << 0xFFF << QList<int>{11} << 12 << 0xFFF;
+    QTest::newRow("a counter past the keys stays") << 65535 << QList<int>{} << 11 << 65535;
+    QTest::newRow("every id in use") << 0xFFF << all << 0 << 0xFFF;
+}
+
+void tst_BoardModel::generatedCoursewareIds()
+{
+    QFETCH(int, counter);
+    QFETCH(QList<int>, inUse);
+    QFETCH(int, id);
+    QFETCH(int, counterAfter);
+    SetMaxCoursewareId(quint16(counter));
+    const QSet<int> used(inUse.cbegin(), inUse.cend());
+    QCOMPARE(GenerateCoursewareId([&used](quint16 candidate) { return used.contains(candidate); }),
+             quint16(id));
+    QCOMPARE(GetCurrMaxCoursewareId(), quint16(counterAfter));
 }
 
 void tst_BoardModel::unitIds()

@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -75,6 +77,8 @@ private slots:
     void viewerShowsFrames();
     void stopWhileFramesArrive();
     void sharerStartsCapturesAndCloses();
+    void captureRectOnTheScreen_data();
+    void captureRectOnTheScreen();
     void refusedStart_data();
     void refusedStart();
     void secondShareWhileWatching();
@@ -242,6 +246,13 @@ void tst_CanvasShare::sharerStartsCapturesAndCloses()
     QVERIFY(Zontra::Test::screenCapture(capture));
     QCOMPARE(QRect(capture[0], capture[1], capture[2], capture[3]), QRect(0, 0, 1000, 600));
     emit selection->signal_stopShare();
+    // Rounded up at the screen's corner, it is moved back onto the screen.
+    const QSize screen = selection->windowHandle()->screen()->size();
+    emit selection->signal_startShare({screen.width() - 603, screen.height() - 403, 601, 401});
+    QVERIFY(Zontra::Test::screenCapture(capture));
+    QCOMPARE(QRect(capture[0], capture[1], capture[2], capture[3]),
+             QRect(screen.width() - 604, screen.height() - 404, 604, 404));
+    emit selection->signal_stopShare();
     // The window's own start button.
     QTest::mouseClick(startButton(selection), Qt::LeftButton);
     QVERIFY(Zontra::Test::screenCapture(capture));
@@ -270,6 +281,31 @@ void tst_CanvasShare::sharerStartsCapturesAndCloses()
     QCOMPARE(strip->parentWidget(), m_window.get());
     QCOMPARE(strip->direction(), CameraView::Horizontal);
     QTRY_VERIFY(!student.eventsOf("vch_stop_play").empty());
+}
+
+void tst_CanvasShare::captureRectOnTheScreen_data()
+{
+    QTest::addColumn<QRect>("selection");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QRect>("capture");
+    QTest::newRow("rounded up inside")
+        << QRect(30, 40, 1001, 598) << QSize(1920, 1080) << QRect(30, 40, 1004, 600);
+    QTest::newRow("already in fours")
+        << QRect(0, 0, 1000, 600) << QSize(1920, 1080) << QRect(0, 0, 1000, 600);
+    QTest::newRow("at the edges, moved back")
+        << QRect(197, 199, 601, 401) << QSize(800, 600) << QRect(196, 196, 604, 404);
+    QTest::newRow("full width, rounded down")
+        << QRect(0, 100, 1365, 401) << QSize(1366, 768) << QRect(0, 100, 1364, 404);
+    QTest::newRow("full height, rounded down")
+        << QRect(10, 0, 600, 767) << QSize(1366, 767) << QRect(10, 0, 600, 764);
+}
+
+void tst_CanvasShare::captureRectOnTheScreen()
+{
+    QFETCH(QRect, selection);
+    QFETCH(QSize, screen);
+    QFETCH(QRect, capture);
+    QCOMPARE(CanvasView::captureRect(selection, screen), capture);
 }
 
 void tst_CanvasShare::refusedStart_data()

@@ -5,6 +5,7 @@
 // rules (host frame, rights, counters, deleted keys, drops and uploads).
 
 #include "ClassroomWindow/Board/BoardGlobalData.h"
+#include "ClassroomWindow/Board/BoardView.h"
 #include "ClassroomWindow/Board/PenEvent.h"
 #include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
 #include "ClassroomWindow/Canvas/CanvasBGView.h"
@@ -128,6 +129,8 @@ private slots:
     void ownRecordsComingBack();
     void mainCoursewareReplacedUnderItsId();
     void grabTeacherCanvas();
+    void roomNumbersHaveBounds_data();
+    void roomNumbersHaveBounds();
 
 private:
     CanvasView *canvas() const { return m_frame->GetCanvasView(); }
@@ -139,6 +142,9 @@ private:
     void openFile(const QString &name, const QString &url);
     // Calls `look` after the canvas has handled each of the room's key operations.
     void afterEachOperation(const std::function<void(uint operation, uint key)> &look);
+    // The teacher opens two windows, raises the first, closes both and draws on the main
+    // board, as a class goes on after whatever the room held.
+    void teacherKeepsWorking();
 
     Test::RoomFixture m_room;
     std::unique_ptr<CanvasBGView> m_frame;
@@ -236,6 +242,54 @@ void tst_CanvasView::afterEachOperation(const std::function<void(uint, uint)> &l
     // Connected after the canvas's feed, so it runs once the canvas has had the operation.
     connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_kv_op_notify, m_feed.get(),
             [look](uint operation, uint key, const QByteArray &) { look(operation, key); });
+}
+
+void tst_CanvasView::teacherKeepsWorking()
+{
+    CanvasView *view = canvas();
+    const QList<quint16> before = view->GetCWIds();
+    const QString drive = m_room.baseUrl() + QStringLiteral("cdn/drive/课件/");
+    openFile(QStringLiteral("第一课.pdf"), drive + QStringLiteral("第一课.pdf"));
+    openFile(QStringLiteral("教案.docx"), drive + QStringLiteral("教案.docx"));
+    QList<quint16> opened = view->GetCWIds();
+    for (quint16 id : before)
+        opened.removeOne(id);
+    QCOMPARE(opened.size(), 2);
+    for (quint16 id : qAsConst(opened))
+        QVERIFY2(id >= 11 && id <= 0xFFF, qPrintable(QString::number(id)));
+    const quint16 first =
+        view->GetCWWidget(opened.at(0))->GetType() == CW_PDF ? opened.at(0) : opened.at(1);
+    const quint16 second = first == opened.at(0) ? opened.at(1) : opened.at(0);
+    QCOMPARE(view->GetCurrDisplayWidget()->GetId(), second);
+
+    view->onTabbarTabClicked(short(first));
+    QCOMPARE(view->GetCurrDisplayWidget()->GetId(), first);
+    QCOMPARE(view->GetTopCWWidget()->GetId(), first);
+    view->CloseCW(short(first));
+    view->CloseCW(short(second));
+    QCOMPARE(view->GetCWIds(), before);
+    QVERIFY(m_room.waitFor([&] { return !m_room.store().count(kMeta + second); }));
+
+    view->onTabbarTabClicked(1);
+    QCOMPARE(view->GetCurrDisplayWidget()->GetId(), quint16(1));
+    BoardView *board = view->GetCWWidget(1)->GetBoardView();
+    QVERIFY(board);
+    QTRY_VERIFY(board->isReady());
+    view->onToolbarButtonClicked(2); // the pen
+    // A stroke of the smart pen, as the canvas hands it to the board on top.
+    const PenEvent down(PenEvent::Down, QPointF(100, 100), QPointF(100, 100));
+    const PenEvent sample(PenEvent::Writing, QPointF(100, 100), QPointF(160, 130), 30, 1.0);
+    const PenEvent up(PenEvent::Up, QPointF(160, 130), QPointF(160, 130));
+    for (const PenEvent *event : {&down, &sample, &up})
+        view->GetTopCWWidget()->HandlePenEvent(event);
+    QVERIFY(m_room.waitFor([&] {
+        for (const auto &event : m_room.graphLog()) {
+            if (event.first == m_room.uid() && !event.second.empty() && event.second[0] == 11)
+                return true;
+        }
+        return false;
+    }));
+    view->onToolbarButtonClicked(0);
 }
 
 void tst_CanvasView::hostFrameGeometry_data()
@@ -946,6 +1000,76 @@ void tst_CanvasView::grabTeacherCanvas()
     // The three tabs, the current one last opened, within the bar.
     QCOMPARE(tabbar->getCurrentTab(), short(12));
     QVERIFY(view->rect().contains(tabbar->geometry()));
+}
+
+void tst_CanvasView::roomNumbersHaveBounds_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<int>("id"); // of the window, or the total's highest id
+    QTest::addColumn<int>("zorder");
+    QTest::addColumn<bool>("lateJoin");
+    QTest::addColumn<QList<quint16>>("windows");
+    struct Row
+    {
+        const char *name;
+        const char *record;
+        int id;
+        int zorder;
+        QList<quint16> windows;
+    };
+    const Row rows[] = {
+        {"total past the keys", "total", 65535, 0, {1}},
+        {"total of the last id", "total", 0xFFF, 0, {1}},
+        {"meta past the keys", "meta", 4107, 5, {1}},
+        {"meta of id 0", "meta", 0, 5, {1}},
+        {"meta whose z-order nears the end", "meta", 20, 0xF001, {1}},
+        {"meta at the highest z-order", "meta", 20, 0xF000, {1, 20}},
+        {"state whose z-order nears the end", "state", 20, 65535, {1, 20}},
+        {"state of a negative z-order", "state", 20, -1, {1, 20}},
+    };
+    for (const Row &row : rows) {
+        for (bool late : {false, true}) {
+            QTest::addRow("%s, %s", row.name, late ? "late join" : "live")
+                << QString::fromLatin1(row.record) << row.id << row.zorder << late << row.windows;
+        }
+    }
+}
+
+// Whatever numbers another participant writes, the class keeps its main board and the
+// teacher opens, raises, closes and draws as before.
+void tst_CanvasView::roomNumbersHaveBounds()
+{
+    QFETCH(QString, record);
+    QFETCH(int, id);
+    QFETCH(int, zorder);
+    QFETCH(bool, lateJoin);
+    QFETCH(QList<quint16>, windows);
+    const auto write = [&](Participant &intruder) {
+        if (record == QLatin1String("total"))
+            QCOMPARE(Test::RoomFixture::writeCoursewareTotal(intruder, id), 0);
+        else if (record == QLatin1String("meta"))
+            QCOMPARE(Test::RoomFixture::writeCoursewareMeta(intruder, id, zorder), 0);
+        else if (Test::RoomFixture::writeCoursewareMeta(intruder, id, 5) == 0)
+            QCOMPARE(Test::RoomFixture::writeCoursewareState(intruder, id, zorder), 0);
+    };
+    std::unique_ptr<Participant> early;
+    if (lateJoin) {
+        early =
+            std::make_unique<Participant>(Test::kDemoLive.room, Test::kDemoStudent.uid, 6, "小明");
+        write(*early);
+    }
+    QVERIFY(enter(9));
+    CanvasView *view = canvas();
+    QVERIFY(m_room.waitFor([&] { return m_room.store().count(kMeta + 1); }));
+    if (!lateJoin) {
+        write(m_room.participant(Test::kDemoStudent.uid, 6, "小明"));
+        m_room.settle();
+    }
+    QCOMPARE(view->GetCWIds(), windows);
+    QVERIFY(GetCurrMaxCoursewareId() <= kLastCoursewareId);
+    // The main board is still the class's.
+    QCOMPARE(view->GetCWWidget(1)->GetCoursewareInfo().cw_flags, 1u);
+    teacherKeepsWorking();
 }
 
 QTEST_MAIN(tst_CanvasView)

@@ -17,12 +17,14 @@
 #include "ClassroomWindow/Canvas/Gadgets/PKResultWidget.h"
 #include "ClassroomWindow/Canvas/HandupView/HandupView.h"
 #include "ClassroomWindow/ChatDisplayView.h"
+#include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/Gadget/AnswerCard/AnswerCard.h"
 #include "ClassroomWindow/MainTabbarView.h"
 #include "ClassroomWindow/PublicChatView.h"
 #include "ClassroomWindow/Score/ScoreStudentObject.h"
 #include "ClassroomWindow/Score/ScoreTeacherObject.h"
 #include "ClassroomWindow/Screenshot/OEScreenshot.h"
+#include "ClassroomWindow/UserList/RotateStageManager.h"
 #include "Common/Sync/BaseCmd.h"
 #include "Common/Sync/CWStateSyncCmd.h"
 #include "Common/Sync/SyncCmdJson.h"
@@ -31,6 +33,7 @@
 #include "CustomQApplication.h"
 #include "Http/Gadget/GadgetRecords.h"
 #include "IZoneFrame.h"
+#include "LocalService.h"
 #include "RoomFixture.h"
 #include "SkinTestSupport.h"
 #include "UserConfig.h"
@@ -128,6 +131,10 @@ private slots:
     void teacherWritesTheCameraLayout();
     void studentFollowsTheCameraLayout();
     void teacherSeatUnderUidZero();
+    void cameraLayoutBounds_data();
+    void cameraLayoutBounds();
+    void rotatingStageIntervalBounds_data();
+    void rotatingStageIntervalBounds();
     void fullScreenRefusesShotAndShare();
     void screenShotToolOpensLater();
     void screenShotSaveStep_data();
@@ -185,6 +192,7 @@ void tst_CanvasWidgets::init()
 
 void tst_CanvasWidgets::cleanup()
 {
+    ZoneFrameWrapper::GetInstance()->StopRotateStage();
     m_feed.reset();
     m_room.leave();
     m_frame.reset();
@@ -237,6 +245,8 @@ void tst_CanvasWidgets::feedKeys()
                         std::static_pointer_cast<UserCameraStateCmd>(record));
                 else if (record->type == PraiseRankingData::kType)
                     view->HandlePraiseRankingState();
+                else if (record->type == RotateStageData::kType)
+                    view->HandleRotateStageData(record);
                 else if (record->type >= AnswerSheetUserCmd::kType &&
                          record->type <= AnswerSheetActionCmd::kType)
                     view->handleAnswerSheetCommand(record);
@@ -526,6 +536,72 @@ void tst_CanvasWidgets::studentFollowsTheCameraLayout()
     emit PeerViewManager::GetInstance()->newPeerViewAdded(kStudent2, late);
     QTRY_COMPARE(view->GetCanvasPeerViews().keys(), (QList<uint>{kStudent, kStudent2}));
     QTRY_COMPARE(late->pos(), QPoint(TransformXFromStandard(1920), TransformYFromStandard(1080)));
+}
+
+void tst_CanvasWidgets::cameraLayoutBounds_data()
+{
+    QTest::addColumn<QRect>("entry"); // position in standard units, size at the reference
+    QTest::addColumn<bool>("placed");
+    QTest::newRow("40000 wide") << QRect(9600, 5400, 40000, 30000) << true;
+    QTest::newRow("past the bottom right") << QRect(19000, 10700, 320, 240) << true;
+    QTest::newRow("before the top left") << QRect(-5000, -5000, 320, 240) << true;
+    QTest::newRow("no width") << QRect(9600, 5400, 0, 240) << false;
+    QTest::newRow("a negative height") << QRect(9600, 5400, 320, -240) << false;
+}
+
+void tst_CanvasWidgets::cameraLayoutBounds()
+{
+    QFETCH(QRect, entry);
+    QFETCH(bool, placed);
+    QVERIFY(enter(6, Zontra::USER_CHAT | Zontra::USER_STAGE));
+    Participant &intruder = m_room.participant(kStudent2, 6, "小红");
+    m_room.participant(kStudent, 6, "小明", Zontra::USER_CHAT | Zontra::USER_STAGE);
+    CanvasView *view = canvas();
+    PeerView *seat = addSeat(kStudent);
+    connect(
+        seat, &PeerView::signal_directMove, m_feed.get(),
+        [view](PeerView *moved, const QRect &rect) { view->onPeerViewDirectMove(moved, rect); });
+
+    QCOMPARE(Test::RoomFixture::writeSeatLayout(intruder, kStudent, entry.x(), entry.y(),
+                                                entry.width(), entry.height()),
+             0);
+    m_room.settle();
+    if (!placed) {
+        QCOMPARE(seat->GetMode(), PeerView::ModeCameraView);
+        QVERIFY(view->GetCanvasPeerViews().isEmpty());
+        return;
+    }
+    QTRY_COMPARE(seat->parentWidget(), view);
+    // Wholly on the canvas once it has moved there.
+    QTRY_VERIFY(view->rect().contains(seat->geometry()));
+    QVERIFY(!seat->size().isEmpty());
+}
+
+void tst_CanvasWidgets::rotatingStageIntervalBounds_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<bool>("rotates");
+    QTest::newRow("3000000") << 3000000 << false;
+    QTest::newRow("11") << 11 << false;
+    QTest::newRow("100") << 100 << false;
+    QTest::newRow("0") << 0 << false;
+    QTest::newRow("-12") << -12 << false;
+    QTest::newRow("12") << 12 << true;
+    QTest::newRow("99") << 99 << true;
+}
+
+void tst_CanvasWidgets::rotatingStageIntervalBounds()
+{
+    QFETCH(int, seconds);
+    QFETCH(bool, rotates);
+    QVERIFY(enter(9));
+    Participant &intruder = m_room.participant(kStudent, 6, "小明");
+    QCOMPARE(Test::RoomFixture::writeRotatingStage(intruder, seconds), 0);
+    m_room.settle();
+    const auto *manager = m_room.bridge()->findChild<RotateStageManager *>();
+    QCOMPARE(manager && manager->IsStarted(), rotates);
+    if (rotates)
+        QCOMPARE(manager->GetCurrentRotateTime(), seconds);
 }
 
 void tst_CanvasWidgets::teacherSeatUnderUidZero()
@@ -833,20 +909,46 @@ void tst_CanvasWidgets::contestClosedByTheKeysDeletion()
     Participant &student = m_room.participant(kStudent, 6, "小明");
     m_room.participant(kStudent2, 6, "小红");
     m_room.settle();
+    // A course whose contests reward the leading team.
+    ClassroomWindow classroom;
+    CourseInfo course;
+    course.course_id = m_room.courseId();
+    course.can_give_score = 1;
+    classroom.UpdateCourseInfo(course);
+    const auto rewardRequests = [this] {
+        int count = 0;
+        for (const auto &request : m_room.service()->requests())
+            count += request.path == QLatin1String("/api/v1/score/pk_over_give_score") ? 1 : 0;
+        return count;
+    };
     CanvasView *view = canvas();
     view->onConnectNotify();
-    view->StartupPK();
-    QVERIFY(view->GetPKObject() && view->GetPKObject()->isPKAvailable());
-    QTRY_COMPARE(m_room.store().count(0x09000000), size_t(1));
+    const auto startWithALeader = [&] {
+        view->StartupPK();
+        QVERIFY(view->GetPKObject() && view->GetPKObject()->isPKAvailable());
+        QTRY_COMPARE(m_room.store().count(0x09000000), size_t(1));
+        emit m_room.bridge()->signal_user_praised(kStudent);
+    };
+    startWithALeader();
 
-    // Someone else ends it: the result shows, the button waits for it and is reset.
-    QCOMPARE(student.kvDelete(0x09000000), 0);
+    // Someone else ends it: the result shows, the button waits for it and is reset, and
+    // nobody is rewarded for an end the teacher did not make.
+    QCOMPARE(Test::RoomFixture::deleteContest(student), 0);
     QTRY_VERIFY(view->findChild<PKResultWidget *>());
     QPushButton *button = view->GetPKButton();
     QVERIFY(!button->isVisible());
     QCOMPARE(button->objectName(), QStringLiteral("BottomPKButton"));
     emit view->findChild<PKResultWidget *>()->resultTimeout();
     QVERIFY(button->isVisible());
+    m_room.settle();
+    QTest::qWait(300);
+    QCOMPARE(rewardRequests(), 0);
+
+    // The teacher's own end of the next contest rewards the leaders.
+    delete view->findChild<PKResultWidget *>();
+    startWithALeader();
+    view->ClosePK();
+    QTRY_COMPARE(rewardRequests(), 1);
 }
 
 void tst_CanvasWidgets::contestRecordsIgnoredInReplay()

@@ -6,6 +6,7 @@
 #include "ClassroomWindow/Board/BlePenView.h"
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
+#include "ClassroomWindow/Board/BoardMouseIndicator.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
@@ -31,6 +32,7 @@
 #include "IWBZoneEvent.h"
 #include "IZoneFrame.h"
 #include "RobotPenTestControl.h"
+#include "ZontraTestControl.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QJsonDocument>
@@ -39,6 +41,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -121,6 +125,12 @@ private slots:
     void snapshotAndKeyPaths();
     void graphEvents();
     void ownStrokeIdsAfterEntering();
+    void erasuresFromThoseWhoMayErase_data();
+    void erasuresFromThoseWhoMayErase();
+    void pointerFromThoseOfferedIt_data();
+    void pointerFromThoseOfferedIt();
+    void cameraPreOpenOnlyWhenAskedOfThisUser_data();
+    void cameraPreOpenOnlyWhenAskedOfThisUser();
     void objectIdGrant();
     void stateInfo_data();
     void stateInfo();
@@ -488,6 +498,146 @@ void tst_ClassroomEvents::ownStrokeIdsAfterEntering()
     snapshot.insert(int(m_room.uid()), older.bytes());
     BoardViewManager::getInstance()->synchronizeGraphEvent(snapshot);
     QCOMPARE(startStroke(), 14u);
+}
+
+namespace {
+
+// A shown 960 x 540 whiteboard under the board id, the standard space laid over it.
+std::unique_ptr<PlainBoardView> boardNumbered(short id)
+{
+    SetLocalViewSize(960, 540);
+    auto view = std::make_unique<PlainBoardView>(nullptr);
+    view->resize(960, 540);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    view->setId(id);
+    QCoreApplication::processEvents(); // the writing layer's deferred set-up
+    return view;
+}
+
+} // namespace
+
+void tst_ClassroomEvents::erasuresFromThoseWhoMayErase_data()
+{
+    QTest::addColumn<uint>("eraser");
+    QTest::addColumn<bool>("lateJoin");
+    QTest::addColumn<bool>("erased");
+    for (bool late : {false, true}) {
+        const char *path = late ? "late join" : "live";
+        QTest::addRow("another student, %s", path) << uint(kDemoStudent2.uid) << late << false;
+        QTest::addRow("a teacher, %s", path) << uint(kTeacher2) << late << true;
+        QTest::addRow("the writer, %s", path) << uint(kDemoStudent.uid) << late << true;
+    }
+}
+
+// The writer's stroke goes only by its writer's erasure or a teacher's, whether the
+// erasure arrives live or in the room's record of a late joiner.
+void tst_ClassroomEvents::erasuresFromThoseWhoMayErase()
+{
+    QFETCH(uint, eraser);
+    QFETCH(bool, lateJoin);
+    QFETCH(bool, erased);
+    const short board = 77;
+    const uint32_t writer = kDemoStudent.uid;
+    using Zontra::Test::Participant;
+    std::deque<std::unique_ptr<Participant>> early;
+    const auto people = [&](uint32_t room) {
+        early.push_back(std::make_unique<Participant>(room, writer, 6, "小明"));
+        early.push_back(std::make_unique<Participant>(room, kDemoStudent2.uid, 6, "小红"));
+        early.push_back(std::make_unique<Participant>(room, kTeacher2, 9, "李老师"));
+    };
+    const auto who = [&](uint32_t uid) -> Participant & {
+        for (const auto &person : early) {
+            if (person->uid() == uid)
+                return *person;
+        }
+        return *early.front();
+    };
+    const auto drawAndErase = [&] {
+        GraphBytes::Write write;
+        write.board = board;
+        write.unit = 5;
+        write.x1 = 1000;
+        write.y1 = 1000;
+        write.x2 = 3000;
+        write.y2 = 2000;
+        QCOMPARE(who(writer).sendGraph(true, bytes(write.bytes())), 0);
+        write.unit = 6; // a second stroke, which nobody erases
+        QCOMPARE(who(writer).sendGraph(true, bytes(write.bytes())), 0);
+        QCOMPARE(RoomFixture::sendErase(who(eraser), board, 5, writer), 0);
+    };
+    std::unique_ptr<PlainBoardView> view;
+    if (lateJoin) {
+        people(kDemoLive.room);
+        drawAndErase();
+        QVERIFY(enterWindow(9));
+        view = boardNumbered(board);
+    } else {
+        QVERIFY(enterWindow(9));
+        people(m_room.roomId());
+        m_room.settle();
+        view = boardNumbered(board);
+        drawAndErase();
+    }
+    QVERIFY(view);
+    BoardWritingLayer *layer = view->getScene()->getWritingLayer();
+    QTRY_VERIFY_WITH_TIMEOUT(layer->getUnit(quint64(6) << 32 | writer), 5000);
+    m_room.settle();
+    QCOMPARE(!layer->getUnit(quint64(5) << 32 | writer), erased);
+}
+
+void tst_ClassroomEvents::pointerFromThoseOfferedIt_data()
+{
+    QTest::addColumn<uint>("state");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("a student") << uint(Zontra::USER_CHAT) << false;
+    QTest::newRow("a student authorised on the board")
+        << uint(Zontra::USER_CHAT | kBoardBit) << true;
+}
+
+void tst_ClassroomEvents::pointerFromThoseOfferedIt()
+{
+    QFETCH(uint, state);
+    QFETCH(bool, shown);
+    const short board = 78;
+    QVERIFY(enterWindow(6));
+    Zontra::Test::Participant &pupil = m_room.participant(kDemoStudent2.uid, 6, "小红", state);
+    m_room.settle();
+    auto view = boardNumbered(board);
+    QVERIFY(view);
+    BoardMouseIndicator *marker = view->getScene()->getMouseIndicator();
+    QCOMPARE(RoomFixture::sendPointer(pupil, board, 4800, 2700), 0);
+    m_room.settle();
+    QCOMPARE(marker->isVisible(), shown);
+}
+
+void tst_ClassroomEvents::cameraPreOpenOnlyWhenAskedOfThisUser_data()
+{
+    QTest::addColumn<uint>("sender");
+    QTest::addColumn<bool>("toThisUser");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("a teacher, to this user") << uint(kTeacher2) << true << true;
+    QTest::newRow("a teacher, to everybody") << uint(kTeacher2) << false << false;
+    QTest::newRow("an assistant, to everybody") << uint(kAssistant) << false << false;
+}
+
+void tst_ClassroomEvents::cameraPreOpenOnlyWhenAskedOfThisUser()
+{
+    QFETCH(uint, sender);
+    QFETCH(bool, toThisUser);
+    QFETCH(bool, opened);
+    QVERIFY(enterWindow(6));
+    Zontra::Test::Participant &teacher = m_room.participant(kTeacher2, 9, "李老师");
+    Zontra::Test::Participant &assistant = m_room.participant(kAssistant, 12, "助教");
+    m_room.settle();
+    Zontra::Test::clearDeviceCalls();
+    QCOMPARE(RoomFixture::sendControl(sender == kTeacher2 ? teacher : assistant,
+                                      toThisUser ? m_room.uid() : 0, PreOpenCameraCmd()),
+             0);
+    m_room.settle();
+    const std::vector<std::string> calls = Zontra::Test::deviceCalls();
+    QCOMPARE(std::count(calls.begin(), calls.end(), "pre_open_camera") == 1, opened);
 }
 
 // A student granted the board asks for an object-id block; the grant writes the tag

@@ -44,6 +44,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace LS;
@@ -176,6 +178,7 @@ private slots:
     void damagedDownloadFails();
     void nullPlayer();
     void playToTheEnd();
+    void recordedCameraRequestLeavesTheCamera();
     void resumeAtSavedPosition();
     void failedSeek();
     void closeBeforePlayKeepsRow();
@@ -187,9 +190,12 @@ private slots:
 
 private:
     // Scripts a short class in its own room (a student joins and says hello, the teacher
-    // opens a whiteboard and puts the student on stage) and saves it as the served recording
-    // `name`; a padded recording runs on, silent, to `padToMs`.
-    bool makeRecording(const QString &name, int padToMs = 0);
+    // opens a whiteboard and puts the student on stage, then `more` runs in that room) and
+    // saves it as the served recording `name`; a padded recording runs on, silent, to
+    // `padToMs`.
+    bool makeRecording(const QString &name,
+                       int padToMs = 0,
+                       const std::function<void(uint32_t room)> &more = {});
     QString contentPath(const QString &name) const;
     QString urlOf(const QString &name) const;
     CourseInfo course(const QString &id, const QString &name, bool withMd5 = true) const;
@@ -203,7 +209,9 @@ private:
     uint32_t m_nextRoom = 59001;
 };
 
-bool tst_Replay::makeRecording(const QString &name, int padToMs)
+bool tst_Replay::makeRecording(const QString &name,
+                               int padToMs,
+                               const std::function<void(uint32_t room)> &more)
 {
     const uint32_t room = m_nextRoom++;
     const auto pause = [] { QThread::msleep(150); };
@@ -224,6 +232,10 @@ bool tst_Replay::makeRecording(const QString &name, int padToMs)
         teacher.stateOp(Zontra::STATE_OP_SET_USER_BITS, Test::kDemoStudent.uid,
                         Zontra::USER_STAGE | Zontra::USER_CHAT);
         pause();
+        if (more) {
+            more(room);
+            pause();
+        }
     }
     const QString path = contentPath(name);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()) ||
@@ -645,6 +657,36 @@ void tst_Replay::playToTheEnd()
     QCOMPARE(maskOf(window)->GetState(), MMMaskLayer::Ended);
     QVERIFY(closeReplay());
     QVERIFY(!rowsOnDisk().contains(info.course_id));
+}
+
+// A request recorded for the watcher's uid plays back without touching the watcher's
+// camera.
+void tst_Replay::recordedCameraRequestLeavesTheCamera()
+{
+    QVERIFY(makeRecording(QStringLiteral("preopen.rec"), 0, [](uint32_t room) {
+        Participant assistant(room, 20012, 12, "助教");
+        QThread::msleep(150);
+        RoomFixture::sendControl(assistant, Test::kDemoTeacher.uid, PreOpenCameraCmd());
+        // Still in the class while the request plays back: a sender who may send it.
+        QThread::msleep(1000);
+    }));
+    Zontra::Test::resetRooms();
+    Zontra::Test::clearDeviceCalls();
+    QSignalSpy received(ZoneFrameWrapper::GetInstance(), &ZoneFrameWrapper::signal_on_ctrl_message);
+    ClassroomWindow *window =
+        openReplay(course(QStringLiteral("7020"), QStringLiteral("preopen.rec")));
+    QVERIFY(window);
+    const auto requestPlayed = [&received] {
+        for (const QList<QVariant> &message : qAsConst(received)) {
+            if (message.at(1).toUInt() == Test::kDemoTeacher.uid)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(requestPlayed(), 10000);
+    m_room.settle();
+    const std::vector<std::string> calls = Zontra::Test::deviceCalls();
+    QCOMPARE(std::count(calls.begin(), calls.end(), "pre_open_camera"), 0);
 }
 
 void tst_Replay::resumeAtSavedPosition()

@@ -712,20 +712,33 @@ void tst_ScoreFlow::chooseGift()
 void tst_ScoreFlow::congratulationsQueueOneAtATime()
 {
     openClassroom(6);
-    Zontra::Test::Participant &classmate = m_room.participant(10004, 6, "小红");
+    // Each message claims another name; the room's name of its sender is shown, and a
+    // sender the room does not know gets no pop-up.
+    Zontra::Test::Participant &red = m_room.participant(10004, 6, "<b>小红</b>");
+    Zontra::Test::Participant &gang = m_room.participant(10006, 6, "小刚");
+    Zontra::Test::Participant &li = m_room.participant(10008, 6, "小丽");
     new ScoreStudentObject(m_canvas);
     const QString web = giftUrl(2);
     const QString local = QStringLiteral("file:///etc/hostname");
     QFile::remove(UserConfig::UrlToLocalPath(QUrl(web)));
 
-    const QList<QPair<QString, QString>> commands{
-        {"<b>小红</b>", web}, {"小刚", local}, {"小丽", web}};
-    for (const auto &command : commands) {
+    struct Command
+    {
+        Zontra::Test::Participant *from;
+        uint32_t uid;
+        const char *claimed;
+        QString url;
+    };
+    const Command commands[] = {{&red, 99999, "小明", web},
+                                {&red, red.uid(), "小明", web},
+                                {&gang, gang.uid(), "<b>小红</b>", local},
+                                {&li, li.uid(), "老师", web}};
+    for (const Command &command : commands) {
         ScoreSyncCmd cmd;
-        cmd.uid = 10004;
-        cmd.user_name = command.first;
-        cmd.item_url = command.second;
-        QCOMPARE(classmate.sendCtrl(0, ConvertSyncCmdToJson(&cmd).toStdString()), 0);
+        cmd.uid = command.uid;
+        cmd.user_name = QString::fromUtf8(command.claimed);
+        cmd.item_url = command.url;
+        QCOMPARE(RoomFixture::sendControl(*command.from, 0, cmd), 0);
     }
 
     auto current = [this]() -> CongratulationWidget * {

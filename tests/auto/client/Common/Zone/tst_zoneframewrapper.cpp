@@ -664,6 +664,9 @@ void tst_ZoneFrameWrapper::rotateStageRefusals()
     LS::RotateStageManager *m = manager();
     QVERIFY(!m->Start(3, 0, {}));
     QVERIFY(!m->Start(-1, 7, {}));
+    // Milliseconds that no timer can count.
+    QVERIFY(!m->Start(3000000, 7, {}));
+    QVERIFY(!m->IsStarted());
     QVERIFY(m->Start(3, 7, {}));
     QVERIFY(!m->Start(5, 7, {}));
     QCOMPARE(m->GetCurrentRotateTime(), 3);

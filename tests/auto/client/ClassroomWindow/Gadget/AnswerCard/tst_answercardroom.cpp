@@ -132,6 +132,7 @@ private slots:
     void studentReentry();
     void staffFollowsReadOnly();
     void serviceChecksCommits();
+    void serviceTellsStudentsOnlySingleOrMultiple();
 
 private:
     bool enterAs(int role);
@@ -687,6 +688,19 @@ void tst_AnswerCardRoom::serviceChecksCommits()
     QCOMPARE(afterEnd.value("card_flag").toInt(), 2);
     QCOMPARE(afterEnd.value("card_result").toArray(), array({"A"}));
     QVERIFY(commitOnService(10002, "10002/小明", "A").value("code").toInt() != 0);
+}
+
+void tst_AnswerCardRoom::serviceTellsStudentsOnlySingleOrMultiple()
+{
+    QVERIFY(enterAs(kTeacher));
+    QCOMPARE(prepareOnService({"ABCD", "ABCDEF", "ABC"}, {"BCD", "E", "AC"}).value("code").toInt(),
+             0);
+    const QJsonObject asStudent =
+        serviceCall(10002, QStringLiteral("get_class_tool"),
+                    {{"course_id", m_room.courseId()}, {"student_key", "10002/小明"}})
+            .value("answer_card")
+            .toObject();
+    QCOMPARE(asStudent.value("card_result").toArray(), array({"AB", "A", "AB"}));
 }
 
 int main(int argc, char **argv)

@@ -348,8 +348,8 @@ void tst_AnswerCardWidgets::placeholders_data()
 {
     QTest::addColumn<QVector<QString>>("results");
     QTest::addColumn<QVector<QString>>("placeholders");
-    QTest::newRow("lengths kept") << QVector<QString>{"AC", "B", "BCDF"}
-                                  << QVector<QString>{"AB", "A", "ABCD"};
+    QTest::newRow("single or multiple, not how many")
+        << QVector<QString>{"AC", "B", "BCDF"} << QVector<QString>{"AB", "A", "AB"};
     QTest::newRow("none") << QVector<QString>{} << QVector<QString>{};
 }
 
