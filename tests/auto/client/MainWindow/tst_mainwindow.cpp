@@ -388,6 +388,8 @@ void tst_MainWindow::validateName_data()
     QTest::newRow("punctuation") << QStringLiteral("王。") << false;
     QTest::newRow("empty") << QString() << false;
     QTest::newRow("outside the ideograph range") << QStringLiteral("\u9FA6") << false;
+    QTest::newRow("letters, line feed") << QStringLiteral("Tom\n") << false;
+    QTest::newRow("ideographs, line feed") << QStringLiteral("张三\n") << false;
 }
 
 void tst_MainWindow::validateName()
