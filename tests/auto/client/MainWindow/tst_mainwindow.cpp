@@ -688,6 +688,12 @@ void tst_MainWindow::courseMark()
     emit courses->incompleteCourseReset(2);
     emit courses->incompleteCountChanged(-2);
     QVERIFY(mark->isHidden());
+
+    // Past 99 the badge still counts every course.
+    emit courses->incompleteCourseReset(150);
+    for (int i = 0; i < 60; ++i)
+        emit courses->incompleteCountChanged(-1);
+    QCOMPARE(mark->text(), QStringLiteral("90"));
 }
 
 void tst_MainWindow::deviceMark()
