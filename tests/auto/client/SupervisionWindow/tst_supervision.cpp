@@ -410,6 +410,13 @@ void tst_Supervision::subjectFilter()
                                      runningClass(5, 2), runningClass(6), runningClass(7, 2)})));
     QVERIFY(!manager.filteredData()->isEnabled());
     QVERIFY(manager.filteredData()->courses().isEmpty());
+
+    // Without a filter, a class without a subject joins the full page.
+    stayed.clear();
+    push(160, runningClass(8, -1));
+    QCOMPARE(stayed.count(), 1);
+    QCOMPARE(stayed.first().first().value<Courses>().size(), 7);
+    QVERIFY(manager.filteredData()->courses().isEmpty());
 }
 
 void tst_Supervision::frameToTilePicture_data()
