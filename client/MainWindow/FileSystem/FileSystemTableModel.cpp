@@ -252,13 +252,24 @@ void FileSystemTableModel::getSelectedItems(QVector<const FileItem *> &out)
     }
 }
 
+// One change for the whole range: every table on the model recounts its ticks at each
+// change, which per row would make ticking a large folder quadratic.
 void FileSystemTableModel::onCheckAllStateChanged(int state)
 {
-    for (int row = 0; row < rowCount(); ++row) {
-        const QModelIndex cell = index(row, ColumnCheck);
-        if (!data(cell, PublicRole).toBool())
-            setData(cell, state != 0, CheckedRole);
+    const bool checked = state != 0;
+    int first = -1;
+    int last = -1;
+    for (int row = 0; row < m_shownItems.size(); ++row) {
+        FileItem *item = m_shownItems.at(row);
+        if (item->isPublic() || item->isChecked() == checked)
+            continue;
+        item->setChecked(checked);
+        if (first < 0)
+            first = row;
+        last = row;
     }
+    if (first >= 0)
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
 }
 
 QModelIndex FileSystemTableModel::index(int row, int column, const QModelIndex &) const

@@ -592,8 +592,13 @@ void tst_CloudDrive::listingFilterAndTicks()
     QCOMPARE(model.currentFilter(), QStringLiteral("Ab"));
     model.sortByTime();
 
-    // Ticking all skips the public rows, and a state of 1 ticks like 2.
+    // Ticking all skips the public rows, and a state of 1 ticks like 2; the rows are
+    // announced once, as one range, so that tables recount once.
+    QSignalSpy ticked(&model, &QAbstractItemModel::dataChanged);
     model.onCheckAllStateChanged(1);
+    QCOMPARE(ticked.count(), 1);
+    QCOMPARE(ticked.first().at(0).toModelIndex(), model.index(1, 0));
+    QCOMPARE(ticked.first().at(1).toModelIndex(), model.index(4, 6));
     QCOMPARE(model.operableItemCount(), 3);
     QCOMPARE(model.getSelectedItemCount(), model.operableItemCount());
     QVector<const FileItem *> selected;
@@ -604,6 +609,7 @@ void tst_CloudDrive::listingFilterAndTicks()
     QCOMPARE(picked, (QStringList{"Notes", "xaby.pdf", "Lesson.pptx"}));
     model.onCheckAllStateChanged(0);
     QCOMPARE(model.getSelectedItemCount(), 0);
+    QCOMPARE(ticked.count(), 2);
 }
 
 void tst_CloudDrive::setDataRules()
