@@ -113,6 +113,13 @@ FileSystemUploadTableModel::findItemByNetPath(const QString &cloudPath)
     });
 }
 
+bool FileSystemUploadTableModel::hasItem(const QString &cloudPath) const
+{
+    return std::any_of(m_items.cbegin(), m_items.cend(), [&cloudPath](const UploadFileInfoItem *i) {
+        return i->getCloudPath() == cloudPath;
+    });
+}
+
 void FileSystemUploadTableModel::ensureNeedUpload(UploadFileInfoItem *item)
 {
     if (!item || !item->isValid())

@@ -39,6 +39,7 @@ public:
     void pushFront(const QString &uploadDir, const QString &localPath);
     void addItemAndPrepareUpload(const QString &uploadDir, const QString &localPath);
     QList<UploadFileInfoItem *>::iterator findItemByNetPath(const QString &cloudPath);
+    bool hasItem(const QString &cloudPath) const;
     void ensureNeedUpload(UploadFileInfoItem *item);
 
     void remove(int row);
