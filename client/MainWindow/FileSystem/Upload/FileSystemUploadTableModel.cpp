@@ -195,11 +195,57 @@ void FileSystemUploadTableModel::onUploadFileReply(FileSystemHttpHelper *request
     }
     qInfo().noquote() << "FileSystemHttpHelper::uploadFileReply, start upload item, "
                       << item->getCloudPath();
+    handOver(item);
+}
+
+void FileSystemUploadTableModel::handOver(UploadFileInfoItem *item)
+{
+    const QString localPath = item->getLocalPath();
+    if (inFlight(localPath)) {
+        // Handed over now, it would share the running upload's record and headers.
+        if (!m_held.contains(item))
+            m_held.append(item);
+        return;
+    }
     if (!startUpload(item)) {
         // Nothing would ever move this row on: offer to try again instead.
         item->setErrAndValid(UploadFileInfoItem::PreCheckFailed);
         notifyRows(ColumnState, ColumnButton);
+        return;
     }
+    m_inFlight.insert(localPath, item);
+}
+
+UploadFileInfoItem *FileSystemUploadTableModel::inFlight(const QString &localPath) const
+{
+    return m_inFlight.value(localPath);
+}
+
+void FileSystemUploadTableModel::endFlight(UploadFileInfoItem *item)
+{
+    m_held.removeOne(item);
+    const QString localPath = item->getLocalPath();
+    if (inFlight(localPath) != item)
+        return;
+    m_inFlight.remove(localPath);
+    // Queued behind any report the library sent for the upload that ended, so that
+    // none of them reaches the next row.
+    QMetaObject::invokeMethod(
+        this, [this, localPath] { startHeld(localPath); }, Qt::QueuedConnection);
+}
+
+void FileSystemUploadTableModel::startHeld(const QString &localPath)
+{
+    if (inFlight(localPath))
+        return;
+    const auto next = std::find_if(m_held.begin(), m_held.end(), [&localPath](auto *held) {
+        return held->getLocalPath() == localPath;
+    });
+    if (next == m_held.end())
+        return;
+    UploadFileInfoItem *item = *next;
+    m_held.erase(next);
+    handOver(item);
 }
 
 void FileSystemUploadTableModel::onUploadFileNetError(FileSystemHttpHelper *request)
@@ -234,30 +280,24 @@ void FileSystemUploadTableModel::updateProgressByLocalPath(QString filePath, int
 {
     if (ratio < 0 || filePath.isEmpty())
         return;
-    const auto found =
-        std::find_if(m_items.begin(), m_items.end(), [&filePath](const UploadFileInfoItem *i) {
-            return i->isValid() && !i->isDone() && i->getLocalPath() == filePath;
-        });
-    if (found != m_items.end())
-        setItemProgress(*found, ratio);
+    if (UploadFileInfoItem *item = inFlight(filePath))
+        setItemProgress(item, ratio);
 }
 
 void FileSystemUploadTableModel::onUploadFailed(QString filePath)
 {
-    const auto found =
-        std::find_if(m_items.begin(), m_items.end(), [&filePath](const UploadFileInfoItem *i) {
-            return i->isValid() && !i->isDone() && i->getLocalPath() == filePath;
-        });
-    if (found == m_items.end())
+    UploadFileInfoItem *item = inFlight(filePath);
+    if (!item)
         return;
     // The library would go on trying in the background, unseen: stop it, so that the
     // row's retry is the one way on.
     FileSystemUploader *uploader = FileSystemUploader::getInstance();
     if (uploader && uploader->cancelUploadFile(filePath))
         qCritical().noquote() << "cancel upload failed :" << filePath;
-    qInfo().noquote() << "upload failed item netPath:" + (*found)->getCloudPath() + ",localPath" +
+    qInfo().noquote() << "upload failed item netPath:" + item->getCloudPath() + ",localPath" +
                              filePath;
-    (*found)->setErrAndValid(UploadFileInfoItem::PreCheckFailed);
+    item->setErrAndValid(UploadFileInfoItem::PreCheckFailed);
+    endFlight(item);
     notifyRows(ColumnState, ColumnButton);
 }
 
@@ -268,6 +308,7 @@ void FileSystemUploadTableModel::setItemProgress(UploadFileInfoItem *item, int r
     item->setProgress(ratio);
     if (ratio == 100) {
         item->setDone(true);
+        endFlight(item);
         emit oneTaskFinished(item);
         if (checkIfAllFinished())
             emit allTaskFinished();
@@ -282,7 +323,9 @@ void FileSystemUploadTableModel::remove(int row)
     UploadFileInfoItem *item = m_items.at(row);
     const bool valid = item->isValid();
     const QString cloudPath = item->getCloudPath();
-    if (valid) {
+    // Only the row in flight has an upload in the library; cancelling by path for any
+    // other row would stop that one.
+    if (valid && inFlight(item->getLocalPath()) == item) {
         // Without the upload library nothing can be on its way.
         FileSystemUploader *uploader = FileSystemUploader::getInstance();
         if (uploader && uploader->cancelUploadFile(item->getLocalPath())) {
@@ -292,6 +335,7 @@ void FileSystemUploadTableModel::remove(int row)
     }
     beginResetModel();
     dropPreCheck(item);
+    endFlight(item);
     m_items.removeAt(row);
     delete item;
     endResetModel();
@@ -306,6 +350,7 @@ void FileSystemUploadTableModel::retry(int row)
     if (row < 0 || row >= m_items.size())
         return;
     UploadFileInfoItem *item = m_items.at(row);
+    m_held.removeOne(item);
     item->restore(item->getLocalPath());
     ensureNeedUpload(item);
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));

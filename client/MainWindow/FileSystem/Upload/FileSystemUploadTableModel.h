@@ -83,8 +83,17 @@ private:
     bool connectUploader(FileSystemUploader *uploader);
     void notifyRows(int firstColumn, int lastColumn);
 
+    // The library knows an upload by its local path only: one item per path is handed
+    // over at a time, the others wait for it to end.
+    void handOver(UploadFileInfoItem *item);
+    void endFlight(UploadFileInfoItem *item);
+    void startHeld(const QString &localPath);
+    UploadFileInfoItem *inFlight(const QString &localPath) const;
+
     QList<UploadFileInfoItem *> m_items;
     QHash<UploadFileInfoItem *, FileSystemHttpHelper *> m_preChecks;
+    QHash<QString, UploadFileInfoItem *> m_inFlight;
+    QList<UploadFileInfoItem *> m_held;
     QPointer<FileSystemUploader> m_progressSource;
 };
 

@@ -48,6 +48,12 @@ QString stateText(FileSystemUploadTableModel *model, int row)
     return model->data(model->index(row, FileSystemUploadTableModel::ColumnState)).toString();
 }
 
+// The key the file store keeps an upload under.
+QString fileKey(QString cloudPath)
+{
+    return cloudPath.replace(QLatin1Char('/'), QLatin1Char('_'));
+}
+
 int optionOf(FileSystemUploadTableModel *model, int row)
 {
     return model->data(model->index(row, 0), FileSystemUploadTableModel::OptionRole).toInt();
@@ -69,6 +75,7 @@ private slots:
     void stateTexts();
     void uploadsConvertAndFinish();
     void rows();
+    void oneFileIntoTwoFolders();
     void uploaderStartedLater();
 
     // These replace the demo's pre-check with scripted answers for the rest of the run.
@@ -338,6 +345,31 @@ void tst_UploadList::rows()
     model()->pushFront(kFolder, m_dir.filePath(QStringLiteral("gone.pdf")));
     model()->pushFront(kFolder, QString());
     QCOMPARE(model()->rowCount(), 0);
+}
+
+// The library knows a file by its local path alone: the second folder's upload waits
+// until the first one ends, and each row hears of its own upload only.
+void tst_UploadList::oneFileIntoTwoFolders()
+{
+    m_room.fileStore()->setChunkDelayMs(40);
+    const QString file = makeFile(QString::fromUtf8("两处.pdf"), 2 * kMiB, true);
+    const QString second = QString::fromUtf8("/另一处/");
+    QSignalSpy finished(model(), &FileSystemUploadTableModel::oneTaskFinished);
+    QSignalSpy allDone(model(), &FileSystemUploadTableModel::allTaskFinished);
+
+    model()->pushFront(kFolder, file);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->getProgress() > 0, kWaitMs);
+    model()->pushFront(second, file);
+    QCOMPARE(model()->rowCount(), 2);
+    QCOMPARE(model()->item(0)->getCloudPath(), second + QString::fromUtf8("两处.pdf"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kWaitMs);
+    QCOMPARE(allDone.count(), 1);
+    QVERIFY(model()->item(0)->isDone() && model()->item(1)->isDone());
+    for (const QString &folder : {kFolder, second}) {
+        const QString key = fileKey(folder + QString::fromUtf8("两处.pdf"));
+        QVERIFY2(!m_room.fileStore()->storedFile(key).isEmpty(), qPrintable(key));
+    }
 }
 
 void tst_UploadList::uploaderStartedLater()
