@@ -90,15 +90,19 @@ QVariant foreground(const FileItem &item, int column)
 } // namespace
 
 FileSystemTableModel::FileSystemTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_http(new FileSystemHttpHelper(this))
-    , m_notifier(new FileSystemNotifier(this))
+    : QAbstractTableModel(parent), m_notifier(new FileSystemNotifier(this))
 {
     qRegisterMetaType<QSharedPointer<LS::FSCDResponse>>();
-    connect(m_http, &FileSystemHttpHelper::cdReply, this, &FileSystemTableModel::slotCdReply);
-    connect(m_http, &FileSystemHttpHelper::cdNetError, this, &FileSystemTableModel::slotCDNetError);
+    makeClient();
     connect(m_notifier, &FileSystemNotifier::fileStatusUpdated, this,
             &FileSystemTableModel::slotFileStatusUpdated);
+}
+
+void FileSystemTableModel::makeClient()
+{
+    m_http = new FileSystemHttpHelper(this);
+    connect(m_http, &FileSystemHttpHelper::cdReply, this, &FileSystemTableModel::slotCdReply);
+    connect(m_http, &FileSystemHttpHelper::cdNetError, this, &FileSystemTableModel::slotCDNetError);
 }
 
 FileSystemTableModel::~FileSystemTableModel()
@@ -111,6 +115,22 @@ void FileSystemTableModel::clear()
     qDeleteAll(m_allItems);
     m_allItems.clear();
     m_shownItems.clear();
+}
+
+void FileSystemTableModel::closeFolder()
+{
+    // A listing still on its way goes with its client.
+    disconnect(m_http, nullptr, this, nullptr);
+    m_http->deleteLater();
+    makeClient();
+    beginResetModel();
+    clear();
+    m_currentPath.clear();
+    m_currentPublic = false;
+    m_filter.clear();
+    m_hoverRow = -1;
+    m_notifier->setCurrentNotifiedPath(QString());
+    endResetModel();
 }
 
 bool FileSystemTableModel::reset(const QString &path, bool isPublic)

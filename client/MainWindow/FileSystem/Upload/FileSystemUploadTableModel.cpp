@@ -345,6 +345,24 @@ void FileSystemUploadTableModel::remove(int row)
         emit allTaskFinished();
 }
 
+void FileSystemUploadTableModel::cancelAll()
+{
+    FileSystemUploader *uploader =
+        m_inFlight.isEmpty() ? nullptr : FileSystemUploader::getInstance();
+    for (auto it = m_inFlight.cbegin(); uploader && it != m_inFlight.cend(); ++it) {
+        if (uploader->cancelUploadFile(it.key()))
+            qCritical().noquote() << "cancel upload failed :" << it.key();
+    }
+    beginResetModel();
+    for (UploadFileInfoItem *item : qAsConst(m_items))
+        dropPreCheck(item);
+    m_inFlight.clear();
+    m_held.clear();
+    qDeleteAll(m_items);
+    m_items.clear();
+    endResetModel();
+}
+
 void FileSystemUploadTableModel::retry(int row)
 {
     if (row < 0 || row >= m_items.size())

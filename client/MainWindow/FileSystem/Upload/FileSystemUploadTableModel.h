@@ -43,6 +43,9 @@ public:
     void ensureNeedUpload(UploadFileInfoItem *item);
 
     void remove(int row);
+    // Stops every upload of the queue and removes every row: the queue is the logged-in
+    // account's.
+    void cancelAll();
     void retry(int row);
     bool checkIfAllFinished() const;
     void setItemProgress(UploadFileInfoItem *item, int ratio);

@@ -10,6 +10,10 @@
 #include "MainWindow/FileSystem/Upload/FileSystemUploadTableView.h"
 #include "MainWindow/FileSystem/Upload/FileSystemUploadWidget.h"
 #include "MainWindow/FileSystem/Upload/UploadFileInfoItem.h"
+#include "MainWindow/MainWindow.h"
+
+#include "LoginWindow/LoginWindow.h"
+#include "UserConfig.h"
 
 #include "DemoState.h"
 #include "FileStore.h"
@@ -23,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -84,6 +89,8 @@ private slots:
     void lateAnswers();
     void refusedStart();
     void unreachableStore();
+    // Last: it ends the login.
+    void logoutForgetsTheAccount();
 
 private:
     // A file of that size; sparse when `fill` is false.
@@ -547,6 +554,55 @@ void tst_UploadList::unreachableStore()
     QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->isDone(), kWaitMs);
     QVERIFY(model()->item(0)->isValid());
     QCOMPARE(m_room.fileStore()->requestCount(FileStore::Credential), credentials + 1);
+}
+
+void tst_UploadList::logoutForgetsTheAccount()
+{
+    QPointer<MainWindow> window = new MainWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    GlobalFileSystemModel *folder = GlobalFileSystemModel::getInstance();
+    QTRY_COMPARE_WITH_TIMEOUT(folder->currentPath(), QStringLiteral("/"), kWaitMs);
+    QVERIFY(folder->rowCount() > 0);
+
+    // One upload on its way, and the same file for a second folder waiting for it.
+    m_room.fileStore()->setChunkDelayMs(300);
+    const QString file = makeFile(QStringLiteral("leaving.pdf"), 2 * kMiB, true);
+    model()->pushFront(kFolder, file);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->getProgress() > 0, kWaitMs);
+    model()->pushFront(QStringLiteral("/"), file);
+    QCOMPARE(model()->rowCount(), 2);
+
+    window->doLogout();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kWaitMs);
+    QVERIFY(!UserConfig::Get());
+    QCOMPARE(folder->rowCount(), 0);
+    QCOMPARE(folder->currentPath(), QString());
+    QCOMPARE(model()->rowCount(), 0);
+    const int chunks = m_room.fileStore()->requestCount(FileStore::Chunk);
+    QTest::qWait(1000);
+    QCOMPARE(m_room.fileStore()->requestCount(FileStore::Chunk), chunks);
+    QVERIFY(m_room.fileStore()->storedFile(fileKey(kFolder + "leaving.pdf")).isEmpty());
+
+    // Another account, whose first listing is refused, sees nothing of the first.
+    UserConfig *next = UserConfig::Create(QStringLiteral("13800000002"));
+    next->SetUid(10002);
+    next->SetToken(QStringLiteral("second-token"));
+    m_room.service()->addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/netdisk/cd_pc"),
+                               ScriptedReply::json(R"({"code":30,"msg":"refused"})"));
+    QSignalSpy refused(folder, &FileSystemTableModel::netError);
+    folder->cdRootPath();
+    QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, kWaitMs);
+    QCOMPARE(folder->rowCount(), 0);
+    QCOMPARE(folder->currentPath(), QString());
+    QCOMPARE(model()->rowCount(), 0);
+    // The upload library keeps its records with the account that is logged in.
+    QVERIFY(FileSystemUploader::getInstance());
+    QVERIFY(QFileInfo::exists(next->GetUserConfigDir() + QStringLiteral("/upload.db")));
+
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<LoginWindow *>(widget))
+            delete widget;
+    }
 }
 
 QTEST_MAIN(tst_UploadList)
