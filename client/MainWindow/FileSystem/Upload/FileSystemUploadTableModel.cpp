@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <string>
@@ -124,19 +125,38 @@ void FileSystemUploadTableModel::ensureNeedUpload(UploadFileInfoItem *item)
 {
     if (!item || !item->isValid())
         return;
+    // Each pre-check answers for the item it was started for; an earlier one is dropped.
+    dropPreCheck(item);
+    const quint64 id = ++m_lastPreCheck;
+    m_preChecks.insert(item, PreCheck{id, nullptr});
+    // Hashing a file of up to 100 MiB takes a while: never on the interface thread.
+    const QString localPath = item->getLocalPath();
+    QThreadPool::globalInstance()->start([this, id, localPath] {
+        const QString md5 = FileUtility::GetFileMd5(localPath);
+        QMetaObject::invokeMethod(
+            this, [this, id, md5] { sendPreCheck(id, md5); }, Qt::QueuedConnection);
+    });
+}
+
+void FileSystemUploadTableModel::sendPreCheck(quint64 id, const QString &md5)
+{
+    const auto found = std::find_if(m_preChecks.begin(), m_preChecks.end(),
+                                    [id](const PreCheck &check) { return check.id == id; });
+    // The row went, or was asked about again, while its file was hashed.
+    if (found == m_preChecks.end())
+        return;
+    UploadFileInfoItem *item = found.key();
     const QString cloudPath = item->getCloudPath();
     const int slash = cloudPath.lastIndexOf(QLatin1Char('/'));
     FSUploadFileRequest request;
     request.upload_dir = slash <= 0 ? QStringLiteral("/") : cloudPath.left(slash);
     request.filename = cloudPath.mid(slash + 1);
     request.file_size = unsigned(item->getSize());
-    request.md5 = FileUtility::GetFileMd5(item->getLocalPath());
-    item->setMd5(request.md5);
+    request.md5 = md5;
+    item->setMd5(md5);
 
-    // Each pre-check answers for the item it was sent for; an earlier one is dropped.
-    dropPreCheck(item);
     auto *helper = new FileSystemHttpHelper(this);
-    m_preChecks.insert(item, helper);
+    found->request = helper;
     connect(helper, &FileSystemHttpHelper::uploadFileReply, this,
             [this, helper](QSharedPointer<FSUploadFileResponse> resp) {
                 onUploadFileReply(helper, resp);
@@ -150,7 +170,7 @@ UploadFileInfoItem *FileSystemUploadTableModel::takePreCheck(FileSystemHttpHelpe
 {
     UploadFileInfoItem *item = nullptr;
     for (auto it = m_preChecks.begin(); it != m_preChecks.end(); ++it) {
-        if (it.value() == request) {
+        if (it->request == request) {
             item = it.key();
             m_preChecks.erase(it);
             break;
@@ -162,7 +182,7 @@ UploadFileInfoItem *FileSystemUploadTableModel::takePreCheck(FileSystemHttpHelpe
 
 void FileSystemUploadTableModel::dropPreCheck(UploadFileInfoItem *item)
 {
-    FileSystemHttpHelper *helper = m_preChecks.take(item);
+    FileSystemHttpHelper *helper = m_preChecks.take(item).request;
     if (!helper)
         return;
     disconnect(helper, nullptr, this, nullptr);

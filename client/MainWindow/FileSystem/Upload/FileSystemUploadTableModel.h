@@ -78,6 +78,13 @@ protected slots:
 private:
     explicit FileSystemUploadTableModel(QObject *parent = nullptr);
 
+    // A pre-check: first the file's hash, then the request, sent once the hash is in.
+    struct PreCheck
+    {
+        quint64 id = 0;
+        FileSystemHttpHelper *request = nullptr;
+    };
+    void sendPreCheck(quint64 id, const QString &md5);
     // The queued item whose pre-check this request is; null when it went or was asked
     // again meanwhile. The request is released either way.
     UploadFileInfoItem *takePreCheck(FileSystemHttpHelper *request);
@@ -94,7 +101,8 @@ private:
     UploadFileInfoItem *inFlight(const QString &localPath) const;
 
     QList<UploadFileInfoItem *> m_items;
-    QHash<UploadFileInfoItem *, FileSystemHttpHelper *> m_preChecks;
+    QHash<UploadFileInfoItem *, PreCheck> m_preChecks;
+    quint64 m_lastPreCheck = 0;
     QHash<QString, UploadFileInfoItem *> m_inFlight;
     QList<UploadFileInfoItem *> m_held;
     QPointer<FileSystemUploader> m_progressSource;

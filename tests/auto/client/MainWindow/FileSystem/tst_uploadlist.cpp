@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -81,6 +82,7 @@ private slots:
     void uploadsConvertAndFinish();
     void rows();
     void oneFileIntoTwoFolders();
+    void hashedOffTheInterfaceThread();
     void uploaderStartedLater();
 
     // These replace the demo's pre-check with scripted answers for the rest of the run.
@@ -379,6 +381,30 @@ void tst_UploadList::oneFileIntoTwoFolders()
     }
 }
 
+// The row is there at once and its question goes when the hash is in; a row removed
+// while its file is hashed asks nothing.
+void tst_UploadList::hashedOffTheInterfaceThread()
+{
+    const QString file = makeFile(QString::fromUtf8("散列.pdf"), 4 * kMiB, true);
+    const int asked = preCheckCount();
+    model()->pushFront(kFolder, file);
+    QCOMPARE(model()->rowCount(), 1);
+    QVERIFY(model()->item(0)->getMd5().isEmpty());
+    model()->remove(0);
+
+    model()->pushFront(kFolder, file);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->isDone(), kWaitMs);
+    QCOMPARE(preCheckCount(), asked + 1);
+    QFile content(file);
+    QVERIFY(content.open(QIODevice::ReadOnly));
+    QCOMPARE(model()->item(0)->getMd5(),
+             QString::fromLatin1(
+                 QCryptographicHash::hash(content.readAll(), QCryptographicHash::Md5).toHex()));
+    QVERIFY(!m_room.fileStore()
+                 ->storedFile(fileKey(kFolder + QString::fromUtf8("散列.pdf")))
+                 .isEmpty());
+}
+
 void tst_UploadList::uploaderStartedLater()
 {
     // The upload library starts again after the queue was made: its progress still
@@ -458,9 +484,10 @@ void tst_UploadList::lateAnswers()
     service->addRoute(QStringLiteral("POST"), kPreCheck, slow);
     const int asked = preCheckCount();
     model()->pushFront(QStringLiteral("/"), file);
+    // The question goes once the file is hashed.
+    QTRY_COMPARE_WITH_TIMEOUT(preCheckCount(), asked + 1, kWaitMs);
     model()->remove(0);
     QCOMPARE(model()->rowCount(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(preCheckCount(), asked + 1, kWaitMs);
     QTest::qWait(600);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(model()->rowCount(), 0);
