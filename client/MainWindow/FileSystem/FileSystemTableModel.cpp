@@ -184,7 +184,7 @@ void FileSystemTableModel::updateItem(FileItem *item)
     endResetModel();
 }
 
-// The order of FileItem::operator<, with each record's time read once rather than at
+// The order of FileItem::operator<, with each record's time taken once rather than at
 // every comparison: a folder of thousands of files sorts in a blink.
 void FileSystemTableModel::sortByTime()
 {
@@ -198,9 +198,10 @@ void FileSystemTableModel::sortByTime()
     QVector<Key> keys;
     keys.reserve(m_shownItems.size());
     for (FileItem *item : qAsConst(m_shownItems)) {
-        const QDateTime time = item->createTime();
+        const qint64 minute = item->createMinute();
         const int group = item->isFolder() ? (item->isPublic() ? 0 : 1) : 2;
-        keys.append({group, !time.isValid(), time.isValid() ? time.toMSecsSinceEpoch() : 0, item});
+        const bool undated = minute == FileItem::kNoTime;
+        keys.append({group, undated, undated ? 0 : minute, item});
     }
     std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
         if (a.group != b.group)
