@@ -14,6 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
 namespace {
 
 const int kFiles = 5000;
@@ -45,13 +50,33 @@ QByteArray listing()
         .toJson(QJsonDocument::Compact);
 }
 
+// Milliseconds of every run, by benchmark; their medians give the ratio printed at the end.
+std::vector<double> g_parseMs;
+std::vector<double> g_paintedMs;
+
+double msSince(std::chrono::steady_clock::time_point begin)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+        .count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 void BM_ParseListing(benchmark::State &state)
 {
     const QByteArray body = listing();
     for (auto _ : state) {
-        LS::FSCDResponse resp;
-        LS::FileSystemHttpHelper::parseCDResp(body, &resp);
-        benchmark::DoNotOptimize(resp.files.size());
+        const auto begin = std::chrono::steady_clock::now();
+        {
+            LS::FSCDResponse resp;
+            LS::FileSystemHttpHelper::parseCDResp(body, &resp);
+            benchmark::DoNotOptimize(resp.files.size());
+        }
+        g_parseMs.push_back(msSince(begin));
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
@@ -66,12 +91,14 @@ void BM_ListingToPaintedTable(benchmark::State &state)
     QApplication::processEvents();
     LS::FileSystemTableModel *model = view.fileModel();
     for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
         auto resp = QSharedPointer<LS::FSCDResponse>::create();
         LS::FileSystemHttpHelper::parseCDResp(body, resp.data());
         // The reply as the service client hands it to the model.
         QMetaObject::invokeMethod(model, "slotCdReply", Qt::DirectConnection,
                                   Q_ARG(QSharedPointer<LS::FSCDResponse>, resp));
         view.viewport()->repaint();
+        g_paintedMs.push_back(msSince(begin));
         if (model->rowCount() != kFiles)
             state.SkipWithError("the table does not hold the listing");
     }
@@ -89,5 +116,9 @@ int main(int argc, char **argv)
     LS::Locale::GetInstance()->Init(QStringLiteral(":/Locales/zh-CN.txt"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    const double parse = median(g_parseMs);
+    if (parse > 0)
+        printf("\nmedian ms: reply to painted table %.1f, parsing the reply %.1f, ratio %.2f\n",
+               median(g_paintedMs), parse, median(g_paintedMs) / parse);
     return 0;
 }

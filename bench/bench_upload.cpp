@@ -48,6 +48,9 @@ std::atomic<bool> g_done{false};
 enum Sample { Library, PlainCurl, Md5File, PlainHash, LibraryTransfer, SampleCount };
 // Throughput of every run in MB/s, by what was measured.
 std::vector<double> g_samples[SampleCount];
+// How long the caller of a hand-over waited, in ms: [0] the library hashes, [1] the
+// caller brings the hash of its own pre-check, as the client does.
+std::vector<double> g_handOverMs[2];
 
 void keep(Sample sample, double seconds)
 {
@@ -245,6 +248,29 @@ void BM_Upload(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
 
+// The caller's wait when it hands a 200 MB file over; the upload is cancelled at once.
+void BM_HandOver(benchmark::State &state)
+{
+    const bool hashed = state.range(0) != 0;
+    static const std::string md5 = MD5::md5file(g_fixture->file.toUtf8().constData());
+    for (auto _ : state) {
+        const QString link = freshLink();
+        const QByteArray path = link.toUtf8();
+        std::map<std::string, std::string> headers{{"X-Key-Biz", "bench"}, {"X-Key-Uid", "1"}};
+        const auto begin = Clock::now();
+        const int result = hashed ? upload_file_hashed(path.constData(), headers, md5.c_str())
+                                  : upload_file(path.constData(), headers);
+        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        cancel_upload(path.constData());
+        if (result != 0) {
+            state.SkipWithError("the hand-over was refused");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        g_handOverMs[hashed].push_back(seconds * 1000);
+    }
+}
+
 void BM_Md5File(benchmark::State &state)
 {
     const QByteArray path = g_fixture->file.toUtf8();
@@ -281,6 +307,13 @@ void BM_PlainReadAndHash(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Upload)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandOver)
+    ->ArgName("hashed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadAndHash)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Md5File)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -305,6 +338,9 @@ int main(int argc, char **argv)
     row("upload 200 MB", Library, PlainCurl);
     row("  after the request was taken", LibraryTransfer, PlainCurl);
     row("md5file 200 MB", Md5File, PlainHash);
+    printf("%-30s %10.2f %10.2f\n", "hand-over 200 MB, caller's ms", median(g_handOverMs[1]),
+           median(g_handOverMs[0]));
+    printf("  (ours: the caller's hash taken; baseline: the library hashes)\n");
     delete g_fixture;
     return 0;
 }

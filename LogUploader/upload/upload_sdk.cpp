@@ -3,6 +3,9 @@
 #include "upload_text.h"
 #include "uploader.h"
 
+#include <cctype>
+#include <cstring>
+
 using upload_text::baseName;
 using upload_text::hasLineBreak;
 
@@ -24,7 +27,10 @@ void register_progress(upload_progress_callback callback, void *user)
     g_uploader.register_progress(callback, user);
 }
 
-int upload_file(const char *path, std::map<std::string, std::string> &headers)
+namespace {
+
+// 0 when the request may go to the worker; the headers then hold their defaults too.
+int checkRequest(const char *path, std::map<std::string, std::string> &headers)
 {
     if (init_sdk == 0)
         return -1;
@@ -45,7 +51,38 @@ int upload_file(const char *path, std::map<std::string, std::string> &headers)
     headers.emplace("X-Key-Telephone", "0");
     headers.emplace("X-Track-Step", "698");
     headers.emplace("X-File-Type", "0");
-    return g_uploader.upload_file(path, headers);
+    return 0;
+}
+
+bool isMd5(const char *md5)
+{
+    if (!md5 || strlen(md5) != 32)
+        return false;
+    for (const char *c = md5; *c; ++c) {
+        if (!isxdigit(static_cast<unsigned char>(*c)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int upload_file(const char *path, std::map<std::string, std::string> &headers)
+{
+    const int checked = checkRequest(path, headers);
+    return checked != 0 ? checked : g_uploader.upload_file(path, headers);
+}
+
+int upload_file_hashed(const char *path,
+                       std::map<std::string, std::string> &headers,
+                       const char *md5)
+{
+    const int checked = checkRequest(path, headers);
+    if (checked != 0)
+        return checked;
+    if (!isMd5(md5))
+        return -2;
+    return g_uploader.upload_file_hashed(path, headers, md5);
 }
 
 int cancel_upload(const char *path)

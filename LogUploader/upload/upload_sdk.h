@@ -41,6 +41,12 @@ bool init_upload_sdk(std::string log_dir,
                      const char *env);
 void register_progress(upload_progress_callback callback, void *user);
 int upload_file(const char *path, std::map<std::string, std::string> &headers);
+// As upload_file for a file whose MD5 (32 hexadecimal characters) the caller has taken
+// already: the file is not hashed again, and the call returns without waiting for the
+// worker. A file the worker cannot take after all is reported with a percentage of -1.
+int upload_file_hashed(const char *path,
+                       std::map<std::string, std::string> &headers,
+                       const char *md5);
 int cancel_upload(const char *path);
 int fetch_file(const FileKey &key, std::vector<filemeta> &metas);
 void destroy_upload_sdk();

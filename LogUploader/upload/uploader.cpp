@@ -369,35 +369,81 @@ int uploader::check_file_valid(const char *path)
 
 int uploader::upload_file(const char *path, std::map<std::string, std::string> &headers)
 {
-    std::lock_guard<std::mutex> iface(m_interface_mutex);
-    std::unique_lock<std::mutex> lock(m_request_mutex);
-    m_request_path = path;
-    m_request_headers = std::move(headers);
+    auto r = std::make_shared<request>();
+    r->path = path;
+    r->headers = std::move(headers);
     headers.clear();
-    m_request_pending = true;
-    m_request_cond.wait(lock, [this] { return !m_request_pending; });
-    return m_request_result;
+    r->waited = true;
+    hand_over(r);
+    std::unique_lock<std::mutex> lock(m_request_mutex);
+    m_request_cond.wait(lock, [&r] { return r->done; });
+    return r->result;
+}
+
+int uploader::upload_file_hashed(const char *path,
+                                 std::map<std::string, std::string> &headers,
+                                 const char *md5)
+{
+    // Checked here, so that a missing file is refused at once rather than reported later.
+    if (check_file_valid(path) < 1)
+        return -3;
+    auto r = std::make_shared<request>();
+    r->path = path;
+    r->headers = std::move(headers);
+    headers.clear();
+    r->md5 = md5;
+    hand_over(r);
+    return 0;
+}
+
+void uploader::hand_over(const std::shared_ptr<request> &r)
+{
+    std::lock_guard<std::mutex> lock(m_request_mutex);
+    m_requests.push_back(r);
+    m_wakeup = true;
+    m_wake.notify_one();
+}
+
+void uploader::wake()
+{
+    std::lock_guard<std::mutex> lock(m_request_mutex);
+    m_wakeup = true;
+    m_wake.notify_one();
 }
 
 bool uploader::check_upload_params()
 {
-    std::lock_guard<std::mutex> lock(m_request_mutex);
-    if (!m_request_pending)
-        return false;
-    auto finish = [this](int result) {
-        m_request_result = result;
-        m_request_path.clear();
-        m_request_headers.clear();
-        m_request_pending = false;
-        m_request_cond.notify_all();
-    };
+    bool replaced = false;
+    for (;;) {
+        std::shared_ptr<request> r;
+        {
+            std::lock_guard<std::mutex> lock(m_request_mutex);
+            if (m_requests.empty())
+                break;
+            r = m_requests.front();
+            m_requests.pop_front();
+        }
+        // Hashing runs without the lock: new requests are taken meanwhile.
+        const int result = take_request(*r, replaced);
+        if (r->waited) {
+            std::lock_guard<std::mutex> lock(m_request_mutex);
+            r->result = result;
+            r->done = true;
+            m_request_cond.notify_all();
+        } else if (result != 0) {
+            report_progress(r->path, -1);
+        }
+    }
+    return replaced;
+}
 
-    const std::string path = m_request_path;
+int uploader::take_request(const request &r, bool &replaced)
+{
+    const std::string &path = r.path;
     const int size = check_file_valid(path.c_str());
     if (size < 1) {
         log_error("file=%s is invalid, return failure.\n", path.c_str());
-        finish(-3);
-        return false;
+        return -3;
     }
     // Stamp before hashing, so that a change while hashing shows at the next request.
     const int64_t mtime = modificationTime(path);
@@ -407,17 +453,13 @@ bool uploader::check_upload_params()
     // A file waiting on a failing store is handed over again and again: hash it
     // only when its size or modification time changed.
     if (queued != m_queue.end() && mtime >= 0 && queued->file_mtime == mtime &&
-        queued->file_size == size) {
-        finish(0);
-        return false;
-    }
-    const std::string md5 = fileMd5(path);
-    bool replaced = false;
+        queued->file_size == size)
+        return 0;
+    const std::string md5 = r.md5.empty() ? fileMd5(path) : r.md5;
     if (queued != m_queue.end()) {
         if (queued->md5 == md5) {
             queued->file_mtime = mtime;
-            finish(0);
-            return false;
+            return 0;
         }
         delete_record(path);
         m_queue.erase(queued);
@@ -427,7 +469,7 @@ bool uploader::check_upload_params()
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
     w.StartObject();
-    for (const auto &header : m_request_headers) {
+    for (const auto &header : r.headers) {
         w.Key(header.first.c_str(), rapidjson::SizeType(header.first.size()));
         w.String(header.second.c_str(), rapidjson::SizeType(header.second.size()));
     }
@@ -437,23 +479,26 @@ bool uploader::check_upload_params()
         "VALUES(?, '', '', '', ?, ?);",
         {path, ext, md5});
 
-    resume_record r;
-    r.file_path = path;
-    r.ext_headers = ext;
-    r.md5 = md5;
-    r.file_size = size;
-    r.file_mtime = mtime;
-    m_queue.push_back(std::move(r));
-    finish(0);
-    return replaced;
+    resume_record record;
+    record.file_path = path;
+    record.ext_headers = ext;
+    record.md5 = md5;
+    record.file_size = size;
+    record.file_mtime = mtime;
+    m_queue.push_back(std::move(record));
+    return 0;
 }
 
 int uploader::cancel_upload(const char *path)
 {
     std::lock_guard<std::mutex> iface(m_interface_mutex);
+    {
+        std::lock_guard<std::mutex> lock(m_cancel_mutex);
+        m_cancel_path = path;
+        m_cancel_pending = true;
+    }
+    wake();
     std::unique_lock<std::mutex> lock(m_cancel_mutex);
-    m_cancel_path = path;
-    m_cancel_pending = true;
     m_cancel_cond.wait(lock, [this] { return !m_cancel_pending; });
     return 0;
 }
@@ -464,6 +509,16 @@ bool uploader::check_cancel_request(const char *current)
     if (!m_cancel_pending)
         return false;
     const std::string path = m_cancel_path;
+    {
+        // A hand-over the worker has not taken yet goes too; nobody waits for it.
+        std::lock_guard<std::mutex> requests(m_request_mutex);
+        for (auto it = m_requests.begin(); it != m_requests.end();) {
+            if ((*it)->path == path && !(*it)->waited)
+                it = m_requests.erase(it);
+            else
+                ++it;
+        }
+    }
     delete_record(path);
     for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
         if (it->file_path == path) {
@@ -499,48 +554,73 @@ void uploader::report_progress(const std::string &path, int percent)
 
 void uploader::upload_main_thread()
 {
+    // A pass counts down the pauses of failing records; passes stay this far apart,
+    // counted from the end of the one before, however often requests wake the worker.
+    const auto passInterval = std::chrono::milliseconds(100);
+    auto nextPass = std::chrono::steady_clock::now();
     while (m_running) {
         check_upload_params();
         check_cancel_request(nullptr);
-
-        resume_record *next = nullptr;
-        for (resume_record &r : m_queue) {
-            ++r.tick_count;
-            if (!next && r.tick_count >= r.tick_threshold)
-                next = &r;
+        if (std::chrono::steady_clock::now() >= nextPass) {
+            const bool again = run_pass();
+            nextPass = std::chrono::steady_clock::now();
+            if (!again)
+                nextPass += passInterval;
         }
-        if (next) {
-            const std::string path = next->file_path;
-            const int result = upload_file(next);
-            log_error("upload_file file=%s,ret=%d .\n", path.c_str(), result);
-            if (result > 0)
-                continue;
-            if (result < 0) {
-                if (next->tick_threshold <= kLongestPause)
-                    next->tick_threshold *= 2;
-                next->tick_count = 0;
-                if (++next->failed_attempts == kReportedFailures) {
-                    log_error("upload_file file=%s failed %d times in a row.\n", path.c_str(),
-                              kReportedFailures);
-                    report_progress(path, -1);
-                }
-            } else {
-                report_progress(path, 100);
-                for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
-                    if (&*it == next) {
-                        m_queue.erase(it);
-                        break;
-                    }
-                }
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::unique_lock<std::mutex> lock(m_request_mutex);
+        m_wake.wait_until(lock, nextPass, [this] { return m_wakeup || !m_running; });
+        m_wakeup = false;
     }
+    // Nobody is left waiting for a request the worker will never take.
+    std::lock_guard<std::mutex> lock(m_request_mutex);
+    for (const std::shared_ptr<request> &r : m_requests) {
+        r->result = -1;
+        r->done = true;
+    }
+    m_requests.clear();
+    m_request_cond.notify_all();
+}
+
+bool uploader::run_pass()
+{
+    resume_record *next = nullptr;
+    for (resume_record &r : m_queue) {
+        ++r.tick_count;
+        if (!next && r.tick_count >= r.tick_threshold)
+            next = &r;
+    }
+    if (!next)
+        return false;
+    const std::string path = next->file_path;
+    const int result = upload_file(next);
+    log_error("upload_file file=%s,ret=%d .\n", path.c_str(), result);
+    if (result > 0)
+        return true;
+    if (result < 0) {
+        if (next->tick_threshold <= kLongestPause)
+            next->tick_threshold *= 2;
+        next->tick_count = 0;
+        if (++next->failed_attempts == kReportedFailures) {
+            log_error("upload_file file=%s failed %d times in a row.\n", path.c_str(),
+                      kReportedFailures);
+            report_progress(path, -1);
+        }
+        return false;
+    }
+    report_progress(path, 100);
+    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+        if (&*it == next) {
+            m_queue.erase(it);
+            break;
+        }
+    }
+    return false;
 }
 
 void uploader::destroy()
 {
     if (m_running.exchange(false) && m_worker) {
+        wake();
         m_worker->join();
         delete m_worker;
         m_worker = nullptr;

@@ -8,8 +8,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,6 +56,9 @@ public:
 
     bool init(std::string log_dir, std::string config_dir, const TrackInfo *info, const char *env);
     int upload_file(const char *path, std::map<std::string, std::string> &headers);
+    int upload_file_hashed(const char *path,
+                           std::map<std::string, std::string> &headers,
+                           const char *md5);
     int cancel_upload(const char *path);
     int fetch_file(const FileKey &key, std::vector<filemeta> &metas);
     void register_progress(upload_progress_callback callback, void *user);
@@ -73,10 +78,29 @@ public:
 private:
     struct Binding;
 
+    // A hand-over on its way to the worker; the caller of upload_file waits for its
+    // result, the caller of upload_file_hashed does not.
+    struct request
+    {
+        std::string path;
+        std::map<std::string, std::string> headers;
+        std::string md5; // empty: the worker hashes the file
+        bool waited = false;
+        bool done = false;
+        int result = 0;
+    };
+
     bool init_sqlite_db();
     void resume_records();
     void upload_main_thread();
+    // One pass over the queue: counts the pauses down and sends the first record due;
+    // true when the next pass should follow at once.
+    bool run_pass();
+    void hand_over(const std::shared_ptr<request> &r);
+    void wake();
+    // Takes the waiting requests; true when one replaced a queued record.
     bool check_upload_params();
+    int take_request(const request &r, bool &replaced);
     bool check_cancel_request(const char *current);
     void delete_record(const std::string &path);
     void reset_record(resume_record *record);
@@ -105,13 +129,13 @@ private:
     CTrack m_track;
     std::thread *m_worker = nullptr;
 
-    std::string m_request_path;
-    std::map<std::string, std::string> m_request_headers;
-    bool m_request_pending = false;
+    std::deque<std::shared_ptr<request>> m_requests;
     std::mutex m_request_mutex;
     std::mutex m_interface_mutex;
     std::condition_variable m_request_cond;
-    int m_request_result = 0;
+    // Wakes the worker before its pass is due: a request, a cancel or the end.
+    std::condition_variable m_wake;
+    bool m_wakeup = false;
     std::atomic<bool> m_running{false};
     std::string m_cancel_path;
     bool m_cancel_pending = false;

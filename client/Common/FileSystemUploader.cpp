@@ -118,7 +118,11 @@ bool FileSystemUploader::uploadFile(const std::string &uid, const UploadFileInfo
         {"X-Key-Telephone", user ? Utf8(user->GetAccount()) : std::string()},
     };
     const std::string localPath = Utf8(item->getLocalPath());
-    const int ret = upload_file(localPath.c_str(), headers);
+    // The pre-check has hashed the file already; the library takes that hash and does
+    // not keep the caller waiting.
+    const std::string md5 = Utf8(item->getMd5());
+    const int ret = md5.empty() ? upload_file(localPath.c_str(), headers)
+                                : upload_file_hashed(localPath.c_str(), headers, md5.c_str());
     qInfo().noquote() << "upload_file localPathUtf8:" + item->getLocalPath() +
                              ",ret:" + QString::number(ret);
     return ret == 0;

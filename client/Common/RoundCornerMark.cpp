@@ -39,14 +39,17 @@ void RoundCornerMark::setColor(QColor color)
 
 void RoundCornerMark::incrNumber(int n)
 {
-    const int d = text().toInt() + n;
+    const int d = (text() == m_numberText ? m_number : text().toInt()) + n;
+    m_number = qMax(d, 0);
     if (d <= 0) {
-        setText(QStringLiteral("0"));
+        m_numberText = QStringLiteral("0");
+        setText(m_numberText);
         hide();
         return;
     }
     setFixedSize(d <= 9 ? kSmallSize : kLargeSize);
-    setText(QString::number(qMin(d, kMaxShown)));
+    m_numberText = QString::number(qMin(d, kMaxShown));
+    setText(m_numberText);
     show();
 }
 

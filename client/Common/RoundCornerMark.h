@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QString>
 
 class QPropertyAnimation;
 
@@ -35,6 +36,10 @@ private:
     QPropertyAnimation *m_bounceAni = nullptr;
     QPoint m_savedPos;
     QPropertyAnimation *m_moveAni = nullptr;
+    // The count itself, which the text caps at 99; the text it was shown as tells
+    // whether someone has set another text since.
+    int m_number = 0;
+    QString m_numberText;
 };
 
 } // namespace LS

@@ -32,7 +32,8 @@ QDateTime InServiceZone(const QDateTime &time)
 {
     if (!ZoneAvailable())
         return time.toLocalTime();
-    return time.toTimeZone(QTimeZone(ServiceZoneId()));
+    static const QTimeZone zone(ServiceZoneId());
+    return time.toTimeZone(zone);
 }
 
 } // namespace
@@ -68,7 +69,8 @@ QDateTime TimeCalibrator::calibratedCurrentDateTime()
 
 QDateTime TimeCalibrator::fromTime_t(uint seconds)
 {
-    return InServiceZone(QDateTime::fromSecsSinceEpoch(seconds));
+    // Taken as UTC: a local time would consult the system's zone files for nothing.
+    return InServiceZone(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC));
 }
 
 QDateTime TimeCalibrator::currentDateTime()

@@ -5,6 +5,7 @@
 #include "MainWindow/FileSystem/FileSystemTransStateMsgBox.h"
 #include "MainWindow/FileSystem/GlobalFileSystemModel.h"
 #include "MainWindow/FileSystem/Notifier/FileSystemNotifier.h"
+#include "MainWindow/FileSystem/Upload/FileSystemUploadTableModel.h"
 #include "MainWindow/MainWindowScalingSupport.h"
 #include "MainWindow/NavWidget.h"
 #include "MainWindow/NickNameValidator.h"
@@ -18,6 +19,7 @@
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/ClassroomWindowNotifier.h"
 #include "Common/CustomInputDlg.h"
+#include "Common/FileSystemUploader.h"
 #include "Common/TimeCalibrator.h"
 #include "Common/ToastWidget.h"
 #include "DiskSpaceManager.h"
@@ -58,6 +60,17 @@ QString text(const char *id)
     return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
 }
 
+// The drive's models and the upload library live as long as the program; the next
+// account must find nothing of this one in them.
+void forgetTheAccountsDrive()
+{
+    GlobalFileSystemModel::getInstance()->closeFolder();
+    FileSystemUploadTableModel::getModelInstance()->cancelAll();
+    // It holds the account's identity and keeps its records in the account's folder;
+    // the next upload starts it for the account then logged in.
+    FileSystemUploader::Destroy();
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent) : ShadowDlg(parent)
@@ -91,6 +104,8 @@ MainWindow::~MainWindow()
     m_tokenKeeper->stop();
     HttpErrorHandler::unregister(this);
     CourseMateWidget::DestroyInstance();
+    if (m_logout)
+        forgetTheAccountsDrive();
     UserConfig::Destroy();
     MainCoursewareCacheManager::destroy();
     DiskSpaceManager::GetInstance()->stopTaskIfRunning();

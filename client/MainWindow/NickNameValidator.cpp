@@ -34,7 +34,9 @@ bool NickNameValidator::validateName(const QString &name, bool allowEmpty)
 {
     if (name.isEmpty())
         return allowEmpty;
-    static const QRegularExpression rule(QStringLiteral("^([\\x{4E00}-\\x{9FA5}]|[a-zA-Z])*$"));
+    // Anchored as a whole: "$" alone would also take a name ending in a line feed.
+    static const QRegularExpression rule(
+        QRegularExpression::anchoredPattern(QStringLiteral("([\\x{4E00}-\\x{9FA5}]|[a-zA-Z])*")));
     return rule.match(name).hasMatch() && weightOf(name) <= kMaxWeight;
 }
 

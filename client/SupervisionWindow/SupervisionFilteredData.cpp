@@ -26,15 +26,17 @@ void SupervisionFilteredData::setDisabled()
     m_courses.clear();
 }
 
+// Without a filter the full list is on show; a class without a subject (-1) must not
+// reach it through this page.
 void SupervisionFilteredData::onCourseStarted(const SupervisionCourseInfo &info)
 {
-    if (info.subject == m_subject)
+    if (isEnabled() && info.subject == m_subject)
         SupervisionPageManager::onCourseStarted(info);
 }
 
 void SupervisionFilteredData::onCourseFinished(const SupervisionCourseInfo &info)
 {
-    if (info.subject == m_subject)
+    if (isEnabled() && info.subject == m_subject)
         SupervisionPageManager::onCourseFinished(info);
 }
 

@@ -94,8 +94,11 @@ void SupervisionPageManager::emitPageMate()
 
 void SupervisionPageManager::initPageMate(const QVector<SupervisionCourseInfo> &courses)
 {
-    for (const SupervisionCourseInfo &course : courses)
-        m_courses.append(course);
+    // Classes pushed before the list came are in it too.
+    for (const SupervisionCourseInfo &course : courses) {
+        if (indexOf(course.course_id) < 0)
+            m_courses.append(course);
+    }
     std::stable_sort(m_courses.begin(), m_courses.end(),
                      [](const SupervisionCourseInfo &a, const SupervisionCourseInfo &b) {
                          return a.room_id < b.room_id;

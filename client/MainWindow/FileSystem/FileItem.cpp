@@ -10,7 +10,6 @@
 namespace LS {
 namespace {
 
-const QString kTimeFormat = QStringLiteral("yyyy/MM/dd hh:mm");
 const QString kNoValue = QStringLiteral("-");
 
 QString lastComponent(const QString &path)
@@ -46,14 +45,32 @@ bool isValidTimeText(const QString &text)
     return !text.isEmpty() && text != kNoValue;
 }
 
-// Read without a time zone: both sides of a comparison are in the same one, and a
-// local-time parse could reject a wall-clock time that a daylight-saving change skips.
-QDateTime parseTimeText(const QString &text)
+// Read as a wall-clock time without a zone: both sides of a comparison are in the same
+// one, and a local-time parse could reject a time that a daylight-saving change skips.
+qint64 minuteOfText(const QString &text)
 {
+    if (!isValidTimeText(text))
+        return FileItem::kNoTime;
     const QString date = text.section(QLatin1Char(' '), 0, 0);
     const QString time = text.section(QLatin1Char(' '), 1);
-    return QDateTime(QDate::fromString(date, QStringLiteral("yyyy/MM/dd")),
-                     QTime::fromString(time, QStringLiteral("hh:mm")), Qt::UTC);
+    const QDateTime parsed(QDate::fromString(date, QStringLiteral("yyyy/MM/dd")),
+                           QTime::fromString(time, QStringLiteral("hh:mm")), Qt::UTC);
+    return parsed.isValid() ? parsed.toSecsSinceEpoch() / 60 : FileItem::kNoTime;
+}
+
+// The text of a creation time and the wall-clock minute it shows, from one conversion.
+QString timeTextOf(int seconds, qint64 *minute)
+{
+    if (seconds <= 0) {
+        *minute = FileItem::kNoTime;
+        return kNoValue;
+    }
+    const QDateTime time = TimeCalibrator::fromTime_t(uint(seconds));
+    const QDate day = time.date();
+    const QTime clock = time.time();
+    *minute = (qint64(seconds) + time.offsetFromUtc()) / 60;
+    return QString::asprintf("%04d/%02d/%02d %02d:%02d", day.year(), day.month(), day.day(),
+                             clock.hour(), clock.minute());
 }
 
 QString text(const char *id)
@@ -111,16 +128,24 @@ FileItem *FileItem::createFileItem(const FSFileResponse &file)
 {
     if (file.filepath.isEmpty())
         return new FileItem;
-    return new FileItem(lastComponent(file.filepath), getFileTypeFor(file.filepath),
-                        getCtimeString(int(file.create_time)), file);
+    qint64 minute = kNoTime;
+    const QString time = timeTextOf(int(file.create_time), &minute);
+    auto *item =
+        new FileItem(lastComponent(file.filepath), getFileTypeFor(file.filepath), time, file);
+    item->m_createMinute = minute;
+    return item;
 }
 
 FileItem *FileItem::createFileItem(const FSDirResponse &dir)
 {
     if (dir.dir.isEmpty())
         return new FileItem;
-    return new FileItem(lastComponent(dir.dir), dir.dir, kNoValue, getCtimeString(dir.create_time),
-                        QString(), QString(), 0, 2, FILE_TYPE_FOLDER, 0, dir.is_public);
+    qint64 minute = kNoTime;
+    const QString time = timeTextOf(dir.create_time, &minute);
+    auto *item = new FileItem(lastComponent(dir.dir), dir.dir, kNoValue, time, QString(), QString(),
+                              0, 2, FILE_TYPE_FOLDER, 0, dir.is_public);
+    item->m_createMinute = minute;
+    return item;
 }
 
 FileItem::FILE_TYPE FileItem::getFileTypeFor(const QString &path)
@@ -151,9 +176,8 @@ QString FileItem::transFileSizeUnit(long long size, FILE_TYPE type)
 
 QString FileItem::getCtimeString(int seconds)
 {
-    if (seconds <= 0)
-        return kNoValue;
-    return TimeCalibrator::fromTime_t(uint(seconds)).toString(kTimeFormat);
+    qint64 minute = kNoTime;
+    return timeTextOf(seconds, &minute);
 }
 
 bool FileItem::isCoursewareType(FILE_TYPE type)
@@ -198,6 +222,7 @@ void FileItem::clone(const FileItem *other)
     m_transStatus = other->m_transStatus;
     m_uploadStatus = other->m_uploadStatus;
     m_timeText = other->m_timeText;
+    m_createMinute = other->m_createMinute;
     m_name = other->m_name;
     m_sizeText = other->m_sizeText;
     m_type = other->m_type;
@@ -231,25 +256,22 @@ bool FileItem::operator<(const FileItem &other) const
 
 bool FileItem::sortByTime(const FileItem &other) const
 {
-    if ((!isValidTimeText(m_timeText) && !isValidTimeText(other.m_timeText)) ||
-        m_timeText == other.m_timeText)
-        return sortByName(other);
-    const QDateTime mine = parseTimeText(m_timeText);
-    const QDateTime theirs = parseTimeText(other.m_timeText);
-    // An unreadable time counts as older than every readable one.
-    if (!mine.isValid() || !theirs.isValid()) {
-        if (mine.isValid() != theirs.isValid())
-            return mine.isValid();
-        return sortByName(other);
-    }
+    const qint64 mine = createMinute();
+    const qint64 theirs = other.createMinute();
+    // Records of one minute, and records without a time among themselves, go by name;
+    // a record without a readable time follows every record with one.
     if (mine == theirs)
         return sortByName(other);
+    if (mine == kNoTime || theirs == kNoTime)
+        return theirs == kNoTime;
     return theirs < mine;
 }
 
-QDateTime FileItem::createTime() const
+qint64 FileItem::createMinute() const
 {
-    return isValidTimeText(m_timeText) ? parseTimeText(m_timeText) : QDateTime();
+    if (m_createMinute == kUnread)
+        m_createMinute = minuteOfText(m_timeText);
+    return m_createMinute;
 }
 
 bool FileItem::sortByName(const FileItem &other) const

@@ -2,8 +2,9 @@
 
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 
-#include <QDateTime>
 #include <QString>
+
+#include <limits>
 
 namespace LS {
 
@@ -67,8 +68,10 @@ public:
     int getUploadStatus() const { return m_uploadStatus; }
     void setUploadStatus(int status) { m_uploadStatus = status; }
     QString getTimeText() const { return m_timeText; }
-    // The creation time read back from its text; invalid when there is none.
-    QDateTime createTime() const;
+    // The minute the time text shows, counted on the service's wall clock; kNoTime when
+    // the text holds no time. Read from the text once, when not known from the start.
+    static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
+    qint64 createMinute() const;
     QString getName() const { return m_name; }
     QString getSizeText() const { return m_sizeText; }
     FILE_TYPE getFileType() const { return m_type; }
@@ -106,6 +109,8 @@ private:
     bool m_checked = false;
     int m_transResultCode = 0;
     bool m_public = false;
+    static constexpr qint64 kUnread = kNoTime + 1;
+    mutable qint64 m_createMinute = kUnread;
 };
 
 } // namespace LS

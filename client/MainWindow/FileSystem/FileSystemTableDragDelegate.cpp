@@ -66,11 +66,15 @@ QWidget *FileSystemTableDragDelegate::createDisplayFrame()
 
 void FileSystemTableDragDelegate::setDisplayFrame()
 {
+    const QModelIndex pressed = pressedIndex();
+    const FileItem *item = itemOf(view(), pressed);
+    m_pressedPath = item ? item->getPath() : QString();
+    m_pressedFolder = item && item->isFolder();
+    m_pressedIcon = pressed.data(FileSystemTableModel::IconRole).value<QIcon>().pixmap(iconSize());
     FileSystemDragDisplayWidget *display = frame();
     if (!display)
         return;
-    const QModelIndex pressed = pressedIndex();
-    showIcon(pressed.data(FileSystemTableModel::IconRole).value<QIcon>().pixmap(iconSize()));
+    showIcon(m_pressedIcon);
     display->iconLabel()->setFixedSize(iconSize());
     display->nameLabel()->setText(pressed.data(FileSystemTableModel::NameRole).toString());
     display->nameLabel()->adjustSize();
@@ -80,8 +84,7 @@ void FileSystemTableDragDelegate::setDisplayFrame()
 void FileSystemTableDragDelegate::updateDisplayFrame(const QModelIndex &index)
 {
     if (index.data(FileSystemTableModel::PrivateFolderRole).toBool())
-        showIcon(
-            pressedIndex().data(FileSystemTableModel::IconRole).value<QIcon>().pixmap(iconSize()));
+        showIcon(m_pressedIcon);
     else
         showIcon(QPixmap(kForbidIcon)
                      .scaled(iconSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -95,10 +98,21 @@ void FileSystemTableDragDelegate::showIcon(const QPixmap &pixmap)
 
 bool FileSystemTableDragDelegate::isValidMove(const QPoint &pos) const
 {
-    const FileItem *pressed = itemOf(view(), pressedIndex());
-    if (pressed && pressed->isFolder())
+    if (m_pressedFolder)
         return false;
     return TableDragDelegate::isValidMove(pos);
+}
+
+const FileItem *FileSystemTableDragDelegate::pressedFile() const
+{
+    auto *model = qobject_cast<FileSystemTableModel *>(view()->model());
+    if (!model || m_pressedPath.isEmpty())
+        return nullptr;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->getFile(row)->getPath() == m_pressedPath)
+            return model->getFile(row);
+    }
+    return nullptr;
 }
 
 QSize FileSystemTableDragDelegate::iconSize() const
@@ -109,7 +123,7 @@ QSize FileSystemTableDragDelegate::iconSize() const
 void FileSystemTableDragDelegate::onMouseRelease(QModelIndex index)
 {
     const FileItem *target = itemOf(view(), index);
-    const FileItem *source = itemOf(view(), pressedIndex());
+    const FileItem *source = pressedFile();
     if (!target || !source || !target->isFolder() || source->isFolder() || target->isPublic() ||
         source->isPublic())
         return;

@@ -3,11 +3,13 @@
 #include "Common/TableDragDelegate.h"
 
 #include <QFrame>
+#include <QPixmap>
 
 class QLabel;
 
 namespace LS {
 
+class FileItem;
 class FileSystemHttpHelper;
 
 // Moves a file into a folder when the user drags its row onto the folder's row.
@@ -44,8 +46,15 @@ public:
 
 private:
     void showIcon(const QPixmap &pixmap);
+    // The pressed file as listed now; null when it is listed no more.
+    const FileItem *pressedFile() const;
 
     FileSystemHttpHelper *m_http = nullptr;
+    // Rows re-sort whenever the folder is listed again, so the drag holds on to the
+    // pressed file rather than to its row.
+    QString m_pressedPath;
+    bool m_pressedFolder = false;
+    QPixmap m_pressedIcon;
 };
 
 } // namespace LS

@@ -90,15 +90,19 @@ QVariant foreground(const FileItem &item, int column)
 } // namespace
 
 FileSystemTableModel::FileSystemTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_http(new FileSystemHttpHelper(this))
-    , m_notifier(new FileSystemNotifier(this))
+    : QAbstractTableModel(parent), m_notifier(new FileSystemNotifier(this))
 {
     qRegisterMetaType<QSharedPointer<LS::FSCDResponse>>();
-    connect(m_http, &FileSystemHttpHelper::cdReply, this, &FileSystemTableModel::slotCdReply);
-    connect(m_http, &FileSystemHttpHelper::cdNetError, this, &FileSystemTableModel::slotCDNetError);
+    makeClient();
     connect(m_notifier, &FileSystemNotifier::fileStatusUpdated, this,
             &FileSystemTableModel::slotFileStatusUpdated);
+}
+
+void FileSystemTableModel::makeClient()
+{
+    m_http = new FileSystemHttpHelper(this);
+    connect(m_http, &FileSystemHttpHelper::cdReply, this, &FileSystemTableModel::slotCdReply);
+    connect(m_http, &FileSystemHttpHelper::cdNetError, this, &FileSystemTableModel::slotCDNetError);
 }
 
 FileSystemTableModel::~FileSystemTableModel()
@@ -111,6 +115,22 @@ void FileSystemTableModel::clear()
     qDeleteAll(m_allItems);
     m_allItems.clear();
     m_shownItems.clear();
+}
+
+void FileSystemTableModel::closeFolder()
+{
+    // A listing still on its way goes with its client.
+    disconnect(m_http, nullptr, this, nullptr);
+    m_http->deleteLater();
+    makeClient();
+    beginResetModel();
+    clear();
+    m_currentPath.clear();
+    m_currentPublic = false;
+    m_filter.clear();
+    m_hoverRow = -1;
+    m_notifier->setCurrentNotifiedPath(QString());
+    endResetModel();
 }
 
 bool FileSystemTableModel::reset(const QString &path, bool isPublic)
@@ -164,7 +184,7 @@ void FileSystemTableModel::updateItem(FileItem *item)
     endResetModel();
 }
 
-// The order of FileItem::operator<, with each record's time read once rather than at
+// The order of FileItem::operator<, with each record's time taken once rather than at
 // every comparison: a folder of thousands of files sorts in a blink.
 void FileSystemTableModel::sortByTime()
 {
@@ -178,9 +198,10 @@ void FileSystemTableModel::sortByTime()
     QVector<Key> keys;
     keys.reserve(m_shownItems.size());
     for (FileItem *item : qAsConst(m_shownItems)) {
-        const QDateTime time = item->createTime();
+        const qint64 minute = item->createMinute();
         const int group = item->isFolder() ? (item->isPublic() ? 0 : 1) : 2;
-        keys.append({group, !time.isValid(), time.isValid() ? time.toMSecsSinceEpoch() : 0, item});
+        const bool undated = minute == FileItem::kNoTime;
+        keys.append({group, undated, undated ? 0 : minute, item});
     }
     std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
         if (a.group != b.group)
@@ -252,13 +273,24 @@ void FileSystemTableModel::getSelectedItems(QVector<const FileItem *> &out)
     }
 }
 
+// One change for the whole range: every table on the model recounts its ticks at each
+// change, which per row would make ticking a large folder quadratic.
 void FileSystemTableModel::onCheckAllStateChanged(int state)
 {
-    for (int row = 0; row < rowCount(); ++row) {
-        const QModelIndex cell = index(row, ColumnCheck);
-        if (!data(cell, PublicRole).toBool())
-            setData(cell, state != 0, CheckedRole);
+    const bool checked = state != 0;
+    int first = -1;
+    int last = -1;
+    for (int row = 0; row < m_shownItems.size(); ++row) {
+        FileItem *item = m_shownItems.at(row);
+        if (item->isPublic() || item->isChecked() == checked)
+            continue;
+        item->setChecked(checked);
+        if (first < 0)
+            first = row;
+        last = row;
     }
+    if (first >= 0)
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
 }
 
 QModelIndex FileSystemTableModel::index(int row, int column, const QModelIndex &) const

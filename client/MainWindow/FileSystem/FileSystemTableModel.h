@@ -49,6 +49,9 @@ public:
 
     // Deletes every record; callers open the model reset around it.
     void clear();
+    // Forgets the folder with its rows and filter, and the listings still on their way:
+    // the next account must see nothing of it.
+    void closeFolder();
 
     // Ask for a folder's listing; false, with nothing sent, for an empty path or a
     // row that is not a folder.
@@ -99,6 +102,7 @@ private slots:
     void slotCDNetError(int code, QString msg);
 
 private:
+    void makeClient();
     FileItem *itemAt(const QModelIndex &index) const;
     void applyFilter();
     void requestListing(const QString &path, bool isPublic);

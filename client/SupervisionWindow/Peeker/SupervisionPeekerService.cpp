@@ -71,17 +71,20 @@ void SupervisionPeekerService::initHostInfo(const QString &address)
 {
     const int colon = address.indexOf(QLatin1Char(':'));
     bool ok = false;
-    if (colon < 0) {
-        m_host = address;
-        m_port = address.toInt(&ok);
-    } else {
-        m_host = address.left(colon);
-        m_port = address.mid(colon + 1).toInt(&ok);
-    }
+    const QString host = colon < 0 ? address : address.left(colon);
+    int port = (colon < 0 ? address : address.mid(colon + 1)).toInt(&ok);
     if (!ok)
-        m_port = 0;
-    qLogAssert(colon > 0 && ok && m_port > 0 && m_port <= 0xFFFF,
+        port = 0;
+    qLogAssert(colon > 0 && ok && port > 0 && port <= 0xFFFF,
                QStringLiteral("SupervisionPeekerService::initHostInfo: wrong address"));
+    if (host == m_host && port == m_port)
+        return;
+    m_host = host;
+    m_port = port;
+    // A peeker streams from the host it was started with.
+    if (m_peeker)
+        destroyService();
+    initPeeker(m_page);
 }
 
 bool SupervisionPeekerService::createPeeker()
@@ -107,7 +110,8 @@ void SupervisionPeekerService::reportPeekerFailure(const char *what, int code)
 
 void SupervisionPeekerService::initPeeker(QList<SupervisionCourseInfo> courses)
 {
-    if (courses.isEmpty())
+    m_page = courses;
+    if (courses.isEmpty() || !hostKnown())
         return;
     if (!createPeeker()) {
         reportPeekerFailure("create_peeker", 0);
@@ -134,6 +138,7 @@ void SupervisionPeekerService::updatedUserPeeker(QList<SupervisionCourseInfo> in
         initPeeker(info);
         return;
     }
+    m_page = info;
     const std::vector<uint32_t> uids = uidArray(info);
     m_peeker->update(flush, peerCount(info, uids), uids.data());
 }

@@ -52,12 +52,15 @@ public slots:
 private:
     bool createPeeker();
     void reportPeekerFailure(const char *what, int code);
+    bool hostKnown() const { return !m_host.isEmpty() && m_port >= 0; }
 
     Zontra::IPeeker *m_peeker = nullptr;
     Zontra::IPeekerFilter *m_filter = nullptr;
     QString m_host;
     int m_port = -1;
     bool m_failureShown = false;
+    // The page on show, to start with once the monitoring host is known.
+    QList<SupervisionCourseInfo> m_page;
 };
 
 } // namespace LS

@@ -65,7 +65,10 @@ ClassRoomUploadWidget::~ClassRoomUploadWidget()
 void ClassRoomUploadWidget::addFile(const QString &folder, const QString &localPath)
 {
     FileSystemUploadWidget::addFile(folder, localPath);
-    m_uploading.insert(folder + QFileInfo(localPath).fileName());
+    // A file the queue did not take (gone meanwhile) would be waited for in vain.
+    const QString cloudPath = folder + QFileInfo(localPath).fileName();
+    if (FileSystemUploadTableModel::getModelInstance()->hasItem(cloudPath))
+        m_uploading.insert(cloudPath);
 }
 
 void ClassRoomUploadWidget::addFilesForScreenShot(const QString &folder,

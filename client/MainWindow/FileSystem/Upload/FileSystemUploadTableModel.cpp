@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <string>
@@ -113,23 +114,49 @@ FileSystemUploadTableModel::findItemByNetPath(const QString &cloudPath)
     });
 }
 
+bool FileSystemUploadTableModel::hasItem(const QString &cloudPath) const
+{
+    return std::any_of(m_items.cbegin(), m_items.cend(), [&cloudPath](const UploadFileInfoItem *i) {
+        return i->getCloudPath() == cloudPath;
+    });
+}
+
 void FileSystemUploadTableModel::ensureNeedUpload(UploadFileInfoItem *item)
 {
     if (!item || !item->isValid())
         return;
+    // Each pre-check answers for the item it was started for; an earlier one is dropped.
+    dropPreCheck(item);
+    const quint64 id = ++m_lastPreCheck;
+    m_preChecks.insert(item, PreCheck{id, nullptr});
+    // Hashing a file of up to 100 MiB takes a while: never on the interface thread.
+    const QString localPath = item->getLocalPath();
+    QThreadPool::globalInstance()->start([this, id, localPath] {
+        const QString md5 = FileUtility::GetFileMd5(localPath);
+        QMetaObject::invokeMethod(
+            this, [this, id, md5] { sendPreCheck(id, md5); }, Qt::QueuedConnection);
+    });
+}
+
+void FileSystemUploadTableModel::sendPreCheck(quint64 id, const QString &md5)
+{
+    const auto found = std::find_if(m_preChecks.begin(), m_preChecks.end(),
+                                    [id](const PreCheck &check) { return check.id == id; });
+    // The row went, or was asked about again, while its file was hashed.
+    if (found == m_preChecks.end())
+        return;
+    UploadFileInfoItem *item = found.key();
     const QString cloudPath = item->getCloudPath();
     const int slash = cloudPath.lastIndexOf(QLatin1Char('/'));
     FSUploadFileRequest request;
     request.upload_dir = slash <= 0 ? QStringLiteral("/") : cloudPath.left(slash);
     request.filename = cloudPath.mid(slash + 1);
     request.file_size = unsigned(item->getSize());
-    request.md5 = FileUtility::GetFileMd5(item->getLocalPath());
-    item->setMd5(request.md5);
+    request.md5 = md5;
+    item->setMd5(md5);
 
-    // Each pre-check answers for the item it was sent for; an earlier one is dropped.
-    dropPreCheck(item);
     auto *helper = new FileSystemHttpHelper(this);
-    m_preChecks.insert(item, helper);
+    found->request = helper;
     connect(helper, &FileSystemHttpHelper::uploadFileReply, this,
             [this, helper](QSharedPointer<FSUploadFileResponse> resp) {
                 onUploadFileReply(helper, resp);
@@ -143,7 +170,7 @@ UploadFileInfoItem *FileSystemUploadTableModel::takePreCheck(FileSystemHttpHelpe
 {
     UploadFileInfoItem *item = nullptr;
     for (auto it = m_preChecks.begin(); it != m_preChecks.end(); ++it) {
-        if (it.value() == request) {
+        if (it->request == request) {
             item = it.key();
             m_preChecks.erase(it);
             break;
@@ -155,7 +182,7 @@ UploadFileInfoItem *FileSystemUploadTableModel::takePreCheck(FileSystemHttpHelpe
 
 void FileSystemUploadTableModel::dropPreCheck(UploadFileInfoItem *item)
 {
-    FileSystemHttpHelper *helper = m_preChecks.take(item);
+    FileSystemHttpHelper *helper = m_preChecks.take(item).request;
     if (!helper)
         return;
     disconnect(helper, nullptr, this, nullptr);
@@ -188,11 +215,57 @@ void FileSystemUploadTableModel::onUploadFileReply(FileSystemHttpHelper *request
     }
     qInfo().noquote() << "FileSystemHttpHelper::uploadFileReply, start upload item, "
                       << item->getCloudPath();
+    handOver(item);
+}
+
+void FileSystemUploadTableModel::handOver(UploadFileInfoItem *item)
+{
+    const QString localPath = item->getLocalPath();
+    if (inFlight(localPath)) {
+        // Handed over now, it would share the running upload's record and headers.
+        if (!m_held.contains(item))
+            m_held.append(item);
+        return;
+    }
     if (!startUpload(item)) {
         // Nothing would ever move this row on: offer to try again instead.
         item->setErrAndValid(UploadFileInfoItem::PreCheckFailed);
         notifyRows(ColumnState, ColumnButton);
+        return;
     }
+    m_inFlight.insert(localPath, item);
+}
+
+UploadFileInfoItem *FileSystemUploadTableModel::inFlight(const QString &localPath) const
+{
+    return m_inFlight.value(localPath);
+}
+
+void FileSystemUploadTableModel::endFlight(UploadFileInfoItem *item)
+{
+    m_held.removeOne(item);
+    const QString localPath = item->getLocalPath();
+    if (inFlight(localPath) != item)
+        return;
+    m_inFlight.remove(localPath);
+    // Queued behind any report the library sent for the upload that ended, so that
+    // none of them reaches the next row.
+    QMetaObject::invokeMethod(
+        this, [this, localPath] { startHeld(localPath); }, Qt::QueuedConnection);
+}
+
+void FileSystemUploadTableModel::startHeld(const QString &localPath)
+{
+    if (inFlight(localPath))
+        return;
+    const auto next = std::find_if(m_held.begin(), m_held.end(), [&localPath](auto *held) {
+        return held->getLocalPath() == localPath;
+    });
+    if (next == m_held.end())
+        return;
+    UploadFileInfoItem *item = *next;
+    m_held.erase(next);
+    handOver(item);
 }
 
 void FileSystemUploadTableModel::onUploadFileNetError(FileSystemHttpHelper *request)
@@ -227,30 +300,24 @@ void FileSystemUploadTableModel::updateProgressByLocalPath(QString filePath, int
 {
     if (ratio < 0 || filePath.isEmpty())
         return;
-    const auto found =
-        std::find_if(m_items.begin(), m_items.end(), [&filePath](const UploadFileInfoItem *i) {
-            return i->isValid() && !i->isDone() && i->getLocalPath() == filePath;
-        });
-    if (found != m_items.end())
-        setItemProgress(*found, ratio);
+    if (UploadFileInfoItem *item = inFlight(filePath))
+        setItemProgress(item, ratio);
 }
 
 void FileSystemUploadTableModel::onUploadFailed(QString filePath)
 {
-    const auto found =
-        std::find_if(m_items.begin(), m_items.end(), [&filePath](const UploadFileInfoItem *i) {
-            return i->isValid() && !i->isDone() && i->getLocalPath() == filePath;
-        });
-    if (found == m_items.end())
+    UploadFileInfoItem *item = inFlight(filePath);
+    if (!item)
         return;
     // The library would go on trying in the background, unseen: stop it, so that the
     // row's retry is the one way on.
     FileSystemUploader *uploader = FileSystemUploader::getInstance();
     if (uploader && uploader->cancelUploadFile(filePath))
         qCritical().noquote() << "cancel upload failed :" << filePath;
-    qInfo().noquote() << "upload failed item netPath:" + (*found)->getCloudPath() + ",localPath" +
+    qInfo().noquote() << "upload failed item netPath:" + item->getCloudPath() + ",localPath" +
                              filePath;
-    (*found)->setErrAndValid(UploadFileInfoItem::PreCheckFailed);
+    item->setErrAndValid(UploadFileInfoItem::PreCheckFailed);
+    endFlight(item);
     notifyRows(ColumnState, ColumnButton);
 }
 
@@ -261,6 +328,7 @@ void FileSystemUploadTableModel::setItemProgress(UploadFileInfoItem *item, int r
     item->setProgress(ratio);
     if (ratio == 100) {
         item->setDone(true);
+        endFlight(item);
         emit oneTaskFinished(item);
         if (checkIfAllFinished())
             emit allTaskFinished();
@@ -275,7 +343,9 @@ void FileSystemUploadTableModel::remove(int row)
     UploadFileInfoItem *item = m_items.at(row);
     const bool valid = item->isValid();
     const QString cloudPath = item->getCloudPath();
-    if (valid) {
+    // Only the row in flight has an upload in the library; cancelling by path for any
+    // other row would stop that one.
+    if (valid && inFlight(item->getLocalPath()) == item) {
         // Without the upload library nothing can be on its way.
         FileSystemUploader *uploader = FileSystemUploader::getInstance();
         if (uploader && uploader->cancelUploadFile(item->getLocalPath())) {
@@ -285,6 +355,7 @@ void FileSystemUploadTableModel::remove(int row)
     }
     beginResetModel();
     dropPreCheck(item);
+    endFlight(item);
     m_items.removeAt(row);
     delete item;
     endResetModel();
@@ -294,11 +365,30 @@ void FileSystemUploadTableModel::remove(int row)
         emit allTaskFinished();
 }
 
+void FileSystemUploadTableModel::cancelAll()
+{
+    FileSystemUploader *uploader =
+        m_inFlight.isEmpty() ? nullptr : FileSystemUploader::getInstance();
+    for (auto it = m_inFlight.cbegin(); uploader && it != m_inFlight.cend(); ++it) {
+        if (uploader->cancelUploadFile(it.key()))
+            qCritical().noquote() << "cancel upload failed :" << it.key();
+    }
+    beginResetModel();
+    for (UploadFileInfoItem *item : qAsConst(m_items))
+        dropPreCheck(item);
+    m_inFlight.clear();
+    m_held.clear();
+    qDeleteAll(m_items);
+    m_items.clear();
+    endResetModel();
+}
+
 void FileSystemUploadTableModel::retry(int row)
 {
     if (row < 0 || row >= m_items.size())
         return;
     UploadFileInfoItem *item = m_items.at(row);
+    m_held.removeOne(item);
     item->restore(item->getLocalPath());
     ensureNeedUpload(item);
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));

@@ -39,9 +39,13 @@ public:
     void pushFront(const QString &uploadDir, const QString &localPath);
     void addItemAndPrepareUpload(const QString &uploadDir, const QString &localPath);
     QList<UploadFileInfoItem *>::iterator findItemByNetPath(const QString &cloudPath);
+    bool hasItem(const QString &cloudPath) const;
     void ensureNeedUpload(UploadFileInfoItem *item);
 
     void remove(int row);
+    // Stops every upload of the queue and removes every row: the queue is the logged-in
+    // account's.
+    void cancelAll();
     void retry(int row);
     bool checkIfAllFinished() const;
     void setItemProgress(UploadFileInfoItem *item, int ratio);
@@ -74,6 +78,13 @@ protected slots:
 private:
     explicit FileSystemUploadTableModel(QObject *parent = nullptr);
 
+    // A pre-check: first the file's hash, then the request, sent once the hash is in.
+    struct PreCheck
+    {
+        quint64 id = 0;
+        FileSystemHttpHelper *request = nullptr;
+    };
+    void sendPreCheck(quint64 id, const QString &md5);
     // The queued item whose pre-check this request is; null when it went or was asked
     // again meanwhile. The request is released either way.
     UploadFileInfoItem *takePreCheck(FileSystemHttpHelper *request);
@@ -82,8 +93,18 @@ private:
     bool connectUploader(FileSystemUploader *uploader);
     void notifyRows(int firstColumn, int lastColumn);
 
+    // The library knows an upload by its local path only: one item per path is handed
+    // over at a time, the others wait for it to end.
+    void handOver(UploadFileInfoItem *item);
+    void endFlight(UploadFileInfoItem *item);
+    void startHeld(const QString &localPath);
+    UploadFileInfoItem *inFlight(const QString &localPath) const;
+
     QList<UploadFileInfoItem *> m_items;
-    QHash<UploadFileInfoItem *, FileSystemHttpHelper *> m_preChecks;
+    QHash<UploadFileInfoItem *, PreCheck> m_preChecks;
+    quint64 m_lastPreCheck = 0;
+    QHash<QString, UploadFileInfoItem *> m_inFlight;
+    QList<UploadFileInfoItem *> m_held;
     QPointer<FileSystemUploader> m_progressSource;
 };
 

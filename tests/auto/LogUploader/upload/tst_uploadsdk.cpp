@@ -44,6 +44,7 @@ private slots:
     void requestChecks();
     void repeatAndChangedContent();
     void cancel();
+    void handOverWithHash();
     void migration_data();
     void migration();
     void resumeChecksRecords();
@@ -242,6 +243,46 @@ void tst_UploadSdk::cancel()
     const auto rows = query(db(), QStringLiteral("SELECT file_path FROM upload_resume;"));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0][0], QString::fromUtf8(b));
+}
+
+// A caller that has hashed the file does not wait: the worker takes the file as it
+// comes, with the caller's hash.
+void tst_UploadSdk::handOverWithHash()
+{
+    QVERIFY(start());
+    const char given[] = "0123456789abcdef0123456789abcdef";
+    const QByteArray a = path(QStringLiteral("a.bin")).toUtf8();
+    const QByteArray b = path(QStringLiteral("b.bin")).toUtf8();
+    const QByteArray c = path(QStringLiteral("c.bin")).toUtf8();
+    writeFile(QString::fromUtf8(a), pattern(100, 1));
+    writeFile(QString::fromUtf8(b), pattern(100, 2));
+    writeFile(QString::fromUtf8(c), pattern(100, 3));
+    const Headers good{{"X-Key-Biz", "log"}, {"X-Key-Uid", "1"}};
+
+    Headers headers = good;
+    QCOMPARE(upload_file_hashed(path(QStringLiteral("missing.bin")).toUtf8().constData(), headers,
+                                given),
+             -3);
+    headers = good;
+    QCOMPARE(upload_file_hashed(a.constData(), headers, "not a hash"), -2);
+    headers = good;
+    QCOMPARE(upload_file_hashed(a.constData(), headers, given), 0);
+    // Requests are taken in turn: once a waiting caller has its answer, the hand-over
+    // before it is queued.
+    headers = good;
+    QCOMPARE(upload_file(b.constData(), headers), 0);
+    // Cancelled at once, before or after the worker took it: it is gone either way.
+    headers = good;
+    QCOMPARE(upload_file_hashed(c.constData(), headers, given), 0);
+    QCOMPARE(cancel_upload(c.constData()), 0);
+
+    const auto rows =
+        query(db(), QStringLiteral("SELECT file_path, md5 FROM upload_resume ORDER BY file_path;"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0][0], QString::fromUtf8(a));
+    QCOMPARE(rows[0][1], QString::fromLatin1(given));
+    QCOMPARE(rows[1][0], QString::fromUtf8(b));
+    QCOMPARE(rows[1][1], md5Of(pattern(100, 2)));
 }
 
 void tst_UploadSdk::migration_data()

@@ -388,6 +388,8 @@ void tst_MainWindow::validateName_data()
     QTest::newRow("punctuation") << QStringLiteral("王。") << false;
     QTest::newRow("empty") << QString() << false;
     QTest::newRow("outside the ideograph range") << QStringLiteral("\u9FA6") << false;
+    QTest::newRow("letters, line feed") << QStringLiteral("Tom\n") << false;
+    QTest::newRow("ideographs, line feed") << QStringLiteral("张三\n") << false;
 }
 
 void tst_MainWindow::validateName()
@@ -686,6 +688,12 @@ void tst_MainWindow::courseMark()
     emit courses->incompleteCourseReset(2);
     emit courses->incompleteCountChanged(-2);
     QVERIFY(mark->isHidden());
+
+    // Past 99 the badge still counts every course.
+    emit courses->incompleteCourseReset(150);
+    for (int i = 0; i < 60; ++i)
+        emit courses->incompleteCountChanged(-1);
+    QCOMPARE(mark->text(), QStringLiteral("90"));
 }
 
 void tst_MainWindow::deviceMark()

@@ -157,6 +157,7 @@ private slots:
     void scalingRules();
     void initialPages();
     void pushedClasses();
+    void pushesBeforeListAndHost();
     void subjectFilter();
     void frameToTilePicture_data();
     void frameToTilePicture();
@@ -369,6 +370,28 @@ void tst_Supervision::pushedClasses()
     QVERIFY(isPageMate(mate.last(), 0, 0, {}));
 }
 
+// A class may start before the window has its list and its monitoring host.
+void tst_Supervision::pushesBeforeListAndHost()
+{
+    SupervisionCourseManager manager;
+    SupervisionPeekerService service(&manager);
+    push(160, runningClass(2));
+    QVERIFY(!service.hasPeeker());
+
+    manager.initPageMate(classes(1, 3).toVector());
+    QCOMPARE(courseIds(manager.courses()), courseIds(classes(1, 3)));
+    QVERIFY(!service.hasPeeker());
+
+    service.initHostInfo(QStringLiteral("127.0.0.1:9700"));
+    QVERIFY(service.hasPeeker());
+
+    // Another host: the peeker starts again, and that start is seen failing here.
+    Zontra::Test::failNext(Zontra::Test::PeekerStart, 7);
+    service.initHostInfo(QStringLiteral("127.0.0.1:9701"));
+    QVERIFY(!service.hasPeeker());
+    QCOMPARE(service.port(), 9701);
+}
+
 void tst_Supervision::subjectFilter()
 {
     SupervisionCourseManager manager;
@@ -409,6 +432,13 @@ void tst_Supervision::subjectFilter()
                    courseIds(Courses{runningClass(1), runningClass(2), runningClass(3),
                                      runningClass(5, 2), runningClass(6), runningClass(7, 2)})));
     QVERIFY(!manager.filteredData()->isEnabled());
+    QVERIFY(manager.filteredData()->courses().isEmpty());
+
+    // Without a filter, a class without a subject joins the full page.
+    stayed.clear();
+    push(160, runningClass(8, -1));
+    QCOMPARE(stayed.count(), 1);
+    QCOMPARE(stayed.first().first().value<Courses>().size(), 7);
     QVERIFY(manager.filteredData()->courses().isEmpty());
 }
 

@@ -101,6 +101,7 @@ private slots:
     void sizes();
     void timeTexts();
     void order();
+    void orderOfServiceTimes();
     void records();
     void statusAndOpening_data();
     void statusAndOpening();
@@ -340,6 +341,59 @@ void tst_CloudDrive::order()
     QCOMPARE(got, (QStringList{"folder-old-public", "folder-new", "folder-old", "folder-undated",
                                "file-a-same-minute", "file-b-same-minute", "file-old-public",
                                "file-bad-time", "file-m-undated", "file-z-undated"}));
+}
+
+// Records made from the service's times sort as their texts do: by the minute the text
+// shows, newest first, then by name; a record without a time last. The folder model's
+// sort, the records' own order and records made from the texts alone agree.
+void tst_CloudDrive::orderOfServiceTimes()
+{
+    // 1700000000 is 06:13:20 on the service's clock.
+    const QList<QPair<QString, qint64>> files = {
+        {"b.pdf", 1700000001},   {"undated.pdf", 0},    {"a.pdf", 1700000038},
+        {"z.pdf", 1700000041},   {"c.pdf", 1700000039}, {"older.pdf", 1699999999},
+        {"also-undated.pdf", 0},
+    };
+    const QStringList expected{
+        "z.pdf", "a.pdf", "b.pdf", "c.pdf", "older.pdf", "also-undated.pdf", "undated.pdf"};
+
+    QJsonArray listed;
+    std::vector<std::unique_ptr<FileItem>> made;
+    QVector<FileItem> fromTexts;
+    for (const auto &file : files) {
+        FSFileResponse record;
+        record.filepath = QStringLiteral("/t/") + file.first;
+        record.create_time = file.second;
+        made.emplace_back(FileItem::createFileItem(record));
+        fromTexts << item(file.first, FileItem::FILE_TYPE_PDF, made.back()->getTimeText(), false);
+        listed.append(QJsonObject{{"filepath", record.filepath}, {"create_time", file.second}});
+    }
+    const auto sortedNames = [](QVector<const FileItem *> records) {
+        std::sort(records.begin(), records.end(),
+                  [](const FileItem *a, const FileItem *b) { return *a < *b; });
+        QStringList out;
+        for (const FileItem *record : records)
+            out << record->getName();
+        return out;
+    };
+    QVector<const FileItem *> records;
+    for (const auto &record : made)
+        records << record.get();
+    QCOMPARE(sortedNames(records), expected);
+    records.clear();
+    for (const FileItem &record : fromTexts)
+        records << &record;
+    QCOMPARE(sortedNames(records), expected);
+
+    m_service.addRoute(QStringLiteral("POST"), kCdPc,
+                       ScriptedReply::json(QJsonDocument(QJsonObject{{"code", 0},
+                                                                     {"cd_dir", "/t/"},
+                                                                     {"dirs", QJsonArray()},
+                                                                     {"files", listed}})
+                                               .toJson(QJsonDocument::Compact)));
+    FileSystemTableModel model;
+    waitForListing(model, &FileSystemTableModel::reset, QStringLiteral("/t/"));
+    QCOMPARE(names(model), expected);
 }
 
 void tst_CloudDrive::records()
@@ -592,8 +646,13 @@ void tst_CloudDrive::listingFilterAndTicks()
     QCOMPARE(model.currentFilter(), QStringLiteral("Ab"));
     model.sortByTime();
 
-    // Ticking all skips the public rows, and a state of 1 ticks like 2.
+    // Ticking all skips the public rows, and a state of 1 ticks like 2; the rows are
+    // announced once, as one range, so that tables recount once.
+    QSignalSpy ticked(&model, &QAbstractItemModel::dataChanged);
     model.onCheckAllStateChanged(1);
+    QCOMPARE(ticked.count(), 1);
+    QCOMPARE(ticked.first().at(0).toModelIndex(), model.index(1, 0));
+    QCOMPARE(ticked.first().at(1).toModelIndex(), model.index(4, 6));
     QCOMPARE(model.operableItemCount(), 3);
     QCOMPARE(model.getSelectedItemCount(), model.operableItemCount());
     QVector<const FileItem *> selected;
@@ -604,6 +663,7 @@ void tst_CloudDrive::listingFilterAndTicks()
     QCOMPARE(picked, (QStringList{"Notes", "xaby.pdf", "Lesson.pptx"}));
     model.onCheckAllStateChanged(0);
     QCOMPARE(model.getSelectedItemCount(), 0);
+    QCOMPARE(ticked.count(), 2);
 }
 
 void tst_CloudDrive::setDataRules()

@@ -145,6 +145,8 @@ template<typename T> T *topLevel()
 
 } // namespace
 
+Q_DECLARE_METATYPE(QList<Entry>)
+
 class tst_CloudDrivePage : public QObject
 {
     Q_OBJECT
@@ -161,6 +163,8 @@ private slots:
     void deletionsRefreshOnce();
     void secondBatchDuringFirst();
     void dragIntoFolder();
+    void dragAcrossRelisting_data();
+    void dragAcrossRelisting();
     void drops();
     void failedListing();
     void keysAndChecks();
@@ -522,6 +526,46 @@ void tst_CloudDrivePage::dragIntoFolder()
     drag("b.pdf", QString::fromUtf8("资料"));
     QTRY_VERIFY_WITH_TIMEOUT(viewport->findChild<ToastWidget *>(), kWaitMs);
     QCOMPARE(calls("cd_pc").size(), 0);
+}
+
+// A listing that arrives during a drag re-sorts the rows under the pressed one.
+void tst_CloudDrivePage::dragAcrossRelisting_data()
+{
+    QTest::addColumn<QList<Entry>>("relisted");
+    QTest::addColumn<QString>("moved");
+
+    const Entry folder{QString::fromUtf8("资料"), true};
+    QTest::newRow("newer file above")
+        << QList<Entry>{folder, {"new.pdf"}, {"a.pdf"}, {"b.pdf"}} << QStringLiteral("/r/a.pdf");
+    QTest::newRow("pressed file gone") << QList<Entry>{folder, {"b.pdf"}} << QString();
+}
+
+void tst_CloudDrivePage::dragAcrossRelisting()
+{
+    QFETCH(QList<Entry>, relisted);
+    QFETCH(QString, moved);
+
+    show(QStringLiteral("/r/"), {{QString::fromUtf8("资料"), true}, {"a.pdf"}, {"b.pdf"}});
+    m_room.service()->addRoute(QStringLiteral("POST"), kDrive + QStringLiteral("move_file"),
+                               ScriptedReply::json(R"({"code":0})"));
+    QWidget *viewport = table()->viewport();
+    const QPoint start = cell(rowOf("a.pdf"), 1);
+    sendMouse(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, start + QPoint(8, 8), Qt::LeftButton);
+
+    show(QStringLiteral("/r/"), relisted);
+    m_room.service()->clearRequests();
+    const QPoint end = cell(rowOf(QString::fromUtf8("资料")), 1);
+    sendMouse(viewport, QEvent::MouseMove, end, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, end, Qt::NoButton);
+
+    if (moved.isEmpty()) {
+        QTest::qWait(300);
+        QCOMPARE(calls("move_file").size(), 0);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(calls("move_file").size(), 1, kWaitMs);
+    QCOMPARE(calls("move_file").first().value("src_path").toString(), moved);
 }
 
 // --- Drops from the desktop ---

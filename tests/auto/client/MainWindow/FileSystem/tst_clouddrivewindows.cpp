@@ -170,6 +170,7 @@ private slots:
     void droppedFileFollowedUntilProcessed_data();
     void droppedFileFollowedUntilProcessed();
     void anotherWindowsUploadClosesThisOne();
+    void vanishedScreenshotNotFollowed();
     // These replace the demo's folder answers for the rest of the run.
     void screenshotsWithoutFolder_data();
     void screenshotsWithoutFolder();
@@ -404,6 +405,25 @@ void tst_CloudDriveWindows::anotherWindowsUploadClosesThisOne()
     QVERIFY(!m_window->isVisible());
     QVERIFY(!m_window->timer()->isActive());
     QCOMPARE(requestCount(kDrive + QStringLiteral("get_file")), 0);
+}
+
+// A screenshot gone before its folder exists never gets a row, so nothing waits for it.
+void tst_CloudDriveWindows::vanishedScreenshotNotFollowed()
+{
+    auto *closes = new CloseCounter(m_window);
+    const QString shot = makeFile(QStringLiteral("shot5.png"));
+    m_window->addFilesForScreenShot(kShotFolder, {shot});
+    QVERIFY(QFile::remove(shot));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->pendingCount(), 0, kWaitMs);
+    QCOMPARE(uploads()->rowCount(), 0);
+    QVERIFY(m_window->uploadingPaths().isEmpty());
+
+    m_window->show();
+    UploadFileInfoItem other(makeFile(QStringLiteral("other2.pdf")), QStringLiteral("/other2.pdf"),
+                             10);
+    emit uploads()->oneTaskFinished(&other);
+    QTRY_COMPARE_WITH_TIMEOUT(closes->count, 1, 2500);
+    QVERIFY(!m_window->timer()->isActive());
 }
 
 // --- The transcoding notice ---

@@ -10,6 +10,10 @@
 #include "MainWindow/FileSystem/Upload/FileSystemUploadTableView.h"
 #include "MainWindow/FileSystem/Upload/FileSystemUploadWidget.h"
 #include "MainWindow/FileSystem/Upload/UploadFileInfoItem.h"
+#include "MainWindow/MainWindow.h"
+
+#include "LoginWindow/LoginWindow.h"
+#include "UserConfig.h"
 
 #include "DemoState.h"
 #include "FileStore.h"
@@ -19,10 +23,12 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -48,6 +54,12 @@ QString stateText(FileSystemUploadTableModel *model, int row)
     return model->data(model->index(row, FileSystemUploadTableModel::ColumnState)).toString();
 }
 
+// The key the file store keeps an upload under.
+QString fileKey(QString cloudPath)
+{
+    return cloudPath.replace(QLatin1Char('/'), QLatin1Char('_'));
+}
+
 int optionOf(FileSystemUploadTableModel *model, int row)
 {
     return model->data(model->index(row, 0), FileSystemUploadTableModel::OptionRole).toInt();
@@ -69,6 +81,8 @@ private slots:
     void stateTexts();
     void uploadsConvertAndFinish();
     void rows();
+    void oneFileIntoTwoFolders();
+    void hashedOffTheInterfaceThread();
     void uploaderStartedLater();
 
     // These replace the demo's pre-check with scripted answers for the rest of the run.
@@ -77,6 +91,8 @@ private slots:
     void lateAnswers();
     void refusedStart();
     void unreachableStore();
+    // Last: it ends the login.
+    void logoutForgetsTheAccount();
 
 private:
     // A file of that size; sparse when `fill` is false.
@@ -340,6 +356,55 @@ void tst_UploadList::rows()
     QCOMPARE(model()->rowCount(), 0);
 }
 
+// The library knows a file by its local path alone: the second folder's upload waits
+// until the first one ends, and each row hears of its own upload only.
+void tst_UploadList::oneFileIntoTwoFolders()
+{
+    m_room.fileStore()->setChunkDelayMs(40);
+    const QString file = makeFile(QString::fromUtf8("两处.pdf"), 2 * kMiB, true);
+    const QString second = QString::fromUtf8("/另一处/");
+    QSignalSpy finished(model(), &FileSystemUploadTableModel::oneTaskFinished);
+    QSignalSpy allDone(model(), &FileSystemUploadTableModel::allTaskFinished);
+
+    model()->pushFront(kFolder, file);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->getProgress() > 0, kWaitMs);
+    model()->pushFront(second, file);
+    QCOMPARE(model()->rowCount(), 2);
+    QCOMPARE(model()->item(0)->getCloudPath(), second + QString::fromUtf8("两处.pdf"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kWaitMs);
+    QCOMPARE(allDone.count(), 1);
+    QVERIFY(model()->item(0)->isDone() && model()->item(1)->isDone());
+    for (const QString &folder : {kFolder, second}) {
+        const QString key = fileKey(folder + QString::fromUtf8("两处.pdf"));
+        QVERIFY2(!m_room.fileStore()->storedFile(key).isEmpty(), qPrintable(key));
+    }
+}
+
+// The row is there at once and its question goes when the hash is in; a row removed
+// while its file is hashed asks nothing.
+void tst_UploadList::hashedOffTheInterfaceThread()
+{
+    const QString file = makeFile(QString::fromUtf8("散列.pdf"), 4 * kMiB, true);
+    const int asked = preCheckCount();
+    model()->pushFront(kFolder, file);
+    QCOMPARE(model()->rowCount(), 1);
+    QVERIFY(model()->item(0)->getMd5().isEmpty());
+    model()->remove(0);
+
+    model()->pushFront(kFolder, file);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->isDone(), kWaitMs);
+    QCOMPARE(preCheckCount(), asked + 1);
+    QFile content(file);
+    QVERIFY(content.open(QIODevice::ReadOnly));
+    QCOMPARE(model()->item(0)->getMd5(),
+             QString::fromLatin1(
+                 QCryptographicHash::hash(content.readAll(), QCryptographicHash::Md5).toHex()));
+    QVERIFY(!m_room.fileStore()
+                 ->storedFile(fileKey(kFolder + QString::fromUtf8("散列.pdf")))
+                 .isEmpty());
+}
+
 void tst_UploadList::uploaderStartedLater()
 {
     // The upload library starts again after the queue was made: its progress still
@@ -419,9 +484,10 @@ void tst_UploadList::lateAnswers()
     service->addRoute(QStringLiteral("POST"), kPreCheck, slow);
     const int asked = preCheckCount();
     model()->pushFront(QStringLiteral("/"), file);
+    // The question goes once the file is hashed.
+    QTRY_COMPARE_WITH_TIMEOUT(preCheckCount(), asked + 1, kWaitMs);
     model()->remove(0);
     QCOMPARE(model()->rowCount(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(preCheckCount(), asked + 1, kWaitMs);
     QTest::qWait(600);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(model()->rowCount(), 0);
@@ -515,6 +581,55 @@ void tst_UploadList::unreachableStore()
     QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->isDone(), kWaitMs);
     QVERIFY(model()->item(0)->isValid());
     QCOMPARE(m_room.fileStore()->requestCount(FileStore::Credential), credentials + 1);
+}
+
+void tst_UploadList::logoutForgetsTheAccount()
+{
+    QPointer<MainWindow> window = new MainWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    GlobalFileSystemModel *folder = GlobalFileSystemModel::getInstance();
+    QTRY_COMPARE_WITH_TIMEOUT(folder->currentPath(), QStringLiteral("/"), kWaitMs);
+    QVERIFY(folder->rowCount() > 0);
+
+    // One upload on its way, and the same file for a second folder waiting for it.
+    m_room.fileStore()->setChunkDelayMs(300);
+    const QString file = makeFile(QStringLiteral("leaving.pdf"), 2 * kMiB, true);
+    model()->pushFront(kFolder, file);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->getProgress() > 0, kWaitMs);
+    model()->pushFront(QStringLiteral("/"), file);
+    QCOMPARE(model()->rowCount(), 2);
+
+    window->doLogout();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kWaitMs);
+    QVERIFY(!UserConfig::Get());
+    QCOMPARE(folder->rowCount(), 0);
+    QCOMPARE(folder->currentPath(), QString());
+    QCOMPARE(model()->rowCount(), 0);
+    const int chunks = m_room.fileStore()->requestCount(FileStore::Chunk);
+    QTest::qWait(1000);
+    QCOMPARE(m_room.fileStore()->requestCount(FileStore::Chunk), chunks);
+    QVERIFY(m_room.fileStore()->storedFile(fileKey(kFolder + "leaving.pdf")).isEmpty());
+
+    // Another account, whose first listing is refused, sees nothing of the first.
+    UserConfig *next = UserConfig::Create(QStringLiteral("13800000002"));
+    next->SetUid(10002);
+    next->SetToken(QStringLiteral("second-token"));
+    m_room.service()->addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/netdisk/cd_pc"),
+                               ScriptedReply::json(R"({"code":30,"msg":"refused"})"));
+    QSignalSpy refused(folder, &FileSystemTableModel::netError);
+    folder->cdRootPath();
+    QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, kWaitMs);
+    QCOMPARE(folder->rowCount(), 0);
+    QCOMPARE(folder->currentPath(), QString());
+    QCOMPARE(model()->rowCount(), 0);
+    // The upload library keeps its records with the account that is logged in.
+    QVERIFY(FileSystemUploader::getInstance());
+    QVERIFY(QFileInfo::exists(next->GetUserConfigDir() + QStringLiteral("/upload.db")));
+
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<LoginWindow *>(widget))
+            delete widget;
+    }
 }
 
 QTEST_MAIN(tst_UploadList)
