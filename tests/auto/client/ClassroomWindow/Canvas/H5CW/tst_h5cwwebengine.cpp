@@ -178,6 +178,8 @@ CanvasView *tst_WebCourseware::openClass(int role)
     m_frame->show();
     CanvasView *view = m_frame->GetCanvasView();
     view->SetCourseInfo(course);
+    // As the classroom window does once the local user is in the room.
+    view->SetOperable(Zontra::USER_CHAT, role == 9);
     return view;
 }
 
