@@ -64,6 +64,7 @@ ClassroomWndTitlebar::ClassroomWndTitlebar(ClassMode mode, QWidget *parent) : QF
 
     m_titleLabel = new QLabel(text("IDS_MULTIMEDIA_CLASSROOM"), this);
     m_titleLabel->setObjectName(QStringLiteral("ClassroomTitleLabel"));
+    m_titleLabel->setTextFormat(Qt::PlainText);
     m_netIcon = new QLabel(this);
     m_netIcon->setFixedSize(kIconSide, kIconSide);
     m_netIcon->hide();

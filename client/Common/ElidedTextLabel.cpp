@@ -1,5 +1,7 @@
 #include "ElidedTextLabel.h"
 
+#include "Common/PlainToolTip.h"
+
 #include <QCursor>
 #include <QToolTip>
 
@@ -11,7 +13,11 @@ const int kDefaultElidedWidth = 300;
 
 } // namespace
 
-ElidedTextLabel::ElidedTextLabel(QWidget *parent) : QLabel(parent) {}
+ElidedTextLabel::ElidedTextLabel(QWidget *parent) : QLabel(parent)
+{
+    // It shows names and titles of records: never markup.
+    setTextFormat(Qt::PlainText);
+}
 
 QFontMetrics ElidedTextLabel::fontMeterics() const
 {
@@ -31,7 +37,7 @@ void ElidedTextLabel::enterEvent(QEvent *event)
 {
     if (m_showTip && !m_fullText.isEmpty() && m_elidedWidth > 0 &&
         fontMeterics().horizontalAdvance(m_fullText) > m_elidedWidth) {
-        QToolTip::showText(QCursor::pos(), m_fullText);
+        QToolTip::showText(QCursor::pos(), PlainToolTip(m_fullText));
     }
     QWidget::enterEvent(event);
 }

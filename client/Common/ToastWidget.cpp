@@ -19,6 +19,8 @@ ToastWidget::ToastWidget(QWidget *parent, const QString &text, int ms, bool dele
     setObjectName(QStringLiteral("ToastWidget"));
     m_label = new QLabel(text, this);
     m_label->setObjectName(QStringLiteral("ToastWidgetLabel"));
+    // Toasts carry names and service messages: never markup.
+    m_label->setTextFormat(Qt::PlainText);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kLabelMargin, kLabelMargin, kLabelMargin, kLabelMargin);
     layout->addWidget(m_label);

@@ -67,6 +67,7 @@ UserSettingWidget::UserSettingWidget(QWidget *parent) : QFrame(parent)
     nickLayout->setSpacing(8);
     m_nickLabel = new QLabel(user->GetNickName(), m_nickRow);
     m_nickLabel->setObjectName(QStringLiteral("UserSettingNickName"));
+    m_nickLabel->setTextFormat(Qt::PlainText);
     m_editBtn = new QPushButton(m_nickRow);
     m_editBtn->setObjectName(QStringLiteral("UserSetting_editBtn"));
     m_editBtn->setCursor(Qt::PointingHandCursor);

@@ -221,9 +221,10 @@ void BoardEventHandler::sendTextSyncEvent(QObject *sender)
 void BoardEventHandler::sendPictureSyncEvent(QObject *sender)
 {
     auto *picture = qobject_cast<BoardPictureObject *>(sender);
-    // Until its file is in the cloud, nobody else could show it.
+    // Until its file is in the cloud, nobody else could show it; until the room has given
+    // it its place, it is not announced.
     BoardPictureSyncEvent event;
-    if (!picture || !picture->isPrepared() || !fillRecord(event, picture))
+    if (!picture || !picture->isPrepared() || picture->getZ() == -1 || !fillRecord(event, picture))
         return;
     event.page = encodePosition(picture, picture->getPosition(), event.pos_x, event.pos_y);
     event.path = picture->getCloudPath();

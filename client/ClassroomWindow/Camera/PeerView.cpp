@@ -201,6 +201,7 @@ void PeerView::createChildren()
 
     m_nameLabel = new QLabel(m_overlay);
     m_nameLabel->setObjectName(QStringLiteral("PeerViewNameLabel"));
+    m_nameLabel->setTextFormat(Qt::PlainText);
     m_nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     addShadow(m_nameLabel);
 

@@ -1,5 +1,7 @@
 #include "BookmarkItem.h"
 
+#include "Common/PlainToolTip.h"
+
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +32,7 @@ BookmarkItem::BookmarkItem(const CWBookmarkItem &item, int height, QWidget *pare
     setAutoFillBackground(true);
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("BookmarkItemLabel"));
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setFixedWidth(kLabelWidth);
     m_editButton = makeButton(QStringLiteral("BookmarkItemEditBtn"), this);
     m_deleteButton = makeButton(QStringLiteral("BookmarkItemDeleteBtn"), this);
@@ -60,7 +63,7 @@ void BookmarkItem::SetText(const QString &text)
     const QFontMetrics metrics(m_label->font());
     if (metrics.horizontalAdvance(text) > m_label->width()) {
         m_label->setText(metrics.elidedText(text, Qt::ElideRight, m_label->width()));
-        m_label->setToolTip(text);
+        m_label->setToolTip(PlainToolTip(text));
         return;
     }
     m_label->setText(text);

@@ -949,6 +949,10 @@ bool CanvasView::showsAlready(CoursewareBaseWidget *widget, const CWMetaSyncCmd 
 
 void CanvasView::onCoursewareShouldClose(short id)
 {
+    // Every client runs its own copy of the page; closing it for the room (its keys and
+    // the service's room data) is only for a client that may operate the window.
+    if (!m_operable)
+        return;
     if (m_tabbar)
         m_tabbar->closeTab(id);
 }

@@ -23,6 +23,7 @@ DownloadStatusView::DownloadStatusView(QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("DownloadStatusView"));
     m_fileNameLabel = new QLabel(this);
     m_fileNameLabel->setObjectName(QStringLiteral("DownloadViewFileNameLabel"));
+    m_fileNameLabel->setTextFormat(Qt::PlainText);
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("ReplayDwonloadPanelProgressBar"));
     m_progressBar->setFixedSize(600, 8);

@@ -15,11 +15,25 @@ const QString kToken = QStringLiteral("token");
 const QString kRole = QStringLiteral("role");
 const QString kCourseId = QStringLiteral("courseid");
 
-// Origins (host and port) of the listed sources' pages.
-QVector<QPair<QString, int>> &listedHosts()
+// Where a page lives: the token may go to an address only when all three are a listed
+// source's, so the same host reached without TLS on the TLS port gets nothing.
+struct Origin
 {
-    static QVector<QPair<QString, int>> hosts;
-    return hosts;
+    QString scheme;
+    QString host;
+    int port = -1;
+
+    bool operator==(const Origin &other) const
+    {
+        return scheme == other.scheme && host == other.host && port == other.port;
+    }
+};
+
+// Origins of the listed sources' pages.
+QVector<Origin> &listedOrigins()
+{
+    static QVector<Origin> origins;
+    return origins;
 }
 
 bool &listKnown()
@@ -28,11 +42,11 @@ bool &listKnown()
     return known;
 }
 
-QPair<QString, int> originOf(const QUrl &url)
+Origin originOf(const QUrl &url)
 {
-    const int defaultPort =
-        url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
-    return {url.host().toLower(), url.port(defaultPort)};
+    const QString scheme = url.scheme().toLower();
+    const bool secure = scheme == QLatin1String("https") || scheme == QLatin1String("wss");
+    return {scheme, url.host().toLower(), url.port(secure ? 443 : 80)};
 }
 
 void replaceItem(QUrlQuery &query, const QString &key, bool has, const QString &value)
@@ -173,13 +187,13 @@ void CoursewareSourceUrlMaker::setCourseIdParameter(QUrlQuery &query)
 
 void CoursewareSourceUrlMaker::setListedSources(const QVector<CoursewareSourceInfo> &sources)
 {
-    QVector<QPair<QString, int>> &hosts = listedHosts();
-    hosts.clear();
+    QVector<Origin> &origins = listedOrigins();
+    origins.clear();
     listKnown() = true;
     for (const CoursewareSourceInfo &source : sources) {
         const QUrl url(source.url);
         if (!url.host().isEmpty())
-            hosts << originOf(url);
+            origins << originOf(url);
     }
 }
 
@@ -190,7 +204,7 @@ bool CoursewareSourceUrlMaker::hasListedSources()
 
 bool CoursewareSourceUrlMaker::isListedSourceHost(const QUrl &address)
 {
-    return !address.host().isEmpty() && listedHosts().contains(originOf(address));
+    return !address.host().isEmpty() && listedOrigins().contains(originOf(address));
 }
 
 } // namespace LS

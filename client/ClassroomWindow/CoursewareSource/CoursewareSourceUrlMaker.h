@@ -14,8 +14,8 @@ namespace LS {
 
 // Puts the local user's identity (uid, token, room role) and the open class's course id
 // into the query of a web address. The address is handled as text, so a query that
-// follows a "#" route is found too. The token goes only to the hosts of the listed
-// courseware sources; any other address loses a token item it carries.
+// follows a "#" route is found too. The token goes only to the origins (scheme, host and
+// port) of the listed courseware sources; any other address loses a token item it carries.
 class CoursewareSourceUrlMaker
 {
 public:
@@ -30,13 +30,14 @@ public:
 
     // Each removes the key's first item, then appends the local value when there is one.
     static void setUIDParameter(QUrlQuery &query);
-    // Only for an address on a listed source's host; otherwise the item is only removed.
+    // Only for an address at a listed source's origin; otherwise the item is only removed.
     static void setTokenParameter(QUrlQuery &query, const QUrl &address);
     static void setRoleParameter(QUrlQuery &query);
     static void setCourseIdParameter(QUrlQuery &query);
 
     // The sources of the last answer of the source configuration, kept for the process.
     static void setListedSources(const QVector<CoursewareSourceInfo> &sources);
+    // Whether the address has the scheme, host and port of a listed source.
     static bool isListedSourceHost(const QUrl &address);
     // Whether an answer of the source configuration has been kept (it may list nothing).
     static bool hasListedSources();

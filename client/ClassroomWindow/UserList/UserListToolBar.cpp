@@ -40,6 +40,7 @@ UserListToolBar::UserListToolBar(QWidget *parent) : QFrame(parent)
 
     m_teacherName = new QLabel(this);
     m_teacherName->setObjectName(QStringLiteral("UserListTeacherNameLabel"));
+    m_teacherName->setTextFormat(Qt::PlainText);
     m_search = new CustomEditBox(this);
     m_search->setFixedSize(180, 28);
     m_search->setPlaceholderText(text("IDS_SEARCH_NAME"));

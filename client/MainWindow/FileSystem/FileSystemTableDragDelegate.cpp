@@ -31,6 +31,7 @@ FileSystemTableDragDelegate::FileSystemDragDisplayWidget::FileSystemDragDisplayW
     m_icon = new QLabel(this);
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("TableDragDisplayName"));
+    m_name->setTextFormat(Qt::PlainText);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

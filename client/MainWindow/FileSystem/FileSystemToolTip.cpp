@@ -30,6 +30,7 @@ FileSystemToolTip::FileSystemToolTip(QWidget *parent)
     content->setContentsMargins(0, 0, 0, 0);
     m_msg = new QLabel(content);
     m_msg->setObjectName(QStringLiteral("FileSystemToolTip_msg"));
+    m_msg->setTextFormat(Qt::PlainText);
     m_msg->setWordWrap(true);
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(15, 20, 15, 0);

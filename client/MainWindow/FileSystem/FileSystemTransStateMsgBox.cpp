@@ -23,7 +23,10 @@ QLabel *addLabel(QVBoxLayout *layout,
                  const char *objectName,
                  Qt::Alignment alignment = Qt::AlignHCenter)
 {
-    auto *label = new QLabel(content, layout->parentWidget());
+    auto *label = new QLabel(layout->parentWidget());
+    // File names and the service's words are shown as they are.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(content);
     label->setObjectName(QLatin1String(objectName));
     layout->addWidget(label, 0, alignment);
     return label;

@@ -1,5 +1,6 @@
 #include "CourseDesktopWidgetUpper.h"
 
+#include "Common/PlainToolTip.h"
 #include "Common/RoundImgLabel.h"
 
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@ CourseDesktopWidgetUpper::CourseDesktopWidgetUpper(QWidget *parent) : QFrame(par
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("CourseDesktopWidgetUpper_upper14px"));
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setFixedWidth(kTitleWidth);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("CourseDesktopWidgetUpper_upper14px"));
@@ -30,6 +32,7 @@ CourseDesktopWidgetUpper::CourseDesktopWidgetUpper(QWidget *parent) : QFrame(par
     m_photo->setFixedSize(38, 38);
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("CourseDesktopWidgetUpper_upper12px"));
+    m_name->setTextFormat(Qt::PlainText);
     m_name->setAlignment(Qt::AlignCenter);
     m_closeBtn = new QPushButton(this);
     m_closeBtn->setObjectName(QStringLiteral("CourseDesktopWidget_closeBtn"));
@@ -83,7 +86,7 @@ CourseDesktopWidgetUpper::CourseDesktopWidgetUpper(QWidget *parent) : QFrame(par
 
 void CourseDesktopWidgetUpper::setTitle(const QString &title)
 {
-    m_title->setToolTip(title);
+    m_title->setToolTip(PlainToolTip(title));
     // Measured in the font the style sheet gives the label.
     m_title->ensurePolished();
     m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, kTitleWidth));

@@ -46,6 +46,7 @@ CourseInfoBoxUpper::CourseInfoBoxUpper(QWidget *parent)
     m_status->setObjectName(QStringLiteral("CourseInfoBox_upper12px"));
     m_status->hide();
     m_inviteCode->setObjectName(QStringLiteral("CourseInfoBox_upper12px"));
+    m_inviteCode->setTextFormat(Qt::PlainText);
     m_photo->setFixedSize(kPhotoSide, kPhotoSide);
     m_photo->setRound(kPhotoRadius, kPhotoRadius);
     m_name->setObjectName(QStringLiteral("CourseInfoBox_upper12px"));

@@ -7,6 +7,7 @@
 #include "ClassroomWindow/Board/LayerBoardView.h"
 #include "ClassroomWindow/Canvas/PPT/CustomWebEngineView.h"
 #include "Common/Sync/CWStateSyncCmd.h"
+#include "Common/WebAddress.h"
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -75,7 +76,19 @@ LayerBoardView *H5CWView::board() const
 
 void H5CWView::loadCourseware()
 {
-    m_webView->load(QUrl(m_info.cw_ori_url));
+    loadPage(QUrl(m_info.cw_ori_url));
+}
+
+void H5CWView::loadPage(const QUrl &url)
+{
+    // The address comes from a room record: a local file or another scheme would be shown
+    // in a profile that also hosts the page bridge.
+    if (!IsWebAddress(url)) {
+        qWarning() << "H5CWView: not a web address, nothing loaded:" << url.scheme();
+        m_webView->load(QUrl(QStringLiteral("about:blank")));
+        return;
+    }
+    m_webView->load(url);
 }
 
 // Bridge scripts. Only numbers are put into them.

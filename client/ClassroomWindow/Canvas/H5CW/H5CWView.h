@@ -7,6 +7,10 @@
 
 #include <memory>
 
+QT_BEGIN_NAMESPACE
+class QUrl;
+QT_END_NAMESPACE
+
 namespace LS {
 
 class CustomWebEngineView;
@@ -73,6 +77,8 @@ public slots:
     void HandleH5CWSyncCmd(LS::H5CWSyncCommand *h5cw_sync_cmd);
 
 protected:
+    // Loads the page when the address is a web address, a blank page otherwise.
+    void loadPage(const QUrl &url);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

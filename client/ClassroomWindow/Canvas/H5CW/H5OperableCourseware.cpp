@@ -87,7 +87,7 @@ void H5OperableCourseware::loadWithIdentity()
     const QUrl url = CoursewareSourceUrlMaker::makeRoleCommonUrl(QUrl(m_info.cw_ori_url));
     qDebug().noquote() << "H5OperableCourseware::loadCourseware"
                        << HttpLogMask::maskUrl(url.toString());
-    webView()->load(url);
+    loadPage(url);
 }
 
 QJsonObject H5OperableCourseware::commandFromText(const QString &msg)

@@ -124,10 +124,9 @@ QString activeClick(int slide, const QString &xpath)
 
 QString setMediaState(const QString &id, bool play, double posMs)
 {
+    // One substitution pass: a later arg() would also replace place markers inside the id.
     return QStringLiteral("window.SetMediaState(%1, %2, %3)")
-        .arg(JsStringLiteral(id))
-        .arg(play ? 1 : 0)
-        .arg(posMs / 1000.0);
+        .arg(JsStringLiteral(id), QString::number(play ? 1 : 0), QString::number(posMs / 1000.0));
 }
 
 QString runTrigger(int triggerId)

@@ -15,6 +15,7 @@
 #include "ClassroomWindow/Canvas/Toolbar/PageToolbarView.h"
 #include "ClassroomWindow/CoursewareSource/WebEngineJsContext.h"
 #include "Common/Sync/SyncKeySpace.h"
+#include "Common/WebAddress.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 
 #include <IZoneFrame.h>
@@ -189,8 +190,16 @@ void PPTWebEngineView::loadLocalHtml(const QString &dir)
 
 void PPTWebEngineView::loadNetworkUrl(const QString &url)
 {
-    if (m_webView)
-        m_webView->load(QUrl(url));
+    if (!m_webView)
+        return;
+    // The converted address comes from a room record: only a web page is loaded.
+    const QUrl address(url);
+    if (!IsWebAddress(address)) {
+        qWarning() << "PPTWebEngineView: not a web address, nothing loaded:" << address.scheme();
+        OnLoadFinished(false);
+        return;
+    }
+    m_webView->load(address);
 }
 
 void PPTWebEngineView::UpdateWebViewState()
@@ -712,9 +721,10 @@ void PPTWebEngineView::OnLoadFinished(bool succeed)
         return;
     if (!m_loadFailPanel) {
         m_loadFailPanel = new LoadFailPanel(m_contentFrame);
+        // Hidden first: a retry that fails at once shows it again.
         connect(m_loadFailPanel, &LoadFailPanel::signal_reload, this, [this] {
-            loadNetworkUrl(m_info.cw_conv_url);
             m_loadFailPanel->hide();
+            loadNetworkUrl(m_info.cw_conv_url);
         });
     }
     m_loadFailPanel->resize(m_contentFrame->size());

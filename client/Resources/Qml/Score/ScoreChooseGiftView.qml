@@ -137,6 +137,7 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         elide: Text.ElideRight
                         text: model.name
+                        textFormat: Text.PlainText
                         color: "#2e3d4b"
                         font.pixelSize: 14
                     }

@@ -4,6 +4,9 @@ if(TARGET ls_testservice)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/RoomFixture.h
         INCLUDES ${CMAKE_CURRENT_LIST_DIR}
         LIBS ls_client_shared ls_testservice Qt5::Test)
+    # A participant whose name is markup, for the checks that others' text stays text.
+    target_sources(ls_roomfixture PRIVATE ${CMAKE_CURRENT_LIST_DIR}/MarkupParticipant.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/MarkupParticipant.h)
 endif()
 if(TARGET ls_testservice)
     add_ls_test(tst_roomfixture

@@ -6,6 +6,7 @@
 #include "Common/CustomProgressBar.h"
 #include "Common/ElidedTextLabel.h"
 #include "Common/RoundCornerMark.h"
+#include "PlainTextSupport.h"
 #include "SkinTestSupport.h"
 
 #include <QInputMethodQueryEvent>
@@ -275,6 +276,9 @@ void tst_SmallWidgets::elidedLabel_data()
     QTest::newRow("set width with tip") << 80 << true << longText << true << true;
     QTest::newRow("tip off") << 80 << false << longText << true << false;
     QTest::newRow("fits") << 300 << true << QStringLiteral("短名") << false << false;
+    // A course or teacher name is its characters, never markup.
+    QTest::newRow("markup") << 80 << true << QStringLiteral("<b>王老师</b><img src=\"local.png\">")
+                            << true << true;
 }
 
 void tst_SmallWidgets::elidedLabel()
@@ -304,12 +308,13 @@ void tst_SmallWidgets::elidedLabel()
                                                 .height());
     if (elided)
         QVERIFY(label.text().endsWith(QChar(0x2026)));
+    VERIFY_LITERAL(&label, text);
 
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(&label, &enter);
     QCOMPARE(QToolTip::isVisible(), tip);
     if (tip)
-        QCOMPARE(QToolTip::text(), text);
+        QCOMPARE(Test::toolTipShown(QToolTip::text()), text);
     QToolTip::hideText();
 }
 

@@ -3,6 +3,7 @@
 #include "Common/CustomMsgBox.h"
 #include "Common/CustomTextDlg.h"
 #include "Common/ToastWidget.h"
+#include "PlainTextSupport.h"
 #include "SkinTestSupport.h"
 
 #include <QInputMethodEvent>
@@ -292,6 +293,9 @@ void tst_StockBoxes::toastPlacement_data()
     QTest::newRow("wider than parent")
         << QSize(60, 300) << QStringLiteral("当前网络不稳定，正在重新连接");
     QTest::newRow("parent lower than toast") << QSize(400, 20) << QStringLiteral("已保存");
+    // Names in join notices and service messages are their characters, never markup.
+    QTest::newRow("markup") << QSize(400, 300)
+                            << QStringLiteral("<b>小明</b><img src=\"local.png\"> 进入了课堂");
 }
 
 void tst_StockBoxes::toastPlacement()
@@ -307,7 +311,7 @@ void tst_StockBoxes::toastPlacement()
     QVERIFY(toast);
     QVERIFY(toast->isVisible());
     auto *label = child<QLabel>(toast, "ToastWidgetLabel");
-    QCOMPARE(label->text(), text);
+    VERIFY_LITERAL(label, text);
     QCOMPARE(toast->size(), QSize(label->sizeHint().width() + 20, 37));
     QVERIFY(toast->width() > 20 + text.size() * 6); // the 12-pixel skin font is in use
     QCOMPARE(toast->pos(), QPoint(qMax(0, (parentSize.width() - toast->width()) / 2),

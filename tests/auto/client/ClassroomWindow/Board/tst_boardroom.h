@@ -34,6 +34,7 @@ private slots:
 
     void localObjectsReachTheRoom();
     void participantsObjectsAppearLocally();
+    void pictureRecordsCarryTheirSize();
     void objectIdsAndReplacedObjects();
     void zOrderGrantsInRequestOrder();
     void textRemovedWhileEdited_data();

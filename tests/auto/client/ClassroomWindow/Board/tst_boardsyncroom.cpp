@@ -304,6 +304,66 @@ bool near(const QPointF &a, const QPointF &b, qreal tolerance = 0.5)
 
 } // namespace
 
+// A picture record only says where another participant put a picture: it is neither placed
+// again nor written back here. The owner of a cloud picture announces it once its size is
+// known, so no other client has to guess it.
+void tst_BoardRoom::pictureRecordsCarryTheirSize()
+{
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    const QString url = m_room.baseUrl() + QStringLiteral("cdn/drive/欢迎.png");
+
+    BoardPictureSyncEvent sizeless;
+    sizeless.cw_id = kBoard;
+    sizeless.object_id = 30401;
+    sizeless.creator_id = kStudent;
+    sizeless.z = 4;
+    sizeless.pos_x = 2000;
+    sizeless.pos_y = 1000;
+    sizeless.path = url + QStringLiteral("?from=student");
+    student.kvSet(kObjectSpace | 30401, json(sizeless));
+    BoardEventHandler *handler = view->getEventHandler();
+    QVERIFY(m_room.waitFor(
+        [&] {
+            auto *picture = qobject_cast<BoardPictureObject *>(handler->getObject(30401));
+            return picture && picture->isOk();
+        },
+        10000));
+    auto *received = qobject_cast<BoardPictureObject *>(handler->getObject(30401));
+    m_room.settle();
+    QVERIFY(near(received->pos(), QPointF(200, 100)));
+    QVERIFY(!received->isSelected());
+    QCOMPARE(operationsOn(student, kObjectSpace | 30401).size(), 1);
+
+    // A cloud picture of the local user, slow to come: not in the room before its size is
+    // known.
+    QFile served(m_room.service()->contentFile(QStringLiteral("drive/欢迎.png")));
+    QVERIFY(served.open(QIODevice::ReadOnly));
+    Test::ScriptedReply slow;
+    slow.body = served.readAll();
+    slow.setHeader("Content-Type", "image/png");
+    slow.delayMs = 1500;
+    const QString path = QStringLiteral("/pictures/slow.png");
+    m_room.service()->addRoute(QStringLiteral("GET"), path, slow);
+    QSignalSpy added(view->getScene(), &BoardScene::elementAdded);
+    view->addPicture(m_room.baseUrl() + path.mid(1));
+    auto *own =
+        qobject_cast<BoardPictureObject *>(added.last().first().value<BoardStandardObject *>());
+    QVERIFY(own);
+    const uint32_t key = kObjectSpace | own->getObjectId();
+    QVERIFY(awaitRecord<BoardPictureSyncEvent>(m_room, student, key,
+                                               [](const BoardPictureSyncEvent &) { return true; }));
+    QVERIFY(own->isOk());
+    for (const auto &operation : operationsOn(student, key)) {
+        auto record = std::dynamic_pointer_cast<BoardPictureSyncEvent>(operation);
+        QVERIFY(record && record->width > 0 && record->height > 0);
+    }
+    m_room.service()->removeRoute(QStringLiteral("GET"), path);
+}
+
 // Objects made, changed and removed on the local board reach the room as their records
 // (960 view pixels show 1920 layer units and 19200 standard units).
 void tst_BoardRoom::localObjectsReachTheRoom()

@@ -11,6 +11,7 @@
 #include "ClassroomWindow/Canvas/CanvasBGView.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "ClassroomWindow/CoursewareSource/WebEngineJsContext.h"
 #include "ClassroomWindow/MainTabbarView.h"
 #include "ClassroomWindow/MainToolbarView.h"
 #include "Common/Sync/BoardSyncEvent.h"
@@ -126,6 +127,8 @@ private slots:
     void lateJoinerRebuildsFromTheSnapshot();
     void objectIdBlockAfterARebuild();
     void onlyTheClosingClientPosts();
+    void pageClosesOnlyWhereOperable_data();
+    void pageClosesOnlyWhereOperable();
     void ownRecordsComingBack();
     void mainCoursewareReplacedUnderItsId();
     void grabTeacherCanvas();
@@ -860,6 +863,59 @@ void tst_CanvasView::onlyTheClosingClientPosts()
     QTest::qWait(300);
     QCOMPARE(posted(exit).size(), 1);
     QCOMPARE(posted(roomData).size(), 2);
+}
+
+void tst_CanvasView::pageClosesOnlyWhereOperable_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<uint>("state");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("teacher") << 9 << uint(Zontra::USER_CHAT) << true;
+    QTest::newRow("authorised student") << 6 << uint(Zontra::USER_CHAT | Zontra::USER_AUTH) << true;
+    QTest::newRow("student") << 6 << uint(Zontra::USER_CHAT) << false;
+}
+
+// Every client runs its own copy of a web courseware's page: a page that closes itself
+// closes the window for the room only where the window may be operated.
+void tst_CanvasView::pageClosesOnlyWhereOperable()
+{
+    QFETCH(int, role);
+    QFETCH(uint, state);
+    QFETCH(bool, closes);
+    QVERIFY(enter(role, state));
+    CanvasView *view = canvas();
+    Participant &teacher = m_room.participant(kRemoteTeacher, 9, "王老师");
+    CWMetaSyncCmd game = meta(11, 5, CW_H5, QStringLiteral("对对碰"));
+    game.cw_ori_url = m_room.baseUrl() + QStringLiteral("gazeDuel/front/index.html?room=3");
+    teacher.kvSet(kMeta + 11, json(game));
+    QVERIFY(m_room.waitFor([&] { return view->GetCWWidget(11); }));
+    m_room.settle();
+    Test::LocalService *service = m_room.service();
+    service->clearRequests();
+    const auto posts = [service] {
+        int count = 0;
+        for (const Test::RecordedRequest &request : service->requests())
+            count += request.method == QLatin1String("POST") &&
+                             (request.path == QLatin1String("/gazeDuel/exitGazeduelGame") ||
+                              request.path == QLatin1String("/destroyRoomData"))
+                         ? 1
+                         : 0;
+        return count;
+    };
+
+    auto *page = view->GetCWWidget(11)->findChild<WebEngineJsContext *>();
+    QVERIFY(page);
+    page->onMsg(QStringLiteral("kwp_cw_cmd://{\"command\":\"close\"}"));
+    if (closes) {
+        QVERIFY(m_room.waitFor([&] { return !m_room.store().count(kMeta + 11) && posts() == 2; }));
+        QVERIFY(!view->GetCWWidget(11));
+        return;
+    }
+    m_room.settle();
+    QTest::qWait(300);
+    QVERIFY(view->GetCWWidget(11));
+    QVERIFY(m_room.store().count(kMeta + 11));
+    QCOMPARE(posts(), 0);
 }
 
 void tst_CanvasView::ownRecordsComingBack()

@@ -3,18 +3,33 @@
 // and refuses, the room notices the window shows, a forced logout, leaving; the title bar
 // and the window's size; pictures of the live window and of the full-screen title bar.
 
+#include "ClassroomWindow/Board/BoardEventHandler.h"
+#include "ClassroomWindow/Board/BoardView.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Media/BoardMediaObject.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Media/BoardMediaWidget.h"
+#include "ClassroomWindow/Camera/PeerView.h"
+#include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
+#include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "ClassroomWindow/Canvas/Gadgets/GadgetsManager.h"
+#include "ClassroomWindow/Canvas/Gadgets/GadgetsMessageHandler.h"
+#include "ClassroomWindow/Canvas/Gadgets/RaceGadgetsView.h"
+#include "ClassroomWindow/ChatDisplayView.h"
 #include "ClassroomWindow/ClassroomLauncher.h"
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/ClassroomWindowNotifier.h"
 #include "ClassroomWindow/ClassroomWndTitlebar.h"
+#include "ClassroomWindow/MainTabView.h"
+#include "ClassroomWindow/PublicChatView.h"
 #include "Common/CustomMsgBox.h"
 #include "Common/ToastWidget.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
+#include "CustomQApplication.h"
 #include "Http/Course/CourseHttpHelper.h"
 #include "Http/Course/CourseRequest.h"
 #include "Http/Course/CourseResponse.h"
 #include "Http/Gadget/GadgetHttpHelper.h"
+#include "Http/Gadget/GadgetRecords.h"
 #include "MainWindow/MainWindow.h"
 #include "UserConfig.h"
 
@@ -23,6 +38,8 @@
 #include "IWBZoneEvent.h"
 #include "IZoneFrame.h"
 #include "LocalService.h"
+#include "MarkupParticipant.h"
+#include "PlainTextSupport.h"
 #include "PushService.h"
 #include "RoomFixture.h"
 #include "ZontraTestControl.h"
@@ -35,6 +52,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -42,7 +60,9 @@
 #include <memory>
 
 using namespace LS;
+using LS::Test::quickTextProblem;
 using LS::Test::RoomFixture;
+using LS::Test::toolTipShown;
 
 namespace {
 
@@ -130,6 +150,15 @@ private:
     static int s_count;
     static QtMessageHandler s_previous;
 };
+PeerView *seatOf(QWidget *window, uint32_t uid)
+{
+    for (PeerView *seat : window->findChildren<PeerView *>()) {
+        if (seat->GetUserState().uid == uid)
+            return seat;
+    }
+    return nullptr;
+}
+
 QString LogCounter::s_text;
 int LogCounter::s_count = 0;
 QtMessageHandler LogCounter::s_previous = nullptr;
@@ -165,6 +194,7 @@ private slots:
     void initSize_data();
     void initSize();
     void pictures();
+    void othersTextStaysText();
     // Last: they replace the room service's answer.
     void roomRefusals_data();
     void roomRefusals();
@@ -858,6 +888,91 @@ void tst_Classroom::pictures()
     QCOMPARE(window->GetWindowState(), int(ClassroomWindow::StateNormal));
 }
 
+// Names, titles and file names of others show as they are: a course and participants whose
+// names are markup with a picture from the local service. One joins, chats, wins a race,
+// takes a seat and adds media and a courseware; another one is the class's teacher.
+void tst_Classroom::othersTextStaysText()
+{
+    using Test::MarkupParticipant;
+    CourseInfo course = fetchCourse(Test::kDemoLive.id);
+    course.course_name = MarkupParticipant::markupName(m_room);
+    ClassroomWindow *window = enterLive(course);
+    QVERIFY(window);
+    CanvasView *canvas = window->GetCanvasView();
+    GadgetsInitialState quickRace;
+    quickRace.racePrepareTime = 1;
+    quickRace.raceTotalTime = 1;
+    GadgetsManager::getInstance()->setInitialState(quickRace);
+
+    const uint32_t room = Test::kDemoLive.room;
+    MarkupParticipant pupil(m_room, room, 20111, 6, Zontra::USER_CHAT | Zontra::USER_STAGE);
+    MarkupParticipant coTeacher(m_room, room, 30111, 9, Zontra::USER_CHAT);
+    const QString name = pupil.name();
+    QCOMPARE(coTeacher.name(), name);
+    QTRY_COMPARE_WITH_TIMEOUT(studentCount(window)->text(), QStringLiteral("1"), kWaitMs);
+
+    const QString joined = text("IDS_USER_ENTER_ROOM").arg(name);
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(canvas).contains(joined), kWaitMs);
+    for (ToastWidget *toast : canvas->findChildren<ToastWidget *>()) {
+        const auto *label = toast->findChild<QLabel *>(QStringLiteral("ToastWidgetLabel"));
+        if (label->text() == joined)
+            VERIFY_LITERAL(label, joined);
+    }
+    VERIFY_LITERAL(
+        window->GetTitleBar()->findChild<QLabel *>(QStringLiteral("ClassroomTitleLabel")), name);
+    VERIFY_LITERAL(window->findChild<QLabel *>(QStringLiteral("UserListTeacherNameLabel")), name);
+
+    // The seat.
+    QTRY_VERIFY_WITH_TIMEOUT(seatOf(window, pupil.uid()), kWaitMs);
+    VERIFY_LITERAL(
+        seatOf(window, pupil.uid())->findChild<QLabel *>(QStringLiteral("PeerViewNameLabel")),
+        name);
+
+    // The chat line's sender.
+    QCOMPARE(pupil.chat(QStringLiteral("老师好")), 0);
+    auto *chat = canvas->GetChatView()->findChild<ChatDisplayView *>();
+    QVERIFY(chat);
+    QTRY_VERIFY_WITH_TIMEOUT(quickTextProblem(chat->rootObject(), name).isEmpty(), kWaitMs);
+
+    // The race's winner.
+    auto *race =
+        qobject_cast<RaceGadgetsView *>(GadgetsManager::getInstance()->createGadget(GadgetsRace));
+    QVERIFY(race);
+    emit race->raceStarted();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        GadgetsManager::getInstance()->messageHandler()->hasRaceParticipantList(), kWaitMs);
+    QCOMPARE(pupil.pressRace(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(race->rootObject()->property("$raceWinnerName").toString(), name,
+                              kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(quickTextProblem(race->rootObject(), name).isEmpty(), kWaitMs);
+
+    // Media on the class's board and a courseware window.
+    const QString missing = m_room.baseUrl() + QStringLiteral("cdn/drive/没有.pdf");
+    QCOMPARE(pupil.addAudio(1, 30111, m_room.baseUrl() + QStringLiteral("media/none.mp3")), 0);
+    QCOMPARE(pupil.addVideo(1, 30112, m_room.baseUrl() + QStringLiteral("media/none.mp4")), 0);
+    QCOMPARE(pupil.addCourseware(12, CW_PDF, 5, missing), 0);
+    BoardEventHandler *board = canvas->GetCWWidget(1)->GetBoardView()->getEventHandler();
+    const auto media = [board](quint16 id) {
+        auto *object = qobject_cast<BoardMediaObject *>(board->getObject(id));
+        return object ? object->getWidget() : nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(media(30111) && media(30112) && canvas->GetCWWidget(12), kWaitMs);
+    VERIFY_LITERAL(media(30111)->widget()->findChild<QLabel *>(QStringLiteral("AudioNameLabel")),
+                   name);
+    QCOMPARE(toolTipShown(media(30112)->toolTip()), name);
+    VERIFY_LITERAL(
+        canvas->GetCWWidget(12)->findChild<QLabel *>(QStringLiteral("DownloadViewFileNameLabel")),
+        name);
+    QStringList tabTips;
+    for (MainTabView *tab : window->findChildren<MainTabView *>())
+        tabTips << toolTipShown(tab->toolTip());
+    QVERIFY2(tabTips.contains(name), qPrintable(tabTips.join(QLatin1Char('|'))));
+
+    grab(window, QStringLiteral("classroom-markup-names.png"));
+    // Everything has been laid out and drawn: a markup reader would have asked by now.
+    QVERIFY(!QTest::qWaitFor([&] { return MarkupParticipant::probeRequests(m_room) > 0; }, 1000));
+}
+
 // ---- Refusals of the room service (last: they replace its answer) ------------------------
 
 void tst_Classroom::roomRefusals_data()
@@ -920,5 +1035,12 @@ void tst_Classroom::launchWithoutUser()
     QVERIFY(!ClassroomLauncher::currentClassroomIsOwn());
 }
 
-QTEST_MAIN(tst_Classroom)
+// The client's own application object: the chat's scene needs the types it registers.
+int main(int argc, char **argv)
+{
+    CustomQApplication app(argc, argv);
+    tst_Classroom test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_classroom.moc"

@@ -212,6 +212,43 @@ void tst_CoursewareRoom::roleValues()
     QCOMPARE(query.allQueryItemValues(QStringLiteral("role")), QStringList{text});
 }
 
+// The token goes only where a listed source's scheme, host and port all lead: a page on
+// the TLS port of a listed host, reached without TLS, would carry it in clear.
+void tst_CoursewareRoom::tokenOnlyForASourcesOrigin_data()
+{
+    QTest::addColumn<QString>("address"); // "{base}": the local service, "{tls}" with TLS
+    QTest::addColumn<bool>("token");
+    QTest::newRow("listed source") << "https://cw.example/lesson?x=1" << true;
+    QTest::newRow("its default port named") << "https://cw.example:443/lesson" << true;
+    QTest::newRow("scheme and host in capitals") << "HTTPS://CW.EXAMPLE/lesson" << true;
+    QTest::newRow("plain http on the TLS port") << "http://cw.example:443/lesson" << false;
+    QTest::newRow("web socket on the TLS port") << "ws://cw.example:443/lesson" << false;
+    QTest::newRow("secure web socket") << "wss://cw.example/lesson" << false;
+    QTest::newRow("plain http") << "http://cw.example/lesson" << false;
+    QTest::newRow("another port") << "https://cw.example:8443/lesson" << false;
+    QTest::newRow("the local service's plain source") << "{base}cdn/h5cw/lesson" << true;
+    QTest::newRow("the local service's port with TLS") << "{tls}cdn/h5cw/lesson" << false;
+}
+
+void tst_CoursewareRoom::tokenOnlyForASourcesOrigin()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, token);
+    QVERIFY(m_room.enter(6));
+    CoursewareSourceInfo remote;
+    remote.url = QStringLiteral("https://cw.example/list.html");
+    CoursewareSourceInfo local;
+    local.url = m_room.baseUrl() + QStringLiteral("cdn/page.html");
+    CoursewareSourceUrlMaker::setListedSources({remote, local});
+    address.replace(QStringLiteral("{base}"), m_room.baseUrl());
+    address.replace(
+        QStringLiteral("{tls}"),
+        QString(m_room.baseUrl()).replace(QStringLiteral("http:"), QStringLiteral("https:")));
+    const QUrlQuery query(CoursewareSourceUrlMaker::makeRoleCommonUrl(QUrl(address)).query());
+    QCOMPARE(query.queryItemValue(QStringLiteral("token")),
+             token ? UserConfig::Get()->GetToken() : QString());
+}
+
 void tst_CoursewareRoom::tokenOnlyForListedHosts()
 {
     QVERIFY(m_room.enter(9));

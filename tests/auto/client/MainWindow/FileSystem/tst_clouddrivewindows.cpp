@@ -18,6 +18,7 @@
 #include "Common/FileSystemUploader.h"
 #include "Common/ToastWidget.h"
 
+#include "../../Common/PlainTextSupport.h"
 #include "LocalService.h"
 #include "RoomFixture.h"
 
@@ -446,6 +447,10 @@ void tst_CloudDriveWindows::notice_data()
                                           QStringLiteral(".pptx"))
                                << 1005 << QString()
                                << QString::fromUtf8("在转码PPT文件第5页内容时导致转码失败!");
+    // A file name and the service's words are their characters, never markup.
+    QTest::newRow("markup") << QString::fromUtf8("<b>课</b>.pptx") << 1003
+                            << QString::fromUtf8("<img src=\"local.png\">服务繁忙")
+                            << QString::fromUtf8("<img src=\"local.png\">服务繁忙");
 }
 
 void tst_CloudDriveWindows::notice()
@@ -460,9 +465,10 @@ void tst_CloudDriveWindows::notice()
     QVERIFY(QTest::qWaitForWindowExposed(box));
     QCOMPARE(box->size(), QSize(420, 420));
     auto *detailLabel = box->findChild<QLabel *>(QStringLiteral("FileSystemTransStateMsgBox_14px"));
-    QCOMPARE(detailLabel->text(), detail);
-    const QString headline =
-        box->findChild<QLabel *>(QStringLiteral("FileSystemTransStateMsgBox_16px"))->text();
+    VERIFY_LITERAL(detailLabel, detail);
+    auto *headlineLabel =
+        box->findChild<QLabel *>(QStringLiteral("FileSystemTransStateMsgBox_16px"));
+    const QString headline = headlineLabel->text();
     QVERIFY(headline.startsWith(QLatin1Char('"')));
     QVERIFY(headline.endsWith(QString::fromUtf8("\" 转码失败")));
     const QString shown = headline.mid(1, headline.lastIndexOf(QLatin1Char('"')) - 1);
@@ -471,6 +477,7 @@ void tst_CloudDriveWindows::notice()
         QVERIFY(shown.startsWith(fileName.left(2)) && shown.endsWith(QStringLiteral(".pptx")));
     } else {
         QCOMPARE(shown, fileName);
+        VERIFY_LITERAL(headlineLabel, fileName);
     }
     QCOMPARE(box->findChildren<QLabel *>(QStringLiteral("FileSystemTransStateMsgBox_12px")).size(),
              7);

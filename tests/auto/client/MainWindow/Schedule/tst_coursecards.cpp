@@ -5,6 +5,7 @@
 // keyword filter, and the paged trees of the history and its search. Runs under X;
 // two pictures land in widget-grabs/.
 
+#include "../../Common/PlainTextSupport.h"
 #include "../../Common/SkinTestSupport.h"
 #include "MainWindow/MainWindow.h"
 #include "MainWindow/Schedule/CourseInfoBoxBottom.h"
@@ -473,33 +474,41 @@ void tst_CourseCards::futureCard_data()
     QTest::addColumn<QString>("cwShown"); // "<elided>": the middle of the name elided
     QTest::addColumn<bool>("cwEnabled");
     QTest::addColumn<bool>("markShown");
-    QTest::addColumn<QString>("icon"); // empty: none
+    QTest::addColumn<QString>("icon");  // empty: none
+    QTest::addColumn<QString>("title"); // empty: the course's default
 
     const QString pdf = QStringLiteral("/课件/第一课.pdf");
     QTest::newRow("student, nothing set")
         << false << QString() << QString() << QString() << QString() << "-" << text("IDS_NO_CW")
-        << false << false << QString();
+        << false << false << QString() << QString();
     QTest::newRow("student, code and a PDF")
         << false << "305821"
         << "王老师" << pdf << "邀请码 305821"
         << "王老师"
-        << "第一课.pdf" << false << false << "CourseInfoBoxPDFIcon";
+        << "第一课.pdf" << false << false << "CourseInfoBoxPDFIcon" << QString();
     QTest::newRow("host, no courseware")
         << true << QString() << "王老师" << QString() << QString() << "王老师" << text("IDS_ADD_CW")
-        << true << true << QString();
-    QTest::newRow("host, slide deck") << true << "417392"
-                                      << "王老师"
-                                      << "/课件/分数练习.pptx"
-                                      << "邀请码 417392"
-                                      << "王老师"
-                                      << "分数练习.pptx" << true << false << "CourseInfoBoxPPTIcon";
+        << true << true << QString() << QString();
+    QTest::newRow("host, slide deck")
+        << true << "417392"
+        << "王老师"
+        << "/课件/分数练习.pptx"
+        << "邀请码 417392"
+        << "王老师"
+        << "分数练习.pptx" << true << false << "CourseInfoBoxPPTIcon" << QString();
     QTest::newRow("host, unknown suffix") << true << QString() << "王老师"
                                           << "/课件/notes.xyz" << QString() << "王老师"
-                                          << "notes.xyz" << true << false << QString();
+                                          << "notes.xyz" << true << false << QString() << QString();
     QTest::newRow("student, long video name")
         << false << QString() << "李老师"
         << "/课件/第三单元分数的初步认识与简单计算练习课堂实录完整版本.mp4" << QString() << "李老师"
-        << "<elided>" << false << false << "CourseInfoBoxVideoIcon";
+        << "<elided>" << false << false << "CourseInfoBoxVideoIcon" << QString();
+    // Names and codes from the service are their characters, never markup.
+    QTest::newRow("student, markup") << false << "<i>305821</i>"
+                                     << "<b>王</b>" << pdf << "邀请码 <i>305821</i>"
+                                     << "<b>王</b>"
+                                     << "第一课.pdf" << false << false << "CourseInfoBoxPDFIcon"
+                                     << "<b>分数</b><img src=\"local.png\">";
 }
 
 void tst_CourseCards::futureCard()
@@ -514,8 +523,9 @@ void tst_CourseCards::futureCard()
     QFETCH(bool, cwEnabled);
     QFETCH(bool, markShown);
     QFETCH(QString, icon);
+    QFETCH(QString, title);
 
-    CourseInfo info = makeCourse(QStringLiteral("3001001"), dayAt(1, 9));
+    CourseInfo info = makeCourse(QStringLiteral("3001001"), dayAt(1, 9), title);
     if (host)
         info.host_phone = me();
     info.invitationCode = invite;
@@ -528,8 +538,9 @@ void tst_CourseCards::futureCard()
     QLabel *code = label(card->upper(), "CourseInfoBox_upper12px", 1);
     QCOMPARE(code->isVisibleTo(card), !inviteShown.isEmpty());
     if (!inviteShown.isEmpty())
-        QCOMPARE(code->text(), inviteShown);
-    QCOMPARE(label(card->upper(), "CourseInfoBox_upper12px", 2)->text(), nameShown);
+        VERIFY_LITERAL(code, inviteShown);
+    VERIFY_LITERAL(label(card->upper(), "CourseInfoBox_upper12px", 2), nameShown);
+    VERIFY_LITERAL(label(card->upper(), "CourseInfoBox_upper14px"), info.course_name);
     QCOMPARE(label(card->upper(), "CourseInfoBox_time")->text(),
              TimeCalibrator::fromTime_t(uint(info.course_time)).toString(QStringLiteral("hh:mm")));
 

@@ -32,6 +32,7 @@ void BoardAudioMediaWidget::initUI()
 
     m_nameLabel = new QLabel(m_frame);
     m_nameLabel->setObjectName(QStringLiteral("AudioNameLabel"));
+    m_nameLabel->setTextFormat(Qt::PlainText);
     m_nameLabel->setGeometry(104, 19, 395, 30);
 
     m_timeLabel = new QLabel(m_frame);

@@ -60,6 +60,7 @@ void BoardPlayerMediaWidget::switchToTeacherMode()
 
     m_nameLabel = new QLabel(m_frame);
     m_nameLabel->setObjectName(QStringLiteral("PlayerNameLabel"));
+    m_nameLabel->setTextFormat(Qt::PlainText);
     m_nameLabel->setAlignment(Qt::AlignCenter);
     m_timeLabel = new QLabel(m_frame);
     m_timeLabel->setObjectName(QStringLiteral("PlayerTimeLabel"));

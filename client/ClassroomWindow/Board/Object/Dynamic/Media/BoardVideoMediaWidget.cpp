@@ -1,5 +1,7 @@
 #include "BoardVideoMediaWidget.h"
 
+#include "Common/PlainToolTip.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -58,7 +60,7 @@ void BoardVideoMediaWidget::setPlay(bool play)
 
 void BoardVideoMediaWidget::setName(const QString &name)
 {
-    setToolTip(name);
+    setToolTip(PlainToolTip(name));
 }
 
 bool BoardVideoMediaWidget::eventFilter(QObject *watched, QEvent *event)

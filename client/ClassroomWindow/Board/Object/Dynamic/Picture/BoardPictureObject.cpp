@@ -22,6 +22,7 @@ bool BoardPictureObject::hasKnownSize() const
 void BoardPictureObject::loadLocalPicture(const QString &path)
 {
     m_localPath = path;
+    m_insertedHere = true;
     if (m_loader)
         return;
     m_loader = new BoardPictureLoader(path, this);
@@ -48,9 +49,11 @@ void BoardPictureObject::setCloudPath(const QString &url)
 
 void BoardPictureObject::loadCloudPicture(const QString &url)
 {
+    m_insertedHere = true;
+    // Announced once loaded: a record without a size would leave every other client to
+    // guess it.
+    m_announceWhenLoaded = !url.isEmpty();
     setCloudPath(url);
-    if (!url.isEmpty())
-        emit created();
 }
 
 void BoardPictureObject::updateLocalPicture(const QString &url)
@@ -198,25 +201,26 @@ BoardBoundingBox *BoardPictureObject::createBoundingBox()
 
 void BoardPictureObject::onLoadedPictureOk()
 {
-    const bool sizeUnknown = !hasKnownSize();
+    // Only a picture inserted here is fitted into the view and selected; one from a record
+    // stays where its owner put it, even while its record lacks a size.
+    const bool place = m_insertedHere && !hasKnownSize();
     prepareGeometryChange();
-    if (loadPictureFile()) {
-        if (!sizeUnknown) {
-            rotatePictureFile();
-            buildBoundingBox();
-            return;
-        }
+    const bool loaded = loadPictureFile();
+    if (loaded && place)
         calculatePictureRect();
-        buildBoundingBox();
-    } else {
-        buildBoundingBox();
-        if (!sizeUnknown)
-            return;
-    }
+    else if (loaded)
+        rotatePictureFile();
+    buildBoundingBox();
+    if (!place)
+        return;
     setFocus();
     setSelected(true);
     showToolBar();
     adjustToolBar();
+    if (m_announceWhenLoaded && hasKnownSize()) {
+        m_announceWhenLoaded = false;
+        emit created();
+    }
 }
 
 void BoardPictureObject::onLoadedPictureError() {}

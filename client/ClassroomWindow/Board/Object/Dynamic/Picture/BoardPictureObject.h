@@ -13,8 +13,9 @@ class BoardObjectLayer;
 class BoardPictureLoader;
 
 // A picture of the object layer, inserted from a local file (announced once the file is
-// uploaded) or from a cloud address. It is resized through its frame, turned in steps
-// of 90 degrees, and keeps its decoded image only while it is in view.
+// uploaded) or from a cloud address (announced once loaded, with its size). It is resized
+// through its frame, turned in steps of 90 degrees, and keeps its decoded image only while
+// it is in view.
 class BoardPictureObject : public BoardStandardObject, public IBoardUploadNotifier
 {
     Q_OBJECT
@@ -69,6 +70,9 @@ private:
     QTransform m_matrix;
     BoardPictureImage m_image;
     BoardPictureLoader *m_loader = nullptr;
+    // Inserted by the local user rather than made from a record of the room.
+    bool m_insertedHere = false;
+    bool m_announceWhenLoaded = false;
 };
 
 } // namespace LS

@@ -38,6 +38,8 @@ private slots:
     void roleValues_data();
     void roleValues();
     void tokenOnlyForListedHosts();
+    void tokenOnlyForASourcesOrigin_data();
+    void tokenOnlyForASourcesOrigin();
     void equalSourceUrls_data();
     void equalSourceUrls();
 

@@ -178,6 +178,8 @@ CanvasView *tst_WebCourseware::openClass(int role)
     m_frame->show();
     CanvasView *view = m_frame->GetCanvasView();
     view->SetCourseInfo(course);
+    // As the classroom window does once the local user is in the room.
+    view->SetOperable(Zontra::USER_CHAT, role == 9);
     return view;
 }
 
@@ -188,20 +190,34 @@ void tst_WebCourseware::metaRecordAddress_data()
     QTest::addColumn<QString>("uid");     // expected items; "-": none
     QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("roleText");
+    QTest::addColumn<bool>("loads"); // false: a blank page instead
 
     QTest::newRow("teacher: unchanged") << 9 << "{base}cdn/h5cw/lesson/index.html?lesson=1&uid=7"
                                         << "7"
                                         << "-"
-                                        << "-";
+                                        << "-" << true;
     QTest::newRow("student: listed host") << 6 << "{base}cdn/h5cw/lesson/index.html?lesson=1"
                                           << "{uid}"
                                           << "{token}"
-                                          << "0";
+                                          << "0" << true;
     QTest::newRow("student: another host gets no token")
         << 6 << "http://127.0.0.1:1/lesson/index.html?lesson=2&token=old&role=1"
         << "{uid}"
         << "-"
-        << "0";
+        << "0" << true;
+    // Only web pages load: a record naming a local file or the package scheme shows nothing.
+    QTest::newRow("teacher: local file") << 9 << "file:///etc/hostname"
+                                         << "-"
+                                         << "-"
+                                         << "-" << false;
+    QTest::newRow("student: local file") << 6 << "file:///etc/hostname"
+                                         << "-"
+                                         << "-"
+                                         << "-" << false;
+    QTest::newRow("teacher: package scheme") << 9 << "lspackage://deck/index.html"
+                                             << "-"
+                                             << "-"
+                                             << "-" << false;
 }
 
 // A participant opens a web courseware; each client loads it with its own identity.
@@ -212,6 +228,7 @@ void tst_WebCourseware::metaRecordAddress()
     QFETCH(QString, uid);
     QFETCH(QString, token);
     QFETCH(QString, roleText);
+    QFETCH(bool, loads);
     const auto expand = [&](QString text) {
         text.replace(QStringLiteral("{base}"), m_room.baseUrl());
         text.replace(QStringLiteral("{uid}"), QString::number(UserConfig::Get()->GetUid()));
@@ -248,7 +265,9 @@ void tst_WebCourseware::metaRecordAddress()
     QVERIFY(m_room.waitFor([&] { return !web->webView()->url().isEmpty(); }, 8000));
 
     const QUrl loaded = web->webView()->url();
-    if (role == 9) {
+    if (!loads) {
+        QCOMPARE(loaded, QUrl(QStringLiteral("about:blank")));
+    } else if (role == 9) {
         QCOMPARE(loaded, QUrl(address));
     } else {
         const QUrlQuery query(loaded.query());

@@ -103,6 +103,11 @@ void tst_PPTBridge::scripts_data()
     QTest::newRow("hostile id")
         << PPTPlayerScript::setMediaState(QStringLiteral("a\"); alert(1); (\""), false, 0)
         << QStringLiteral("window.SetMediaState(\"a\\\"); alert(1); (\\\"\", 0, 0)");
+    // Place markers in an id are its characters, not places for the other values.
+    QTest::newRow("id with %1") << PPTPlayerScript::setMediaState(QStringLiteral("v%1"), true, 500)
+                                << QStringLiteral("window.SetMediaState(\"v%1\", 1, 0.5)");
+    QTest::newRow("id with %3") << PPTPlayerScript::setMediaState(QStringLiteral("%3%2"), false, 0)
+                                << QStringLiteral("window.SetMediaState(\"%3%2\", 0, 0)");
     QTest::newRow("zip move") << PPTPlayerScript::activeClick(-1, QString())
                               << QStringLiteral("activeClick(-1,\"\")");
     QTest::newRow("hostile xpath")

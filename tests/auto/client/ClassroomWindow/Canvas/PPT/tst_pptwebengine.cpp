@@ -194,6 +194,8 @@ private slots:
     void geometry_data();
     void geometry();
     void loadFailureRetriesTheConvertedUrl();
+    void convertedAddressOnlyFromTheWeb_data();
+    void convertedAddressOnlyFromTheWeb();
     void backgroundPausesMedia_data();
     void backgroundPausesMedia();
 
@@ -538,6 +540,43 @@ void tst_PPTWindow::loadFailureRetriesTheConvertedUrl()
     QCOMPARE(view->url(), QUrl(window->GetCoursewareInfo().cw_conv_url));
     QVERIFY(loaded.last().at(0).toBool());
     QVERIFY(panel->isHidden());
+}
+
+void tst_PPTWindow::convertedAddressOnlyFromTheWeb_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("local file") << "file:///etc/hostname";
+    QTest::newRow("package scheme")
+        << QStringLiteral("%1://deck/index.html").arg(kPackageUrlScheme);
+}
+
+// A record's converted address that is no web page loads nothing, and a retry neither.
+void tst_PPTWindow::convertedAddressOnlyFromTheWeb()
+{
+    QFETCH(QString, address);
+    QVERIFY(m_room.enter(9));
+    CoursewareInfo info;
+    info.cw_id = 11;
+    info.cw_zorder = 2;
+    info.operable = true;
+    info.cw_type = CW_PPT;
+    info.cw_name = QStringLiteral("分数练习.pptx");
+    info.cw_ori_url = m_room.baseUrl() + QStringLiteral("cdn/drive/课件/分数练习.pptx");
+    info.cw_conv_url = address;
+    SetMaxZOrderId(2);
+    m_window = new PPTWebEngineView(ClassModeLive, info, nullptr);
+    m_window->resize(960, 540);
+    m_window->show();
+    m_window->OnBringToFront();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<LoadFailPanel *>() &&
+                                 m_window->findChild<LoadFailPanel *>()->isVisible(),
+                             10000);
+    CustomWebEngineView *view = m_window->webView();
+    QVERIFY(!view || view->url().isEmpty());
+    auto *reload = m_window->findChild<LoadFailPanel *>()->findChild<QPushButton *>();
+    QTest::mouseClick(reload, Qt::LeftButton);
+    QTRY_VERIFY(m_window->findChild<LoadFailPanel *>()->isVisible());
+    QVERIFY(!view || view->url().isEmpty());
 }
 
 void tst_PPTWindow::backgroundPausesMedia_data()

@@ -37,6 +37,8 @@ Item {
             x: badge.visible ? badge.width + 5 : 0
             anchors.verticalCenter: parent.verticalCenter
             text: model.name
+            // A name is whatever its owner chose; only the message body is markup.
+            textFormat: Text.PlainText
             font.bold: true
             font.pixelSize: 12
             wrapMode: Text.NoWrap
