@@ -174,7 +174,8 @@ void tst_CanvasWidgets::initTestCase()
 void tst_CanvasWidgets::init()
 {
     m_frame.reset(new CanvasBGView(ClassModeLive, nullptr));
-    m_frame->resize(1280, 720);
+    // A 1280x720 canvas, with room beside it for the bars of any role.
+    m_frame->resize(1280 + 200, 720);
     m_frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
     CourseInfo course;
