@@ -2,7 +2,7 @@
 find_package(Qt5 5.15 REQUIRED COMPONENTS
     Core Gui Widgets Network Sql Xml Svg Qml Quick QuickWidgets
     WebEngine WebEngineWidgets WebChannel Multimedia MultimediaWidgets Charts
-    PrintSupport OpenGL Positioning Concurrent Test)
+    PrintSupport OpenGL Positioning Concurrent Test X11Extras)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)

@@ -17,6 +17,7 @@ PACKAGES=(
     libarmnn-dev libarmnntfliteparser-dev libarmnn-cpuref-backend22
     libflatbuffers-dev flatbuffers-compiler libbenchmark-dev
     qtkeychain-qt5-dev gnome-keyring dbus publicsuffix
+    libqt5x11extras5-dev
     libgl1-mesa-dri fonts-dejavu-core fonts-wqy-microhei xvfb xauth ffmpeg openbox xdotool
 )
 

@@ -307,7 +307,9 @@ void ChatInputView::handleSendKeyEvent()
         return;
     }
     if (!m_wordFilter->ContainSensityWord(plain).isEmpty()) {
-        ToastWidget::Display(this, text("IDS_CHAT_HAS_SENSITY_WORD"), kToastMs);
+        // Over the panel: over the box it would hide the text that is to be edited.
+        ToastWidget::Display(parentWidget() ? parentWidget() : this,
+                             text("IDS_CHAT_HAS_SENSITY_WORD"), kToastMs);
         return;
     }
     m_lastInput = QTextDocumentFragment(document());

@@ -22,6 +22,7 @@ CanvasBGView::CanvasBGView(ClassMode mode, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAutoFillBackground(true);
     setBackground();
+    connect(m_canvasView, &CanvasView::sideControlsChanged, this, &CanvasBGView::layoutCanvas);
 }
 
 void CanvasBGView::OnEnterFullScreen()
@@ -44,18 +45,27 @@ void CanvasBGView::setBackground()
 void CanvasBGView::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    const int frameWidth = event->size().width();
-    const int frameHeight = event->size().height();
-    int width = frameWidth;
-    int height = frameWidth * kStandardHeight / kStandardWidth;
+    layoutCanvas();
+}
+
+void CanvasBGView::layoutCanvas()
+{
+    const int frameWidth = width();
+    const int frameHeight = height();
+    // The toolbar, the contest button and the bottom bar stand at the frame's right edge;
+    // over the canvas they would cover the courseware's own controls.
+    const int available = qMax(0, frameWidth - m_canvasView->sideControlsWidth());
+    int width = available;
+    int height = available * kStandardHeight / kStandardWidth;
     if (frameHeight < height) {
         height = frameHeight;
         width = frameHeight * kStandardWidth / kStandardHeight;
     }
+    const QRect canvas(qMin((frameWidth - width) / 2, available - width),
+                       (frameHeight - height) / 2, width, height);
     SetLocalViewSize(width, height);
-    m_canvasView->resize(width, height);
-    m_canvasView->move((frameWidth - width) / 2, (frameHeight - height) / 2);
-    emit signal_canvasPosChanged(m_canvasView->geometry());
+    m_canvasView->setGeometry(canvas);
+    emit signal_canvasPosChanged(canvas);
 }
 
 } // namespace LS

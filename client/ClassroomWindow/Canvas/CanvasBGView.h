@@ -9,7 +9,8 @@ namespace LS {
 class CanvasView;
 
 // The frame that hosts the classroom canvas: it keeps the canvas at the 16:9 shape of
-// the standard coordinate space, centred, and tells the coordinate helpers its size.
+// the standard coordinate space, centred where the column of bars at its right leaves
+// room, and tells the coordinate helpers its size.
 class CanvasBGView : public QFrame
 {
     Q_OBJECT
@@ -28,6 +29,7 @@ protected:
 
 private:
     void setBackground();
+    void layoutCanvas();
 
     CanvasView *m_canvasView = nullptr;
 };

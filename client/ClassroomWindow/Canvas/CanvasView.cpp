@@ -169,6 +169,8 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QFrame(parent), m_clas
         m_chatView = new PublicChatView(window());
         m_toolbar->hide();
         m_bottombar->hide();
+        m_toolbar->installEventFilter(this);
+        m_bottombar->installEventFilter(this);
         m_chatView->hide();
         m_chatView->installEventFilter(this);
     }
@@ -446,6 +448,10 @@ void CanvasView::onChatProhibitButtonClicked(bool prohibit)
 bool CanvasView::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    const bool sideControl =
+        watched == m_toolbar || watched == m_bottombar || (m_pkButton && watched == m_pkButton);
+    if (sideControl && (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize))
+        emit sideControlsChanged();
     if (m_bottombar && (type == QEvent::Show || type == QEvent::Hide)) {
         const bool shown = type == QEvent::Show;
         if (watched == m_userListView)
@@ -549,10 +555,7 @@ void CanvasView::resizeEvent(QResizeEvent *event)
     m_lastCanvasSize = size();
     if (m_answerSheetView)
         m_answerSheetView->resize(size());
-    if (m_pkButton && m_pkButton->parentWidget()) {
-        m_pkButton->move(m_pkButton->parentWidget()->width() - m_pkButton->width() - 3, 10);
-        m_pkButton->show();
-    }
+    moveAndShowPKButton();
     if (m_pkObject && m_pkObject->isPKAvailable())
         m_pkObject->onCanvasResize();
 }

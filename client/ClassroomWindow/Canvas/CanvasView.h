@@ -200,6 +200,9 @@ public:
     AnswerCard *GetAnswerCard() const;
     void createPKButton();
     QPushButton *GetPKButton() const;
+    // The width of the column that the host frame keeps free at the canvas's right for
+    // the shown toolbar, bottom bar and contest button; 0 when none is shown.
+    int sideControlsWidth() const;
     void setPKButtonState(bool running);
     void StartupPK();
     void createPKObject();
@@ -211,6 +214,10 @@ public:
     void ClosePKFromRoom();
     void HandlePKUserInfoPackageData(int package, const QByteArray &bytes);
     void HandlePKMetaData(const std::shared_ptr<BaseCmd> &cmd);
+
+signals:
+    // A control beside the canvas was shown, hidden or resized.
+    void sideControlsChanged();
 
 public slots:
     void OnAddLocalUser(const LS::UserInfo &user);

@@ -64,6 +64,7 @@ constexpr int kMaxStudents = 30;
 constexpr int kMinScreenShotSide = 15;
 constexpr int kScreenShotDelayMs = 300;
 constexpr int kPKButtonSide = 44;
+constexpr int kPKButtonGap = 3;
 constexpr quint32 kStatisticScreenShot = 10022;
 constexpr int kRoleStudent = 6;
 constexpr int kRoleTeacher = 9;
@@ -556,6 +557,7 @@ void CanvasView::createPKButton()
     button->setToolTip(text("IDS_START_UP_PK"));
     connect(button, &QPushButton::clicked, this, &CanvasView::onPKButtonClicked);
     m_pkButton = button;
+    m_pkButton->installEventFilter(this);
     moveAndShowPKButton();
 }
 
@@ -563,8 +565,21 @@ void CanvasView::moveAndShowPKButton()
 {
     if (!m_pkButton || !m_pkButton->parentWidget())
         return;
-    m_pkButton->move(m_pkButton->parentWidget()->width() - m_pkButton->width() - 3, 10);
+    m_pkButton->move(m_pkButton->parentWidget()->width() - m_pkButton->width() - kPKButtonGap, 10);
     m_pkButton->show();
+}
+
+int CanvasView::sideControlsWidth() const
+{
+    int width = 0;
+    const auto keep = [&width](const QWidget *control, int gap) {
+        if (control && !control->isHidden())
+            width = qMax(width, control->width() + gap);
+    };
+    keep(m_toolbar, 0);
+    keep(m_bottombar, 0);
+    keep(m_pkButton, kPKButtonGap);
+    return width;
 }
 
 QPushButton *CanvasView::GetPKButton() const

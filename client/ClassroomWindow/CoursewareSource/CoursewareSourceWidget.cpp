@@ -25,6 +25,7 @@
 
 #include <QButtonGroup>
 #include <QDebug>
+#include <QEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 #include <QWebEnginePage>
 
 #include <memory>
+#include <utility>
 
 namespace LS {
 namespace {
@@ -128,6 +130,7 @@ void CoursewareSourceWidget::createConnections()
     connect(m_topTabs, QOverload<int, bool>::of(&QButtonGroup::buttonToggled), this,
             &CoursewareSourceWidget::onIndexChanged);
     FileSystemTableView *table = m_drive->tableView();
+    table->viewport()->installEventFilter(this);
     connect(table, &FileSystemTableView::rowClicked, this,
             [this, table](const QModelIndex &index) { slotFileSelected(index, table); });
     connect(table, &FileSystemTableView::mouseMove, this,
@@ -162,6 +165,20 @@ void CoursewareSourceWidget::showEvent(QShowEvent *event)
     m_drive->tableView()->setElidedTextWidth(kElideWidth);
     setWebSourceEnabled();
     ShadowDlg::showEvent(event);
+}
+
+bool CoursewareSourceWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // A double-click arrives as press, release, double-click, release. The first release
+    // opens a folder (or a file); the second would act on whatever the folder now lists
+    // under the pointer.
+    if (watched == m_drive->tableView()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_secondClick = false;
+        else if (event->type() == QEvent::MouseButtonDblClick)
+            m_secondClick = true;
+    }
+    return ShadowDlg::eventFilter(watched, event);
 }
 
 void CoursewareSourceWidget::setWebSourceEnabled()
@@ -208,6 +225,8 @@ const char *CoursewareSourceWidget::refusalOf(const FileItem &file, bool selfTea
 
 void CoursewareSourceWidget::slotFileSelected(QModelIndex index, FileSystemTableView *curview)
 {
+    if (std::exchange(m_secondClick, false))
+        return;
     if (!index.isValid() || index.column() == 0)
         return;
     const FileItem *file = curview->getFile(index.row());

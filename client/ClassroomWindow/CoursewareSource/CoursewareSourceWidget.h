@@ -60,6 +60,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void onIndexChanged(int id, bool checked);
@@ -89,6 +90,8 @@ private:
     QPushButton *m_rightTab = nullptr;
     QButtonGroup *m_topTabs = nullptr;
     QLabel *m_noResources = nullptr;
+    // The release that ends a double-click: its first click has acted already.
+    bool m_secondClick = false;
 };
 
 } // namespace LS

@@ -71,7 +71,9 @@ DeviceDetectCameraWidget::DeviceDetectCameraWidget(QWidget *parent) : DeviceDete
     layout->addWidget(common.title, 0, Qt::AlignHCenter);
     layout->addSpacing(45);
     layout->addLayout(devRow);
-    layout->addSpacing(30);
+    // Less than the other pages leave under their lists: the beauty button below the
+    // preview needs room above the state line, which stays level with the other pages'.
+    layout->addSpacing(20);
     layout->addLayout(m_previewRow);
     layout->addSpacing(15);
     layout->addWidget(m_beautyBtn, 0, Qt::AlignHCenter);

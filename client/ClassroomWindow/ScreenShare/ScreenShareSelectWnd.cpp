@@ -9,15 +9,18 @@
 #include "ScreenShareMac.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <QX11Info>
 
 namespace LS {
 
@@ -29,6 +32,16 @@ constexpr int kMinHeight = 400;
 constexpr int kRowAbove = 40;
 constexpr int kRowEdge = 45;
 const QColor kFrameColour(26, 165, 255);
+// What was in front of the screen (the classroom window) needs this long to leave it
+// before the screen's picture is taken.
+constexpr int kScreenPictureDelayMs = 300;
+
+// An X server without a compositing manager (one owns the selection _NET_WM_CM_S<screen>)
+// shows a window's clear pixels black. Other platforms compose windows themselves.
+bool compositorRunning()
+{
+    return !QX11Info::isPlatformX11() || QX11Info::isCompositingManagerRunning();
+}
 
 QString text(const char *id)
 {
@@ -62,7 +75,8 @@ QString twoDigits(unsigned long long value)
 
 } // namespace
 
-ScreenShareSelectWnd::ScreenShareSelectWnd(QWidget *parent) : QDialog(parent)
+ScreenShareSelectWnd::ScreenShareSelectWnd(QWidget *parent)
+    : QDialog(parent), m_composited(compositorRunning())
 {
     setObjectName(QStringLiteral("ScreenShareSelectWnd"));
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -138,12 +152,16 @@ void ScreenShareSelectWnd::SetChatView(PublicChatView *view)
 
 void ScreenShareSelectWnd::SetCameraView(CameraView *view)
 {
+    if (m_cameraView)
+        m_cameraView->removeEventFilter(this);
     m_cameraView = view;
     if (!view)
         return;
+    view->installEventFilter(this);
     view->move(width() - view->GetViewWidth(), 100);
     view->raise();
     view->show();
+    updateShareMask();
 }
 
 CameraView *ScreenShareSelectWnd::GetCameraView() const
@@ -376,9 +394,18 @@ void ScreenShareSelectWnd::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     // Painted pixels replace what is there, so the clear parts stay clear.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
+    const QColor dim(0, 0, 0, m_sharing ? 0 : 102);
+    if (m_screenPicture.isNull()) {
+        painter.fillRect(rect(), Qt::transparent);
+        painter.fillRect(rect(), dim);
+    } else {
+        painter.drawPixmap(rect(), m_screenPicture);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setClipRegion(QRegion(rect()).subtracted(QRegion(m_region)));
+        painter.fillRect(rect(), dim);
+        painter.setClipping(false);
+    }
     painter.setPen(Qt::NoPen);
-    painter.fillRect(rect(), QColor(0, 0, 0, m_sharing ? 0 : 102));
     if (!m_region.isValid())
         return;
     painter.setPen(QPen(kFrameColour, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
@@ -390,6 +417,68 @@ void ScreenShareSelectWnd::paintEvent(QPaintEvent *event)
     painter.setBrush(kFrameColour);
     for (Handle corner : {TopLeft, TopRight, BottomLeft, BottomRight})
         painter.drawRect(m_handles[corner]);
+}
+
+void ScreenShareSelectWnd::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_composited || m_sharing || !m_screenPicture.isNull())
+        return;
+    // On the screen at once but cut to a pixel until the picture is taken: what was in front
+    // (the classroom window) needs a moment to leave the screen first.
+    setMask(QRegion(0, 0, 1, 1));
+    QTimer::singleShot(kScreenPictureDelayMs, this, [this] {
+        // A share started meanwhile has cut the layer to its controls already.
+        if (m_sharing)
+            return;
+        takeScreenPicture();
+        clearMask();
+        update();
+    });
+}
+
+void ScreenShareSelectWnd::takeScreenPicture()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen)
+        m_screenPicture = screen->grabWindow(0, x(), y(), width(), height());
+    // Without a picture the layer is still shown, dark.
+    if (m_screenPicture.isNull()) {
+        m_screenPicture = QPixmap(size());
+        m_screenPicture.fill(Qt::black);
+    }
+}
+
+void ScreenShareSelectWnd::updateShareMask()
+{
+    if (m_composited || !m_sharing)
+        return;
+    // Only the frame and the controls stay on the screen: the applications beneath show
+    // and take the clicks. The frame's 3 px pen runs along the region's outer edges.
+    QRegion shown = QRegion(m_region.adjusted(-1, -1, 2, 2))
+                        .subtracted(QRegion(m_region.adjusted(2, 2, -1, -1)));
+    for (const QWidget *control : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!control->isHidden())
+            shown += control->geometry();
+    }
+    setMask(shown);
+}
+
+bool ScreenShareSelectWnd::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_cameraView) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+            updateShareMask();
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ScreenShareSelectWnd::closeEvent(QCloseEvent *event)
@@ -412,6 +501,7 @@ void ScreenShareSelectWnd::OnClickStartShare()
     if (m_sharing)
         return;
     m_sharing = true;
+    m_screenPicture = QPixmap();
     AdjustControlsState();
     m_shareTimer->start();
     setCursor(Qt::ArrowCursor);
@@ -434,6 +524,7 @@ void ScreenShareSelectWnd::OnClickStartShare()
     m_hideButton->move(width() - m_hideButton->width() - 5, 100 - m_hideButton->height());
     m_hideButton->raise();
     m_hideButton->show();
+    updateShareMask();
 }
 
 void ScreenShareSelectWnd::OnClickCancelShare()

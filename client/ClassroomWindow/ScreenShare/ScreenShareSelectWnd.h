@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QMetaType>
+#include <QPixmap>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -24,7 +25,9 @@ class VideoHideBtn;
 // user moves and resizes; once sharing it turns clear, counts the share time and hosts the
 // chat, the user list and the camera strip that the canvas lends it (the classroom window
 // is hidden meanwhile). While sharing, mouse input passes through to the applications
-// beneath except over the layer's own controls. Deletes itself when closed.
+// beneath except over the layer's own controls. Without a compositing manager, which would
+// show the clear layer black, it shows a picture of the screen while selecting and is cut to
+// its frame and controls while sharing. Deletes itself when closed.
 class ScreenShareSelectWnd : public QDialog
 {
     Q_OBJECT
@@ -59,6 +62,7 @@ public:
     void SetShareStateText(unsigned long long secs);
 
     bool isSharing() const { return m_sharing; }
+    bool isComposited() const { return m_composited; }
     QRect shareRegion() const { return m_region; }
     bool isClickThrough() const { return m_clickThrough; }
 
@@ -72,8 +76,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void OnClickStartShare();
@@ -124,8 +130,13 @@ private:
     void ResizeBottom(const QPoint &pos);
     bool inHandle(Handle handle, const QPoint &pos) const;
     void stopSharing();
+    void takeScreenPicture();
+    void updateShareMask();
 
     bool m_sharing = false;
+    const bool m_composited;
+    // What the screen showed before the layer opened; shown while selecting, uncomposited.
+    QPixmap m_screenPicture;
     DragMode m_dragMode = DragNone;
     QPoint m_lastPos;
     QRect m_region;

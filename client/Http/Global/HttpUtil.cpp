@@ -1,11 +1,34 @@
 #include "HttpUtil.h"
 
 #include <QDebug>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <zlib.h>
 
 namespace LS {
+namespace {
+
+// The path as the address spells it, between the authority and a query or fragment; null
+// for an address without an authority.
+QString spelledPath(const QString &url)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://[^/?#]*([^?#]*)"));
+    const QRegularExpressionMatch match = pattern.match(url);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// Only unreserved characters, "/" and well-formed escapes: encoded already, and encoding it
+// again would turn its escapes into literal text.
+bool isEncodedPath(const QString &path)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:[A-Za-z0-9._~/-]|%[0-9A-Fa-f]{2})*$"));
+    return pattern.match(path).hasMatch();
+}
+
+} // namespace
 
 QByteArray HttpUtil::uncompressByteResp(const QByteArray &data)
 {
@@ -62,9 +85,27 @@ QString HttpUtil::getEncodedUrl(const QString &url)
 {
     if (url.isEmpty())
         return url;
-    const QString path = QUrl(url).path(QUrl::FullyDecoded).mid(1);
-    const QByteArray encoded = QUrl::toPercentEncoding(path, "/");
-    return url.left(url.length() - path.length()) + QString::fromLatin1(encoded);
+    const QUrl parsed(url);
+    QString path = spelledPath(url);
+    if (path.isNull())
+        path = parsed.path(QUrl::FullyEncoded);
+    const bool rooted = path.startsWith(QLatin1Char('/'));
+    if (rooted)
+        path.remove(0, 1);
+    if (!isEncodedPath(path)) {
+        const QString decoded = parsed.path(QUrl::FullyDecoded).mid(rooted ? 1 : 0);
+        path = QString::fromLatin1(QUrl::toPercentEncoding(decoded, "/"));
+    }
+    QString result = parsed.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                                     QUrl::FullyEncoded);
+    if (rooted)
+        result += QLatin1Char('/');
+    result += path;
+    if (parsed.hasQuery())
+        result += QLatin1Char('?') + parsed.query(QUrl::FullyEncoded);
+    if (parsed.hasFragment())
+        result += QLatin1Char('#') + parsed.fragment(QUrl::FullyEncoded);
+    return result;
 }
 
 } // namespace LS

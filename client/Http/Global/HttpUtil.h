@@ -17,7 +17,8 @@ public:
     // The same with the refusal told apart: false, and out empty, past the limit.
     static bool
     inflateBounded(const QByteArray &data, QByteArray *out, int limit = kMaxInflatedSize);
-    // Percent-encodes the path of a URL, leaving "/" as it is.
+    // Percent-encodes the path of a URL, leaving "/" as it is; a path that is encoded
+    // already stays as it is.
     static QString getEncodedUrl(const QString &url);
 };
 

@@ -139,11 +139,12 @@ void CoursewareBaseWidget::SetTopWidget()
     if (m_info.cw_zorder >= GetCurrMaxZOrderId())
         return;
     m_info.cw_zorder = GenerateZOrderId();
-    if (m_info.operable) {
+    if (m_info.operable && IsStateReady()) {
         Sync();
         return;
     }
-    // Someone who may not operate the window only raises it: the room keeps its state.
+    // Someone who may not operate the window, or a window whose page has not said where it
+    // is, only raises it: the room keeps its state.
     if (!m_roomState)
         return;
     std::shared_ptr<BaseCmd> raised = ConvertJsonToSyncCmd(ConvertSyncCmdToJson(m_roomState.get()));
@@ -152,6 +153,11 @@ void CoursewareBaseWidget::SetTopWidget()
         return;
     state->cw_zorder = m_info.cw_zorder;
     WriteState(*state);
+}
+
+bool CoursewareBaseWidget::IsStateReady() const
+{
+    return true;
 }
 
 void CoursewareBaseWidget::WriteState(const CWStateSyncCmd &state)

@@ -63,6 +63,9 @@ public:
     void SetBottomBar(QWidget *bar);
     // Raises the window above every other courseware window in the room's z-order.
     void SetTopWidget();
+    // Whether the window holds a state of its own to give the room: a page that has not
+    // reported yet has none.
+    virtual bool IsStateReady() const;
     // Places the window at (0, 0) with that size, and its board with it.
     void adjust(QSize size);
 

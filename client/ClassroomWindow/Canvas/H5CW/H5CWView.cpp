@@ -131,9 +131,14 @@ void H5CWView::Sync()
     Sync(0);
 }
 
+bool H5CWView::IsStateReady() const
+{
+    return m_ready && m_totalPages > 0;
+}
+
 void H5CWView::Sync(uchar flag)
 {
-    if (m_applyingPending || !m_info.operable)
+    if (m_applyingPending || !m_info.operable || !IsStateReady())
         return;
     H5CWSyncCommand state;
     state.to_uid = 0;

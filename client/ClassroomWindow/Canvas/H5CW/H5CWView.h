@@ -47,6 +47,9 @@ public:
     // Applies the state kept while the page was not ready, without writing it back.
     void ApplyPendingSyncCmd();
 
+    // Once the page has reported its pages.
+    bool IsStateReady() const override;
+
     int totalPages() const { return m_totalPages; }
     int currentPage() const { return m_currentPage; }
     QString slideId() const { return m_slideId; }

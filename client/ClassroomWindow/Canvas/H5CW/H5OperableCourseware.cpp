@@ -55,6 +55,7 @@ H5OperableCourseware::H5OperableCourseware(ClassMode mode,
             &H5OperableCourseware::onCommandReceived);
     connect(webView(), &QWebEngineView::loadFinished, this,
             &H5OperableCourseware::setBoardViewHidden);
+    connect(webView(), &QWebEngineView::loadFinished, this, [this](bool ok) { m_pageLoaded = ok; });
 }
 
 void H5OperableCourseware::loadCourseware()

@@ -35,6 +35,9 @@ public:
     void processEndJumpCommand();
 
     bool isBoardShown() const { return m_boardShown; }
+    // Its page reports no page of its own: once loaded, its state carries only its place in
+    // the z-order.
+    bool IsStateReady() const override { return m_pageLoaded; }
     WebEngineJsContext *jsContext() const { return m_context; }
 
 public slots:
@@ -56,6 +59,7 @@ private:
     void loadWithIdentity();
 
     bool m_boardShown = false;
+    bool m_pageLoaded = false;
     WebEngineJsContext *m_context = nullptr;
     QWebChannel *m_channel = nullptr;
     QPointer<CoursewareHostConfig> m_hostConfig;

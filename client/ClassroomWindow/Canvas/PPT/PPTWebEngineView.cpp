@@ -476,16 +476,29 @@ void PPTWebEngineView::next()
 
 // The room.
 
-void PPTWebEngineView::Sync()
+PPTSyncCommand PPTWebEngineView::position() const
 {
     PPTSyncCommand state;
     state.to_uid = 0;
     state.cw_id = GetId();
     state.cw_zorder = GetZOrder();
-    const bool target = m_applyingTarget;
-    state.slide = target ? m_target.slide : m_currentSlide;
-    state.step = target ? m_target.step : m_currentStep;
+    state.slide = m_applyingTarget ? m_target.slide : m_currentSlide;
+    state.step = m_applyingTarget ? m_target.step : m_currentStep;
     state.flag = 0;
+    return state;
+}
+
+bool PPTWebEngineView::IsStateReady() const
+{
+    return m_loaded && PPTSyncInfo::isKnown(position());
+}
+
+void PPTWebEngineView::Sync()
+{
+    // An unknown position would become everyone's, and the start of this deck once echoed.
+    if (!IsStateReady())
+        return;
+    const PPTSyncCommand state = position();
     qInfo() << "PPTSync" << state.slide << state.step;
     WriteState(state);
     m_syncInfo.setLastSendCmd(state);
@@ -532,6 +545,9 @@ void PPTWebEngineView::HandlePPTSyncCmd(PPTSyncCommand *cmd)
 
 void PPTWebEngineView::SetInitCmd(const PPTSyncCommand &cmd)
 {
+    // The snapshot's position stays the one to go to until a known one replaces it.
+    if (!PPTSyncInfo::isKnown(cmd))
+        return;
     m_target = cmd;
     m_syncInfo.setInitCmd(cmd);
 }

@@ -102,6 +102,8 @@ public:
     void SetBoardSlide(int slide);
     void SetInitCmd(const PPTSyncCommand &cmd);
     void ApplyInitSyncCmd();
+    // Once the page has reported a slide and a step.
+    bool IsStateReady() const override;
 
 signals:
     void signal_pptInitInfo(LS::PPTWebEngineView::PPTInitInfo ppt_info);
@@ -161,6 +163,8 @@ private:
     bool isSelfTeacher() const;
     quint32 localUid() const;
     static PPTSyncCommand invalidTarget();
+    // Where the deck is, or is going while it moves to the room's position.
+    PPTSyncCommand position() const;
 
     bool m_loaded = false;
     bool m_playing = false;

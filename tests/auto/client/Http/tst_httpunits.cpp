@@ -381,6 +381,21 @@ void tst_HttpUnits::encodedUrl_data()
         << QStringLiteral("https://cdn.example:8443/%E8%AF%BE%E4%BB%B6/x%2By%281%29.pptx");
     QTest::newRow("unreserved kept")
         << QStringLiteral("http://h/a-b_c.d~e") << QStringLiteral("http://h/a-b_c.d~e");
+    // The file store answers with addresses it has already encoded.
+    QTest::newRow("already encoded, non-ASCII")
+        << QStringLiteral("http://127.0.0.1:8080/files/_%E6%88%AA%E5%9B%BE_-1.png")
+        << QStringLiteral("http://127.0.0.1:8080/files/_%E6%88%AA%E5%9B%BE_-1.png");
+    QTest::newRow("already encoded, lower-case escape")
+        << QStringLiteral("http://h/a%2fb%20c.pdf") << QStringLiteral("http://h/a%2fb%20c.pdf");
+    QTest::newRow("plain non-ASCII name")
+        << QStringLiteral("http://127.0.0.1:8080/files/截图-2024.png")
+        << QStringLiteral("http://127.0.0.1:8080/files/%E6%88%AA%E5%9B%BE-2024.png");
+    QTest::newRow("escape beside a blank") << QStringLiteral("http://h/%E6%88%AA 1.png")
+                                           << QStringLiteral("http://h/%E6%88%AA%201.png");
+    QTest::newRow("stray percent")
+        << QStringLiteral("http://h/100%.pdf") << QStringLiteral("http://h/100%25.pdf");
+    QTest::newRow("query kept") << QStringLiteral("http://h/课件/a.pdf?v=2")
+                                << QStringLiteral("http://h/%E8%AF%BE%E4%BB%B6/a.pdf?v=2");
 }
 
 void tst_HttpUnits::encodedUrl()

@@ -132,6 +132,7 @@ private slots:
     void timeTexts();
     void audioWidgetSliderAndName();
     void playerWidgetLayout();
+    void endedPlayerTimeReadable();
     void clickOnThePlayerWindow_data();
     void clickOnThePlayerWindow();
     void videoWidgetHidesItsObject();
@@ -302,6 +303,26 @@ void tst_BoardMedia::playerWidgetLayout()
     widget.setFinished(false);
     widget.hide();
     QVERIFY(!widget.isVisible());
+}
+
+// The dark cover of an ended video leaves its time on top, white as before.
+void tst_BoardMedia::endedPlayerTimeReadable()
+{
+    BoardPlayerMediaWidget widget(nullptr);
+    widget.switchToTeacherMode();
+    widget.resize(960, 540);
+    widget.setTime(83);
+    widget.setFinished(true);
+    const QImage shot = widget.getFrame()->grab().toImage();
+    QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+    QVERIFY(shot.save(QStringLiteral(LS_GRAB_DIR "/board_player_ended.png")));
+    const QRect time = widget.getTimeLabel()->geometry();
+    int brightest = 0;
+    for (int y = time.top(); y <= time.bottom(); ++y) {
+        for (int x = time.left(); x <= time.right(); ++x)
+            brightest = qMax(brightest, qGray(shot.pixel(x, y)));
+    }
+    QVERIFY2(brightest > 200, qPrintable(QString::number(brightest)));
 }
 
 void tst_BoardMedia::clickOnThePlayerWindow_data()

@@ -26,11 +26,13 @@
 #include "ClassroomWindow/Screenshot/OEScreenshot.h"
 #include "ClassroomWindow/UserList/RotateStageManager.h"
 #include "Common/Sync/BaseCmd.h"
+#include "Common/Sync/BoardSyncEvent.h"
 #include "Common/Sync/CWStateSyncCmd.h"
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/ToastWidget.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
+#include "Http/Download/DownloadHelper.h"
 #include "Http/Gadget/GadgetRecords.h"
 #include "IZoneFrame.h"
 #include "LocalService.h"
@@ -140,6 +142,7 @@ private slots:
     void screenShotSaveStep_data();
     void screenShotSaveStep();
     void screenShotOnTheAnswerSheet();
+    void screenShotLoadsForOthers();
     void answerSheetButton_data();
     void answerSheetButton();
     void answerSheetIdentity_data();
@@ -178,7 +181,8 @@ void tst_CanvasWidgets::initTestCase()
 void tst_CanvasWidgets::init()
 {
     m_frame.reset(new CanvasBGView(ClassModeLive, nullptr));
-    m_frame->resize(1280, 720);
+    // A 1280x720 canvas, with room beside it for the bars of any role.
+    m_frame->resize(1280 + 200, 720);
     m_frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
     CourseInfo course;
@@ -739,6 +743,57 @@ void tst_CanvasWidgets::screenShotOnTheAnswerSheet()
     QVERIFY(pending.constBegin()->picId >= 0);
     QFile::remove(
         QDir(UserConfig::Get()->GetTempDataSaveDir()).filePath(pending.constBegin().key()));
+}
+
+// The screenshot goes up to the drive and onto the board; another participant loads it
+// from the address the board's record carries.
+void tst_CanvasWidgets::screenShotLoadsForOthers()
+{
+    QVERIFY(enter(9));
+    m_room.participant(kStudent, 6, "小明");
+    applySnapshot();
+    BoardGlobalData::getInstance()->setObjectIdBaseLimitValue(100, 199);
+    // The classroom window's part: the room's z-order grants reach the waiting picture.
+    QObject grants;
+    connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_atomic_id_notify, &grants,
+            [](uint type, uint base, uint) {
+                if (type != 0)
+                    BoardGlobalData::getInstance()->updatePendingZObject(int(base));
+            });
+    QPixmap shot(320, 180);
+    shot.fill(Qt::darkCyan);
+    canvas()->OnScreenShotTaken(shot);
+    const QHash<QString, CanvasView::InsertPicInfo> pending = canvas()->GetPendingPictures();
+    QCOMPARE(pending.size(), 1);
+    const QString saved =
+        QDir(UserConfig::Get()->GetTempDataSaveDir()).filePath(pending.constBegin().key());
+    auto removeSaved = qScopeGuard([saved] { QFile::remove(saved); });
+
+    QString address;
+    QVERIFY(m_room.waitFor(
+        [&] {
+            for (const auto &entry : m_room.store()) {
+                const auto record = ConvertJsonToSyncCmd(QByteArray::fromStdString(entry.second));
+                if (const auto *picture = dynamic_cast<const BoardPictureSyncEvent *>(record.get()))
+                    address = picture->path;
+            }
+            return !address.isEmpty();
+        },
+        30000));
+
+    DownloadHelper participant;
+    QSignalSpy loaded(&participant, &DownloadHelper::signal_downloadFileSucceed);
+    QSignalSpy failed(&participant, &DownloadHelper::signal_downloadFileNetError);
+    const QString copy = QDir(UserConfig::Get()->GetTempDataSaveDir()).filePath("loaded.png");
+    auto removeCopy = qScopeGuard([copy] { QFile::remove(copy); });
+    participant.DownloadFile(address, copy);
+    QVERIFY2(m_room.waitFor([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, 10000),
+             qPrintable(address));
+    QVERIFY2(failed.isEmpty(), qPrintable(address));
+    QFile original(saved);
+    QFile received(copy);
+    QVERIFY(original.open(QIODevice::ReadOnly) && received.open(QIODevice::ReadOnly));
+    QCOMPARE(received.readAll(), original.readAll());
 }
 
 void tst_CanvasWidgets::answerSheetButton_data()

@@ -455,8 +455,14 @@ void tst_ChatRoom::wordList()
         QVERIFY(m_room.waitFor([&] { return received(student).size() == 1; }));
         return;
     }
-    // Refused with a notice; the text stays for editing and nothing leaves.
-    QCOMPARE(toasts(chat.box()), QStringList{ids("IDS_CHAT_HAS_SENSITY_WORD")});
+    // Refused with a notice that leaves the text in view; the text stays for editing and
+    // nothing leaves.
+    QCOMPARE(toasts(chat.panel), QStringList{ids("IDS_CHAT_HAS_SENSITY_WORD")});
+    const ToastWidget *toast = chat.panel->findChild<ToastWidget *>();
+    QVERIFY(!QRect(toast->mapTo(chat.panel, QPoint()), toast->size())
+                 .intersects(chat.box()->geometry()));
+    QVERIFY(QDir().mkpath(QStringLiteral(LS_GRAB_DIR)));
+    QVERIFY(chat.host.grab().save(QStringLiteral(LS_GRAB_DIR "/chat-word-refused.png")));
     QCOMPARE(chat.box()->toPlainText(), text);
     QVERIFY(received(student).isEmpty());
     QVERIFY(chat.rows().isEmpty());

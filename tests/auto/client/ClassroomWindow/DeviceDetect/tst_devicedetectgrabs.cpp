@@ -127,6 +127,7 @@ private slots:
     void detectionPage();
     void navigationMarkFollowsTheAnswers();
     void devicePopup();
+    void cameraStateClearOfTheBeautyButton();
 
 private:
     DeviceDetectView *openDevicePage();
@@ -234,6 +235,25 @@ void tst_DeviceDetectGrabs::detectionPage()
     const QRect preview = camera->preview()->geometry();
     QCOMPARE(camera->mirrorButton()->geometry().bottomRight(), preview.bottomRight());
     QVERIFY(camera->mirrorButton()->isVisible());
+}
+
+// In the font the client draws with, the beauty button keeps its distance from the line
+// that says how the camera is.
+void tst_DeviceDetectGrabs::cameraStateClearOfTheBeautyButton()
+{
+    const QFont font = QApplication::font();
+    auto restore = qScopeGuard([font] { QApplication::setFont(font); });
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei")));
+    DeviceDetectView *view = openDevicePage();
+    QVERIFY(view);
+    DeviceDetectCameraWidget *camera = view->cameraPage();
+    camera->detectButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(camera->stateWidget()->msgLabel()->isVisible(), kWaitMs);
+    save(camera->grab().toImage(), QStringLiteral("device-detection-camera.png"));
+    const QRect beauty = camera->beautyButton()->geometry();
+    const QRect state = camera->stateWidget()->geometry();
+    QVERIFY2(state.top() - beauty.bottom() > 10,
+             qPrintable(QStringLiteral("%1 %2").arg(beauty.bottom()).arg(state.top())));
 }
 
 void tst_DeviceDetectGrabs::navigationMarkFollowsTheAnswers()

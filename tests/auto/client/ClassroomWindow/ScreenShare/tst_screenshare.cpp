@@ -171,6 +171,7 @@ private slots:
     void refusedStart();
     void viewerShowsFrames();
     void stopWhileFramesArrive();
+    void withoutCompositor();
 
     void grabWindows();
 
@@ -778,6 +779,56 @@ void tst_ScreenShare::stopWhileFramesArrive()
     const int shown = m_canvas->framesShown();
     QTest::qWait(200);
     QCOMPARE(m_canvas->framesShown(), shown);
+}
+
+// This virtual display runs no compositing manager, under which a translucent layer shows
+// black. While selecting, the layer shows a picture of the screen, dimmed around the region,
+// and keeps its mouse handling; while sharing, only its frame and controls remain and the
+// screen shows through.
+void tst_ScreenShare::withoutCompositor()
+{
+    QVERIFY(m_room.enter(9));
+    openClassroom(m_room.uid());
+    const QColor paper(0xf4, 0xf1, 0xe8);
+    QWidget desk;
+    desk.setStyleSheet(QStringLiteral("background: #f4f1e8;"));
+    desk.setGeometry(QRect(QPoint(0, 0), kScreen));
+    desk.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&desk));
+    m_window->raise();
+    QTest::qWait(100);
+    const auto shown = [](const QPoint &at) {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, at.x(), at.y(), 1, 1)
+            .toImage()
+            .pixelColor(0, 0);
+    };
+    const auto save = [](const QString &name) {
+        QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+        return QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QStringLiteral(LS_GRAB_DIR "/") + name);
+    };
+
+    ScreenShareSelectWnd *window = openSelectWindow();
+    QVERIFY(window);
+    // Where the classroom window was, the desk it no longer covers.
+    const QPoint outside(m_window->geometry().center().x(), 60);
+    const auto dimmed = [&] {
+        const int lightness = shown(outside).lightness();
+        return lightness < paper.lightness() - 40 && lightness > 60;
+    };
+    QTRY_VERIFY(dimmed());
+    QVERIFY(colourNear(shown(kStartRegion.center()), paper));
+    QVERIFY(save(QStringLiteral("screenshare-no-compositor-selecting.png")));
+    drag(window, kStartRegion.center(), kStartRegion.center() + QPoint(100, 50));
+    QCOMPARE(window->shareRegion(), kStartRegion.translated(100, 50));
+
+    QTest::mouseClick(child(window, "ScreenShareStartBtn"), Qt::LeftButton);
+    QTRY_VERIFY(colourNear(shown(outside), paper));
+    QVERIFY(colourNear(shown(window->shareRegion().center()), paper));
+    QPushButton *cancel = child(window, "ScreenShareCancelBtn");
+    QVERIFY(!colourNear(shown(cancel->geometry().center()), paper));
+    QVERIFY(save(QStringLiteral("screenshare-no-compositor-sharing.png")));
 }
 
 void tst_ScreenShare::grabWindows()

@@ -85,8 +85,10 @@ void BoardPlayerMediaWidget::switchToTeacherMode()
     m_leaveMaxButton = makeButton("PlayerLeaveMaxButton", m_frame, 50);
     m_leaveMaxButton->hide();
 
+    // Above the dark cover of an ended video: its name and time stay readable.
     m_replayFrame->raise();
     m_nameLabel->raise();
+    m_timeLabel->raise();
     m_closeButton->raise();
     m_enterMaxButton->raise();
     m_leaveMaxButton->raise();

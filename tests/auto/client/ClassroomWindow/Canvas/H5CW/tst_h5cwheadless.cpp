@@ -26,6 +26,7 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -189,6 +190,7 @@ private slots:
     void fileChecks();
     void extensionTabIsTheTeachers_data();
     void extensionTabIsTheTeachers();
+    void doubleClickOpensOnlyTheFolder();
 
 private:
     RoomFixture m_room;
@@ -393,6 +395,61 @@ void tst_PickerFileChecks::extensionTabIsTheTeachers()
     QCOMPARE(picker.rightTab()->pos(), QPoint(244 + 90, 11));
     QCOMPARE(picker.leftTab()->text(), QStringLiteral("课件云盘"));
     QCOMPARE(picker.rightTab()->text(), QStringLiteral("扩展资源"));
+}
+
+// The first click of a double-click opens a folder; the second lands on whatever the
+// folder lists under the pointer, and opens nothing.
+void tst_PickerFileChecks::doubleClickOpensOnlyTheFolder()
+{
+    QVERIFY(m_room.enter(9));
+    const QString outer = QStringLiteral("/双击/");
+    const QString inner = outer + QStringLiteral("内层/");
+    const QString file = inner + QStringLiteral("讲义.pdf");
+    const auto addEntry = [&](const QString &path, bool dir) {
+        DemoDriveEntry entry;
+        entry.path = path;
+        entry.dir = dir;
+        entry.owner = m_room.uid();
+        m_room.demo()->drive() << entry;
+    };
+    {
+        QMutexLocker locker(&m_room.demo()->lock);
+        addEntry(outer, true);
+        addEntry(inner, true);
+        addEntry(file, false);
+    }
+    auto removeEntries = qScopeGuard([&] {
+        QMutexLocker locker(&m_room.demo()->lock);
+        auto &drive = m_room.demo()->drive();
+        drive.erase(
+            std::remove_if(drive.begin(), drive.end(),
+                           [&](const DemoDriveEntry &e) { return e.path.startsWith(outer); }),
+            drive.end());
+    });
+
+    QPointer<CoursewareSourceWidget> picker = new CoursewareSourceWidget(nullptr);
+    picker->show();
+    QVERIFY(QTest::qWaitForWindowExposed(picker));
+    int handedOn = 0;
+    connect(picker.data(), &CoursewareSourceWidget::fileSelected, this, [&] { ++handedOn; });
+    FileSystemTableView *table = picker->drivePage()->tableView();
+    table->update(outer, false);
+    QVERIFY(m_room.waitFor([&] { return rowOf(table, inner) == 0; }, 8000));
+    const QPoint at =
+        table->visualRect(table->model()->index(0, FileSystemTableModel::ColumnName)).center();
+
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(m_room.waitFor([&] { return rowOf(table, file) == 0; }, 8000));
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, at);
+    // A drive PDF is handed on at the click itself, with no question to the service.
+    QCOMPARE(handedOn, 0);
+    QVERIFY(picker && picker->isVisible());
+
+    // A click of its own opens the file.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(m_room.waitFor([&] { return handedOn == 1; }));
+    delete picker.data();
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,6 @@
 // Web courseware in the web engine: the fixture web courseware page's commands in a
 // class, the address each role loads from a participant's record, the window's state
-// records, and the courseware picker with the fixture source pages.
+// records, and the courseware picker with the fixture source pages; web pages for root.
 
 #include "RoomFixture.h"
 
@@ -32,16 +32,21 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QIntValidator>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 #include <QWebEnginePage>
 
 #include <algorithm>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace LS;
 using namespace LS::Test;
@@ -51,6 +56,8 @@ namespace {
 const QString kSourceInfo = QStringLiteral("/api/v1/netdisk/get_source_info");
 constexpr uint32_t kMetaKey = 0x01000000;
 constexpr uint32_t kCoTeacher = 10003;
+// Set for the child of webPagesAsRoot: the page it opens instead of running the tests.
+const char kChildPage[] = "LS_TEST_WEB_PAGE_CHILD";
 
 QVariant evaluate(QWebEnginePage *page, const QString &script)
 {
@@ -127,6 +134,7 @@ private slots:
     void pickerSources();
     void pickerOpensInTheCanvas();
     void pickerWithoutSources();
+    void webPagesAsRoot();
 
 private:
     CanvasView *openClass(int role);
@@ -661,10 +669,71 @@ void tst_WebCourseware::pickerWithoutSources()
     delete picker.data();
 }
 
+// As root the engine's own sandbox cannot start; the client opens pages without it rather
+// than end. The test environment turns the sandbox off for every test, so a child started
+// without that setting opens the page.
+void tst_WebCourseware::webPagesAsRoot()
+{
+    if (::geteuid() != 0)
+        QSKIP("the sandbox is refused to root alone");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile page(dir.filePath(QStringLiteral("page.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><p id=\"text\">分数游戏</p></body></html>");
+    page.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    environment.insert(QLatin1String(kChildPage), page.fileName());
+    // The child's web profile apart from this process's.
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("opened") ||
+                                 child.state() == QProcess::NotRunning,
+                             60000);
+    // Up with the page's script run, and still up.
+    const bool up = child.state() == QProcess::Running;
+    child.kill();
+    child.waitForFinished(10000);
+    const QString output = QString::fromUtf8(child.readAllStandardError());
+    QVERIFY2(up && said.contains("opened"), qPrintable(output));
+    QCOMPARE(output.count(QStringLiteral("web pages run without the web engine's sandbox")), 1);
+}
+
+// The child of webPagesAsRoot: a web courseware window that loads the page and runs its
+// script, then stays up until it is ended.
+int openWebPage(const QString &path)
+{
+    CoursewareInfo info;
+    info.cw_id = 11;
+    info.cw_type = CW_H5;
+    info.cw_ori_url = QUrl::fromLocalFile(path).toString();
+    H5CWView view(ClassModeLive, info, nullptr);
+    view.resize(640, 360);
+    view.show();
+    QSignalSpy loaded(view.webView(), &QWebEngineView::loadFinished);
+    view.loadCourseware();
+    if (!loaded.wait(30000) || !loaded.first().first().toBool())
+        return 2;
+    const QVariant text = evaluate(view.webView()->page(),
+                                   QStringLiteral("document.getElementById('text').textContent"));
+    if (text.toString() != QStringLiteral("分数游戏"))
+        return 3;
+    fputs("opened\n", stdout);
+    fflush(stdout);
+    return QApplication::exec();
+}
+
 int main(int argc, char **argv)
 {
     PrepareWebEngine();
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kChildPage))
+        return openWebPage(qEnvironmentVariable(kChildPage));
     tst_WebCourseware test;
     return QTest::qExec(&test, argc, argv);
 }

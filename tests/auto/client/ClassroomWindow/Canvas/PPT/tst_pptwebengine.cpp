@@ -7,19 +7,31 @@
 #include "ZipFixture.h"
 
 #include "ClassroomWindow/Board/LayerBoardView.h"
+#include "ClassroomWindow/Canvas/CanvasView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "ClassroomWindow/Canvas/H5CW/H5OperableCourseware.h"
 #include "ClassroomWindow/Canvas/LoadFailPanel.h"
+#include "ClassroomWindow/Canvas/PDF/PDFBoardView.h"
+#include "ClassroomWindow/Canvas/PDF/PDFView.h"
 #include "ClassroomWindow/Canvas/PPT/CustomWebEngineView.h"
 #include "ClassroomWindow/Canvas/PPT/PPTPackageSchemeHandler.h"
 #include "ClassroomWindow/Canvas/PPT/PPTPlayerMessage.h"
 #include "ClassroomWindow/Canvas/PPT/PPTWebEngineView.h"
 #include "ClassroomWindow/Canvas/Toolbar/PageToolbarView.h"
+#include "ClassroomWindow/ClassroomWindow.h"
+#include "ClassroomWindow/ClassroomWndTitlebar.h"
 #include "ClassroomWindow/CoursewareSource/WebEngineJsContext.h"
+#include "ClassroomWindow/MainToolbarView.h"
 #include "Common/JsLiteral.h"
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/WebEngineSetup.h"
+#include "Http/FileSystem/FileSystemRecords.h"
+#include "LocalService.h"
+#include "MainWindow/FileSystem/FileItem.h"
 #include "MainWindow/Schedule/Cache/UncompressZipTask.h"
 #include "SlidePlayer/SlidePlayerFixture.h"
+
+#include "Base/InstallSettings.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -27,6 +39,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +47,7 @@
 #include <QWebEnginePage>
 
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 
 using namespace LS;
@@ -198,6 +212,9 @@ private slots:
     void convertedAddressOnlyFromTheWeb();
     void backgroundPausesMedia_data();
     void backgroundPausesMedia();
+    void reentryKeepsThePosition();
+    void canvasLayout_data();
+    void canvasLayout();
 
 private:
     PPTWebEngineView *openDeck(bool operable, quint16 id = 11);
@@ -212,6 +229,7 @@ private:
 void tst_PPTWindow::initTestCase()
 {
     QVERIFY(m_room.start(RoomFixture::NoExtras, kDemoTeacher));
+    InstallSettings::SetFrameworksDir(QStringLiteral(LS_PDF_PLUGIN_DIR));
     applySkin();
 }
 
@@ -627,6 +645,197 @@ void tst_PPTWindow::backgroundPausesMedia()
         m_room.settle();
         QVERIFY(mediaMessages(other).isEmpty());
     }
+}
+
+// Leaving and entering again: the deck goes back to where the class was, and neither
+// window writes a position its page has not reported, though both are raised before
+// their pages are there.
+void tst_PPTWindow::reentryKeepsThePosition()
+{
+    const auto openClassroom = [] {
+        auto *window = new ClassroomWindow(ClassModeLive, nullptr);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        CourseInfo course;
+        course.course_id = QLatin1String(kDemoLive.id);
+        course.room_id = kDemoLive.room;
+        course.host_uid = kDemoTeacher.uid;
+        window->UpdateCourseInfo(course);
+        return QPointer<ClassroomWindow>(window);
+    };
+    const auto windowOf = [](CanvasView *canvas, CoursewareType kind) {
+        for (quint16 id : canvas->GetCWIds()) {
+            if (canvas->GetCWWidget(id)->GetType() == kind)
+                return canvas->GetCWWidget(id);
+        }
+        return static_cast<CoursewareBaseWidget *>(nullptr);
+    };
+    // A web courseware whose page takes its time.
+    ScriptedReply page = ScriptedReply::text("<html><body>分数游戏</body></html>");
+    page.setHeader("Content-Type", "text/html; charset=utf-8");
+    page.delayMs = 3000;
+    m_room.service()->addRoute(QStringLiteral("GET"), QStringLiteral("/slow/lesson.html"), page);
+
+    QPointer<ClassroomWindow> classroom = openClassroom();
+    QVERIFY(m_room.enter(9));
+    Zontra::Test::Participant &student =
+        m_room.participant(kDemoStudent.uid, 6, kDemoStudent.nickName);
+    CanvasView *canvas = classroom->GetCanvasView();
+    canvas->OpenH5CW(m_room.baseUrl() + QStringLiteral("slow/lesson.html"),
+                     QStringLiteral("分数游戏"));
+    const QString deckUrl = m_room.baseUrl() + QStringLiteral("cdn/drive/课件/分数练习.pptx");
+    FSFileResponse file;
+    file.filepath = QStringLiteral("/课件/分数练习.pptx");
+    file.fileurl = deckUrl;
+    file.transurl = deckUrl + QStringLiteral(".h5/index.html");
+    file.trans_zip_url = deckUrl + QStringLiteral(".zip");
+    file.trans_status = 2;
+    file.upload_status = 2;
+    const std::unique_ptr<FileItem> item(FileItem::createFileItem(file));
+    canvas->OnOpenFileSysFile(item.get());
+    auto *deck = qobject_cast<PPTWebEngineView *>(windowOf(canvas, CW_PPT));
+    QVERIFY(deck);
+    QVERIFY(
+        m_room.waitFor([&] { return deck->isLoaded() && deck->clickCounts().size() >= 3; }, 30000));
+    deck->runGotoCommand(2, 1, true);
+    const quint16 deckId = deck->GetId();
+    const auto stored = [&](quint16 id) -> std::shared_ptr<BaseCmd> {
+        const auto store = m_room.store();
+        const auto found = store.find(id);
+        return found == store.end()
+                   ? nullptr
+                   : ConvertJsonToSyncCmd(QByteArray::fromStdString(found->second));
+    };
+    const auto storedAt = [&](int slide, int step) {
+        const auto *state = dynamic_cast<const PPTSyncCommand *>(stored(deckId).get());
+        return state && state->slide == slide && state->step == step;
+    };
+    QVERIFY(m_room.waitFor([&] { return storedAt(2, 1); }));
+
+    // Out and in again, the student staying in the room.
+    classroom->close();
+    QTRY_VERIFY_WITH_TIMEOUT(classroom.isNull(), 5000);
+    m_room.settle();
+    student.clearEvents();
+    classroom = openClassroom();
+    QVERIFY(m_room.enter(9));
+    canvas = classroom->GetCanvasView();
+    deck = qobject_cast<PPTWebEngineView *>(windowOf(canvas, CW_PPT));
+    auto *web = qobject_cast<H5OperableCourseware *>(windowOf(canvas, CW_H5));
+    QVERIFY(deck && web);
+    QSignalSpy webLoaded(web->webView(), &QWebEngineView::loadFinished);
+    QCOMPARE(deck->GetId(), deckId);
+    QVERIFY(!deck->isLoaded());
+    canvas->onTabbarTabClicked(short(web->GetId()));
+    canvas->onTabbarTabClicked(short(deckId));
+    QVERIFY(!deck->isLoaded());
+    QVERIFY(m_room.waitFor(
+        [&] { return deck->isLoaded() && deck->currentSlide() == 2 && deck->currentStep() == 1; },
+        30000));
+    QVERIFY(webLoaded.wait(10000));
+    m_room.settle();
+    QVERIFY(storedAt(2, 1));
+    for (const auto &event : student.eventsOf("kv_op_notify")) {
+        const auto record = ConvertJsonToSyncCmd(QByteArray::fromStdString(event.data));
+        if (const auto *state = dynamic_cast<const PPTSyncCommand *>(record.get()))
+            QVERIFY2(state->slide >= 1 && state->step >= 0, event.data.c_str());
+        QVERIFY2(!dynamic_cast<const H5CWSyncCommand *>(record.get()), event.data.c_str());
+    }
+    classroom->close();
+    QTRY_VERIFY_WITH_TIMEOUT(classroom.isNull(), 5000);
+}
+
+void tst_PPTWindow::canvasLayout_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1280x720") << QSize(1280, 720);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+// The buttons and bars beside the canvas leave the courseware's own controls free: the
+// deck's page (whose player shows its page number in its corner) and page bar, the PDF's
+// scroll bar.
+void tst_PPTWindow::canvasLayout()
+{
+    QFETCH(QSize, screen);
+    QPointer<ClassroomWindow> classroom = new ClassroomWindow(ClassModeLive, nullptr);
+    classroom->setAttribute(Qt::WA_DeleteOnClose);
+    CourseInfo course;
+    course.course_id = QLatin1String(kDemoLive.id);
+    course.room_id = kDemoLive.room;
+    course.host_uid = kDemoTeacher.uid;
+    classroom->UpdateCourseInfo(course);
+    QVERIFY(m_room.enter(9));
+    // Sized as the window sizes itself on such a screen, below its title bar and cameras.
+    classroom->show();
+    QVERIFY(QTest::qWaitForWindowExposed(classroom));
+    const int titleBar = classroom->GetTitleBar()->height();
+    const QWidget *canvasFrame = classroom->GetCanvasView()->parentWidget();
+    const int cameras = canvasFrame->mapTo(classroom, QPoint()).y() - titleBar;
+    QVERIFY(cameras > 0);
+    classroom->resize(ClassroomWindow::sizeFor(QRect(QPoint(), screen), titleBar, cameras).size());
+    CanvasView *canvas = classroom->GetCanvasView();
+    const QWidget *frame = canvasFrame;
+    const auto area = [&](const QWidget *widget) {
+        return QRect(widget->mapTo(classroom, QPoint()), widget->size());
+    };
+    const QWidget *chat = frame->findChild<QPushButton *>(QStringLiteral("BottomChatRoomButton"));
+    const QWidget *users = frame->findChild<QPushButton *>(QStringLiteral("BottomUserListButton"));
+    const QWidget *toolbar = frame->findChild<MainToolbarView *>();
+    QVERIFY(chat && users && toolbar);
+    QTRY_VERIFY(chat->isVisible() && users->isVisible() && toolbar->isVisible() &&
+                canvas->GetPKButton() && canvas->GetPKButton()->isVisible());
+    const QList<const QWidget *> sideControls{chat, users, toolbar, canvas->GetPKButton()};
+    const auto clear = [&](const QRect &rect, const char *what) {
+        for (const QWidget *control : sideControls) {
+            if (rect.intersects(area(control))) {
+                qWarning() << what << rect << "under" << control->objectName() << area(control);
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto grab = [&](const QString &kind) {
+        const QString dir = QStringLiteral(LS_GRAB_DIR);
+        return QDir().mkpath(dir) &&
+               classroom->grab().save(QStringLiteral("%1/canvas_layout_%2_%3.png")
+                                          .arg(dir, kind, QLatin1String(QTest::currentDataTag())));
+    };
+    const auto open = [&](const QString &name, const QString &converted, const QString &package) {
+        FSFileResponse file;
+        file.filepath = QStringLiteral("/课件/") + name;
+        file.fileurl = m_room.baseUrl() + QStringLiteral("cdn/drive/课件/") + name;
+        file.transurl = converted.isEmpty() ? file.fileurl : file.fileurl + converted;
+        file.trans_zip_url = package.isEmpty() ? QString() : file.fileurl + package;
+        file.trans_status = 2;
+        file.upload_status = 2;
+        const std::unique_ptr<FileItem> item(FileItem::createFileItem(file));
+        canvas->OnOpenFileSysFile(item.get());
+        return canvas->GetCurrDisplayWidget();
+    };
+
+    auto *pdf = qobject_cast<PDFView *>(open(QStringLiteral("第一课.pdf"), QString(), QString()));
+    QVERIFY(pdf);
+    QVERIFY(m_room.waitFor(
+        [&] {
+            return pdf->IsOpened() && pdf->GetPDFBoard()->isReady() &&
+                   pdf->GetPDFBoard()->verticalScrollBar()->isVisible();
+        },
+        10000));
+    QTest::qWait(500); // the tabs' entry
+    QVERIFY(grab(QStringLiteral("pdf")));
+    QVERIFY(clear(area(pdf->GetPDFBoard()->verticalScrollBar()), "PDF scroll bar"));
+
+    auto *deck = qobject_cast<PPTWebEngineView *>(open(
+        QStringLiteral("分数练习.pptx"), QStringLiteral(".h5/index.html"), QStringLiteral(".zip")));
+    QVERIFY(deck);
+    QVERIFY(m_room.waitFor([&] { return deck->isLoaded(); }, 30000));
+    deck->pageToolbar()->show();
+    QTest::qWait(500); // the loading mark's fade
+    QVERIFY(grab(QStringLiteral("deck")));
+    QVERIFY(clear(area(deck->webView()), "slide page"));
+    QVERIFY(clear(area(deck->pageToolbar()), "page bar"));
+    classroom->close();
+    QTRY_VERIFY_WITH_TIMEOUT(classroom.isNull(), 5000);
 }
 
 int main(int argc, char **argv)
