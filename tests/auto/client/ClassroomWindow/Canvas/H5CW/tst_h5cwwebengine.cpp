@@ -678,13 +678,15 @@ void tst_WebCourseware::webPagesAsRoot()
         QSKIP("the sandbox is refused to root alone");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QFile page(dir.filePath(QStringLiteral("page.html")));
-    QVERIFY(page.open(QIODevice::WriteOnly));
-    page.write("<html><body><p id=\"text\">分数游戏</p></body></html>");
-    page.close();
+    // Served by the local service: a courseware address from the room loads only over http(s).
+    ScriptedReply page =
+        ScriptedReply::text("<html><body><p id=\"text\">分数游戏</p></body></html>");
+    page.setHeader("Content-Type", "text/html; charset=utf-8");
+    m_room.service()->addRoute(QStringLiteral("GET"), QStringLiteral("/root-page.html"), page);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
-    environment.insert(QLatin1String(kChildPage), page.fileName());
+    environment.insert(QLatin1String(kChildPage),
+                       m_room.baseUrl() + QStringLiteral("root-page.html"));
     // The child's web profile apart from this process's.
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
@@ -706,12 +708,12 @@ void tst_WebCourseware::webPagesAsRoot()
 
 // The child of webPagesAsRoot: a web courseware window that loads the page and runs its
 // script, then stays up until it is ended.
-int openWebPage(const QString &path)
+int openWebPage(const QString &url)
 {
     CoursewareInfo info;
     info.cw_id = 11;
     info.cw_type = CW_H5;
-    info.cw_ori_url = QUrl::fromLocalFile(path).toString();
+    info.cw_ori_url = url;
     H5CWView view(ClassModeLive, info, nullptr);
     view.resize(640, 360);
     view.show();
