@@ -19,4 +19,14 @@ void BoardSmoothWritingUnit::setPath(const QPainterPath &path)
     update();
 }
 
+QVector<QLineF> BoardSmoothWritingUnit::endingSegments(const QPointF &last, const QPointF &release)
+{
+    QVector<QLineF> segments;
+    if (release != last)
+        segments.append(QLineF(last, release));
+    // A piece whose control point and end are both the release point ends the curve there.
+    segments.append(QLineF(release, release));
+    return segments;
+}
+
 } // namespace LS

@@ -125,6 +125,8 @@ void BoardWritingLayer::prepare()
 void BoardWritingLayer::unprepare()
 {
     m_prepared = false;
+    // A stroke cut short by the change of tool ends on its last sample.
+    endMouseStroke(m_lastMouseSample);
     // Hiding hands a stroke in progress to its unit first.
     if (m_canvas)
         m_canvas->hide();
@@ -336,6 +338,7 @@ void BoardWritingLayer::handleMousePressEvent(QGraphicsSceneMouseEvent *event)
                                                global->newUnitId(),
                                                static_cast<quint32>(global->getUserId()), this);
     m_units.insert(m_mouseStroke->getUniqueId(), m_mouseStroke);
+    m_mouseStrokeSent = false;
 }
 
 void BoardWritingLayer::handleMouseMoveEvent(QGraphicsSceneMouseEvent *event)
@@ -344,15 +347,7 @@ void BoardWritingLayer::handleMouseMoveEvent(QGraphicsSceneMouseEvent *event)
         return;
     if (m_canvas)
         m_canvas->handleMouseMoveEvent(event);
-    BoardWritingData data;
-    data.flags = BoardWritingData::Smooth;
-    data.width = m_mouseStroke->getPenWidth();
-    data.color = m_mouseStroke->getPenColor();
-    data.unitId = m_mouseStroke->getUnitId();
-    data.userId = m_mouseStroke->getUserId();
-    data.point1 = event->lastScenePos();
-    data.point2 = event->scenePos();
-    emit writed(data);
+    writeMouseSegment(event->lastScenePos(), event->scenePos());
     restartRecognition();
 }
 
@@ -360,12 +355,44 @@ void BoardWritingLayer::handleMouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (m_penStroke || !m_mouseStroke)
         return;
+    // Moves are kept inside the board; so is the point where the stroke ends.
+    if (event)
+        endMouseStroke(trimScenePosition(event->widget(), event->scenePos()));
     outputWritingImage();
     // Clearing the canvas hands the finished path to the stroke.
     if (m_canvas)
         m_canvas->handleMouseReleaseEvent(event);
     m_mouseStroke = nullptr;
     stopRecognition();
+}
+
+void BoardWritingLayer::writeMouseSegment(const QPointF &first, const QPointF &second)
+{
+    BoardWritingData data;
+    data.flags = BoardWritingData::Smooth;
+    data.width = m_mouseStroke->getPenWidth();
+    data.color = m_mouseStroke->getPenColor();
+    data.unitId = m_mouseStroke->getUnitId();
+    data.userId = m_mouseStroke->getUserId();
+    data.point1 = first;
+    data.point2 = second;
+    m_lastMouseSample = second;
+    m_mouseStrokeSent = true;
+    emit writed(data);
+}
+
+void BoardWritingLayer::endMouseStroke(const QPointF &end)
+{
+    // A press without a move sent nothing, so there is nothing to end.
+    if (!m_mouseStroke || !m_mouseStrokeSent)
+        return;
+    const QVector<QLineF> ending = BoardSmoothWritingUnit::endingSegments(m_lastMouseSample, end);
+    for (const QLineF &segment : ending) {
+        if (m_canvas)
+            m_canvas->addSegment(segment.p1(), segment.p2());
+        writeMouseSegment(segment.p1(), segment.p2());
+    }
+    m_mouseStrokeSent = false;
 }
 
 void BoardWritingLayer::createRecognizedObject()

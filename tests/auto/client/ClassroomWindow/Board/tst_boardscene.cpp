@@ -289,7 +289,8 @@ void tst_BoardScene::penToolDrawsWithClampedMoves()
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(900, 600));
     QTest::mouseMove(window, QPoint(300, 300)); // after the release: nothing
     const QList<BoardWritingData> sent = segments(writes);
-    QCOMPARE(sent.size(), 3);
+    // Three moves, then the release ends the stroke on its (clamped) point.
+    QCOMPARE(sent.size(), 4);
     const quint32 unit = sent.first().unitId;
     QCOMPARE(unit, 1u);
     for (const BoardWritingData &segment : sent) {
@@ -304,6 +305,8 @@ void tst_BoardScene::penToolDrawsWithClampedMoves()
     QCOMPARE(sent.at(1).point2, QPointF(160, 460));
     QCOMPARE(sent.at(2).point1, QPointF(160, 460));
     QCOMPARE(sent.at(2).point2, QPointF(790, 890));
+    QCOMPARE(sent.at(3).point1, QPointF(790, 890));
+    QCOMPARE(sent.at(3).point2, QPointF(790, 890));
 
     // The next stroke takes the next unit id.
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(10, 10));

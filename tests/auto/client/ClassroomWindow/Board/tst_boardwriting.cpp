@@ -89,9 +89,14 @@ Write segment(quint32 unit, qint32 x1, qint32 y1, qint32 x2, qint32 y2)
     return write;
 }
 
-void sendMouse(QGraphicsScene *scene, QEvent::Type type, const QPointF &last, const QPointF &pos)
+void sendMouse(QGraphicsScene *scene,
+               QEvent::Type type,
+               const QPointF &last,
+               const QPointF &pos,
+               QWidget *widget = nullptr)
 {
     QGraphicsSceneMouseEvent event(type);
+    event.setWidget(widget);
     event.setButton(Qt::LeftButton);
     event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
     event.setScenePos(pos);
@@ -127,6 +132,8 @@ private slots:
     void unitGeometry();
     void canvasDrawsTheLiveStroke();
     void localMouseStroke();
+    void mouseStrokeEndsWhereReleased_data();
+    void mouseStrokeEndsWhereReleased();
     void penStrokesAndHover();
     void eraserTakesOnlyEditableStrokes();
     void strokePicturesForTheRecogniser();
@@ -678,6 +685,58 @@ void tst_BoardWriting::localMouseStroke()
     QVERIFY(unit->isVisible());
     QVERIFY(!layer->getActiveUnit());
     QVERIFY(!layer->getCanvas()->isVisible());
+}
+
+void tst_BoardWriting::mouseStrokeEndsWhereReleased_data()
+{
+    QTest::addColumn<QPointF>("release");
+    QTest::addColumn<bool>("leaveTool");
+    QTest::addColumn<QPointF>("end");
+    // The last move went to (300, 160).
+    QTest::newRow("released where it last moved")
+        << QPointF(300, 160) << false << QPointF(300, 160);
+    QTest::newRow("released further on") << QPointF(330, 200) << false << QPointF(330, 200);
+    // Kept 10 pixels inside the 960 x 540 board, as the moves are.
+    QTest::newRow("released outside the board") << QPointF(1200, -40) << false << QPointF(950, 10);
+    QTest::newRow("pen tool left mid-stroke") << QPointF() << true << QPointF(300, 160);
+}
+
+void tst_BoardWriting::mouseStrokeEndsWhereReleased()
+{
+    QFETCH(QPointF, release);
+    QFETCH(bool, leaveTool);
+    QFETCH(QPointF, end);
+    auto view = readyView();
+    QVERIFY(view);
+    auto receiver = readyView(kBoard + 1);
+    QVERIFY(receiver);
+    view->setAction(BoardActionPen);
+    BoardScene *scene = view->getScene();
+    BoardWritingLayer *layer = layerOf(view.get());
+    QSignalSpy writes(scene, &BoardScene::writingWrited);
+    QWidget *viewport = view->viewport();
+    const QVector<QPointF> samples = {QPointF(100, 100), QPointF(180, 150), QPointF(300, 160)};
+    sendMouse(scene, QEvent::GraphicsSceneMousePress, samples[0], samples[0], viewport);
+    BoardAbstractWritingUnit *stroke = layer->getActiveUnit();
+    QVERIFY(stroke);
+    for (int i = 1; i < samples.size(); ++i)
+        sendMouse(scene, QEvent::GraphicsSceneMouseMove, samples[i - 1], samples[i], viewport);
+    if (leaveTool)
+        view->setAction(BoardActionSelect);
+    else
+        sendMouse(scene, QEvent::GraphicsSceneMouseRelease, samples.last(), release, viewport);
+
+    const QPainterPath outline = stroke->outline();
+    QCOMPARE(QPointF(outline.elementAt(outline.elementCount() - 1)), layer->transformToScaled(end));
+    const BoardWritingData last = writes.last().at(0).value<BoardWritingData>();
+    QCOMPARE(last.point1, end);
+    QCOMPARE(last.point2, end);
+    // Another board drawing the segments that were sent draws this very stroke.
+    for (const QList<QVariant> &write : qAsConst(writes))
+        layerOf(receiver.get())->addData(write.at(0).value<BoardWritingData>());
+    BoardAbstractWritingUnit *drawn = layerOf(receiver.get())->getUnit(stroke->getUniqueId());
+    QVERIFY(drawn);
+    QCOMPARE(drawn->outline(), outline);
 }
 
 void tst_BoardWriting::penStrokesAndHover()
