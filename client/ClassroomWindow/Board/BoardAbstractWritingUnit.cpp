@@ -66,6 +66,16 @@ void BoardAbstractWritingUnit::processRemoving()
         layer->erase(getUniqueId());
 }
 
+bool BoardAbstractWritingUnit::pictureRequest(const QTransform &device,
+                                              BoardStrokePicture::Request &request)
+{
+    const QPainterPath path = outline();
+    if (m_picture.isDrawnFor(device, path.elementCount()))
+        return false;
+    request = {&m_picture, path, m_pen, device};
+    return true;
+}
+
 QRectF BoardAbstractWritingUnit::rect() const
 {
     return m_outlineBounds.marginsAdded(m_margins);

@@ -43,6 +43,10 @@ public:
     void unsqueeze() override;
     void processRemoving() override;
 
+    // What drawing its picture ahead of a paint through `device` needs; false when the
+    // picture is drawn for it already.
+    bool pictureRequest(const QTransform &device, BoardStrokePicture::Request &request);
+
     QRectF rect() const override;
     // rect() with room to grow, so that a stroke being written on repaints only its new
     // pieces instead of its whole area at each one.

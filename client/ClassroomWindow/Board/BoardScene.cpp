@@ -186,6 +186,16 @@ void BoardScene::addSqueezableObject(BoardLayerObject *object)
     m_inViewObjects.insert(object, object);
 }
 
+QList<BoardLayerObject *> BoardScene::getObjectsInView() const
+{
+    QList<BoardLayerObject *> objects;
+    for (const QPointer<BoardLayerObject> &object : m_inViewObjects) {
+        if (object)
+            objects.append(object);
+    }
+    return objects;
+}
+
 void BoardScene::squeeze()
 {
     clean();

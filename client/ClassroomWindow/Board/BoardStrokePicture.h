@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QImage>
+#include <QPainterPath>
+#include <QPen>
 #include <QRect>
 #include <QTransform>
+#include <QVector>
 
 #include <list>
 
 QT_BEGIN_NAMESPACE
 class QPainter;
-class QPainterPath;
-class QPen;
 QT_END_NAMESPACE
 
 namespace LS {
@@ -32,6 +33,20 @@ public:
     void paint(QPainter *painter, const QPainterPath &outline, const QPen &pen);
     void reset();
     bool hasPixels() const { return !m_image.isNull(); }
+    // Whether a paint through `device` would draw from the picture as it is.
+    bool isDrawnFor(const QTransform &device, int elementCount) const;
+
+    // A stroke a view is about to paint through `device` (item to device pixels).
+    struct Request
+    {
+        BoardStrokePicture *picture = nullptr;
+        QPainterPath outline;
+        QPen pen;
+        QTransform device;
+    };
+    // Draws the pictures that the paint would draw afresh, side by side on several threads
+    // when there are enough of them to be worth it: a page turned to shows a few hundred.
+    static void prepare(const QVector<Request> &requests);
 
     static qint64 budget();
     static void setBudget(qint64 bytes);
@@ -45,6 +60,7 @@ private:
     // when they reach beyond it; false when the picture would be too large to keep.
     bool drawIn(const QPainterPath &outline, int from, const QPen &pen);
     void resize(const QRect &area);
+    void adopt(const QImage &image, const QRect &area);
     void touch();
     static void trim(const BoardStrokePicture *keep);
 

@@ -5,6 +5,7 @@
 #include "ClassroomWindow/Board/BoardGlobalResource.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
+#include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/PenEvent.h"
 
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 
 namespace LS {
@@ -279,6 +281,21 @@ void BoardView::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
     m_scene->setSceneRect(0, 0, width(), height());
+}
+
+void BoardView::paintEvent(QPaintEvent *event)
+{
+    // A page turned to, or a board shown again at another size, shows many strokes whose
+    // pictures are not drawn yet; drawing them side by side first is quicker than one by
+    // one in the paint. A live stroke's small repaints are left to the paint.
+    const QRect exposed = event->rect();
+    const QSize whole = viewport()->size();
+    BoardWritingLayer *layer = m_scene ? m_scene->getWritingLayer() : nullptr;
+    if (layer &&
+        qint64(exposed.width()) * exposed.height() * 4 >= qint64(whole.width()) * whole.height())
+        layer->preparePictures(mapToScene(exposed).boundingRect(), viewportTransform(),
+                               viewport()->devicePixelRatioF());
+    QGraphicsView::paintEvent(event);
 }
 
 void BoardView::tabletEvent(QTabletEvent *event)

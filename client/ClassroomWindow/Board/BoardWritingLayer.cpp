@@ -245,6 +245,30 @@ void BoardWritingLayer::erase(const QPointF &position)
         erase(uniqueId);
 }
 
+void BoardWritingLayer::preparePictures(const QRectF &sceneArea,
+                                        const QTransform &viewportTransform,
+                                        qreal ratio)
+{
+    BoardScene *boardScene = getBoardScene();
+    if (!boardScene)
+        return;
+    const QRectF area = transformToScaled(sceneArea);
+    // Strokes sit in the layer as they are, unmoved: they share its device transform.
+    const QTransform device =
+        deviceTransform(viewportTransform) * QTransform::fromScale(ratio, ratio);
+    QVector<BoardStrokePicture::Request> requests;
+    BoardStrokePicture::Request request;
+    // What is in view is known from the last scroll, without asking every stroke.
+    const QList<BoardLayerObject *> inView = boardScene->getObjectsInView();
+    for (BoardLayerObject *object : inView) {
+        auto *unit = qobject_cast<BoardAbstractWritingUnit *>(object);
+        if (unit && unit->getLayer() == this && unit->isVisible() &&
+            unit->boundingRect().intersects(area) && unit->pictureRequest(device, request))
+            requests.append(request);
+    }
+    BoardStrokePicture::prepare(requests);
+}
+
 BoardAbstractWritingUnit *BoardWritingLayer::getActiveUnit() const
 {
     if (m_penStroke)

@@ -52,6 +52,8 @@ public:
     bool removeUnit(unsigned long long uniqueId);
     // Erases the editable strokes under a 25-unit square at `position` (scene coordinates).
     void erase(const QPointF &position);
+    // Draws ahead the pictures of the strokes a view is about to paint in `sceneArea`.
+    void preparePictures(const QRectF &sceneArea, const QTransform &viewportTransform, qreal ratio);
 
     void handlePenEvent(const PenEvent *event) override;
     void handleMouseMoveEvent(QGraphicsSceneMouseEvent *event) override;

@@ -1047,14 +1047,15 @@ void tst_BoardWriting::pagesLookTheSameAfterTurns()
     data.width = 4;
     data.color = castToColor(BoardColorBlue);
     data.userId = kWriter;
-    // Six waves on each of the first two pages.
+    // Twelve waves on each of the first two pages: enough for their pictures to be drawn
+    // side by side before the paint.
     for (int page = 0; page < 2; ++page) {
-        for (int line = 0; line < 6; ++line) {
-            data.unitId = quint32(page * 10 + line + 1);
+        for (int line = 0; line < 12; ++line) {
+            data.unitId = quint32(page * 100 + line + 1);
             for (int i = 0; i < 40; ++i) {
                 const auto at = [&](int k) {
                     return QPointF(60 + page * 30 + k * 20,
-                                   page * 540 + 60 + line * 80 + std::sin(k * 0.5) * 25);
+                                   page * 540 + 40 + line * 40 + std::sin(k * 0.5) * 15);
                 };
                 data.point1 = at(i);
                 data.point2 = at(i + 1);
@@ -1065,6 +1066,13 @@ void tst_BoardWriting::pagesLookTheSameAfterTurns()
     const QImage first = view->grab().toImage();
     const qint64 onePage = BoardStrokePicture::usedBytes();
     QVERIFY(onePage > 0);
+    const qint64 budget = BoardStrokePicture::budget();
+    const auto restore = qScopeGuard([budget] { BoardStrokePicture::setBudget(budget); });
+    // The same as stroking every path in the paint.
+    BoardStrokePicture::setBudget(0);
+    QVERIFY(largestDifference(view->grab().toImage(), first) <= 2);
+    BoardStrokePicture::setBudget(budget);
+    QCOMPARE(view->grab().toImage(), first);
     view->setPage(1);
     const QImage second = view->grab().toImage();
     QVERIFY(second != first);
@@ -1076,8 +1084,6 @@ void tst_BoardWriting::pagesLookTheSameAfterTurns()
     QCOMPARE(BoardStrokePicture::usedBytes(), twoPages);
 
     // Room for about one page: the page left gives its pictures up, nothing looks different.
-    const qint64 budget = BoardStrokePicture::budget();
-    const auto restore = qScopeGuard([budget] { BoardStrokePicture::setBudget(budget); });
     BoardStrokePicture::setBudget(onePage * 3 / 2);
     view->setPage(1);
     QCOMPARE(view->grab().toImage(), second);
