@@ -69,10 +69,9 @@ void BoardAbstractWritingUnit::processRemoving()
 bool BoardAbstractWritingUnit::pictureRequest(const QTransform &device,
                                               BoardStrokePicture::Request &request)
 {
-    const QPainterPath path = outline();
-    if (m_picture.isDrawnFor(device, path.elementCount()))
+    if (m_picture.suits(device))
         return false;
-    request = {&m_picture, path, m_pen, device};
+    request = {&m_picture, outline(), m_pen, device};
     return true;
 }
 

@@ -234,11 +234,11 @@ bool BoardStrokePicture::matches(const QTransform &key) const
            std::abs(key.dy() - m_key.dy()) < 1e-6;
 }
 
-bool BoardStrokePicture::isDrawnFor(const QTransform &device, int elementCount) const
+bool BoardStrokePicture::suits(const QTransform &device) const
 {
     QTransform key;
     QPointF shift;
-    return splitDevice(device, key, shift) && matches(key) && m_drawnElements == elementCount;
+    return splitDevice(device, key, shift) && matches(key);
 }
 
 void BoardStrokePicture::paint(QPainter *painter, const QPainterPath &outline, const QPen &pen)
@@ -363,8 +363,7 @@ void BoardStrokePicture::prepare(const QVector<Request> &requests)
         QTransform key;
         QPointF shift;
         BoardStrokePicture *picture = request.picture;
-        if (!picture || !splitDevice(request.device, key, shift) ||
-            picture->isDrawnFor(request.device, request.outline.elementCount()))
+        if (!picture || !splitDevice(request.device, key, shift) || picture->suits(request.device))
             continue;
         // Bounds are measured here: a path keeps them in data its copies share.
         const QRect area = deviceArea(key, request.outline.boundingRect(), request.pen);

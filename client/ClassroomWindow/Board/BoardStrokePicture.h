@@ -33,8 +33,9 @@ public:
     void paint(QPainter *painter, const QPainterPath &outline, const QPen &pen);
     void reset();
     bool hasPixels() const { return !m_image.isNull(); }
-    // Whether a paint through `device` would draw from the picture as it is.
-    bool isDrawnFor(const QTransform &device, int elementCount) const;
+    // Whether a paint through `device` draws from the picture, adding what the stroke
+    // gained since.
+    bool suits(const QTransform &device) const;
 
     // A stroke a view is about to paint through `device` (item to device pixels).
     struct Request
@@ -46,6 +47,7 @@ public:
     };
     // Draws the pictures that the paint would draw afresh, side by side on several threads
     // when there are enough of them to be worth it: a page turned to shows a few hundred.
+    // Pictures that only lack a stroke's latest pieces are left to the paint.
     static void prepare(const QVector<Request> &requests);
 
     static qint64 budget();

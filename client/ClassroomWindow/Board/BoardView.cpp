@@ -287,13 +287,14 @@ void BoardView::paintEvent(QPaintEvent *event)
 {
     // A page turned to, or a board shown again at another size, shows many strokes whose
     // pictures are not drawn yet; drawing them side by side first is quicker than one by
-    // one in the paint. A live stroke's small repaints are left to the paint.
-    const QRect exposed = event->rect();
+    // one in the paint. Live strokes' small repaints are left to the paint.
+    qint64 exposed = 0;
+    for (const QRect &rect : event->region())
+        exposed += qint64(rect.width()) * rect.height();
     const QSize whole = viewport()->size();
     BoardWritingLayer *layer = m_scene ? m_scene->getWritingLayer() : nullptr;
-    if (layer &&
-        qint64(exposed.width()) * exposed.height() * 4 >= qint64(whole.width()) * whole.height())
-        layer->preparePictures(mapToScene(exposed).boundingRect(), viewportTransform(),
+    if (layer && exposed * 4 >= qint64(whole.width()) * whole.height())
+        layer->preparePictures(mapToScene(event->rect()).boundingRect(), viewportTransform(),
                                viewport()->devicePixelRatioF());
     QGraphicsView::paintEvent(event);
 }
