@@ -1,14 +1,16 @@
 // Strokes on the board, each against a baseline measured in the same run:
 // - latency of 30 participants writing at 60 segments per second each, from sendGraph to
-//   the segment drawn into the writer's stroke on the local board, against a plain queued
+//   the end of the board view's paint that shows the segment, against a plain queued
 //   signal that carries the same bytes from 30 threads; beside it, a local segment until a
 //   participant has it;
-// - a full redraw of the visible page of a whiteboard holding 10,000 strokes of 50 points,
-//   against plain QPainter drawing of that page's paths into the same picture;
+// - redrawing the visible page of a whiteboard holding 10,000 strokes of 50 points, turning
+//   back to a page shown just before, and turning to a page not shown before, against plain
+//   QPainter drawing of that page's paths into the same picture;
 // - leaving and entering a room holding those strokes, until every stroke is back, against
 //   the bridge's hand-over of the same snapshot.
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardStrokePicture.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingData.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
@@ -23,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -59,6 +62,8 @@ constexpr uint32_t kLatencyRoom = 81;
 constexpr uint32_t kBigRoom = 82;
 
 std::map<std::string, std::string> g_summary;
+// Mean milliseconds per iteration of the page benchmarks, for their ratios.
+std::map<std::string, double> g_pageMs;
 
 int64_t nanosSince(Clock::time_point start)
 {
@@ -130,10 +135,26 @@ private:
     QObject m_receiver;
 };
 
-std::unique_ptr<LS::PlainBoardView> whiteboard(int width, int height)
+// The whiteboard, telling the end of each paint of its viewport.
+class PaintedBoardView : public LS::PlainBoardView
+{
+public:
+    using LS::PlainBoardView::PlainBoardView;
+    std::function<void(const QRegion &)> painted;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        LS::PlainBoardView::paintEvent(event);
+        if (painted)
+            painted(event->region());
+    }
+};
+
+std::unique_ptr<PaintedBoardView> whiteboard(int width, int height)
 {
     LS::SetLocalViewSize(width, height);
-    auto view = std::make_unique<LS::PlainBoardView>(nullptr);
+    auto view = std::make_unique<PaintedBoardView>(nullptr);
     view->resize(width, height);
     view->show();
     view->setId(kBoard);
@@ -201,6 +222,13 @@ template<typename Send> void writeAtSixtyHertz(Clock::time_point start, Send sen
         writer.join();
 }
 
+// Where a segment's new piece ends on the viewport of a 1920 x 1080 board: halfway
+// between its two points.
+QPoint pieceEnd(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    return QPoint(int((x1 + x2) / 20), int((y1 + y2) / 20));
+}
+
 void StrokeLatency(benchmark::State &state)
 {
     std::vector<std::unique_ptr<Zontra::Test::Participant>> participants;
@@ -212,29 +240,34 @@ void StrokeLatency(benchmark::State &state)
         return;
     }
     auto view = whiteboard(1920, 1080);
-    LS::BoardWritingLayer *layer = view->getScene()->getWritingLayer();
     GraphRoute route;
-    std::vector<std::atomic<int64_t>> sent(size_t(kWriters * kSegmentsPerWriter));
+    const size_t total = size_t(kWriters * kSegmentsPerWriter);
+    std::vector<std::atomic<int64_t>> sent(total);
+    // Segments on the board that no paint has shown yet, with where their pieces end.
+    std::vector<std::pair<size_t, QPoint>> waiting;
     std::vector<int64_t> latencies;
-    int lost = 0;
     for (auto _ : state) {
         latencies.clear();
-        latencies.reserve(sent.size());
+        latencies.reserve(total);
+        waiting.clear();
         const Clock::time_point start = Clock::now() + std::chrono::milliseconds(50);
         // The segment number travels as the first point's x.
         route.afterLive = [&](uint uid, const QByteArray &event) {
-            const int64_t now = nanosSince(start);
             const auto *write =
                 reinterpret_cast<const LS::GraphWritingWriteEvent *>(event.constData());
-            const int w = int(uid - kFirstWriter);
-            const int s = write->x1 / 20;
-            LS::BoardAbstractWritingUnit *unit = layer->getUnit(write->uniqueId());
-            // Drawn when the stroke holds this segment's piece: moveTo and one curve each.
-            if (!unit || unit->outline().elementCount() != 1 + 3 * (s + 1)) {
-                ++lost;
-                return;
-            }
-            latencies.push_back(now - sent[size_t(w * kSegmentsPerWriter + s)].load());
+            const size_t index = size_t(uid - kFirstWriter) * kSegmentsPerWriter + write->x1 / 20;
+            waiting.emplace_back(index, pieceEnd(write->x1, write->y1, write->x2, write->y2));
+        };
+        // A paint shows every waiting segment whose piece lies in what it painted.
+        view->painted = [&](const QRegion &region) {
+            const int64_t now = nanosSince(start);
+            auto shown = std::remove_if(waiting.begin(), waiting.end(), [&](const auto &piece) {
+                if (!region.contains(piece.second))
+                    return false;
+                latencies.push_back(now - sent[piece.first].load());
+                return true;
+            });
+            waiting.erase(shown, waiting.end());
         };
         std::thread feeder([&] {
             writeAtSixtyHertz(start, [&](int w, int s) {
@@ -244,24 +277,26 @@ void StrokeLatency(benchmark::State &state)
                 participants[size_t(w)]->sendGraph(true, bytes.toStdString());
             });
         });
-        runUntil([&] { return int(latencies.size()) + lost == int(sent.size()); });
+        runUntil([&] { return latencies.size() == total; }, 20000);
         feeder.join();
         route.afterLive = nullptr;
+        view->painted = nullptr;
     }
     const Percentiles p = percentiles(latencies);
     state.counters["p50_us"] = p.p50;
     state.counters["p99_us"] = p.p99;
     state.counters["max_us"] = p.max;
-    state.counters["lost"] = double(sent.size() - latencies.size());
+    state.counters["unpainted"] = double(total - latencies.size());
     char line[200];
-    std::snprintf(line, sizeof line, "p50 %.0f µs, p99 %.0f µs, max %.0f µs, %d lost of %zu", p.p50,
-                  p.p99, p.max, lost, sent.size());
+    std::snprintf(line, sizeof line, "p50 %.0f µs, p99 %.0f µs, max %.0f µs, %zu unpainted of %zu",
+                  p.p50, p.p99, p.max, total - latencies.size(), total);
     g_summary["stroke"] = line;
 
     // A local segment until one participant has recorded it, once the writers' own
     // segments have reached each other.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Zontra::Test::Participant &listener = *participants.front();
+    const size_t expected = size_t(kWriters - 1) * kSegmentsPerWriter;
+    listener.waitForEventCount(expected, 5000);
     std::vector<int64_t> local;
     LS::BoardWritingData data;
     data.flags = LS::BoardWritingData::Smooth;
@@ -275,8 +310,7 @@ void StrokeLatency(benchmark::State &state)
         const size_t before = listener.eventCount();
         const Clock::time_point t0 = Clock::now();
         emit view->getScene()->writingWrited(data);
-        while (listener.eventCount() == before && nanosSince(t0) < 1000000000)
-            std::this_thread::yield();
+        listener.waitForEventCount(before + 1, 1000);
         local.push_back(nanosSince(t0));
         std::this_thread::sleep_for(std::chrono::microseconds(1000000 / kSegmentsPerSecond));
     }
@@ -355,7 +389,7 @@ template<typename Segment> void forEachSegment(Segment segment)
 }
 
 // The whiteboard with its strokes, scrolled to the fourth page.
-std::unique_ptr<LS::PlainBoardView> fullWhiteboard()
+std::unique_ptr<PaintedBoardView> fullWhiteboard()
 {
     auto view = whiteboard(1920, 1080);
     forEachSegment(
@@ -387,8 +421,18 @@ void FullRedraw(benchmark::State &state)
     }
 }
 
-// Turning to the page and drawing it: the strokes that come into view draw afresh.
-void PageTurnRedraw(benchmark::State &state)
+// Turning to a page and drawing it; its time goes to `spent`.
+void turnAndDraw(LS::PlainBoardView &view, int page, QImage &image, double &spent)
+{
+    const Clock::time_point start = Clock::now();
+    view.setBoardPosition(page * view.getPageHeight());
+    image.fill(Qt::white);
+    view.viewport()->render(&image);
+    spent += double(nanosSince(start)) / 1e6;
+}
+
+// Back and forth between two pages, each shown just before.
+void PageReturn(benchmark::State &state)
 {
     auto view = fullWhiteboard();
     if (!view) {
@@ -396,14 +440,32 @@ void PageTurnRedraw(benchmark::State &state)
         return;
     }
     QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    double spent = 0;
+    turnAndDraw(*view, 4, image, spent);
+    spent = 0;
+    int page = 3;
     for (auto _ : state) {
-        state.PauseTiming();
-        view->setBoardPosition(4 * view->getPageHeight());
-        state.ResumeTiming();
-        view->setBoardPosition(3 * view->getPageHeight());
-        image.fill(Qt::white);
-        view->viewport()->render(&image);
+        turnAndDraw(*view, page, image, spent);
+        page = 7 - page;
     }
+    g_pageMs["return"] = spent / double(state.iterations());
+    g_pageMs["memory"] = double(LS::BoardStrokePicture::usedBytes()) / (1 << 20);
+}
+
+// Each turn to a page not shown before: its strokes draw afresh.
+void PageFirstVisit(benchmark::State &state)
+{
+    auto view = fullWhiteboard();
+    if (!view) {
+        state.SkipWithError("strokes missing");
+        return;
+    }
+    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    double spent = 0;
+    int page = 4;
+    for (auto _ : state)
+        turnAndDraw(*view, page++, image, spent);
+    g_pageMs["first"] = spent / double(state.iterations());
 }
 
 void PlainPainterRedraw(benchmark::State &state)
@@ -430,15 +492,20 @@ void PlainPainterRedraw(benchmark::State &state)
     paths.push_back(current);
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     const QPen pen(QColor(0x33, 0x81, 0xFF), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    double spent = 0;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(pen);
         for (const QPainterPath &path : paths)
             painter.drawPath(path);
+        painter.end();
+        spent += double(nanosSince(start)) / 1e6;
     }
     state.counters["strokes"] = double(paths.size());
+    g_pageMs["plain"] = spent / double(state.iterations());
 }
 
 void Reconnect(benchmark::State &state)
@@ -502,7 +569,9 @@ void Reconnect(benchmark::State &state)
 BENCHMARK(StrokeLatency)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(PlainQueuedSignalLatency)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(FullRedraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(PageTurnRedraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(PageReturn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Pages 4 to 48, each once.
+BENCHMARK(PageFirstVisit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(45);
 BENCHMARK(PlainPainterRedraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(Reconnect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -526,6 +595,15 @@ int main(int argc, char **argv)
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
+    if (g_pageMs.count("first") && g_pageMs.count("plain") && g_pageMs.count("return")) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "back to a recent page %.1f ms; a page not shown before %.1f ms, plain "
+                      "QPainter %.1f ms: %.2f of its speed; %.1f MiB of stroke pictures",
+                      g_pageMs["return"], g_pageMs["first"], g_pageMs["plain"],
+                      g_pageMs["plain"] / g_pageMs["first"], g_pageMs["memory"]);
+        g_summary["pages"] = line;
+    }
     for (const auto &entry : g_summary)
         std::printf("%s: %s\n", entry.first.c_str(), entry.second.c_str());
     LS::ZoneFrameWrapper::GetInstance()->UnInit();

@@ -7,7 +7,8 @@ build="${LS_BENCH_BUILD_DIR:-$root/build-bench}"
 
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLS_BUILD_BENCHMARKS=ON
-cmake --build "$build" --parallel "$(nproc)"
+# The benchmarks and what they need only, not the tests.
+cmake --build "$build" --parallel "$(nproc)" --target ls_benchmarks
 # The benchmarks only: the folder also holds their helper programs and the build's own
 # sub-folders.
 for bench in "$build"/bench/bench_*; do

@@ -7,6 +7,8 @@
 #include "ZoneFrame.h"
 #include "ZoneFrameRegistry.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <future>
 
 namespace Zontra {
@@ -26,15 +28,30 @@ class Recorder : public IWBZoneEvent, public Internal::Endpoint
 public:
     void deliver(std::vector<RoomTask> batch) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (RoomTask &task : batch)
-            task(*this);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (RoomTask &task : batch)
+                task(*this);
+        }
+        m_added.notify_all();
     }
 
     std::vector<Event> events() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_events;
+    }
+
+    size_t count() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events.size();
+    }
+
+    bool waitForCount(size_t count, std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_added.wait_for(lock, timeout, [&] { return m_events.size() >= count; });
     }
 
     void clear()
@@ -184,6 +201,7 @@ private:
     }
 
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_added;
     std::vector<Event> m_events;
 };
 
@@ -288,7 +306,12 @@ std::vector<Participant::Event> Participant::eventsOf(const std::string &kind) c
 
 size_t Participant::eventCount() const
 {
-    return d->recorder->events().size();
+    return d->recorder->count();
+}
+
+bool Participant::waitForEventCount(size_t count, int timeoutMs) const
+{
+    return d->recorder->waitForCount(count, std::chrono::milliseconds(timeoutMs));
 }
 
 void Participant::clearEvents()

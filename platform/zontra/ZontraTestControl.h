@@ -64,6 +64,8 @@ public:
     std::vector<Event> events() const;
     std::vector<Event> eventsOf(const std::string &kind) const;
     size_t eventCount() const;
+    // Waits until at least `count` events are recorded; false when the time ran out.
+    bool waitForEventCount(size_t count, int timeoutMs) const;
     void clearEvents();
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClassroomWindow/Board/BoardLayerObject.h"
+#include "ClassroomWindow/Board/BoardStrokePicture.h"
 
 #include <QPainterPath>
 #include <QPen>
@@ -20,7 +21,6 @@ public:
                              unsigned int unitId,
                              unsigned int userId,
                              BoardWritingLayer *layer);
-    ~BoardAbstractWritingUnit() override;
 
     virtual QPainterPath outline() const = 0;
     // Points in the writing layer's coordinates.
@@ -43,13 +43,32 @@ public:
     void unsqueeze() override;
     void processRemoving() override;
 
+    // What drawing its picture ahead of a paint through `device` needs; false when the
+    // picture is drawn for it already.
+    bool pictureRequest(const QTransform &device, BoardStrokePicture::Request &request);
+
     QRectF rect() const override;
+    // rect() with room to grow, so that a stroke being written on repaints only its new
+    // pieces instead of its whole area at each one.
+    QRectF boundingRect() const override;
     QPainterPath shape() const override;
     void draw(QPainter *painter) override;
 
+protected:
+    // The outline gained a piece with these bounds (layer coordinates).
+    void outlineGrew(const QRectF &pieceBounds);
+    // The outline was replaced as a whole.
+    void outlineReplaced();
+
 private:
+    void setPaintBounds(const QRectF &bounds);
+
     QPen m_pen;
     QMarginsF m_margins;
+    QRectF m_outlineBounds;
+    bool m_hasOutline = false;
+    QRectF m_paintBounds;
+    BoardStrokePicture m_picture;
     const unsigned int m_unitId;
     const unsigned int m_userId;
 };

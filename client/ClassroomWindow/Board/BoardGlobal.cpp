@@ -86,32 +86,36 @@ double penDataWidthToReal(qint8 value)
     return value * 2.0 / 25.0;
 }
 
-QGraphicsSceneMouseEvent *trimMouseEvent(QGraphicsSceneMouseEvent *event)
+QPointF trimScenePosition(const QWidget *widget, const QPointF &position)
 {
-    if (!event || !event->widget())
-        return event;
-    const auto *view = qobject_cast<const QGraphicsView *>(event->widget()->parentWidget());
+    const auto *view =
+        widget ? qobject_cast<const QGraphicsView *>(widget->parentWidget()) : nullptr;
     if (!view)
-        return event;
+        return position;
     const QScrollBar *vertical = view->verticalScrollBar();
     const QScrollBar *horizontal = view->horizontalScrollBar();
     const qreal top = 10 + (vertical ? vertical->value() : 0);
     const qreal left = 10 + (horizontal ? horizontal->value() : 0);
     const qreal right = left + view->geometry().width() - 20;
     const qreal bottom = top + view->geometry().height() - 20;
-    const auto trim = [&](QPointF point) {
-        if (point.y() < top)
-            point.setY(top);
-        if (point.x() < left)
-            point.setX(left);
-        if (point.x() > right)
-            point.setX(right);
-        if (point.y() > bottom)
-            point.setY(bottom);
-        return point;
-    };
-    event->setScenePos(trim(event->scenePos()));
-    event->setLastScenePos(trim(event->lastScenePos()));
+    QPointF point = position;
+    if (point.y() < top)
+        point.setY(top);
+    if (point.x() < left)
+        point.setX(left);
+    if (point.x() > right)
+        point.setX(right);
+    if (point.y() > bottom)
+        point.setY(bottom);
+    return point;
+}
+
+QGraphicsSceneMouseEvent *trimMouseEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!event)
+        return event;
+    event->setScenePos(trimScenePosition(event->widget(), event->scenePos()));
+    event->setLastScenePos(trimScenePosition(event->widget(), event->lastScenePos()));
     return event;
 }
 

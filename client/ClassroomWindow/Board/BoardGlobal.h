@@ -5,6 +5,8 @@
 QT_BEGIN_NAMESPACE
 class QColor;
 class QGraphicsSceneMouseEvent;
+class QPointF;
+class QWidget;
 QT_END_NAMESPACE
 
 namespace LS {
@@ -62,5 +64,7 @@ double penDataWidthToReal(qint8 value);
 // Keeps a drag at least 10 pixels inside the visible part of the board view that the
 // event came from; an event that did not come from a board view is left as it is.
 QGraphicsSceneMouseEvent *trimMouseEvent(QGraphicsSceneMouseEvent *event);
+// The same for one scene position of an event that came from `widget`.
+QPointF trimScenePosition(const QWidget *widget, const QPointF &position);
 
 } // namespace LS

@@ -154,7 +154,9 @@ void BoardScene::onViewportChanged()
 {
     const QRectF visible = viewportRect();
     QHash<BoardLayerObject *, QPointer<BoardLayerObject>> inView;
-    const QList<QGraphicsItem *> found = items(visible, Qt::IntersectsItemShape);
+    // Rectangles only: an exact test of every stroke's shape on each scroll costs more
+    // than holding the content of an object that just misses the view.
+    const QList<QGraphicsItem *> found = items(visible, Qt::IntersectsItemBoundingRect);
     for (QGraphicsItem *item : found) {
         auto *object = dynamic_cast<BoardLayerObject *>(item);
         if (object && object->isSqueezable())
@@ -182,6 +184,16 @@ void BoardScene::addSqueezableObject(BoardLayerObject *object)
         return;
     object->unsqueeze();
     m_inViewObjects.insert(object, object);
+}
+
+QList<BoardLayerObject *> BoardScene::getObjectsInView() const
+{
+    QList<BoardLayerObject *> objects;
+    for (const QPointer<BoardLayerObject> &object : m_inViewObjects) {
+        if (object)
+            objects.append(object);
+    }
+    return objects;
 }
 
 void BoardScene::squeeze()

@@ -60,6 +60,8 @@ public:
     void squeeze();
     void unsqueeze();
     void addSqueezableObject(BoardLayerObject *object);
+    // The squeezable objects that held their content at the last change of the view.
+    QList<BoardLayerObject *> getObjectsInView() const;
 
     // A picture from a local file or an "http" address, placed at the top-left of the
     // view. A local file is registered for its upload: the id to report it with comes

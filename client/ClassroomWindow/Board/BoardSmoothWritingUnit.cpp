@@ -4,19 +4,29 @@ namespace LS {
 
 void BoardSmoothWritingUnit::addPoints(const QPointF &first, const QPointF &second)
 {
-    prepareGeometryChange();
     if (m_outline.isEmpty())
         m_outline.moveTo(first);
     // The same geometry as the live canvas draws, so both sides see one curve.
+    QPainterPath piece(m_outline.currentPosition());
+    piece.quadTo(first, (first + second) / 2);
     m_outline.quadTo(first, (first + second) / 2);
-    update();
+    outlineGrew(piece.boundingRect());
 }
 
 void BoardSmoothWritingUnit::setPath(const QPainterPath &path)
 {
-    prepareGeometryChange();
     m_outline = path;
-    update();
+    outlineReplaced();
+}
+
+QVector<QLineF> BoardSmoothWritingUnit::endingSegments(const QPointF &last, const QPointF &release)
+{
+    QVector<QLineF> segments;
+    if (release != last)
+        segments.append(QLineF(last, release));
+    // A piece whose control point and end are both the release point ends the curve there.
+    segments.append(QLineF(release, release));
+    return segments;
 }
 
 } // namespace LS

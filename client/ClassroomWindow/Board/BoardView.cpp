@@ -5,6 +5,7 @@
 #include "ClassroomWindow/Board/BoardGlobalResource.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
+#include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/PenEvent.h"
 
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 
 namespace LS {
@@ -279,6 +281,22 @@ void BoardView::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
     m_scene->setSceneRect(0, 0, width(), height());
+}
+
+void BoardView::paintEvent(QPaintEvent *event)
+{
+    // A page turned to, or a board shown again at another size, shows many strokes whose
+    // pictures are not drawn yet; drawing them side by side first is quicker than one by
+    // one in the paint. Live strokes' small repaints are left to the paint.
+    qint64 exposed = 0;
+    for (const QRect &rect : event->region())
+        exposed += qint64(rect.width()) * rect.height();
+    const QSize whole = viewport()->size();
+    BoardWritingLayer *layer = m_scene ? m_scene->getWritingLayer() : nullptr;
+    if (layer && exposed * 4 >= qint64(whole.width()) * whole.height())
+        layer->preparePictures(mapToScene(event->rect()).boundingRect(), viewportTransform(),
+                               viewport()->devicePixelRatioF());
+    QGraphicsView::paintEvent(event);
 }
 
 void BoardView::tabletEvent(QTabletEvent *event)

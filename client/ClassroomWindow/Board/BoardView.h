@@ -89,6 +89,7 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void tabletEvent(QTabletEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
     // The conversions and the resize of a board of equal pages of the given height.
     static QPointF pagedOffsetToPosition(const BoardOffset &offset, int pageHeight);

@@ -144,16 +144,16 @@ void BoardWritingCanvas::handleMousePressEvent(QGraphicsSceneMouseEvent *event)
 
 void BoardWritingCanvas::handleMouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (!event)
+    if (!event || event->scenePos() == event->lastScenePos())
         return;
-    prepareGeometryChange();
+    addSegment(event->lastScenePos(), event->scenePos());
+}
+
+void BoardWritingCanvas::addSegment(const QPointF &last, const QPointF &current)
+{
     const qreal factor = m_scalingFactor;
-    const QPointF current = event->scenePos();
-    const QPointF last = event->lastScenePos();
     const QPointF deviceCurrent = current * factor;
     const QPointF deviceLast = last * factor;
-    if (deviceCurrent == deviceLast)
-        return;
     const QPointF scaledCurrent = m_layer ? m_layer->transformToScaled(current) : current;
     const QPointF scaledLast = m_layer ? m_layer->transformToScaled(last) : last;
 

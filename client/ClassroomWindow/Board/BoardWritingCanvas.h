@@ -44,6 +44,9 @@ public:
     void handleMousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void handleMouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void handleMouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    // One more piece of the stroke between two scene positions, one of no length too:
+    // that is how a stroke ends on its release point.
+    void addSegment(const QPointF &last, const QPointF &current);
 
     static int scalingFactor() { return m_scalingFactor; }
 

@@ -4,6 +4,7 @@
 #include "ClassroomWindow/Board/BoardGlobalResource.h"
 
 #include <QPainter>
+#include <QTextLayout>
 #include <QTimer>
 
 namespace LS {
@@ -23,6 +24,9 @@ BoardWritingIndicator::BoardWritingIndicator(int userId, BoardIndicatorLayer *la
     m_name = global->getUserNameById(userId);
     if (m_name.size() > kMaxNameLength)
         m_name = m_name.left(kMaxNameLength) + QStringLiteral("...");
+    m_nameText.setText(m_name);
+    // Names come from other participants: never markup.
+    m_nameText.setTextFormat(Qt::PlainText);
     m_hideTimer = new QTimer(this);
     m_hideTimer->setSingleShot(true);
     m_hideTimer->setInterval(kHideDelayMs);
@@ -61,9 +65,21 @@ void BoardWritingIndicator::draw(QPainter *painter)
     painter->drawPixmap(0, 0, m_pixmap);
     QFont font = painter->font();
     font.setPixelSize(kNamePixelSize);
+    if (font != m_nameFont) {
+        m_nameFont = font;
+        m_nameText.prepare(QTransform(), font);
+        // The text is placed by its top, which lies a line's ascent above the baseline; a
+        // line of CJK takes the fallback font's, taller than the font's own.
+        QTextLayout layout(m_name, font);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        m_nameAscent = line.ascent();
+    }
     painter->setFont(font);
     painter->setPen(m_textColor);
-    painter->drawText(QPointF(0, 50), m_name);
+    // The baseline starts at (0, 50).
+    painter->drawStaticText(QPointF(0, 50 - m_nameAscent), m_nameText);
 }
 
 } // namespace LS

@@ -4,7 +4,9 @@
 #include "ClassroomWindow/Board/BoardIndicator.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPixmap>
+#include <QStaticText>
 
 QT_BEGIN_NAMESPACE
 class QTimer;
@@ -35,6 +37,10 @@ public:
 private:
     QPixmap m_pixmap;
     QString m_name;
+    // The name laid out once for the font it is drawn in.
+    QStaticText m_nameText;
+    QFont m_nameFont;
+    qreal m_nameAscent = 0;
     QColor m_textColor;
     BoardColor m_color = BoardColorBlack;
     QTimer *m_hideTimer = nullptr;

@@ -125,6 +125,8 @@ void BoardWritingLayer::prepare()
 void BoardWritingLayer::unprepare()
 {
     m_prepared = false;
+    // A stroke cut short by the change of tool ends on its last sample.
+    endMouseStroke(m_lastMouseSample);
     // Hiding hands a stroke in progress to its unit first.
     if (m_canvas)
         m_canvas->hide();
@@ -243,6 +245,30 @@ void BoardWritingLayer::erase(const QPointF &position)
         erase(uniqueId);
 }
 
+void BoardWritingLayer::preparePictures(const QRectF &sceneArea,
+                                        const QTransform &viewportTransform,
+                                        qreal ratio)
+{
+    BoardScene *boardScene = getBoardScene();
+    if (!boardScene)
+        return;
+    const QRectF area = transformToScaled(sceneArea);
+    // Strokes sit in the layer as they are, unmoved: they share its device transform.
+    const QTransform device =
+        deviceTransform(viewportTransform) * QTransform::fromScale(ratio, ratio);
+    QVector<BoardStrokePicture::Request> requests;
+    BoardStrokePicture::Request request;
+    // What is in view is known from the last scroll, without asking every stroke.
+    const QList<BoardLayerObject *> inView = boardScene->getObjectsInView();
+    for (BoardLayerObject *object : inView) {
+        auto *unit = qobject_cast<BoardAbstractWritingUnit *>(object);
+        if (unit && unit->getLayer() == this && unit->isVisible() &&
+            unit->boundingRect().intersects(area) && unit->pictureRequest(device, request))
+            requests.append(request);
+    }
+    BoardStrokePicture::prepare(requests);
+}
+
 BoardAbstractWritingUnit *BoardWritingLayer::getActiveUnit() const
 {
     if (m_penStroke)
@@ -337,6 +363,7 @@ void BoardWritingLayer::handleMousePressEvent(QGraphicsSceneMouseEvent *event)
                                                global->newUnitId(),
                                                static_cast<quint32>(global->getUserId()), this);
     m_units.insert(m_mouseStroke->getUniqueId(), m_mouseStroke);
+    m_mouseStrokeSent = false;
 }
 
 void BoardWritingLayer::handleMouseMoveEvent(QGraphicsSceneMouseEvent *event)
@@ -345,15 +372,7 @@ void BoardWritingLayer::handleMouseMoveEvent(QGraphicsSceneMouseEvent *event)
         return;
     if (m_canvas)
         m_canvas->handleMouseMoveEvent(event);
-    BoardWritingData data;
-    data.flags = BoardWritingData::Smooth;
-    data.width = m_mouseStroke->getPenWidth();
-    data.color = m_mouseStroke->getPenColor();
-    data.unitId = m_mouseStroke->getUnitId();
-    data.userId = m_mouseStroke->getUserId();
-    data.point1 = event->lastScenePos();
-    data.point2 = event->scenePos();
-    emit writed(data);
+    writeMouseSegment(event->lastScenePos(), event->scenePos());
     restartRecognition();
 }
 
@@ -361,12 +380,44 @@ void BoardWritingLayer::handleMouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (m_penStroke || !m_mouseStroke)
         return;
+    // Moves are kept inside the board; so is the point where the stroke ends.
+    if (event)
+        endMouseStroke(trimScenePosition(event->widget(), event->scenePos()));
     outputWritingImage();
     // Clearing the canvas hands the finished path to the stroke.
     if (m_canvas)
         m_canvas->handleMouseReleaseEvent(event);
     m_mouseStroke = nullptr;
     stopRecognition();
+}
+
+void BoardWritingLayer::writeMouseSegment(const QPointF &first, const QPointF &second)
+{
+    BoardWritingData data;
+    data.flags = BoardWritingData::Smooth;
+    data.width = m_mouseStroke->getPenWidth();
+    data.color = m_mouseStroke->getPenColor();
+    data.unitId = m_mouseStroke->getUnitId();
+    data.userId = m_mouseStroke->getUserId();
+    data.point1 = first;
+    data.point2 = second;
+    m_lastMouseSample = second;
+    m_mouseStrokeSent = true;
+    emit writed(data);
+}
+
+void BoardWritingLayer::endMouseStroke(const QPointF &end)
+{
+    // A press without a move sent nothing, so there is nothing to end.
+    if (!m_mouseStroke || !m_mouseStrokeSent)
+        return;
+    const QVector<QLineF> ending = BoardSmoothWritingUnit::endingSegments(m_lastMouseSample, end);
+    for (const QLineF &segment : ending) {
+        if (m_canvas)
+            m_canvas->addSegment(segment.p1(), segment.p2());
+        writeMouseSegment(segment.p1(), segment.p2());
+    }
+    m_mouseStrokeSent = false;
 }
 
 void BoardWritingLayer::createRecognizedObject()

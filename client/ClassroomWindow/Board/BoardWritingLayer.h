@@ -52,6 +52,8 @@ public:
     bool removeUnit(unsigned long long uniqueId);
     // Erases the editable strokes under a 25-unit square at `position` (scene coordinates).
     void erase(const QPointF &position);
+    // Draws ahead the pictures of the strokes a view is about to paint in `sceneArea`.
+    void preparePictures(const QRectF &sceneArea, const QTransform &viewportTransform, qreal ratio);
 
     void handlePenEvent(const PenEvent *event) override;
     void handleMouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
@@ -91,6 +93,10 @@ private:
     // The stroke being drawn and its path so far; false without one.
     bool activeStroke(BoardAbstractWritingUnit *&unit, QPainterPath &path) const;
     void outputWritingImage();
+    // Announces a segment of the mouse stroke.
+    void writeMouseSegment(const QPointF &first, const QPointF &second);
+    // Takes the mouse stroke from its last sample to `end`, here and for the others.
+    void endMouseStroke(const QPointF &end);
     BoardStandardObject *createObjectFor(const RecognizerResult &result,
                                          const BoardAbstractWritingUnit *unit,
                                          const QPainterPath &path);
@@ -102,6 +108,9 @@ private:
     BoardWritingCanvas *m_canvas = nullptr;
     BoardPlainWritingUnit *m_penStroke = nullptr;
     BoardSmoothWritingUnit *m_mouseStroke = nullptr;
+    // The second point of the mouse stroke's latest segment, once one was sent.
+    QPointF m_lastMouseSample;
+    bool m_mouseStrokeSent = false;
     QHash<unsigned long long, BoardAbstractWritingUnit *> m_units;
 };
 

@@ -374,6 +374,15 @@ void tst_Zontra::messagesReachReceiversWithoutEcho()
     QVERIFY(b.eventsOf("chat_message").empty());
     QCOMPARE(c.eventsOf("chat_message").at(0).data, std::string("only c"));
     QVERIFY(a.sendCtrl(0, std::string(70000, 'x')) != 0);
+
+    // A wait for a number of events ends when a delivery from another thread reaches it,
+    // and fails when none comes in time.
+    const size_t before = b.eventCount();
+    QVERIFY(!b.waitForEventCount(before + 1, 20));
+    std::thread sender([&a] { a.sendCtrl(0, "later"); });
+    QVERIFY(b.waitForEventCount(before + 1, 5000));
+    sender.join();
+    QCOMPARE(b.eventCount(), before + 1);
 }
 
 void tst_Zontra::keyValuesReachEveryoneAndStay()

@@ -144,7 +144,13 @@ void tst_BoardRoom::localStrokesReachTheRoom()
     const quint32 self = m_room.uid();
     BoardViewManager::getInstance()->setAction(BoardActionPen);
     drawWithMouse(view.get(), {{100, 100}, {150, 120}});
-    QVERIFY(m_room.waitFor([&] { return student.eventsOf("graph_data").size() == 1; }));
+    // The move, then the piece that ends the stroke on its release point.
+    QVERIFY(m_room.waitFor([&] { return student.eventsOf("graph_data").size() == 2; }));
+    const QByteArray ending = bytesOf(student.eventsOf("graph_data").back());
+    for (int at : {12, 20})
+        QCOMPARE(get<qint32>(ending, at), 3000);
+    for (int at : {16, 24})
+        QCOMPARE(get<qint32>(ending, at), 2400);
 
     // 20 standard units to the pixel both ways; width 4 px is code 2.
     const Participant::Event received = student.eventsOf("graph_data").front();
@@ -166,7 +172,7 @@ void tst_BoardRoom::localStrokesReachTheRoom()
     QCOMPARE(get<quint8>(write, 29), quint8(0));
     // Reliable: the room records it for later arrivals.
     auto log = m_room.graphLog();
-    QCOMPARE(log.size(), size_t(1));
+    QCOMPARE(log.size(), size_t(2));
     QCOMPARE(log.front().first, self);
     QCOMPARE(QByteArray::fromStdString(log.front().second), write);
     BoardAbstractWritingUnit *stroke = unitOf(view.get(), 1, self);
@@ -180,7 +186,7 @@ void tst_BoardRoom::localStrokesReachTheRoom()
     view->handlePenEvent(&down);
     view->handlePenEvent(&sample);
     view->handlePenEvent(&up);
-    QVERIFY(m_room.waitFor([&] { return student.eventsOf("graph_data").size() == 2; }));
+    QVERIFY(m_room.waitFor([&] { return student.eventsOf("graph_data").size() == 3; }));
     const QByteArray pen = bytesOf(student.eventsOf("graph_data").back());
     QCOMPARE(get<quint8>(pen, 4), quint8(0x01));
     QCOMPARE(get<quint16>(pen, 5), quint16(1));
@@ -194,20 +200,20 @@ void tst_BoardRoom::localStrokesReachTheRoom()
     // The pointer: shown, moved and hidden, none of it recorded.
     BoardViewManager::getInstance()->setAction(BoardActionPointer);
     QTest::mouseMove(view->viewport(), QPoint(480, 270));
-    QVERIFY(m_room.waitFor([&] { return student.eventsOf("graph_data").size() == 4; }));
-    BoardViewManager::getInstance()->setAction(BoardActionSelect);
     QVERIFY(m_room.waitFor([&] { return student.eventsOf("graph_data").size() == 5; }));
+    BoardViewManager::getInstance()->setAction(BoardActionSelect);
+    QVERIFY(m_room.waitFor([&] { return student.eventsOf("graph_data").size() == 6; }));
     const auto events = student.eventsOf("graph_data");
-    QCOMPARE(bytesOf(events.at(2)), GraphBytes::pointer(kBoard, 0, -1, -1));
-    QCOMPARE(bytesOf(events.at(3)), GraphBytes::pointer(kBoard, 0, 9600, 5400));
-    QCOMPARE(bytesOf(events.at(4)), GraphBytes::pointer(kBoard, 0, -2, -2));
-    QCOMPARE(m_room.graphLog().size(), size_t(2));
+    QCOMPARE(bytesOf(events.at(3)), GraphBytes::pointer(kBoard, 0, -1, -1));
+    QCOMPARE(bytesOf(events.at(4)), GraphBytes::pointer(kBoard, 0, 9600, 5400));
+    QCOMPARE(bytesOf(events.at(5)), GraphBytes::pointer(kBoard, 0, -2, -2));
+    QCOMPARE(m_room.graphLog().size(), size_t(3));
 
     // Erasing the first stroke tells everybody, and the room remembers it.
     stroke->processRemoving();
-    QVERIFY(m_room.waitFor([&] { return student.eventsOf("graph_data").size() == 6; }));
+    QVERIFY(m_room.waitFor([&] { return student.eventsOf("graph_data").size() == 7; }));
     QCOMPARE(bytesOf(student.eventsOf("graph_data").back()), GraphBytes::erase(kBoard, 1, self));
-    QCOMPARE(m_room.graphLog().size(), size_t(3));
+    QCOMPARE(m_room.graphLog().size(), size_t(4));
 }
 
 void tst_BoardRoom::participantsDrawLocally()
@@ -375,7 +381,8 @@ void tst_BoardRoom::reconnectRestoresEveryStroke()
     QVERIFY(m_room.enter(9));
     QCOMPARE(strokeOrder(view.get()),
              QList<quint64>({uniqueId(2, kStudent), uniqueId(3, kStudent), uniqueId(1, self)}));
-    QCOMPARE(unitOf(view.get(), 1, self)->outline().elementCount(), 1 + 2 * 3);
+    // Two moves and the piece that ends the stroke.
+    QCOMPARE(unitOf(view.get(), 1, self)->outline().elementCount(), 1 + 3 * 3);
     QCOMPARE(BoardGlobalData::getInstance()->newUnitId(), 2u);
     // Live again.
     drawStroke(student, 4, 3);

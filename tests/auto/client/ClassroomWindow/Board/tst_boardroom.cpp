@@ -30,6 +30,7 @@ namespace {
 
 const uint32_t kStudentUid = 20001;
 const uint32_t kOtherUid = 20002;
+const uint32_t kMarkupUid = 20003;
 // Twelve characters: the marker shows ten and "...".
 const char kLongName[] = "小明同学的名字真的很长啊";
 const uint32_t kAuthorised = 0x10;
@@ -92,6 +93,7 @@ void tst_BoardRoom::identitiesInTheRoom()
 {
     m_room.participant(kStudentUid, 6, kLongName, Zontra::USER_CHAT | kAuthorised);
     m_room.participant(kOtherUid, 6, "小红");
+    m_room.participant(kMarkupUid, 6, "<b>小刚</b>");
     m_room.settle();
     BoardGlobalData *data = BoardGlobalData::getInstance();
     const int self = int(m_room.uid());
@@ -138,6 +140,30 @@ void tst_BoardRoom::identitiesInTheRoom()
             green = image.pixelColor(x, y).green() > 150 && image.pixelColor(x, y).red() < 150;
     }
     QVERIFY(green);
+
+    // A name that looks like markup is drawn as it is, as plain text draws it.
+    auto *markup = new BoardWritingIndicator(kMarkupUid, layer);
+    markup->refresh(BoardColorRed, QPointF(0, 0));
+    const auto paint = [](const std::function<void(QPainter &)> &draw) {
+        QImage image(250, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(50, 50);
+        draw(painter);
+        return image;
+    };
+    const QImage drawn = paint([&](QPainter &painter) { markup->draw(&painter); });
+    const QImage plain = paint([](QPainter &painter) {
+        painter.drawPixmap(
+            0, 0,
+            BoardGlobalResource::getInstance()->getPixmapResource(BoardGlobalResource::PenRed));
+        QFont font = painter.font();
+        font.setPixelSize(15);
+        painter.setFont(font);
+        painter.setPen(castToColor(BoardColorRed));
+        painter.drawText(QPointF(0, 50), QStringLiteral("<b>小刚</b>"));
+    });
+    QCOMPARE(drawn, plain);
 }
 
 void tst_BoardRoom::objectIdsStayInsideTheGrantedBlocks()

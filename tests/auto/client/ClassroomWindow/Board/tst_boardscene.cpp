@@ -41,6 +41,10 @@ public:
         setFlag(ItemIsSelectable);
     }
     QRectF rect() const override { return m_area; }
+    QPainterPath shape() const override
+    {
+        return outline.isEmpty() ? BoardLayerObject::shape() : outline;
+    }
     void draw(QPainter *) override {}
     void squeeze() override { ++squeezed; }
     void unsqueeze() override { ++unsqueezed; }
@@ -48,6 +52,8 @@ public:
     void handleAddedToSceneEvent(QGraphicsScene *scene) override { added.append(scene); }
     void handleRemovedFromSceneEvent(QGraphicsScene *scene) override { removed.append(scene); }
 
+    // A shape smaller than the rectangle, when set.
+    QPainterPath outline;
     int squeezed = 0;
     int unsqueezed = 0;
     int removals = 0;
@@ -289,7 +295,8 @@ void tst_BoardScene::penToolDrawsWithClampedMoves()
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(900, 600));
     QTest::mouseMove(window, QPoint(300, 300)); // after the release: nothing
     const QList<BoardWritingData> sent = segments(writes);
-    QCOMPARE(sent.size(), 3);
+    // Three moves, then the release ends the stroke on its (clamped) point.
+    QCOMPARE(sent.size(), 4);
     const quint32 unit = sent.first().unitId;
     QCOMPARE(unit, 1u);
     for (const BoardWritingData &segment : sent) {
@@ -304,6 +311,8 @@ void tst_BoardScene::penToolDrawsWithClampedMoves()
     QCOMPARE(sent.at(1).point2, QPointF(160, 460));
     QCOMPARE(sent.at(2).point1, QPointF(160, 460));
     QCOMPARE(sent.at(2).point2, QPointF(790, 890));
+    QCOMPARE(sent.at(3).point1, QPointF(790, 890));
+    QCOMPARE(sent.at(3).point2, QPointF(790, 890));
 
     // The next stroke takes the next unit id.
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(10, 10));
@@ -393,10 +402,17 @@ void tst_BoardScene::squeezingFollowsTheVisibleArea()
     later->show();
     QCOMPARE(picture->unsqueezed, 1);
     QCOMPARE(later->unsqueezed, 0); // outside the visible area
+    // Only the lower end of its rectangle reaches the third page; its shape does not. What
+    // is in view goes by rectangles, which is cheap to ask of every item on a scroll.
+    auto *reaching = new Probe(true, scene->getObjectLayer(), QRectF(0, 0, 400, 300));
+    reaching->outline.addRect(0, 0, 400, 20);
+    reaching->setPos(100, 2 * 1080 - 250);
+    reaching->show();
 
     view->setPage(2);
     QCOMPARE(picture->squeezed, 1);
     QCOMPARE(later->unsqueezed, 1);
+    QCOMPARE(reaching->unsqueezed, 1);
     view->setPage(0);
     QCOMPARE(picture->unsqueezed, 2);
     QCOMPARE(later->squeezed, 1);

@@ -3,6 +3,7 @@
 #include "ClassroomWindow/Board/BoardPlainWritingUnit.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardSmoothWritingUnit.h"
+#include "ClassroomWindow/Board/BoardStrokePicture.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingCanvas.h"
 #include "ClassroomWindow/Board/BoardWritingData.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QGraphicsSceneMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -89,9 +91,43 @@ Write segment(quint32 unit, qint32 x1, qint32 y1, qint32 x2, qint32 y2)
     return write;
 }
 
-void sendMouse(QGraphicsScene *scene, QEvent::Type type, const QPointF &last, const QPointF &pos)
+// The largest difference of any channel between two pictures of the same size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    const QImage first = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage second = b.convertToFormat(QImage::Format_ARGB32);
+    int largest = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(first.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            largest = qMax(
+                largest,
+                qMax(qMax(qAbs(qRed(p[x]) - qRed(q[x])), qAbs(qGreen(p[x]) - qGreen(q[x]))),
+                     qMax(qAbs(qBlue(p[x]) - qBlue(q[x])), qAbs(qAlpha(p[x]) - qAlpha(q[x])))));
+        }
+    }
+    return largest;
+}
+
+// A spiral in scene coordinates, one segment per step.
+QLineF spiralSegment(const QPointF &centre, int step)
+{
+    const auto at = [&](int i) {
+        const double a = i * 0.15;
+        return centre + QPointF(std::cos(a) * 30 * a, std::sin(a) * 25 * a);
+    };
+    return QLineF(at(step), at(step + 1));
+}
+
+void sendMouse(QGraphicsScene *scene,
+               QEvent::Type type,
+               const QPointF &last,
+               const QPointF &pos,
+               QWidget *widget = nullptr)
 {
     QGraphicsSceneMouseEvent event(type);
+    event.setWidget(widget);
     event.setButton(Qt::LeftButton);
     event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
     event.setScenePos(pos);
@@ -127,10 +163,16 @@ private slots:
     void unitGeometry();
     void canvasDrawsTheLiveStroke();
     void localMouseStroke();
+    void mouseStrokeEndsWhereReleased_data();
+    void mouseStrokeEndsWhereReleased();
     void penStrokesAndHover();
     void eraserTakesOnlyEditableStrokes();
     void strokePicturesForTheRecogniser();
     void grabStrokes();
+    void strokePictureMatchesTheWholePath_data();
+    void strokePictureMatchesTheWholePath();
+    void growingStrokeRepaintsOnlyItsNewPiece();
+    void pagesLookTheSameAfterTurns();
 
 private:
     std::unique_ptr<LayerBoardView> readyView(short id = kBoard);
@@ -579,12 +621,6 @@ void tst_BoardWriting::unitGeometry()
     QCOMPARE(plain->outline().elementCount(), 4);
     QCOMPARE(QPointF(plain->outline().elementAt(3)), QPointF(10, 10));
     QCOMPARE(plain->shape(), plain->outline());
-
-    // Cached as a device picture only while in view.
-    smooth->unsqueeze();
-    QCOMPARE(smooth->cacheMode(), QGraphicsItem::DeviceCoordinateCache);
-    smooth->squeeze();
-    QCOMPARE(smooth->cacheMode(), QGraphicsItem::NoCache);
 }
 
 void tst_BoardWriting::canvasDrawsTheLiveStroke()
@@ -678,6 +714,58 @@ void tst_BoardWriting::localMouseStroke()
     QVERIFY(unit->isVisible());
     QVERIFY(!layer->getActiveUnit());
     QVERIFY(!layer->getCanvas()->isVisible());
+}
+
+void tst_BoardWriting::mouseStrokeEndsWhereReleased_data()
+{
+    QTest::addColumn<QPointF>("release");
+    QTest::addColumn<bool>("leaveTool");
+    QTest::addColumn<QPointF>("end");
+    // The last move went to (300, 160).
+    QTest::newRow("released where it last moved")
+        << QPointF(300, 160) << false << QPointF(300, 160);
+    QTest::newRow("released further on") << QPointF(330, 200) << false << QPointF(330, 200);
+    // Kept 10 pixels inside the 960 x 540 board, as the moves are.
+    QTest::newRow("released outside the board") << QPointF(1200, -40) << false << QPointF(950, 10);
+    QTest::newRow("pen tool left mid-stroke") << QPointF() << true << QPointF(300, 160);
+}
+
+void tst_BoardWriting::mouseStrokeEndsWhereReleased()
+{
+    QFETCH(QPointF, release);
+    QFETCH(bool, leaveTool);
+    QFETCH(QPointF, end);
+    auto view = readyView();
+    QVERIFY(view);
+    auto receiver = readyView(kBoard + 1);
+    QVERIFY(receiver);
+    view->setAction(BoardActionPen);
+    BoardScene *scene = view->getScene();
+    BoardWritingLayer *layer = layerOf(view.get());
+    QSignalSpy writes(scene, &BoardScene::writingWrited);
+    QWidget *viewport = view->viewport();
+    const QVector<QPointF> samples = {QPointF(100, 100), QPointF(180, 150), QPointF(300, 160)};
+    sendMouse(scene, QEvent::GraphicsSceneMousePress, samples[0], samples[0], viewport);
+    BoardAbstractWritingUnit *stroke = layer->getActiveUnit();
+    QVERIFY(stroke);
+    for (int i = 1; i < samples.size(); ++i)
+        sendMouse(scene, QEvent::GraphicsSceneMouseMove, samples[i - 1], samples[i], viewport);
+    if (leaveTool)
+        view->setAction(BoardActionSelect);
+    else
+        sendMouse(scene, QEvent::GraphicsSceneMouseRelease, samples.last(), release, viewport);
+
+    const QPainterPath outline = stroke->outline();
+    QCOMPARE(QPointF(outline.elementAt(outline.elementCount() - 1)), layer->transformToScaled(end));
+    const BoardWritingData last = writes.last().at(0).value<BoardWritingData>();
+    QCOMPARE(last.point1, end);
+    QCOMPARE(last.point2, end);
+    // Another board drawing the segments that were sent draws this very stroke.
+    for (const QList<QVariant> &write : qAsConst(writes))
+        layerOf(receiver.get())->addData(write.at(0).value<BoardWritingData>());
+    BoardAbstractWritingUnit *drawn = layerOf(receiver.get())->getUnit(stroke->getUniqueId());
+    QVERIFY(drawn);
+    QCOMPARE(drawn->outline(), outline);
 }
 
 void tst_BoardWriting::penStrokesAndHover()
@@ -839,6 +927,170 @@ void tst_BoardWriting::grabStrokes()
     QVERIFY(red);
     // The writers' names are shown beside their latest segments.
     QVERIFY(scene->getWritingIndicator(kWriter)->isVisible());
+}
+
+void tst_BoardWriting::strokePictureMatchesTheWholePath_data()
+{
+    QTest::addColumn<quint8>("flags");
+    QTest::addColumn<bool>("widens");
+    QTest::addColumn<bool>("whiteboard");
+    QTest::newRow("mouse stroke") << quint8(BoardWritingData::Smooth) << false << false;
+    QTest::newRow("pen stroke") << quint8(BoardWritingData::PenWidth) << false << false;
+    // The whole stroke takes the latest width.
+    QTest::newRow("mouse stroke widened at the end")
+        << quint8(BoardWritingData::Smooth) << true << false;
+    QTest::newRow("on the grey whiteboard") << quint8(BoardWritingData::Smooth) << false << true;
+}
+
+void tst_BoardWriting::strokePictureMatchesTheWholePath()
+{
+    QFETCH(quint8, flags);
+    QFETCH(bool, widens);
+    QFETCH(bool, whiteboard);
+    std::unique_ptr<BoardView> view;
+    if (whiteboard) {
+        view = std::make_unique<PlainBoardView>(nullptr);
+        view->resize(960, 540);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->setId(kBoard);
+    } else {
+        view = readyView();
+    }
+    QVERIFY(view);
+    BoardWritingLayer *layer = layerOf(view.get());
+    BoardWritingData data;
+    data.flags = flags;
+    data.width = 6;
+    data.color = castToColor(BoardColorGreen);
+    data.unitId = 1;
+    data.userId = kWriter;
+    const QImage empty = view->grab().toImage();
+    // Painted every few pieces as they arrive, so the picture grows piece by piece.
+    for (int i = 0; i < 60; ++i) {
+        const QLineF segment = spiralSegment(QPointF(480, 270), i);
+        data.point1 = segment.p1();
+        data.point2 = segment.p2();
+        if (widens && i == 50)
+            data.width = 10;
+        layer->addData(data);
+        if (i % 3 == 0)
+            view->grab();
+    }
+    const QImage pieces = view->grab().toImage();
+    QVERIFY(BoardStrokePicture::usedBytes() > 0);
+
+    // Without pictures the whole path is stroked at once.
+    const qint64 budget = BoardStrokePicture::budget();
+    BoardStrokePicture::setBudget(0);
+    const QImage whole = view->grab().toImage();
+    BoardStrokePicture::setBudget(budget);
+    QCOMPARE(BoardStrokePicture::usedBytes(), 0);
+    QVERIFY(largestDifference(whole, empty) > 100); // the spiral is there
+    // Piece by piece, afresh from the whole path, or straight: the same, rounding aside.
+    QVERIFY(largestDifference(pieces, whole) <= 2);
+    QVERIFY(largestDifference(view->grab().toImage(), whole) <= 2);
+}
+
+void tst_BoardWriting::growingStrokeRepaintsOnlyItsNewPiece()
+{
+    auto view = readyView();
+    QVERIFY(view);
+    BoardWritingLayer *layer = layerOf(view.get());
+    BoardWritingData data;
+    data.flags = BoardWritingData::Smooth;
+    data.width = 4;
+    data.color = castToColor(BoardColorRed);
+    data.unitId = 1;
+    data.userId = kWriter;
+    for (int i = 0; i < 60; ++i) {
+        const QLineF segment = spiralSegment(QPointF(480, 270), i);
+        data.point1 = segment.p1();
+        data.point2 = segment.p2();
+        layer->addData(data);
+    }
+    QTest::qWait(50);
+    QRegion repainted;
+    struct Watch : QObject
+    {
+        QRegion *region;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                *region += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } watch;
+    watch.region = &repainted;
+    view->viewport()->installEventFilter(&watch);
+    // A short turn inwards, inside what the stroke covers already.
+    data.point1 = data.point2;
+    data.point2 = data.point1 + (QPointF(480, 270) - data.point1) / 8;
+    layer->addData(data);
+    QTRY_VERIFY(!repainted.isEmpty());
+    const QRect stroke =
+        view->mapFromScene(layer->mapToScene(unitOf(view.get(), 1, kWriter)->rect()))
+            .boundingRect();
+    QVERIFY2(repainted.boundingRect().width() * 4 < stroke.width(),
+             qPrintable(QStringLiteral("repainted %1 of %2 pixels across")
+                            .arg(repainted.boundingRect().width())
+                            .arg(stroke.width())));
+}
+
+void tst_BoardWriting::pagesLookTheSameAfterTurns()
+{
+    auto view = readyView();
+    QVERIFY(view);
+    BoardWritingLayer *layer = layerOf(view.get());
+    BoardWritingData data;
+    data.flags = BoardWritingData::Smooth;
+    data.width = 4;
+    data.color = castToColor(BoardColorBlue);
+    data.userId = kWriter;
+    // Twelve waves on each of the first two pages: enough for their pictures to be drawn
+    // side by side before the paint.
+    for (int page = 0; page < 2; ++page) {
+        for (int line = 0; line < 12; ++line) {
+            data.unitId = quint32(page * 100 + line + 1);
+            for (int i = 0; i < 40; ++i) {
+                const auto at = [&](int k) {
+                    return QPointF(60 + page * 30 + k * 20,
+                                   page * 540 + 40 + line * 40 + std::sin(k * 0.5) * 15);
+                };
+                data.point1 = at(i);
+                data.point2 = at(i + 1);
+                layer->addData(data);
+            }
+        }
+    }
+    const QImage first = view->grab().toImage();
+    const qint64 onePage = BoardStrokePicture::usedBytes();
+    QVERIFY(onePage > 0);
+    const qint64 budget = BoardStrokePicture::budget();
+    const auto restore = qScopeGuard([budget] { BoardStrokePicture::setBudget(budget); });
+    // The same as stroking every path in the paint.
+    BoardStrokePicture::setBudget(0);
+    QVERIFY(largestDifference(view->grab().toImage(), first) <= 2);
+    BoardStrokePicture::setBudget(budget);
+    QCOMPARE(view->grab().toImage(), first);
+    view->setPage(1);
+    const QImage second = view->grab().toImage();
+    QVERIFY(second != first);
+    // Both pages' pictures are kept: going back draws nothing afresh.
+    const qint64 twoPages = BoardStrokePicture::usedBytes();
+    QVERIFY(twoPages > onePage);
+    view->setPage(0);
+    QCOMPARE(view->grab().toImage(), first);
+    QCOMPARE(BoardStrokePicture::usedBytes(), twoPages);
+
+    // Room for about one page: the page left gives its pictures up, nothing looks different.
+    BoardStrokePicture::setBudget(onePage * 3 / 2);
+    view->setPage(1);
+    QCOMPARE(view->grab().toImage(), second);
+    QVERIFY(BoardStrokePicture::usedBytes() <= onePage * 3 / 2);
+    view->setPage(0);
+    QCOMPARE(view->grab().toImage(), first);
+    QVERIFY(BoardStrokePicture::usedBytes() <= onePage * 3 / 2);
 }
 
 QObject *createBoardWritingTest()
