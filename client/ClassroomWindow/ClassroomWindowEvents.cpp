@@ -29,6 +29,7 @@
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/Sync/SyncKeySpace.h"
 #include "Common/ToastWidget.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "Http/Global/HttpRoomServiceErrorCode.h"
 #include "Http/Room/QtHttpRoomService.h"
@@ -54,8 +55,6 @@ namespace LS {
 namespace {
 
 const int kToastMs = 3000;
-const int kRoleTeacher = 9;
-const quint32 kStateHead = 0x20;
 const quint16 kRoomChatProhibited = 0x100;
 const quint16 kRoomMicOpen = 0x200;
 const int kMaskFadeMs = 250;
@@ -559,7 +558,7 @@ void ClassroomWindow::OnUserHeadStateChange(uint uid, bool set)
     Zontra::UserInfo self;
     if (!zone || zone->get_local_user(self) != 0 || self.uid != uid)
         return;
-    const bool large = self.role == kRoleTeacher || set;
+    const bool large = IsTeacher(self.role) || set;
     const int32_t rect[4] = {0, 0, large ? 320 : 180, large ? 240 : 136};
     zone->set_video_resolution(rect);
 }
@@ -574,7 +573,7 @@ void ClassroomWindow::OnVchStartRecord(uchar pic_id)
     Zontra::UserInfo self;
     if (!zone || zone->get_local_user(self) != 0)
         return;
-    const bool large = self.role == kRoleTeacher || (self.state & kStateHead);
+    const bool large = IsTeacher(self.role) || HasStateBit(self.state, UserStateBit::Head);
     const int32_t rect[4] = {0, 0, large ? 320 : 180, large ? 240 : 136};
     zone->start_video_capture(rect);
 }

@@ -3,15 +3,11 @@
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/Gadget/AnswerCard/AnswerCard.h"
 #include "Common/Sync/BaseCmd.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 
 namespace LS {
 namespace {
-
-constexpr int kRoleTeacher = 9;
-constexpr int kRoleAssistant = 12;
-// The board bit: a student who may operate the board also steps its slides.
-constexpr quint32 kStateBoardAuthorized = 0x10;
 
 template<typename Cmd> const Cmd *as(const BaseCmd &cmd)
 {
@@ -43,8 +39,7 @@ ControlSender ControlSenderPolicy::lookUp(quint32 uid)
 
 bool ControlSenderPolicy::isHostOrStaff(const ControlSender &sender)
 {
-    return sender.known &&
-           (sender.host || sender.role == kRoleTeacher || sender.role == kRoleAssistant);
+    return sender.known && (sender.host || IsTeacher(sender.role) || IsStaff(sender.role));
 }
 
 bool ControlSenderPolicy::allows(const BaseCmd &cmd, quint32 senderUid, const ControlSender &sender)
@@ -73,7 +68,9 @@ bool ControlSenderPolicy::allows(const BaseCmd &cmd, quint32 senderUid, const Co
         return card->type == AnswerCardCommitted || isHostOrStaff(sender);
     }
     case PPTTriggerSyncCommand::kType:
-        return isHostOrStaff(sender) || (sender.known && (sender.state & kStateBoardAuthorized));
+        // A student who may operate the board also steps its slides.
+        return isHostOrStaff(sender) ||
+               (sender.known && HasStateBit(sender.state, UserStateBit::Board));
     case GadgetDestroyCmd::kType:
     case DiceGadgetPlayCmd::kType:
     case RaceGadgetFinishCmd::kType:

@@ -3,6 +3,7 @@
 #include "ClassroomWindow/ChatDisplayView.h"
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "Common/Sync/BaseCmd.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "Http/Gadget/GadgetHttpHelper.h"
 
@@ -113,10 +114,10 @@ int getUserIdentity(int uid)
     Zontra::UserInfo info;
     if (uid == -1 || !ZoneFrameWrapper::GetInstance()->GetUserInfo(unsigned(uid), info))
         return ChatDisplayView::StudentIdentity;
-    switch (info.role) {
-    case Zontra::ROLE_TEACHER:
+    switch (RoomRole(info.role)) {
+    case RoomRole::Teacher:
         return ChatDisplayView::TeacherIdentity;
-    case Zontra::ROLE_ASSISTANT:
+    case RoomRole::Staff:
         return ChatDisplayView::AssistantIdentity;
     default:
         return ChatDisplayView::StudentIdentity;

@@ -1,6 +1,7 @@
 #include "ClassroomWindow/MainBottombarView.h"
 
 #include "Base/Locale.h"
+#include "Common/Zone/RoomUser.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,7 +84,7 @@ MainBottombarView::MainBottombarView(QWidget *parent) : QFrame(parent)
 
 void MainBottombarView::setIdentity(int role)
 {
-    m_handUpButton->setVisible(role == 6);
+    m_handUpButton->setVisible(IsStudent(role));
 }
 
 void MainBottombarView::setButtonPressed(int id, bool pressed)

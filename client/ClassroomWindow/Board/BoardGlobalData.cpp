@@ -2,6 +2,7 @@
 
 #include "ClassroomWindow/Board/BoardGlobal.h"
 #include "ClassroomWindow/Board/BoardStandardObject.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "IZoneFrame.h"
 #include "UserConfig.h"
@@ -17,8 +18,6 @@ namespace {
 
 const int kDefaultTextSize = 50;
 const int kDefaultWritingWidth = 4;
-const int kRoleTeacher = 9;
-const unsigned kStateAuthorized = 0x10;
 const int kHighestObjectId = 0xFFFF;
 
 const QColor &defaultTextColor()
@@ -76,13 +75,13 @@ bool BoardGlobalData::findUser(int uid, Zontra::UserInfo &out) const
 bool BoardGlobalData::isTeacher(int uid) const
 {
     Zontra::UserInfo user;
-    return findUser(uid, user) && user.role == kRoleTeacher;
+    return findUser(uid, user) && IsTeacher(user.role);
 }
 
 bool BoardGlobalData::isAllAuthorized(int uid) const
 {
     Zontra::UserInfo user;
-    return findUser(uid, user) && (user.state & kStateAuthorized);
+    return findUser(uid, user) && HasStateBit(user.state, UserStateBit::Board);
 }
 
 bool BoardGlobalData::isEditable(int creatorId) const

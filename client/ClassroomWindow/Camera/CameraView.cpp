@@ -4,6 +4,7 @@
 #include "ClassroomWindow/Camera/PeerView.h"
 #include "ClassroomWindow/Camera/PeerViewManager.h"
 #include "ClassroomWindow/Camera/Praise/PeerPraiseView.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "Http/Course/CourseResponse.h"
 #include "IZoneFrame.h"
@@ -24,8 +25,6 @@ namespace LS {
 
 namespace {
 
-constexpr int kRoleTeacher = 9;
-constexpr uint kBitStage = 0x02;
 constexpr int kSlotSpacing = 5;
 constexpr int kStripMargin = 10;
 constexpr int kButtonInset = 15;
@@ -152,13 +151,13 @@ bool CameraView::AddUser(const Zontra::UserInfo &info)
     if (manager()->contains(info.uid))
         return false;
     PeerView *view = nullptr;
-    if (info.role == kRoleTeacher) {
+    if (IsTeacher(info.role)) {
         view = manager()->addRealTeacherPeerView(info);
         m_layout->updateTeacherPlaceHolder(info.uid);
         if (!view)
             return false;
     } else {
-        if (!(info.state & kBitStage))
+        if (!HasStateBit(info.state, UserStateBit::Stage))
             return false;
         view = createPeerView(false);
         view->SetUserState(info);
@@ -183,7 +182,7 @@ void CameraView::applyPraiseState(PeerView *view, uint uid)
 
 void CameraView::OnUserLeave(Zontra::UserInfo info)
 {
-    if (info.role == kRoleTeacher)
+    if (IsTeacher(info.role))
         manager()->removeRealTeacherPeerView(info.uid);
     else
         manager()->RemovePeerView(info.uid);
@@ -192,7 +191,7 @@ void CameraView::OnUserLeave(Zontra::UserInfo info)
 void CameraView::OnUserStageStateChange(uint uid, bool set)
 {
     Zontra::UserInfo info;
-    if (!bridge()->GetUserInfo(uid, info) || info.role == kRoleTeacher)
+    if (!bridge()->GetUserInfo(uid, info) || IsTeacher(info.role))
         return;
     if (set)
         AddUser(info);

@@ -1,6 +1,7 @@
 #include "PeerFunctionView.h"
 
 #include "Base/Locale.h"
+#include "Common/Zone/RoomUser.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -13,8 +14,6 @@ namespace LS {
 
 namespace {
 
-constexpr int kRoleTeacher = 9;
-constexpr int kRoleStaff = 12;
 constexpr int kHideDelayMs = 100;
 constexpr int kSlideMs = 100;
 constexpr int kButtonSide = 24;
@@ -61,9 +60,9 @@ const QVector<ButtonEntry> &buttonsForRole(int role)
         {F::OpenAllMicrophonesButton, QStringLiteral("FunctionOpenAllMicrophonesButton"),
          text("IDS_FUNCTION_OPEN_ALL_MICROPHONES_BUTTON"), false},
     };
-    if (role == kRoleTeacher)
+    if (IsTeacher(role))
         return teacher;
-    if (role == kRoleStaff)
+    if (IsStaff(role))
         return staff;
     return student;
 }

@@ -10,6 +10,7 @@
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "Common/ToastWidget.h"
 #include "Common/VideoDisplayOpenGLWidget.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "IZoneFrame.h"
 #include "UserConfig.h"
@@ -38,15 +39,6 @@ constexpr int kReferenceCanvasWidth = 1487;
 constexpr int kCanvasSeatWidth = 320;
 constexpr int kStripSeatWidth = 180;
 constexpr int kReferenceScreenWidth = 1920;
-constexpr int kRoleStudent = 6;
-constexpr int kRoleStaff = 12;
-constexpr uint kBitMic = 0x01;
-constexpr uint kBitStage = 0x02;
-constexpr uint kBitChat = 0x04;
-constexpr uint kBitKick = 0x08;
-constexpr uint kBitAuth = 0x10;
-constexpr uint kBitHead = 0x20;
-constexpr uint kBitPen = 0x40;
 constexpr int kMargin = 5;
 constexpr int kNameLeft = 25;
 constexpr int kHandupBlinkMs = 500;
@@ -283,19 +275,19 @@ QSize PeerView::adjustPeerViewSizeForCanvas(const QSize &size)
 
 // User state.
 
-void PeerView::setStateBit(uint bit, bool on)
+void PeerView::setStateBit(UserStateBit bit, bool on)
 {
     if (on)
-        m_info.state |= bit;
+        m_info.state |= quint32(bit);
     else
-        m_info.state &= ~bit;
-    m_onStage = (m_info.state & kBitStage) != 0;
+        m_info.state &= ~quint32(bit);
+    m_onStage = HasStateBit(m_info.state, UserStateBit::Stage);
 }
 
 void PeerView::SetUserState(const Zontra::UserInfo &info)
 {
     m_info = info;
-    m_onStage = (info.state & kBitStage) != 0;
+    m_onStage = HasStateBit(info.state, UserStateBit::Stage);
     if (m_inState != UserInRoom) {
         m_inState = UserInRoom;
         applyMovableRule();
@@ -312,7 +304,7 @@ void PeerView::SetUserState(const Zontra::UserInfo &info)
             connectFunctionView();
         }
     }
-    if (info.role == kRoleStudent) {
+    if (IsStudent(info.role)) {
         if (m_praiseView && m_praiseView->praiseId() != int(info.uid)) {
             delete m_praiseView;
             m_praiseView = nullptr;
@@ -395,7 +387,7 @@ void PeerView::OnUserLeave()
 
 void PeerView::OnUserMicStateChange(bool on)
 {
-    setStateBit(kBitMic, on);
+    setStateBit(UserStateBit::Mic, on);
     m_micOnIcon->setVisible(on);
     m_volumeBar->setVisible(on);
     m_micOffIcon->setVisible(!on);
@@ -405,7 +397,7 @@ void PeerView::OnUserMicStateChange(bool on)
 
 void PeerView::OnUserStageStateChange(bool on)
 {
-    setStateBit(kBitStage, on);
+    setStateBit(UserStateBit::Stage, on);
     if (m_functionView)
         m_functionView->setStageButtonState(on);
     if (on) {
@@ -420,17 +412,17 @@ void PeerView::OnUserStageStateChange(bool on)
 
 void PeerView::OnUserChatStateChange(bool on)
 {
-    setStateBit(kBitChat, on);
+    setStateBit(UserStateBit::Chat, on);
 }
 
 void PeerView::OnUserKickStateChange(bool on)
 {
-    setStateBit(kBitKick, on);
+    setStateBit(UserStateBit::Kicked, on);
 }
 
 void PeerView::OnUserAuthStateChange(bool on)
 {
-    setStateBit(kBitAuth, on);
+    setStateBit(UserStateBit::Board, on);
     m_authorizeIcon->setVisible(on);
     adjustChildPositions();
     if (m_functionView)
@@ -439,12 +431,12 @@ void PeerView::OnUserAuthStateChange(bool on)
 
 void PeerView::OnUserHeadStateChange(bool on)
 {
-    setStateBit(kBitHead, on);
+    setStateBit(UserStateBit::Head, on);
 }
 
 void PeerView::OnUserPenStateChange(bool on)
 {
-    setStateBit(kBitPen, on);
+    setStateBit(UserStateBit::Pen, on);
     m_authorizePenIcon->setVisible(on);
     adjustControlsState();
     if (m_functionView)
@@ -630,21 +622,21 @@ void PeerView::adjustControlsState()
 {
     updateNameWidth();
     m_nameLabel->show();
-    const bool mic = m_info.state & kBitMic;
+    const bool mic = HasStateBit(m_info.state, UserStateBit::Mic);
     m_micOnIcon->setVisible(mic);
     m_volumeBar->setVisible(mic);
     m_micOffIcon->setVisible(!mic);
-    if (m_info.role == kRoleStaff || m_info.role == kRoleStudent) {
-        m_authorizeIcon->setVisible(m_info.state & kBitAuth);
-        m_authorizePenIcon->setVisible(m_info.state & kBitPen);
+    if (IsStaff(m_info.role) || IsStudent(m_info.role)) {
+        m_authorizeIcon->setVisible(HasStateBit(m_info.state, UserStateBit::Board));
+        m_authorizePenIcon->setVisible(HasStateBit(m_info.state, UserStateBit::Pen));
     }
     if (m_functionView) {
-        m_functionView->setStageButtonState(m_info.state & kBitStage);
+        m_functionView->setStageButtonState(HasStateBit(m_info.state, UserStateBit::Stage));
         m_functionView->setMicrophoneButtonState(mic);
-        m_functionView->setAuthorizeAllButtonState(m_info.state & kBitAuth);
-        m_functionView->setAuthorizePenButtonState(m_info.state & kBitPen);
+        m_functionView->setAuthorizeAllButtonState(HasStateBit(m_info.state, UserStateBit::Board));
+        m_functionView->setAuthorizePenButtonState(HasStateBit(m_info.state, UserStateBit::Pen));
     }
-    if (m_info.state & kBitStage) {
+    if (HasStateBit(m_info.state, UserStateBit::Stage)) {
         m_statusLabel->hide();
     } else {
         showStatus("IDS_NOT_ON_STAGE");
@@ -873,7 +865,7 @@ void PeerView::setMicStateToLast()
 {
     const bool rule = movableRuleHolds();
     if (rule && m_lastMicState != 0) {
-        bridge()->SetUserMicState(m_info.uid, m_lastMicState & kBitMic);
+        bridge()->SetUserMicState(m_info.uid, HasStateBit(m_lastMicState, UserStateBit::Mic));
         return;
     }
     qInfo() << "setMicStateToLast failed" << (rule ? "true" : "false") << m_lastMicState;

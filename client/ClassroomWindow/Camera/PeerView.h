@@ -3,6 +3,7 @@
 #include "ClassroomWindow/Camera/PeerViewAnimation.h"
 #include "ClassroomWindow/Camera/PeerViewArea.h"
 #include "Common/ScalableWidget.h"
+#include "Common/Zone/RoomUser.h"
 #include "ZontraTypes.h"
 
 #include <QPointer>
@@ -159,7 +160,7 @@ private:
     void onShowVideo();
     void showStatus(const char *key);
     void showDeviceMark(uint bits);
-    void setStateBit(uint bit, bool on);
+    void setStateBit(UserStateBit bit, bool on);
     void leaveParent();
     void takeAreaPosition(const char *what);
     void returnAreaPosition();

@@ -38,6 +38,7 @@
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/Sync/SyncKeySpace.h"
 #include "Common/ToastWidget.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "Http/FileSystem/FileSystemRecords.h"
 #include "Http/Global/GlobalNetworkManager.h"
@@ -80,14 +81,6 @@ constexpr quint32 kStatisticOpen = 10020;
 constexpr quint32 kStatisticClose = 10021;
 // The bits of a key that carry a courseware id.
 constexpr quint32 kKeyIdMask = 0xFFF;
-
-// Role codes and state bits of the room's users.
-constexpr int kRoleTeacher = 9;
-constexpr int kRoleAssistant = 12;
-constexpr int kRoleSupervisor = 3;
-constexpr quint32 kStateChat = 0x4;
-constexpr quint32 kStateAuthorized = 0x10;
-constexpr quint32 kStatePen = 0x40;
 
 // Bottom-bar buttons and the chat's place beside its button.
 constexpr int kChatButton = 2;
@@ -282,23 +275,23 @@ void CanvasView::onConnectNotify()
 
 void CanvasView::OnAddLocalUser(const UserInfo &user)
 {
-    m_userListView->SetOperationEnabled(user.role == kRoleAssistant || user.role == kRoleTeacher);
+    m_userListView->SetOperationEnabled(IsStaff(user.role) || IsTeacher(user.role));
     if (!m_toolbar || !m_bottombar || !m_chatView)
         return;
 
     GadgetsManager *gadgets = GadgetsManager::getInstance();
-    if (user.role == kRoleAssistant) {
+    if (IsStaff(user.role)) {
         m_toolbar->setIdentity(false);
         m_chatView->setIdentity(true);
         gadgets->setIdentity(IdentityObserver);
-    } else if (user.role == kRoleTeacher) {
+    } else if (IsTeacher(user.role)) {
         m_toolbar->setIdentity(true);
         m_chatView->setIdentity(true);
         gadgets->setIdentity(IdentityTeacher);
     } else {
         m_toolbar->setIdentity(false);
         m_chatView->setIdentity(false);
-        gadgets->setIdentity(user.role == kRoleSupervisor ? IdentityObserver : IdentityStudent);
+        gadgets->setIdentity(IsObserver(user.role) ? IdentityObserver : IdentityStudent);
     }
     m_bottombar->setIdentity(user.role);
     gadgets->setContainer(this);
@@ -306,8 +299,8 @@ void CanvasView::OnAddLocalUser(const UserInfo &user)
         setTabbarShownState(true);
     if (m_classMode == ClassModeLive)
         m_bottombar->show();
-    m_chatView->setProhibit(!(user.state & kStateChat));
-    SetOperable(int(user.state), user.role == kRoleTeacher);
+    m_chatView->setProhibit(!HasStateBit(user.state, UserStateBit::Chat));
+    SetOperable(int(user.state), IsTeacher(user.role));
     UpdateToolbarStateByState();
 }
 
@@ -316,7 +309,7 @@ void CanvasView::OnUserAuthStateChange(uint uid, bool set)
     Q_UNUSED(set)
     Zontra::UserInfo self;
     if (localUser(m_zoneFrame, self) && self.uid == uid)
-        SetOperable(int(self.state), self.role == kRoleTeacher);
+        SetOperable(int(self.state), IsTeacher(self.role));
 }
 
 void CanvasView::OnUserPenStateChange(uint uid, bool set)
@@ -328,14 +321,14 @@ void CanvasView::SetOperable(int state, bool isTeacher)
 {
     if (!m_tabbar || !m_toolbar)
         return;
-    const bool authorized = state & kStateAuthorized;
+    const bool authorized = HasStateBit(state, UserStateBit::Board);
     if (isTeacher) {
         m_operable = true;
         m_penOperable = true;
         m_toolbar->setOperationMode(0);
     } else {
         m_operable = authorized;
-        m_penOperable = authorized || (state & kStatePen);
+        m_penOperable = authorized || HasStateBit(state, UserStateBit::Pen);
         if (authorized)
             m_toolbar->setOperationMode(0);
         else if (m_penOperable)

@@ -33,6 +33,7 @@
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/Sync/SyncKeySpace.h"
 #include "Common/ToastWidget.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "Http/Gadget/GadgetRecords.h"
 #include "Http/Statistic/Statistic.h"
@@ -66,9 +67,6 @@ constexpr int kScreenShotDelayMs = 300;
 constexpr int kPKButtonSide = 44;
 constexpr int kPKButtonGap = 3;
 constexpr quint32 kStatisticScreenShot = 10022;
-constexpr int kRoleStudent = 6;
-constexpr int kRoleTeacher = 9;
-constexpr int kRoleAssistant = 12;
 
 QString text(const char *key)
 {
@@ -212,13 +210,13 @@ void CanvasView::createScoreObject()
     Zontra::UserInfo self;
     if (!localUser(m_zoneFrame, self))
         return;
-    if (self.role == kRoleStudent) {
+    if (IsStudent(self.role)) {
         auto *student = new ScoreStudentObject(this);
         connect(student, &ScoreStudentObject::showNotChooseGiftToast, this, [this] {
             ToastWidget::Display(this, text("IDS_STUDENT_NOT_CHOOSE_GIFT"), kGiftToastMs);
         });
         m_scoreObject = student;
-    } else if (self.role == kRoleTeacher) {
+    } else if (IsTeacher(self.role)) {
         m_scoreObject = new ScoreTeacherObject(this);
     }
 }
@@ -387,9 +385,9 @@ AnswerSheetView *CanvasView::createAnswerSheetView()
         return nullptr;
     auto *sheet = new AnswerSheetView(m_cwContainer);
     ASIdentity identity = ASNeither;
-    if (self.role == kRoleTeacher) {
+    if (IsTeacher(self.role)) {
         identity = ASTeacher;
-    } else if (self.role == kRoleStudent) {
+    } else if (IsStudent(self.role)) {
         const bool onSheet =
             std::any_of(m_asUsers.cbegin(), m_asUsers.cend(),
                         [&self](const ASUser &user) { return quint32(user.id) == self.uid; });
@@ -520,11 +518,11 @@ void CanvasView::initAnswerCard(const AnswerCardGadgetStatus &status)
     if (!localUser(m_zoneFrame, self) || !UserConfig::Get())
         return;
     AnswerCard *card = nullptr;
-    if (self.role == kRoleStudent)
+    if (IsStudent(self.role))
         card = new AnswerCardStudent(this);
-    else if (self.role == kRoleAssistant)
+    else if (IsStaff(self.role))
         card = new AnswerCardAdmin(this);
-    else if (self.role == kRoleTeacher)
+    else if (IsTeacher(self.role))
         card = new AnswerCardTeacher(this);
     if (!card)
         return;

@@ -1,6 +1,7 @@
 #include "CoursewareSourceUrlMaker.h"
 
 #include "ClassroomWindow/ClassroomWindow.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "IZoneFrame.h"
 #include "UserConfig.h"
@@ -60,14 +61,14 @@ void replaceItem(QUrlQuery &query, const QString &key, bool has, const QString &
 // The role's text for web pages; empty for roles they do not know.
 QString RoleText(int role)
 {
-    switch (role) {
-    case 3:
+    switch (RoomRole(role)) {
+    case RoomRole::Observer:
         return QStringLiteral("3");
-    case 6:
+    case RoomRole::Student:
         return QStringLiteral("0");
-    case 9:
+    case RoomRole::Teacher:
         return QStringLiteral("1");
-    case 12:
+    case RoomRole::Staff:
         return QStringLiteral("2");
     default:
         return QString();

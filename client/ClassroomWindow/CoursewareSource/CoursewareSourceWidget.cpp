@@ -10,6 +10,7 @@
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "Common/CommonTitleBar.h"
 #include "Common/ToastWidget.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "Http/FileSystem/FileSystemHttpHelper.h"
 #include "Http/Global/HttpLogMask.h"
@@ -44,7 +45,6 @@ constexpr int kToastMs = 3000;
 constexpr int kTopTabX = 244;
 constexpr int kTopTabY = 11;
 constexpr int kElideWidth = 200;
-constexpr int kRoleTeacher = 9;
 constexpr int kUploadHandling = 1;
 constexpr int kTransConverting = 1;
 constexpr int kTransFailed = 3;
@@ -185,7 +185,7 @@ void CoursewareSourceWidget::setWebSourceEnabled()
 {
     Zontra::IZoneFrame *frame = ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface();
     Zontra::UserInfo self;
-    const bool teacher = frame && frame->get_local_user(self) == 0 && self.role == kRoleTeacher;
+    const bool teacher = frame && frame->get_local_user(self) == 0 && IsTeacher(self.role);
     m_rightTab->setEnabled(teacher);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ScoreUserGiftInfoItem.h"
 
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "Http/Gadget/ScoreRecords.h"
 #include "IZoneFrame.h"
@@ -9,15 +10,13 @@
 namespace LS {
 namespace {
 
-constexpr int kRoleStudent = 6;
-
 using Item = ScoreUserGiftInfoItem;
 
 bool isStudentInRoom(uint uid)
 {
     Zontra::IZoneFrame *frame = ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface();
     Zontra::UserInfo user;
-    return frame && frame->get_user(uid, user) == 0 && user.role == kRoleStudent;
+    return frame && frame->get_user(uid, user) == 0 && IsStudent(user.role);
 }
 
 } // namespace
@@ -132,7 +131,7 @@ void ScoreUserGiftInfoManager::onUserAdded(const Zontra::UserInfo &info)
         return;
     if (item->itemState() == Item::ItemChoosing)
         item->setState(Item::ItemRemindable);
-    if (info.role == kRoleStudent)
+    if (IsStudent(info.role))
         item->setInClassState(Item::InClass);
 }
 

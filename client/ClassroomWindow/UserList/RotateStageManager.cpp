@@ -1,6 +1,7 @@
 #include "RotateStageManager.h"
 
 #include "ClassroomWindow/Camera/PeerViewManager.h"
+#include "Common/Zone/RoomUser.h"
 #include "IZoneFrame.h"
 
 #include <QTimer>
@@ -12,14 +13,7 @@ namespace LS {
 
 namespace {
 
-constexpr uint32_t kBitStage = 0x2;
-constexpr uint32_t kBitAuthorized = 0x10;
-constexpr uint32_t kBitHead = 0x20;
-constexpr uint32_t kBitPen = 0x40;
-constexpr uint32_t kLockingBits = kBitAuthorized | kBitHead | kBitPen;
-constexpr int32_t kRoleStudent = 6;
-constexpr int32_t kRoleTeacher = 9;
-constexpr int32_t kRoleAssistant = 12;
+constexpr UserStateBits kLockingBits = UserStateBit::Board | UserStateBit::Head | UserStateBit::Pen;
 constexpr int kPreOpenLeadSeconds = 3;
 
 } // namespace
@@ -160,7 +154,7 @@ bool RotateStageManager::ifTheUserShouldUnlock(uint uid)
     Zontra::UserInfo user;
     if (!QueryUser(uid, user))
         return true;
-    return user.role != kRoleTeacher && user.role != kRoleAssistant && !(user.state & kLockingBits);
+    return !IsTeacher(user.role) && !IsStaff(user.role) && !HasStateBit(user.state, kLockingBits);
 }
 
 void RotateStageManager::InitRotateList(const QVector<uint> &uids)
@@ -186,13 +180,14 @@ void RotateStageManager::InitRotateList(const QVector<uint> &uids)
 
 void RotateStageManager::AddUserToRotateList(const Zontra::UserInfo &user)
 {
-    if (user.role == kRoleTeacher)
+    if (IsTeacher(user.role))
         return;
-    if (user.state & kBitStage) {
-        AddUserToOnStageList(user.uid, (user.state & kBitHead) || user.role == kRoleAssistant);
+    if (HasStateBit(user.state, UserStateBit::Stage)) {
+        AddUserToOnStageList(user.uid,
+                             HasStateBit(user.state, UserStateBit::Head) || IsStaff(user.role));
         return;
     }
-    if (user.role == kRoleStudent)
+    if (IsStudent(user.role))
         AddUserToOffStageList(user.uid);
 }
 
@@ -230,9 +225,9 @@ void RotateStageManager::RemoveUserFromRotateList(uint uid)
 void RotateStageManager::UpdateLockOnUserStateChanged(uint uid)
 {
     Zontra::UserInfo user;
-    if (!QueryUser(uid, user) || user.role != kRoleStudent)
+    if (!QueryUser(uid, user) || !IsStudent(user.role))
         return;
-    if (user.state & kLockingBits)
+    if (HasStateBit(user.state, kLockingBits))
         LockUserForRotate(uid);
     else
         UnlockUserForRotate(uid);

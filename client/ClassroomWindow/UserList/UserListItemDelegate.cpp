@@ -2,6 +2,8 @@
 
 #include "UserListItemModel.h"
 
+#include "Common/Zone/RoomUser.h"
+
 #include <QAbstractTableModel>
 #include <QEvent>
 #include <QPainter>
@@ -11,13 +13,6 @@
 namespace LS {
 
 namespace {
-
-constexpr int kRoleTeacher = 9;
-constexpr int kRoleStaff = 12;
-constexpr int kBitStage = 0x2;
-constexpr int kBitChat = 0x4;
-constexpr int kBitAuthorized = 0x10;
-constexpr int kBitMic = 0x1;
 
 constexpr int kIconSize = 20;
 constexpr int kDashLength = 16;
@@ -32,7 +27,7 @@ const char kBadgePath[] = ":/Image/ChatView/AssistantIcon.png";
 
 bool isStaffRole(int role)
 {
-    return role == kRoleTeacher || role == kRoleStaff;
+    return IsTeacher(role) || IsStaff(role);
 }
 
 QPixmap cachedPixmap(const QString &path)
@@ -108,7 +103,8 @@ void UserListItemDelegate::DrawStageState(int state,
                                           const QStyleOptionViewItem &option,
                                           bool hovered) const
 {
-    DrawIcon((state & kBitStage) ? "stage_on" : "stage_off", painter, option, hovered);
+    DrawIcon(HasStateBit(state, UserStateBit::Stage) ? "stage_on" : "stage_off", painter, option,
+             hovered);
 }
 
 void UserListItemDelegate::DrawAuthorizeState(int state,
@@ -116,11 +112,12 @@ void UserListItemDelegate::DrawAuthorizeState(int state,
                                               const QStyleOptionViewItem &option,
                                               bool hovered) const
 {
-    if (!(state & kBitStage)) {
+    if (!HasStateBit(state, UserStateBit::Stage)) {
         DrawUnkownState(painter, option);
         return;
     }
-    DrawIcon((state & kBitAuthorized) ? "authorized" : "unauthorized", painter, option, hovered);
+    DrawIcon(HasStateBit(state, UserStateBit::Board) ? "authorized" : "unauthorized", painter,
+             option, hovered);
 }
 
 void UserListItemDelegate::DrawMicState(int state,
@@ -128,11 +125,12 @@ void UserListItemDelegate::DrawMicState(int state,
                                         const QStyleOptionViewItem &option,
                                         bool hovered) const
 {
-    if (!(state & kBitStage)) {
+    if (!HasStateBit(state, UserStateBit::Stage)) {
         DrawUnkownState(painter, option);
         return;
     }
-    DrawIcon((state & kBitMic) ? "mic_open" : "mic_close", painter, option, hovered);
+    DrawIcon(HasStateBit(state, UserStateBit::Mic) ? "mic_open" : "mic_close", painter, option,
+             hovered);
 }
 
 void UserListItemDelegate::DrawSpeakState(const Zontra::UserInfo *user,
@@ -144,7 +142,8 @@ void UserListItemDelegate::DrawSpeakState(const Zontra::UserInfo *user,
         DrawUnkownState(painter, option);
         return;
     }
-    DrawIcon((user->state & kBitChat) ? "allow_speak" : "prohibit_speak", painter, option, hovered);
+    DrawIcon(HasStateBit(user->state, UserStateBit::Chat) ? "allow_speak" : "prohibit_speak",
+             painter, option, hovered);
 }
 
 void UserListItemDelegate::DrawKickOut(int role,
@@ -168,7 +167,7 @@ void UserListItemDelegate::DrawName(const Zontra::UserInfo *user,
     nameOption.font.setWeight(QFont::Normal);
     nameOption.displayAlignment = Qt::AlignCenter;
     nameOption.palette.setColor(QPalette::Text, QColor(0x2e, 0x3d, 0x4b));
-    const bool staff = user->role == kRoleStaff;
+    const bool staff = IsStaff(user->role);
     const QRect textRect = option.rect.adjusted(kNameLeftMargin, 0, staff ? -kBadgeSlot : 0, 0);
     drawDisplay(painter, nameOption, textRect, QString::fromStdString(user->name));
     if (!staff)

@@ -2,6 +2,7 @@
 
 #include "Base/Locale.h"
 #include "ClassroomWindow/Camera/PeerViewManager.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 
 #include <QBrush>
@@ -11,15 +12,6 @@
 namespace LS {
 
 namespace {
-
-constexpr int kRoleStudent = 6;
-constexpr int kRoleStaff = 12;
-
-constexpr int kBitMic = 0x1;
-constexpr int kBitStage = 0x2;
-constexpr int kBitChat = 0x4;
-constexpr int kBitKicked = 0x8;
-constexpr int kBitAuthorized = 0x10;
 
 constexpr int kAlignCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 
@@ -68,7 +60,7 @@ const UserInfo *UserListItemModel::RowAt(int row) const
 
 void UserListItemModel::OnUserAdd(UserInfo user_info)
 {
-    if (user_info.role != kRoleStudent && user_info.role != kRoleStaff)
+    if (!IsStudent(user_info.role) && !IsStaff(user_info.role))
         return;
     for (UserInfo &member : m_members) {
         if (member.uid == user_info.uid) {
@@ -77,7 +69,7 @@ void UserListItemModel::OnUserAdd(UserInfo user_info)
             return;
         }
     }
-    if (user_info.role == kRoleStaff)
+    if (IsStaff(user_info.role))
         m_members.prepend(user_info);
     else
         m_members.append(user_info);
@@ -97,43 +89,43 @@ void UserListItemModel::OnUserLeave(UserInfo user_info)
 
 void UserListItemModel::OnUserMicStateChange(uint uid, bool set)
 {
-    SetState(uid, kBitMic, set);
+    SetState(uid, UserStateBit::Mic, set);
     Refresh();
 }
 
 void UserListItemModel::OnUserStageStateChange(uint uid, bool set)
 {
-    SetState(uid, kBitStage, set);
+    SetState(uid, UserStateBit::Stage, set);
     Refresh();
 }
 
 void UserListItemModel::OnUserChatStateChange(uint uid, bool set)
 {
-    SetState(uid, kBitChat, set);
+    SetState(uid, UserStateBit::Chat, set);
     Refresh();
 }
 
 void UserListItemModel::OnUserKickStateChange(uint uid, bool set)
 {
-    SetState(uid, kBitKicked, set);
+    SetState(uid, UserStateBit::Kicked, set);
     Refresh();
 }
 
 void UserListItemModel::OnUserAuthStateChange(uint uid, bool set)
 {
-    SetState(uid, kBitAuthorized, set);
+    SetState(uid, UserStateBit::Board, set);
     Refresh();
 }
 
-void UserListItemModel::SetState(uint uid, int bit, bool set)
+void UserListItemModel::SetState(uint uid, UserStateBit bit, bool set)
 {
     for (UserInfo &member : m_members) {
         if (member.uid != uid)
             continue;
         if (set)
-            member.state |= uint32_t(bit);
+            member.state |= quint32(bit);
         else
-            member.state &= ~uint32_t(bit);
+            member.state &= ~quint32(bit);
         return;
     }
 }
@@ -234,10 +226,10 @@ bool UserListItemModel::IsItemClickable(const QModelIndex &index) const
         return true;
     case AuthorizeColumn:
     case MicColumn:
-        return (row->state & kBitStage) || row->role == kRoleStudent;
+        return HasStateBit(row->state, UserStateBit::Stage) || IsStudent(row->role);
     case ChatColumn:
     case KickColumn:
-        return row->role == kRoleStudent;
+        return IsStudent(row->role);
     default:
         return false;
     }
@@ -253,19 +245,19 @@ void UserListItemModel::OnItemClicked(const QModelIndex &index)
     const uint32_t state = row->state;
     switch (index.column()) {
     case StageColumn:
-        if (state & kBitStage)
+        if (HasStateBit(state, UserStateBit::Stage))
             bridge->SetUserStageState(uid, false, true);
         else
             bridge->SetUserStageState(uid, true, roomMicOpen());
         break;
     case AuthorizeColumn:
-        bridge->SetUserAuthorizeState(uid, !(state & kBitAuthorized));
+        bridge->SetUserAuthorizeState(uid, !HasStateBit(state, UserStateBit::Board));
         break;
     case MicColumn:
-        bridge->SetUserMicState(uid, !(state & kBitMic));
+        bridge->SetUserMicState(uid, !HasStateBit(state, UserStateBit::Mic));
         break;
     case ChatColumn:
-        bridge->SetUserSpeakState(uid, !(state & kBitChat));
+        bridge->SetUserSpeakState(uid, !HasStateBit(state, UserStateBit::Chat));
         break;
     case KickColumn:
         bridge->KickOutUser(uid);

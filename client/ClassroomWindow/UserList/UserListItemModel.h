@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Zone/RoomUser.h"
 #include "ZontraTypes.h"
 
 #include <QAbstractTableModel>
@@ -29,7 +30,7 @@ public:
 
     explicit UserListItemModel(QObject *parent = nullptr);
 
-    void SetState(uint uid, int bit, bool set);
+    void SetState(uint uid, UserStateBit bit, bool set);
     void SetFilter(const QString &filter);
     void Clear();
     void Refresh();

@@ -2,6 +2,7 @@
 
 #include "Base/Locale.h"
 #include "Common/CustomEditBox.h"
+#include "Common/Zone/RoomUser.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +14,6 @@ namespace LS {
 namespace {
 
 constexpr int kBarHeight = 80;
-constexpr int kRoleTeacher = 9;
 // The switch always rotates at this interval; no window offers another.
 constexpr int kRotateSeconds = 12;
 
@@ -102,7 +102,7 @@ void UserListToolBar::SetInitRotateStageState(bool on, int)
 
 void UserListToolBar::SetIdentity(uint role)
 {
-    const bool teacher = role == kRoleTeacher;
+    const bool teacher = IsTeacher(role);
     m_carouselLabel->setVisible(teacher);
     m_carouselBtn->setVisible(teacher);
 }

@@ -9,6 +9,7 @@
 #include "Common/CommonTitleBar.h"
 #include "Common/Sync/SyncKeySpace.h"
 #include "Common/ToastWidget.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "IZoneFrame.h"
 
@@ -21,7 +22,6 @@ namespace LS {
 
 namespace {
 
-constexpr int kRoleTeacher = 9;
 constexpr int kToastMs = 3000;
 
 QString text(const char *key)
@@ -88,7 +88,7 @@ void UserListView::InitUsers()
     if (frame->get_local_user(self) == 0) {
         OnUserAdd(self);
         m_toolBar->SetIdentity(uint(self.role));
-        SetOperationEnabled(self.role == kRoleTeacher);
+        SetOperationEnabled(IsTeacher(self.role));
     }
     std::map<uint32_t, Zontra::UserInfo> others;
     if (frame->get_user_map(others) == 0) {
@@ -135,7 +135,7 @@ void UserListView::UpdateStudentCount()
 
 void UserListView::OnUserAdd(UserInfo user_info)
 {
-    if (user_info.role == kRoleTeacher)
+    if (IsTeacher(user_info.role))
         m_toolBar->SetTeacherName(QString::fromStdString(user_info.name));
     m_model->OnUserAdd(user_info);
     UpdateStudentCount();
@@ -149,7 +149,7 @@ void UserListView::OnLocalUserAdded(UserInfo user_info)
 
 void UserListView::OnUserLeave(UserInfo user_info)
 {
-    if (user_info.role == kRoleTeacher)
+    if (IsTeacher(user_info.role))
         m_toolBar->SetTeacherName(text("IDS_NOT_ENTERED"));
     m_model->OnUserLeave(user_info);
     UpdateStudentCount();

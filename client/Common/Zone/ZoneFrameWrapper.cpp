@@ -25,21 +25,11 @@ constexpr int kOpClearUserBits = 4;
 constexpr int kOpSetRoomBits = 5;
 constexpr int kOpClearRoomBits = 6;
 
-constexpr unsigned kBitMic = 0x1;
-constexpr unsigned kBitStage = 0x2;
-constexpr unsigned kBitSpeak = 0x4;
-constexpr unsigned kBitKicked = 0x8;
-constexpr unsigned kBitAuthorized = 0x10;
-constexpr unsigned kBitHead = 0x20;
-constexpr unsigned kBitPen = 0x40;
-
 constexpr unsigned kRoomBitChatForbidden = 1;
 constexpr unsigned kRoomBitMicOpen = 2;
 constexpr unsigned kRoomBitAnswerSheet = 4;
 constexpr unsigned kModeAnswerSheet = 0x400;
 
-constexpr int kRoleTeacher = 9;
-constexpr int kRoleStudent = 6;
 constexpr int kRotateStageCount = 7;
 
 ZoneFrameWrapper *g_instance = nullptr;
@@ -203,31 +193,31 @@ bool ZoneFrameWrapper::GetLocalUser(Zontra::UserInfo &out) const
 bool ZoneFrameWrapper::IsSelfTeacher()
 {
     Zontra::UserInfo self;
-    return GetLocalUser(self) && self.role == kRoleTeacher;
+    return GetLocalUser(self) && IsTeacher(self.role);
 }
 
 bool ZoneFrameWrapper::IsSelfAuthorized()
 {
     Zontra::UserInfo self;
-    return GetLocalUser(self) && (self.state & kBitAuthorized);
+    return GetLocalUser(self) && HasStateBit(self.state, UserStateBit::Board);
 }
 
 bool ZoneFrameWrapper::IsSelfPenAuthorized()
 {
     Zontra::UserInfo self;
-    return GetLocalUser(self) && (self.state & kBitPen);
+    return GetLocalUser(self) && HasStateBit(self.state, UserStateBit::Pen);
 }
 
 int ZoneFrameWrapper::GetStudentCount()
 {
     int count = 0;
     Zontra::UserInfo self;
-    if (GetLocalUser(self) && self.role == kRoleStudent)
+    if (GetLocalUser(self) && IsStudent(self.role))
         ++count;
     std::map<uint32_t, Zontra::UserInfo> others;
     if (m_zoneFrame && m_zoneFrame->get_user_map(others) == 0) {
         for (const auto &entry : others) {
-            if (entry.second.role == kRoleStudent)
+            if (IsStudent(entry.second.role))
                 ++count;
         }
     }
@@ -258,7 +248,7 @@ void ZoneFrameWrapper::StateOp(int operation, unsigned int uid, unsigned int val
         m_zoneFrame->state_op(operation, uid, value);
 }
 
-void ZoneFrameWrapper::SetUserBits(unsigned int uid, unsigned int bits, bool set)
+void ZoneFrameWrapper::SetUserBits(unsigned int uid, UserStateBits bits, bool set)
 {
     StateOp(set ? kOpSetUserBits : kOpClearUserBits, uid, bits);
 }
@@ -284,14 +274,16 @@ void ZoneFrameWrapper::SetUserStageState(unsigned int uid, bool onStage, bool wi
         const bool refused = m_rotateStageManager && m_rotateStageManager->IsStarted() &&
                              !m_rotateStageManager->OnSetUserOnStageState(uid);
         if (!refused)
-            SetUserBits(uid, withMic ? kBitStage | kBitMic : kBitStage, true);
+            SetUserBits(
+                uid, withMic ? UserStateBit::Stage | UserStateBit::Mic : UserStateBit::Stage, true);
     } else {
         Zontra::UserInfo self;
         GetLocalUser(self);
-        const bool teacherOwnSeat = self.uid == uid && self.role == kRoleTeacher;
+        const bool teacherOwnSeat = self.uid == uid && IsTeacher(self.role);
         SetUserBits(uid,
-                    teacherOwnSeat ? kBitStage | kBitMic
-                                   : kBitStage | kBitMic | kBitAuthorized | kBitHead | kBitPen,
+                    teacherOwnSeat ? UserStateBit::Stage | UserStateBit::Mic
+                                   : UserStateBit::Stage | UserStateBit::Mic | UserStateBit::Board |
+                                         UserStateBit::Head | UserStateBit::Pen,
                     false);
     }
     PostStatistic(onStage ? 10000 : 10001, uid, LocalUidText());
@@ -299,7 +291,7 @@ void ZoneFrameWrapper::SetUserStageState(unsigned int uid, bool onStage, bool wi
 
 void ZoneFrameWrapper::SetUserMicState(unsigned int uid, bool open)
 {
-    SetUserBits(uid, kBitMic, open);
+    SetUserBits(uid, UserStateBit::Mic, open);
     PostStatistic(open ? 10002 : 10003, uid, LocalUidText());
 }
 
@@ -315,7 +307,7 @@ void ZoneFrameWrapper::SetUserAuthorizeState(unsigned int uid, bool grant)
 {
     if (RefuseDuringAnswerSheet())
         return;
-    SetUserBits(uid, kBitAuthorized, grant);
+    SetUserBits(uid, UserStateBit::Board, grant);
     PostStatistic(grant ? 10004 : 10005, uid, LocalUidText());
 }
 
@@ -323,24 +315,24 @@ void ZoneFrameWrapper::SetUserPenState(unsigned int uid, bool grant)
 {
     if (RefuseDuringAnswerSheet())
         return;
-    SetUserBits(uid, kBitPen, grant);
+    SetUserBits(uid, UserStateBit::Pen, grant);
     PostStatistic(grant ? 10006 : 10007, uid, LocalUidText());
 }
 
 void ZoneFrameWrapper::SetUserSpeakState(unsigned int uid, bool allow)
 {
-    SetUserBits(uid, kBitSpeak, allow);
+    SetUserBits(uid, UserStateBit::Chat, allow);
     PostStatistic(allow ? 10012 : 10011, uid, LocalUidText());
 }
 
 void ZoneFrameWrapper::SetUserHeadState(unsigned int uid, bool show)
 {
-    SetUserBits(uid, kBitHead, show);
+    SetUserBits(uid, UserStateBit::Head, show);
 }
 
 void ZoneFrameWrapper::KickOutUser(unsigned int uid)
 {
-    SetUserBits(uid, kBitKicked, true);
+    SetUserBits(uid, UserStateBit::Kicked, true);
     PostStatistic(10016, uid, LocalUidText());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Sync/BaseCmd.h"
+#include "Common/Zone/RoomUser.h"
 #include "IEndpointDevEventCB.h"
 #include "IWBZoneEvent.h"
 
@@ -254,7 +255,7 @@ private:
 
     bool GetLocalUser(Zontra::UserInfo &out) const;
     void StateOp(int operation, unsigned int uid, unsigned int value);
-    void SetUserBits(unsigned int uid, unsigned int bits, bool set);
+    void SetUserBits(unsigned int uid, UserStateBits bits, bool set);
     bool RefuseDuringAnswerSheet();
     int Send(quint32 dstUid, quint16 priority, const QByteArray &json, bool chat);
     void PostStatistic(quint32 eventId, quint32 uid, const QString &param1 = QString());

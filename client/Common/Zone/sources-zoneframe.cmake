@@ -1,4 +1,5 @@
 # The bridge to the real-time library.
 target_sources(ls_client_objects PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/ZoneFrameWrapper.cpp ${CMAKE_CURRENT_LIST_DIR}/ZoneFrameWrapper.h)
+    ${CMAKE_CURRENT_LIST_DIR}/ZoneFrameWrapper.cpp ${CMAKE_CURRENT_LIST_DIR}/ZoneFrameWrapper.h
+    ${CMAKE_CURRENT_LIST_DIR}/RoomUser.h)
 target_link_libraries(ls_client_objects PUBLIC Zontra)

@@ -1,5 +1,6 @@
 #include "GadgetHttpHelper.h"
 
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "Http/Global/GlobalNetworkManager.h"
 #include "Http/Global/HttpLogMask.h"
@@ -20,8 +21,6 @@
 
 namespace LS {
 namespace {
-
-constexpr int kStudentRole = 6;
 
 QJsonObject parseObject(const QByteArray &body)
 {
@@ -126,7 +125,7 @@ QString GadgetHttpHelper::getStringKey()
     if (!zone)
         return QString();
     Zontra::UserInfo self;
-    if (zone->get_local_user(self) != 0 || self.role != kStudentRole)
+    if (zone->get_local_user(self) != 0 || !IsStudent(self.role))
         return QString();
     return QString::number(self.uid) + QLatin1Char('/') + QString::fromStdString(self.name);
 }

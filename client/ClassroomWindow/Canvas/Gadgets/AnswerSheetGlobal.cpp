@@ -2,6 +2,7 @@
 
 #include "Common/Sync/BaseCmd.h"
 #include "Common/Sync/SyncKeySpace.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "IZoneFrame.h"
 
@@ -9,10 +10,6 @@
 
 namespace LS {
 namespace {
-
-constexpr int32_t kRoleStudent = 6;
-constexpr uint32_t kStateAuthorized = 0x10;
-constexpr uint32_t kStatePen = 0x40;
 
 Zontra::IZoneFrame *zoneFrame()
 {
@@ -34,7 +31,7 @@ QList<ASUser> getStudentList()
     if (!readOtherUsers(users))
         return students;
     for (const auto &entry : users) {
-        if (entry.second.role != kRoleStudent)
+        if (!IsStudent(entry.second.role))
             continue;
         ASUser user;
         user.id = qint32(entry.first);
@@ -61,9 +58,9 @@ void clearAuthorization()
         return;
     ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
     for (const auto &entry : users) {
-        if (entry.second.state & kStatePen)
+        if (HasStateBit(entry.second.state, UserStateBit::Pen))
             bridge->SetUserPenState(entry.first, false);
-        if (entry.second.state & kStateAuthorized)
+        if (HasStateBit(entry.second.state, UserStateBit::Board))
             bridge->SetUserAuthorizeState(entry.first, false);
     }
 }

@@ -6,6 +6,7 @@
 #include "Base/ServerConfig.h"
 #include "ClassroomWindow/Helper.h"
 #include "Common/Sync/SyncKeySpace.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "IZoneFrame.h"
 #include "UserConfig.h"
@@ -17,8 +18,6 @@
 namespace LS {
 namespace {
 
-constexpr int kRoleStudent = 6;
-
 // The team of the first student of a pair: the top bit of a fresh random number.
 int drawTeam()
 {
@@ -28,7 +27,7 @@ int drawTeam()
 bool isStudent(uint uid)
 {
     Zontra::UserInfo info;
-    return ZoneFrameWrapper::GetInstance()->GetUserInfo(uid, info) && info.role == kRoleStudent;
+    return ZoneFrameWrapper::GetInstance()->GetUserInfo(uid, info) && IsStudent(info.role);
 }
 
 } // namespace

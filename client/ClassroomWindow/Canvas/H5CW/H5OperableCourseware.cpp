@@ -8,6 +8,7 @@
 #include "ClassroomWindow/CoursewareSource/CoursewareHostConfig.h"
 #include "ClassroomWindow/CoursewareSource/CoursewareSourceUrlMaker.h"
 #include "ClassroomWindow/CoursewareSource/WebEngineJsContext.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "Http/Global/HttpLogMask.h"
 
@@ -25,8 +26,6 @@ namespace LS {
 namespace {
 
 const QLatin1String kCommandPrefix("kwp_cw_cmd://");
-constexpr int kRoleTeacher = 9;
-constexpr int kRoleStudent = 6;
 
 } // namespace
 
@@ -46,7 +45,7 @@ H5OperableCourseware::H5OperableCourseware(ClassMode mode,
     // does not know) stays behind the overlay.
     Zontra::UserInfo self;
     if (m_zoneFrame && m_zoneFrame->get_local_user(self) == 0 &&
-        (self.role == kRoleTeacher || self.role == kRoleStudent))
+        (IsTeacher(self.role) || IsStudent(self.role)))
         inputOverlay()->hide();
 
     connect(m_context, &WebEngineJsContext::recvdMsg, this,

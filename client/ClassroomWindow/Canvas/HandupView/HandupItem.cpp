@@ -3,6 +3,7 @@
 #include "Base/Locale.h"
 #include "ClassroomWindow/Camera/PeerViewManager.h"
 #include "ClassroomWindow/Canvas/HandupView/HandupItemAnimations.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 
 #include <QDebug>
@@ -121,8 +122,9 @@ bool HandupItem::waitForStartHideAnimation() const
 
 void HandupItem::SetActionBtnState()
 {
-    m_actionButton->setText(m_info.state & Zontra::USER_MIC ? text("IDS_ALREADY_SPEAK")
-                                                            : text("IDS_GO_ON_STAGE_AND_SPEAK"));
+    m_actionButton->setText(HasStateBit(m_info.state, UserStateBit::Mic)
+                                ? text("IDS_ALREADY_SPEAK")
+                                : text("IDS_GO_ON_STAGE_AND_SPEAK"));
 }
 
 void HandupItem::OnClickSpeak()
@@ -134,17 +136,17 @@ void HandupItem::OnClickSpeak()
 
 void HandupItem::OnUserStageStateChange(bool set)
 {
-    setStateBit(Zontra::USER_STAGE, set);
+    setStateBit(UserStateBit::Stage, set);
 }
 
 void HandupItem::OnUserMicStateChange(bool set)
 {
-    setStateBit(Zontra::USER_MIC, set);
+    setStateBit(UserStateBit::Mic, set);
 }
 
-void HandupItem::setStateBit(uint32_t bit, bool set)
+void HandupItem::setStateBit(UserStateBit bit, bool set)
 {
-    m_info.state = set ? m_info.state | bit : m_info.state & ~bit;
+    m_info.state = set ? m_info.state | quint32(bit) : m_info.state & ~quint32(bit);
     SetActionBtnState();
 }
 

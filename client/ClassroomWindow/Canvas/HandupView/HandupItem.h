@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Zone/RoomUser.h"
 #include "ZontraTypes.h"
 
 #include <QFrame>
@@ -53,7 +54,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void setStateBit(uint32_t bit, bool set);
+    void setStateBit(UserStateBit bit, bool set);
     void elideName();
 
     Zontra::UserInfo m_info;

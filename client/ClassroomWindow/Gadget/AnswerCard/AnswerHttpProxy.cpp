@@ -1,6 +1,7 @@
 #include "AnswerHttpProxy.h"
 
 #include "Common/DomainConfig.h"
+#include "Common/Zone/RoomUser.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "Http/Gadget/GadgetHttpHelper.h"
 #include "Http/Global/GlobalNetworkManager.h"
@@ -22,7 +23,6 @@
 namespace LS {
 namespace {
 
-constexpr int kStudentRole = 6;
 const QString kPrepareCard = QStringLiteral("prepare_card");
 const QString kCommitAnswer = QStringLiteral("commit_answer");
 const QString kDestroyClassTool = QStringLiteral("destroy_class_tool");
@@ -43,7 +43,7 @@ bool readParticipants(QVector<QString> &participants)
     if (!zone || zone->get_user_map(users) != 0)
         return false;
     for (const auto &entry : users) {
-        if (entry.second.role == kStudentRole)
+        if (IsStudent(entry.second.role))
             participants.append(QString::number(entry.first) + QLatin1Char('/') +
                                 QString::fromStdString(entry.second.name));
     }
