@@ -43,8 +43,8 @@ PDFBook::~PDFBook()
 
 void PDFBook::init()
 {
-    const int count = m_reader ? m_reader->pageCount() : 0;
-    m_pages.reserve(qMax(count, 0));
+    const int count = m_reader.pageCount();
+    m_pages.reserve(count);
     for (int i = 0; i < count; ++i)
         m_pages.append(new PDFPage(i));
 }

@@ -3,6 +3,8 @@
 #include "ClassroomWindow/Canvas/PDF/PDFPlugin.h"
 #include "IPDFReader.h"
 
+#include <QtGlobal>
+
 namespace LS {
 
 QScopedPointer<PDFPlugin> PDFReader::m_plugin;
@@ -15,5 +17,10 @@ PDFReader::PDFReader()
 }
 
 PDFReader::~PDFReader() = default;
+
+int PDFReader::pageCount() const
+{
+    return m_reader ? qBound(0, m_reader->pageCount(), kMaxPages) : 0;
+}
 
 } // namespace LS
