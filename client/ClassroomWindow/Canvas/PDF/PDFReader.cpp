@@ -16,6 +16,8 @@ PDFReader::PDFReader()
     m_reader = m_plugin->createReader();
 }
 
+PDFReader::PDFReader(const QSharedPointer<Plugin::IPDFReader> &reader) : m_reader(reader) {}
+
 PDFReader::~PDFReader() = default;
 
 int PDFReader::pageCount() const

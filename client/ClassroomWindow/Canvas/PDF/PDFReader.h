@@ -17,6 +17,8 @@ class PDFReader
 {
 public:
     PDFReader();
+    // A reader made elsewhere, such as one built into a test.
+    explicit PDFReader(const QSharedPointer<Plugin::IPDFReader> &reader);
     ~PDFReader();
 
     // A document may declare any number of pages; no more than this many are laid out.

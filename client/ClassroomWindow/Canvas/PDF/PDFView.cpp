@@ -126,13 +126,15 @@ bool PDFView::OpenPDFFile(const QString &path)
                    << QFileInfo(path).size() << "bytes, refused";
         return false;
     }
+    // Read before the board exists: once it lays out, its own thread renders through the reader.
+    const int pageCount = m_reader.pageCount();
+    const std::pair<float, float> pageSize = m_reader->pageSize();
 
     auto *board = new PDFBoardView(m_reader, this);
     m_pdfBoard = board;
     m_boardView = board;
     board->setId(static_cast<short>(GetId()));
-    const std::pair<float, float> pageSize = m_reader->pageSize();
-    board->setPageDetail(m_reader.pageCount(),
+    board->setPageDetail(pageCount,
                          pageSize.second > 0 ? double(pageSize.first) / pageSize.second : 0.0);
     connect(board, &BoardView::ready, this, &PDFView::ApplyPendingSyncCmd);
     connect(board, &BoardView::ready, this, &CoursewareBaseWidget::processPendingBoardCommands);
@@ -152,7 +154,7 @@ bool PDFView::OpenPDFFile(const QString &path)
 
     SetOperable(m_info.operable);
     SetPenOperable(m_info.pen_operable);
-    m_pageCount = m_reader.pageCount();
+    m_pageCount = pageCount;
     m_pageToolbar->setTotalPage(m_pageCount);
     m_pageToolbar->setCurrentPage(m_currentPage + 1);
     m_opened = true;
