@@ -1,17 +1,24 @@
 // The cost of a PDF page as the client gets it, at the width the board draws it, against
-// pdftoppm rendering the same pages of the same documents at the same width in the same run.
+// pdftoppm rendering the same pages of the same documents at the same width in the same run;
+// and the longest the interface thread stalls while a board of each document turns its pages.
 // The documents are real manuals that scripts/bench.sh fetches (LS_BENCH_PDF_DIR); none is
 // part of the tree.
 
 #include "Base/InstallSettings.h"
+#include "ClassroomWindow/Canvas/PDF/PDFBoardView.h"
+#include "ClassroomWindow/Canvas/PDF/PDFBook.h"
 #include "ClassroomWindow/Canvas/PDF/PDFPage.h"
 #include "ClassroomWindow/Canvas/PDF/PDFReader.h"
 #include "IPDFReader.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +46,7 @@ struct Cost
 
 std::vector<Cost> g_ours;
 std::vector<Cost> g_baseline;
+std::vector<double> g_stalls;
 
 double cpuSeconds(int who)
 {
@@ -108,6 +116,75 @@ void BM_PdfPages(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kPages * g_documents.size());
 }
 
+// Turns a board of the document page by page, each turn waiting for the page to be shown, and
+// returns the longest gap between the ticks of a 1 ms timer on the interface thread.
+double longestStall(const QString &path)
+{
+    LS::PDFReader reader;
+    if (!reader || !reader->open(path.toUtf8().toStdString()))
+        return -1;
+    const int pages = std::min(kPages, reader->pageCount());
+    const auto size = reader->pageSize();
+    LS::PDFBoardView view(reader, nullptr);
+    view.setPageDetail(pages, size.first / size.second);
+    // As wide as the board draws, at a screen's height.
+    view.resize(g_width, g_width * 9 / 16);
+    view.show();
+    LS::PDFBook *book = view.getBook();
+    const auto shown = [&](int page) {
+        const LS::PDFPage *image = book->getPageImage(page);
+        return image->isValid() && image->getWidth() == book->getPixelWidth();
+    };
+    if (!QTest::qWaitFor([&] { return view.isReady() && shown(0); }, 60000))
+        return -1;
+
+    // An event loop of its own: polling for the page would sleep on this thread between looks.
+    QEventLoop loop;
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    int page = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+        if (!shown(page))
+            return;
+        if (++page == pages) {
+            loop.quit();
+            return;
+        }
+        view.setBookPosition(page * view.getPageHeight());
+    });
+    QTimer::singleShot(120000, &loop, [&] {
+        page = -1;
+        loop.quit();
+    });
+    sinceTick.start();
+    ticks.start();
+    loop.exec();
+    if (page < 0)
+        return -1;
+    return longest / 1e6;
+}
+
+void BM_PageTurns(benchmark::State &state)
+{
+    for (auto _ : state) {
+        double longest = 0;
+        for (const QString &path : qAsConst(g_documents)) {
+            const double stall = longestStall(path);
+            if (stall < 0) {
+                state.SkipWithError(qPrintable(QStringLiteral("cannot turn ") + path));
+                return;
+            }
+            longest = std::max(longest, stall);
+        }
+        g_stalls.push_back(longest);
+        state.SetIterationTime(longest / 1e3);
+    }
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -117,6 +194,7 @@ double median(std::vector<double> values)
 } // namespace
 
 BENCHMARK(BM_PdfPages)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageTurns)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -147,5 +225,8 @@ int main(int argc, char **argv)
     printf("\n%-34s %10s %10s\n", "median of runs", "wall", "CPU");
     printf("%-34s %10.2f %10.2f  (ours / pdftoppm; goal <= 1.5)\n", "page at the drawn width",
            median(wall), median(cpu));
+    if (!g_stalls.empty())
+        printf("%-34s %10.1f %10s  (ms, median of runs; goal <= 16.7)\n",
+               "longest interface stall on turns", median(g_stalls), "");
     return 0;
 }

@@ -24,8 +24,10 @@ QImage PDFPage::imageFrom(const Plugin::PDFPageImage &image)
         freePixels(image.pixels);
         return QImage();
     }
-    return QImage(image.pixels, image.width, image.height, image.bytesPerLine,
-                  QImage::Format_RGB888, freePixels, image.pixels);
+    // The buffer goes with the image over it, once converted.
+    const QImage pixels(image.pixels, image.width, image.height, image.bytesPerLine,
+                        QImage::Format_RGB888, freePixels, image.pixels);
+    return pixels.convertToFormat(QImage::Format_RGB32);
 }
 
 void PDFPage::generate(const Plugin::PDFPageImage &image)

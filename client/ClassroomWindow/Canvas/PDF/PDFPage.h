@@ -8,16 +8,17 @@ namespace Plugin {
 struct PDFPageImage;
 }
 
-// The rendered image of one page of a book, null while the page is not rendered. The image
-// keeps the plug-in's pixels as they came: no copy, no conversion.
+// The rendered image of one page of a book, null while the page is not rendered, in the format
+// the screen draws without converting it again at every paint.
 class PDFPage
 {
 public:
     explicit PDFPage(int index);
     virtual ~PDFPage();
 
-    // An image over the record's pixels, which it frees when it goes; null for a record without
-    // usable pixels (whose buffer is freed at once). Safe on any thread.
+    // The record's pixels as an image to draw, converted in one pass; null for a record without
+    // usable pixels. Frees the record's buffer. Safe on any thread, so it is done where pages
+    // are rendered.
     static QImage imageFrom(const Plugin::PDFPageImage &image);
 
     // Takes over the record's pixels (freed here) as the page's image.

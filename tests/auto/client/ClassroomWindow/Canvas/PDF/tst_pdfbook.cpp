@@ -530,7 +530,7 @@ void PDFBookTest::rgb888AsQtConverts()
     }
 }
 
-// What the book shows is what the plug-in renders at that width, byte for byte.
+// What the book shows is what the plug-in renders at that width, pixel for pixel.
 void PDFBookTest::pagePixelsAsThePluginRendersThem()
 {
     Board board(path("a4.pdf"), QSize(333, 300));
@@ -543,14 +543,15 @@ void PDFBookTest::pagePixelsAsThePluginRendersThem()
         QCOMPARE(shown.width(), board.book()->getPixelWidth());
         const Rendered rendered(direct->renderPage(index, shown.width(), -1));
         QVERIFY(rendered.image.pixels);
-        QCOMPARE(shown.height(), rendered.image.height);
+        const QImage expected(rendered.image.pixels, rendered.image.width, rendered.image.height,
+                              rendered.image.bytesPerLine, QImage::Format_RGB888);
+        QCOMPARE(shown.size(), expected.size());
+        int differing = 0;
         for (int y = 0; y < shown.height(); ++y) {
-            const char *expected = reinterpret_cast<const char *>(rendered.image.pixels) +
-                                   y * rendered.image.bytesPerLine;
-            QCOMPARE(QByteArray(reinterpret_cast<const char *>(shown.constScanLine(y)),
-                                3 * shown.width()),
-                     QByteArray(expected, 3 * shown.width()));
+            for (int x = 0; x < shown.width(); ++x)
+                differing += shown.pixel(x, y) != expected.pixel(x, y);
         }
+        QCOMPARE(differing, 0);
     }
 }
 
