@@ -376,8 +376,7 @@ void tst_LottieView::startAfterEndPaintsNothingAndFinishes()
     // A praise view of such a document must still go away.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be parsed")));
     QPointer<LottieView> view = new LottieView(
-        asset("reversed.json"),
-        LottieView::PlayOnce | LottieView::AutoPlay | LottieView::DeleteWhenFinished, nullptr);
+        asset("reversed.json"), LottieView::PlayOnce | LottieView::DeleteWhenFinished, nullptr);
     QCOMPARE(view->getStartFrame(), 8);
     QCOMPARE(view->getEndFrame(), 5);
     QTRY_VERIFY_WITH_TIMEOUT(BatchRenderer::instance()->getFrame(view, 8), kTimeout);
