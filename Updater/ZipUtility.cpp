@@ -1,10 +1,11 @@
 #include "ZipUtility.h"
 
+#include "Base/FileUtility.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <unzip.h>
 
@@ -40,51 +41,49 @@ bool ExtractFolder(const QString &target)
     return QDir(target).exists() || QDir().mkpath(target);
 }
 
-bool ExtractFile(unzFile archive, const QString &name, const QString &target)
+QFile::Permissions EntryPermissions(const QString &name)
 {
-    if (unzOpenCurrentFile(archive) != UNZ_OK) {
-        qCritical() << "unzOpenCurrentFile failed:" << name;
-        return false;
-    }
-    const QString folder = QFileInfo(target).absolutePath();
-    QSaveFile file(target);
-    const bool writable =
-        (QDir(folder).exists() || QDir().mkpath(folder)) && file.open(QIODevice::WriteOnly);
-    if (!writable)
-        qCritical() << "cannot write" << target;
+    const QFile::Permissions readable =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    if (!name.startsWith(kProgramFolder))
+        return readable;
+    return readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+}
 
+// Copies the open entry to `out`; with no `out` its data is read and dropped. The entry is
+// closed, which checks its CRC, before anything is put in place.
+bool CopyEntry(unzFile archive, const QString &name, QIODevice *out)
+{
     char buffer[kChunkSize];
-    bool ok = writable;
+    bool ok = out != nullptr;
     int read = 0;
-    // Data of an entry that cannot be written is read and dropped.
     while ((read = unzReadCurrentFile(archive, buffer, sizeof(buffer))) > 0) {
-        if (ok && file.write(buffer, read) != read)
+        if (ok && out->write(buffer, read) != read)
             ok = false;
     }
     if (read < 0) {
         qCritical() << "unzReadCurrentFile failed:" << name << read;
         ok = false;
     }
-    // Closing checks the entry's CRC once all of it was read.
     if (unzCloseCurrentFile(archive) != UNZ_OK) {
         qCritical() << "entry damaged:" << name;
         ok = false;
     }
-    if (!ok) {
-        if (writable)
-            file.cancelWriting();
+    return ok;
+}
+
+bool ExtractFile(unzFile archive, const QString &name, const QString &target)
+{
+    if (unzOpenCurrentFile(archive) != UNZ_OK) {
+        qCritical() << "unzOpenCurrentFile failed:" << name;
         return false;
     }
-    if (!file.commit()) {
-        qCritical() << "cannot write" << target;
-        return false;
-    }
-    if (name.startsWith(kProgramFolder)) {
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                          QFile::ExeOther);
-    }
-    return true;
+    // A folder that cannot be made shows as a file that cannot be written.
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    // The whole patch is synced once it is all unpacked.
+    return FileUtility::WriteFileUnsynced(target, EntryPermissions(name), [&](QIODevice *out) {
+        return CopyEntry(archive, name, out);
+    });
 }
 
 // Unpacks the archive's current entry; false when it could not be written.
@@ -150,7 +149,8 @@ bool ZipUtility::ZipUncompress(QString zipPath, QString &outDir)
         }
     }
     unzClose(archive);
-    return allWritten;
+    // One sync for the whole patch before it is copied into the bundle.
+    return allWritten && FileUtility::SyncToDisk(outDir);
 }
 
 } // namespace LS

@@ -3,7 +3,7 @@
 # comparison holds whatever the project's build type.
 set(_cache ${CMAKE_SOURCE_DIR}/client/MainWindow/Schedule/Cache)
 add_ls_bench(bench_zip
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_zip.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_zip.cpp ${CMAKE_CURRENT_LIST_DIR}/PlainUnzip.h
             ${_cache}/UncompressZipTask.cpp ${_cache}/UncompressZipTask.h
     LIBS Qt5::Core PkgConfig::MINIZIP)
 target_include_directories(bench_zip PRIVATE ${CMAKE_SOURCE_DIR}/client

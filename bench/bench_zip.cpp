@@ -4,6 +4,7 @@
 
 #include "MainWindow/Schedule/Cache/UncompressZipTask.h"
 
+#include "PlainUnzip.h"
 #include "ZipFixture.h"
 
 #include <QCoreApplication>
@@ -11,19 +12,12 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <unzip.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <random>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kFiles = 2000;
 constexpr int kFolders = 20;
@@ -52,51 +46,6 @@ bool makePackage()
         return false;
     g_packageSize = QFileInfo(g_zip).size();
     return true;
-}
-
-bool plainExtract(const QString &zipPath, const std::string &dest)
-{
-    unzFile zip = unzOpen64(zipPath.toUtf8().constData());
-    if (!zip)
-        return false;
-    bool ok = unzGoToFirstFile(zip) == UNZ_OK;
-    char name[512];
-    char buffer[4096];
-    while (ok) {
-        unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) !=
-            UNZ_OK) {
-            ok = false;
-            break;
-        }
-        const std::filesystem::path target = std::filesystem::path(dest) / name;
-        std::filesystem::create_directories(target.parent_path());
-        FILE *out = fopen(target.c_str(), "wb");
-        if (!out || unzOpenCurrentFile(zip) != UNZ_OK) {
-            if (out)
-                fclose(out);
-            ok = false;
-            break;
-        }
-        int read = 0;
-        while ((read = unzReadCurrentFile(zip, buffer, sizeof(buffer))) > 0)
-            fwrite(buffer, 1, size_t(read), out);
-        fclose(out);
-        unzCloseCurrentFile(zip);
-        const int next = unzGoToNextFile(zip);
-        if (next == UNZ_END_OF_LIST_OF_FILE)
-            break;
-        ok = next == UNZ_OK;
-    }
-    unzClose(zip);
-    return ok;
-}
-
-double timed(const std::function<bool()> &work, bool *ok)
-{
-    const auto begin = Clock::now();
-    *ok = work();
-    return std::chrono::duration<double>(Clock::now() - begin).count();
 }
 
 void BM_Unpack(benchmark::State &state)
@@ -136,12 +85,6 @@ void BM_Unpack(benchmark::State &state)
         state.SetIterationTime(ours);
     }
     state.SetBytesProcessed(state.iterations() * qint64(kFiles) * kFileSize);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace

@@ -9,6 +9,17 @@ bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLS_BUILD_BENCHMARKS=ON
 # The benchmarks and what they need only, not the tests.
 cmake --build "$build" --parallel "$(nproc)" --target ls_benchmarks
+# Real multi-page PDFs for the PDF benchmark (the R manuals, as Debian packs them) and pdftoppm
+# as its baseline: fetched here for the benchmarks alone, never by the build.
+pdf_docs="$build/bench-data/pdf"
+if ! ls "$pdf_docs"/*.pdf >/dev/null 2>&1; then
+    command -v pdftoppm >/dev/null || apt-get install -y --no-install-recommends poppler-utils
+    rm -rf "$build/bench-data/r-doc-pdf"
+    mkdir -p "$build/bench-data/r-doc-pdf" "$pdf_docs"
+    (cd "$build/bench-data/r-doc-pdf" && apt-get download r-doc-pdf && dpkg-deb -x r-doc-pdf_*.deb .)
+    cp -L "$build"/bench-data/r-doc-pdf/usr/share/R/doc/manual/*.pdf "$pdf_docs"/
+fi
+export LS_BENCH_PDF_DIR="$pdf_docs"
 # The benchmarks only: the folder also holds their helper programs and the build's own
 # sub-folders.
 for bench in "$build"/bench/bench_*; do

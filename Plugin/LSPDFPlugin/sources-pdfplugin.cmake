@@ -4,6 +4,7 @@ add_ls_plugin(LSPDFPlugin
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/Source/IPDFReader.h
         ${CMAKE_CURRENT_LIST_DIR}/Source/PopplerPDFReader.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Source/PopplerPDFReader.h
+        ${CMAKE_CURRENT_LIST_DIR}/Source/Rgb888.h
     LIBS PkgConfig::POPPLER_QT5 Qt5::Gui)
 set_target_properties(LSPDFPlugin PROPERTIES AUTOMOC OFF VISIBILITY_INLINES_HIDDEN ON)
 

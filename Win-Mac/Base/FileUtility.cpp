@@ -6,7 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QVector>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace LS {
 namespace {
@@ -18,6 +26,20 @@ bool RemoveBackup(const QString &path)
     if (info.isDir() && !info.isSymLink())
         return QDir(path).removeRecursively();
     return QFile::remove(path);
+}
+
+bool CopyData(const QString &source, QIODevice *out)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    char block[64 * 1024];
+    qint64 read = 0;
+    while ((read = in.read(block, sizeof(block))) > 0) {
+        if (out->write(block, read) != read)
+            return false;
+    }
+    return read == 0;
 }
 
 QString BackupName(const QString &target)
@@ -103,7 +125,9 @@ private:
             }
         }
         m_steps.append({target, backup, false});
-        if (QFile::copy(source, target))
+        // Not QFile::copy, which syncs every file: the whole tree is synced once.
+        const auto copy = [&source](QIODevice *out) { return out && CopyData(source, out); };
+        if (FileUtility::WriteFileUnsynced(target, QFile::permissions(source), copy))
             return true;
         qCritical() << "cannot copy" << source << "to" << target;
         return false;
@@ -190,7 +214,8 @@ bool FileUtility::UpdateFile(QString source, QString target)
     // An update is applied whole or not at all: a half-copied patch would leave a client made
     // of two versions.
     TreeUpdate update;
-    if (!update.copyTree(source, target))
+    // The replaced files go only once the new ones are on the disk.
+    if (!update.copyTree(source, target) || !SyncToDisk(target))
         return false;
     update.commit();
     return true;
@@ -245,6 +270,42 @@ bool FileUtility::CheckFileMd5(const QString &path, const QString &md5)
 QString FileUtility::GetFileUrlMd5(const QByteArray &data)
 {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+bool FileUtility::WriteFileUnsynced(const QString &target,
+                                    QFileDevice::Permissions permissions,
+                                    const std::function<bool(QIODevice *)> &write)
+{
+    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
+    const bool opened = file.open();
+    if (!opened)
+        qCritical() << "cannot write" << target;
+    if (!write(opened ? &file : nullptr) || !opened)
+        return false;
+    file.close();
+    if (file.error() != QFileDevice::NoError || !file.setPermissions(permissions) ||
+        std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(target).constData()) != 0) {
+        qCritical() << "cannot write" << target;
+        return false;
+    }
+    file.setAutoRemove(false);
+    return true;
+}
+
+bool FileUtility::SyncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        qCritical() << "cannot sync" << path << strerror(errno);
+        return false;
+    }
+    const bool synced = ::syncfs(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!synced)
+        qCritical() << "cannot sync" << path << strerror(error);
+    return synced;
 }
 
 bool FileUtility::CreateDir(const QString &path)

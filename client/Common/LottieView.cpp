@@ -148,7 +148,13 @@ void LottieView::reset()
 
 void LottieView::render()
 {
-    if (m_renderer && isInRange(m_currentFrame) && m_renderer->getFrame(this, m_currentFrame)) {
+    if (m_startFrame > m_endFrame) {
+        // No frame of such a document can be painted; each tick stands for its one frame, so
+        // its passes still end. The run from stop() is no tick.
+        if (m_timer->isActive() && m_loop != m_loopsDone)
+            stepFrame();
+    } else if (m_renderer && isInRange(m_currentFrame) &&
+               m_renderer->getFrame(this, m_currentFrame)) {
         update();
     }
     if (m_loop != m_loopsDone)

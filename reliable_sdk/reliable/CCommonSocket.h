@@ -41,9 +41,10 @@ public:
     // Largest total_len accepted on receipt, and so the largest frame a caller receives.
     static const uint kMaxTotalLen = 16384;
     static const int kMaxFrameLen = kMaxTotalLen + 4;
-    // An over-limit frame up to this total_len is passed over; a larger length
-    // means the stream has lost its frame boundaries.
-    static const uint kMaxSkippedTotalLen = 16 * 1024 * 1024;
+    // An over-limit frame up to this total_len is passed over. A larger length is no
+    // plausible frame but a stream that has lost its frame boundaries: believing it would
+    // silence the channel while megabytes are skipped, so the connection starts over.
+    static const uint kMaxSkippedTotalLen = 8 * kMaxTotalLen;
 
     explicit CCommonSocket(ISocketStatusCallBack *sink);
     ~CCommonSocket() override = default;

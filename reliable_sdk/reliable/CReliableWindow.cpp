@@ -294,15 +294,19 @@ int CReliableWindow::accept_sequence(const MessageHeader &header,
 
 void CReliableWindow::check_sequence_callback()
 {
-    while (!m_pending.empty() && m_pending.front().header.seq == m_expectedSeq) {
-        // Taken off the list first so that the delivery sees a consistent window.
-        Pending entry = std::move(m_pending.front());
-        m_pending.pop_front();
-        ++m_expectedSeq;
-        if (!entry.refused)
-            deliver(entry.header.msgid, entry.body.data(), entry.len);
-    }
+    while (!m_pending.empty() && m_pending.front().header.seq == m_expectedSeq)
+        deliver_first_parked();
     dump_sequence_seqs_list();
+}
+
+void CReliableWindow::deliver_first_parked()
+{
+    // Taken off the list first so that the delivery sees a consistent window.
+    Pending entry = std::move(m_pending.front());
+    m_pending.pop_front();
+    m_expectedSeq = entry.header.seq + 1;
+    if (!entry.refused)
+        deliver(entry.header.msgid, entry.body.data(), entry.len);
 }
 
 void CReliableWindow::dump_sequence_seqs_list()
@@ -336,13 +340,14 @@ void CReliableWindow::reset_startseq(uint start)
 void CReliableWindow::resume_startseq(uint start)
 {
     // The server may move past frames it gave up on, but never back: frames
-    // below the expected sequence were delivered already, and parked frames were
-    // acknowledged, so it will not send them again.
+    // below the expected sequence were delivered already. Parked frames were
+    // acknowledged, so it will not send them again: those below the new start go
+    // out now, in order, and only the frames it gave up on are missing.
+    while (!m_pending.empty() && m_pending.front().header.seq < start)
+        deliver_first_parked();
     if (start > m_expectedSeq)
         m_expectedSeq = start;
-    const uint expected = m_expectedSeq;
-    m_pending.remove_if([expected](const Pending &entry) { return entry.header.seq < expected; });
-    do_log(SdkLogInfo, "resume start seq:%d expected:%d", start, expected);
+    do_log(SdkLogInfo, "resume start seq:%d expected:%d", start, m_expectedSeq);
     check_sequence_callback();
 }
 

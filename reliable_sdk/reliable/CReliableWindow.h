@@ -101,6 +101,9 @@ private:
     int handle_sequence_reliable(const MessageHeader &header, uchar *body, uint len);
     int accept_sequence(const MessageHeader &header, uchar *body, uint len, bool refused);
     void check_sequence_callback();
+    // Delivers the lowest parked frame (a refused one only takes its place) and expects
+    // the one after it.
+    void deliver_first_parked();
     void dump_sequence_seqs_list();
     void deliver(ushort msgid, uchar *body, uint len);
     void lock();

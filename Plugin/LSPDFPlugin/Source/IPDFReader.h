@@ -18,7 +18,8 @@ struct PDFPageImage
     unsigned char *pixels = nullptr;
 };
 
-// A reader of one PDF document. Every call comes from one thread.
+// A reader of one PDF document. Calls never overlap: the client makes them one at a time, on
+// whichever thread renders its pages.
 class IPDFReader
 {
 public:

@@ -1,5 +1,7 @@
 #include "PopplerPDFReader.h"
 
+#include "Rgb888.h"
+
 #include <poppler-qt5.h>
 
 #include <QImage>
@@ -7,7 +9,6 @@
 #include <QString>
 
 #include <cmath>
-#include <cstring>
 
 namespace LS {
 namespace Plugin {
@@ -77,14 +78,12 @@ PDFPageImage PopplerPDFReader::renderPage(int index, int width, int height)
     const QImage rendered = page->renderToImage(dpi, yDpi, 0, 0, width, height);
     if (rendered.isNull())
         return result;
-    const QImage rgb = rendered.convertToFormat(QImage::Format_RGB888);
-    const int bytesPerLine = rgb.width() * 3;
-    auto *pixels = new unsigned char[static_cast<size_t>(bytesPerLine) * rgb.height()];
-    for (int y = 0; y < rgb.height(); ++y)
-        std::memcpy(pixels + static_cast<size_t>(y) * bytesPerLine, rgb.constScanLine(y),
-                    static_cast<size_t>(bytesPerLine));
-    result.width = rgb.width();
-    result.height = rgb.height();
+    // Converted once, straight into the buffer handed over.
+    const int bytesPerLine = rendered.width() * 3;
+    auto *pixels = new unsigned char[static_cast<size_t>(bytesPerLine) * rendered.height()];
+    copyToRgb888(rendered, pixels, bytesPerLine);
+    result.width = rendered.width();
+    result.height = rendered.height();
     result.bytesPerLine = bytesPerLine;
     result.pixels = pixels;
     return result;

@@ -139,6 +139,7 @@ private slots:
     void reconnectAfterLostAckDeliversOnce();
     void largeOrderedMessagesKeepTheChannelFlowing();
     void fullParkingWindowReconnects();
+    void resumePastAGapDeliversWhatWasParked();
 
 private:
     // Drops the connection and waits until the engine has resumed on a new one.
@@ -502,6 +503,27 @@ void tst_ReliableEngine::fullParkingWindowReconnects()
     const QList<QByteArray> bodies = deliveredBodies(121);
     for (int i = 0; i < bodies.size(); ++i)
         QCOMPARE(bodies.at(i), "p" + QByteArray::number(i + 1));
+}
+
+void tst_ReliableEngine::resumePastAGapDeliversWhatWasParked()
+{
+    connectAndLogin(1);
+    const auto frame = [](quint32 seq) {
+        return PushFrame::build(121, 3, 42, seq, "p" + QByteArray::number(seq));
+    };
+    // Frames 1 and 4 never come: 2, 3, 5 and 6 are acknowledged and parked.
+    m_service->sendRaw(frame(2) + frame(3) + frame(5) + frame(6));
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(10).size(), 4, 5000);
+    QVERIFY(deliveredBodies(121).isEmpty());
+
+    // The server gives up on both and resumes at 7: nothing it will not send again is lost.
+    m_service->setStartSeq(7);
+    dropAndResume(0);
+    QTRY_COMPARE_WITH_TIMEOUT(deliveredBodies(121).size(), 4, 5000);
+    QCOMPARE(deliveredBodies(121), (QList<QByteArray>{"p2", "p3", "p5", "p6"}));
+    m_service->sendRaw(frame(7));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveredBodies(121).size(), 5, 5000);
+    QCOMPARE(deliveredBodies(121).last(), QByteArray("p7"));
 }
 
 QTEST_GUILESS_MAIN(tst_ReliableEngine)

@@ -508,6 +508,7 @@ void tst_ReliableStream::invalidLengthDropsConnection_data()
     QTest::addColumn<quint32>("totalLen");
     QTest::newRow("zero") << 0u;
     QTest::newRow("shorter than a header") << 11u;
+    QTest::newRow("more than a few of the largest frames") << 8u * 16384 + 1;
     QTest::newRow("past any frame") << 16u * 1024 * 1024 + 1;
 }
 

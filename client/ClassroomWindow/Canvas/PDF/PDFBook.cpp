@@ -2,14 +2,19 @@
 
 #include "ClassroomWindow/Board/BoardView.h"
 #include "ClassroomWindow/Canvas/PDF/PDFPage.h"
+#include "ClassroomWindow/Canvas/PDF/PDFPageRenderer.h"
 #include "ClassroomWindow/Canvas/PDF/PDFReader.h"
 #include "IPDFReader.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QImage>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <cmath>
+#include <limits>
 
 namespace LS {
 namespace {
@@ -38,29 +43,40 @@ PDFBook::PDFBook(PDFReader &reader) : BoardObject(nullptr), m_reader(reader)
 
 PDFBook::~PDFBook()
 {
+    // The rendering thread ends before the pages and the reader go.
+    delete m_renderer;
     qDeleteAll(m_pages);
 }
 
 void PDFBook::init()
 {
-    const int count = m_reader ? m_reader->pageCount() : 0;
-    m_pages.reserve(qMax(count, 0));
+    const int count = m_reader.pageCount();
+    m_pages.reserve(count);
     for (int i = 0; i < count; ++i)
         m_pages.append(new PDFPage(i));
+    if (!m_reader || count == 0)
+        return;
+    const std::pair<float, float> size = m_reader->pageSize();
+    m_firstPageSize = QSizeF(size.first, size.second);
+    // From here on only the rendering thread calls the reader.
+    m_renderer = new PDFPageRenderer(m_reader, this);
+    connect(m_renderer, &PDFPageRenderer::rendered, this, &PDFBook::onPageRendered);
 }
 
 void PDFBook::adjust(int width)
 {
+    // Laid out from the first page's size as the plug-in renders it at `width`, without
+    // rendering it here.
+    if (width <= 0 || m_firstPageSize.width() <= 0 || m_firstPageSize.height() <= 0)
+        return;
+    const double scale = width / m_firstPageSize.width();
+    const long height = std::lround(m_firstPageSize.height() * scale);
+    if (height <= 0 || height > std::numeric_limits<int>::max() / qMax(1, m_pages.size()))
+        return;
     prepareGeometryChange();
-    if (m_reader) {
-        const Plugin::PDFPageImage first = m_reader->renderPage(0, width, -1);
-        if (first.pixels) {
-            m_renderWidth = width;
-            m_pageWidth = first.width;
-            m_pageHeight = first.height;
-        }
-        delete[] first.pixels;
-    }
+    m_renderWidth = width;
+    m_pageWidth = width;
+    m_pageHeight = int(height);
     update();
 }
 
@@ -87,6 +103,13 @@ int PDFBook::getPageOffset() const
     return view ? view->getVerticalScrollBarPosition() - getPage() * m_pageHeight : 0;
 }
 
+int PDFBook::getPixelWidth() const
+{
+    const BoardView *view = getBoardView();
+    const qreal ratio = view ? view->devicePixelRatioF() : 1.0;
+    return qRound(m_renderWidth * ratio);
+}
+
 const PDFPage *PDFBook::getPageImage(int index) const
 {
     return index >= 0 && index < m_pages.size() ? m_pages.at(index) : nullptr;
@@ -97,6 +120,11 @@ QRectF PDFBook::rect() const
     return QRectF(0, 0, m_pageWidth, getBookHeight());
 }
 
+QRectF PDFBook::pageRect(int index) const
+{
+    return QRectF(0, index * m_pageHeight, m_pageWidth, m_pageHeight);
+}
+
 void PDFBook::draw(QPainter *painter)
 {
     painter->setPen(separatorPen());
@@ -105,9 +133,8 @@ void PDFBook::draw(QPainter *painter)
         if (i < 0)
             continue;
         const PDFPage *page = m_pages.at(i);
-        const QRect target(0, i * m_pageHeight, m_pageWidth, m_pageHeight);
         if (page->isValid())
-            painter->drawPixmap(target, page->getImage());
+            painter->drawImage(pageRect(i), page->getImage());
         if (i != count - 1) {
             // Through the middle of the page's last pixel row, so that an antialiased
             // board draws it crisp instead of half over two rows.
@@ -131,35 +158,43 @@ void PDFBook::scheduleRefresh(int value)
     m_refreshTimer->start();
 }
 
+bool PDFBook::needsImage(int index) const
+{
+    const PDFPage *page = m_pages.at(index);
+    return !page->isValid() || page->getWidth() != getPixelWidth();
+}
+
 void PDFBook::executeRefresh()
 {
     const int count = m_pages.size();
     QSet<int> window;
-    for (int i = m_currentPage - 1; i <= m_currentPage + 1; ++i) {
-        if (i >= 0 && i < count)
-            window.insert(i);
+    QVector<int> wanted;
+    // The page in view and the one below it are drawn, the one above is ready for a turn back.
+    for (int index : {m_currentPage, m_currentPage + 1, m_currentPage - 1}) {
+        if (index < 0 || index >= count)
+            continue;
+        window.insert(index);
+        if (needsImage(index))
+            wanted.append(index);
     }
-    for (int index : qAsConst(window))
-        generatePageImage(index);
     for (int index : qAsConst(m_renderedPages)) {
         if (!window.contains(index))
             m_pages.at(index)->release();
     }
     m_renderedPages = window;
+    if (m_renderer && m_renderWidth > 0)
+        m_renderer->request(wanted, getPixelWidth());
     update();
 }
 
-void PDFBook::generatePageImage(int index)
+void PDFBook::onPageRendered(int index, int width, const QImage &image)
 {
-    if (index < 0 || index >= m_pages.size() || !m_reader)
+    // A late result for a page that left the window or for an earlier width is dropped; a page
+    // the plug-in could not render stays as it was.
+    if (image.isNull() || width != getPixelWidth() || !m_renderedPages.contains(index))
         return;
-    PDFPage *page = m_pages.at(index);
-    const int width = 2 * m_renderWidth;
-    if (page->isValid() && page->getWidth() == width)
-        return;
-    const Plugin::PDFPageImage image = m_reader->renderPage(index, width, -1);
-    if (image.pixels)
-        page->generate(image);
+    m_pages.at(index)->setImage(image);
+    update(pageRect(index));
 }
 
 } // namespace LS

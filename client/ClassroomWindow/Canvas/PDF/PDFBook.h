@@ -3,21 +3,25 @@
 #include "ClassroomWindow/Board/BoardObject.h"
 
 #include <QSet>
+#include <QSizeF>
 #include <QVector>
 
 QT_BEGIN_NAMESPACE
+class QImage;
 class QTimer;
 QT_END_NAMESPACE
 
 namespace LS {
 
 class PDFPage;
+class PDFPageRenderer;
 class PDFReader;
 
 // The pages of a document laid out one below the other on a board, all with the size of
 // the first page at the book's width. Only the page at the top of the view and its two
-// neighbours hold an image, rendered at twice the width for sharp output on dense screens
-// and only once scrolling has rested for a moment.
+// neighbours hold an image, rendered at the width the screen draws (the book's width times its
+// pixel ratio) on a thread of their own once scrolling has rested for a moment: the page in
+// view first, then its neighbours. A page keeps its last image until the new one is there.
 class PDFBook : public BoardObject
 {
     Q_OBJECT
@@ -38,8 +42,10 @@ public:
     int getBookWidth() const { return m_pageWidth; }
     int getBookHeight() const { return m_pages.size() * m_pageHeight; }
     int getPageCount() const { return m_pages.size(); }
-    // Which pages hold an image, for tests of the rendering window.
+    // The pages that hold an image or will once it is rendered, for tests of the window.
     QSet<int> getRenderedPages() const { return m_renderedPages; }
+    // The width in pixels that pages are rendered at.
+    int getPixelWidth() const;
     const PDFPage *getPageImage(int index) const;
 
     // The page that holds the scroll value `value`.
@@ -54,7 +60,10 @@ public slots:
     void scheduleRefresh(int value);
 
 private:
-    void generatePageImage(int index);
+    // True when the page still needs an image at the pixel width.
+    bool needsImage(int index) const;
+    void onPageRendered(int index, int width, const QImage &image);
+    QRectF pageRect(int index) const;
 
     PDFReader &m_reader;
     int m_currentPage = 0;
@@ -64,6 +73,9 @@ private:
     QTimer *m_refreshTimer = nullptr;
     QSet<int> m_renderedPages;
     QVector<PDFPage *> m_pages;
+    // The first page's size in points, read before rendering starts: the layout comes from it.
+    QSizeF m_firstPageSize;
+    PDFPageRenderer *m_renderer = nullptr;
 };
 
 } // namespace LS

@@ -2,8 +2,6 @@
 
 #include "IPDFReader.h"
 
-#include <QImage>
-
 namespace LS {
 namespace {
 
@@ -18,24 +16,28 @@ PDFPage::PDFPage(int) {}
 
 PDFPage::~PDFPage() = default;
 
-void PDFPage::generate(const Plugin::PDFPageImage &image)
+QImage PDFPage::imageFrom(const Plugin::PDFPageImage &image)
 {
-    release();
     if (!image.pixels)
-        return;
+        return QImage();
     if (image.width <= 0 || image.height <= 0 || image.bytesPerLine < image.width * 3) {
         freePixels(image.pixels);
-        return;
+        return QImage();
     }
-    // The image owns the buffer from here and frees it when it goes.
+    // The buffer goes with the image over it, once converted.
     const QImage pixels(image.pixels, image.width, image.height, image.bytesPerLine,
                         QImage::Format_RGB888, freePixels, image.pixels);
-    m_image = QPixmap::fromImage(pixels);
+    return pixels.convertToFormat(QImage::Format_RGB32);
+}
+
+void PDFPage::generate(const Plugin::PDFPageImage &image)
+{
+    m_image = imageFrom(image);
 }
 
 void PDFPage::release()
 {
-    m_image = QPixmap();
+    m_image = QImage();
 }
 
 } // namespace LS

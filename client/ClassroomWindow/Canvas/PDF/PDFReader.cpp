@@ -3,6 +3,8 @@
 #include "ClassroomWindow/Canvas/PDF/PDFPlugin.h"
 #include "IPDFReader.h"
 
+#include <QtGlobal>
+
 namespace LS {
 
 QScopedPointer<PDFPlugin> PDFReader::m_plugin;
@@ -14,6 +16,13 @@ PDFReader::PDFReader()
     m_reader = m_plugin->createReader();
 }
 
+PDFReader::PDFReader(const QSharedPointer<Plugin::IPDFReader> &reader) : m_reader(reader) {}
+
 PDFReader::~PDFReader() = default;
+
+int PDFReader::pageCount() const
+{
+    return m_reader ? qBound(0, m_reader->pageCount(), kMaxPages) : 0;
+}
 
 } // namespace LS

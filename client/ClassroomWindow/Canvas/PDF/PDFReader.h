@@ -17,9 +17,16 @@ class PDFReader
 {
 public:
     PDFReader();
+    // A reader made elsewhere, such as one built into a test.
+    explicit PDFReader(const QSharedPointer<Plugin::IPDFReader> &reader);
     ~PDFReader();
 
+    // A document may declare any number of pages; no more than this many are laid out.
+    static constexpr int kMaxPages = 1000;
+
     explicit operator bool() const { return !m_reader.isNull(); }
+    // The open document's pages up to kMaxPages; 0 without a reader.
+    int pageCount() const;
     Plugin::IPDFReader *operator->() const { return m_reader.data(); }
     Plugin::IPDFReader *get() const { return m_reader.data(); }
 

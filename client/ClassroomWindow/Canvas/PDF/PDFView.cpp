@@ -2,6 +2,7 @@
 
 #include "ClassroomWindow/Canvas/Base/CoursewareCacheSolver.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "ClassroomWindow/Canvas/LoadFailPanel.h"
 #include "ClassroomWindow/Canvas/PDF/PDFBoardView.h"
 #include "ClassroomWindow/Canvas/PDF/PDFBook.h"
 #include "ClassroomWindow/Canvas/Toolbar/PageToolbarView.h"
@@ -9,6 +10,7 @@
 #include "IPDFReader.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -72,8 +74,35 @@ void PDFView::OpenFile()
 
 void PDFView::OpenFileOnDownloadSucceed(QString path)
 {
-    if (OpenPDFFile(path))
+    if (OpenPDFFile(path)) {
         m_pdfBoard->refresh();
+        return;
+    }
+    // A missing plug-in has its own notice and a reload could not help.
+    if (m_reader)
+        showLoadFailed();
+}
+
+void PDFView::showLoadFailed()
+{
+    if (!m_loadFailPanel) {
+        m_loadFailPanel = new LoadFailPanel(this);
+        // A fresh copy of the file, in case the one we have was damaged on the way.
+        connect(m_loadFailPanel, &LoadFailPanel::signal_reload, this, [this] {
+            m_loadFailPanel->hide();
+            OpenFile();
+        });
+    }
+    m_loadFailPanel->setGeometry(rect());
+    m_loadFailPanel->show();
+    m_loadFailPanel->raise();
+}
+
+void PDFView::resizeEvent(QResizeEvent *event)
+{
+    CoursewareBaseWidget::resizeEvent(event);
+    if (m_loadFailPanel)
+        m_loadFailPanel->setGeometry(rect());
 }
 
 void PDFView::OnCWConverted(QString url)
@@ -90,13 +119,22 @@ bool PDFView::OpenPDFFile(const QString &path)
         return true;
     if (!m_reader || !m_reader->open(path.toUtf8().toStdString()))
         return false;
+    // Every page takes some bytes of the file: a document declaring more pages than it has
+    // bytes is damaged or lying, and would open as pages upon pages of nothing.
+    if (m_reader->pageCount() > QFileInfo(path).size()) {
+        qWarning() << "PDF declares" << m_reader->pageCount() << "pages in"
+                   << QFileInfo(path).size() << "bytes, refused";
+        return false;
+    }
+    // Read before the board exists: once it lays out, its own thread renders through the reader.
+    const int pageCount = m_reader.pageCount();
+    const std::pair<float, float> pageSize = m_reader->pageSize();
 
     auto *board = new PDFBoardView(m_reader, this);
     m_pdfBoard = board;
     m_boardView = board;
     board->setId(static_cast<short>(GetId()));
-    const std::pair<float, float> pageSize = m_reader->pageSize();
-    board->setPageDetail(m_reader->pageCount(),
+    board->setPageDetail(pageCount,
                          pageSize.second > 0 ? double(pageSize.first) / pageSize.second : 0.0);
     connect(board, &BoardView::ready, this, &PDFView::ApplyPendingSyncCmd);
     connect(board, &BoardView::ready, this, &CoursewareBaseWidget::processPendingBoardCommands);
@@ -116,7 +154,7 @@ bool PDFView::OpenPDFFile(const QString &path)
 
     SetOperable(m_info.operable);
     SetPenOperable(m_info.pen_operable);
-    m_pageCount = m_reader->pageCount();
+    m_pageCount = pageCount;
     m_pageToolbar->setTotalPage(m_pageCount);
     m_pageToolbar->setCurrentPage(m_currentPage + 1);
     m_opened = true;

@@ -7,6 +7,7 @@
 
 namespace LS {
 
+class LoadFailPanel;
 class PageToolbarView;
 class PDFBoardView;
 
@@ -49,11 +50,14 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // A word-processor document whose PDF the service has not made yet.
     bool waitsForConversion() const;
     void OpenFile();
+    // A document the reader refuses, laid over with the offer to fetch it again.
+    void showLoadFailed();
     void onScrollValueChanged(int value);
     void applyPosition(const std::shared_ptr<BaseCmd> &cmd);
 
@@ -66,6 +70,7 @@ private:
     // The last position received before the board could show it.
     std::shared_ptr<BaseCmd> m_pendingCmd;
     PDFBoardView *m_pdfBoard = nullptr;
+    LoadFailPanel *m_loadFailPanel = nullptr;
 };
 
 } // namespace LS

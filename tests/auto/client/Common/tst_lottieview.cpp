@@ -118,6 +118,7 @@ private slots:
     void stopInMidPlayThenPlayAgain();
     void servesTwoViewsAtOnce();
     void unreadableSources();
+    void startAfterEndPaintsNothingAndFinishes();
     void shortAnimationDoesNotStallTheThread();
     void simpleViewStartsAtDesignSize();
     void finishedViewPlayedAgainStaysFinished_data();
@@ -368,6 +369,22 @@ void tst_LottieView::unreadableSources()
     broken.show();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kTimeout);
     QCOMPARE(paintedSlot(broken.grab().toImage()), -1);
+}
+
+void tst_LottieView::startAfterEndPaintsNothingAndFinishes()
+{
+    // A praise view of such a document must still go away.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be parsed")));
+    QPointer<LottieView> view = new LottieView(
+        asset("reversed.json"), LottieView::PlayOnce | LottieView::DeleteWhenFinished, nullptr);
+    QCOMPARE(view->getStartFrame(), 8);
+    QCOMPARE(view->getEndFrame(), 5);
+    QTRY_VERIFY_WITH_TIMEOUT(BatchRenderer::instance()->getFrame(view, 8), kTimeout);
+    QCOMPARE(paintedSlot(view->grab().toImage()), -1);
+    QSignalSpy finished(view.data(), &LottieView::finished);
+    view->show();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(view.isNull(), kTimeout);
 }
 
 void tst_LottieView::shortAnimationDoesNotStallTheThread()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
+#include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -38,6 +40,31 @@ inline bool makePdf(const QString &path, int pages, const QSizeF &size)
                          Qt::black);
     }
     return painter.end();
+}
+
+// A one-page PDF whose page tree declares `declared` pages, padded with a comment to at least
+// `size` bytes: what a damaged or hostile document may claim.
+inline bool makeDeclaredPdf(const QString &path, int declared, int size)
+{
+    const QByteArray objects[] = {"<</Type/Catalog/Pages 2 0 R>>",
+                                  "<</Type/Pages/Kids[3 0 R]/Count " +
+                                      QByteArray::number(declared) + ">>",
+                                  "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>"};
+    QByteArray pdf = "%PDF-1.4\n";
+    if (size > pdf.size() + 300)
+        pdf += "%" + QByteArray(size - pdf.size() - 300, 'p') + "\n";
+    QByteArray xref = "xref\n0 4\n0000000000 65535 f \n";
+    int number = 1;
+    for (const QByteArray &object : objects) {
+        xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(number++) + " 0 obj\n" + object + "\nendobj\n";
+    }
+    const int start = pdf.size();
+    // The cross-reference size vouches for as many objects as pages are declared.
+    pdf += xref + "trailer\n<</Size " + QByteArray::number(declared + 1) +
+           "/Root 1 0 R>>\nstartxref\n" + QByteArray::number(start) + "\n%%EOF\n";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
 }
 
 } // namespace Test

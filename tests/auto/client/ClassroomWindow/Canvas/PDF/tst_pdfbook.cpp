@@ -1,16 +1,24 @@
 #include "ClassroomWindow/Canvas/PDF/PDFBoardView.h"
 #include "ClassroomWindow/Canvas/PDF/PDFBook.h"
 #include "ClassroomWindow/Canvas/PDF/PDFPage.h"
+#include "ClassroomWindow/Canvas/PDF/PDFPageRenderer.h"
 #include "ClassroomWindow/Canvas/PDF/PDFReader.h"
 #include "IPDFReader.h"
 #include "PdfMaker.h"
+#include "Rgb888.h"
 
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QRandomGenerator>
+#include <QScopeGuard>
+
+#include <condition_variable>
+#include <cstring>
 #include <memory>
+#include <mutex>
 
 using namespace LS;
 
@@ -58,7 +66,7 @@ struct Board
         view->setPageDetail(reader->pageCount(), pageSize.first / pageSize.second);
         view->resize(size);
         view->show();
-        opened = QTest::qWaitForWindowExposed(view.get());
+        opened = QTest::qWaitForWindowExposed(view.get()) && waitForImages();
     }
 
     PDFBook *book() const { return view->getBook(); }
@@ -68,6 +76,22 @@ struct Board
     {
         view->setBookPosition(value);
         QTest::qWait(160);
+        waitForImages();
+    }
+
+    // Every page of the window holds its image at the width drawn.
+    bool imagesReady() const
+    {
+        for (int index : book()->getRenderedPages()) {
+            const PDFPage *page = book()->getPageImage(index);
+            if (!page->isValid() || page->getWidth() != book()->getPixelWidth())
+                return false;
+        }
+        return true;
+    }
+    bool waitForImages() const
+    {
+        return QTest::qWaitFor([this] { return imagesReady(); }, 5000);
     }
 
     QList<int> rendered() const
@@ -81,6 +105,72 @@ struct Board
     std::unique_ptr<PDFBoardView> view;
     bool opened = false;
 };
+
+// Pages of one grey level each (page i at 20 * i) at whatever width is asked for. A page's
+// render can be held back until the test lets it go, as a slow page of a real document would.
+class HeldReader : public Plugin::IPDFReader
+{
+public:
+    static int grey(int page) { return 20 * page; }
+
+    bool open(const std::string &) override { return true; }
+    int pageCount() override { return 10; }
+    std::pair<float, float> pageSize() override { return {400.0f, 400.0f}; }
+    Plugin::PDFPageImage renderPage(int page, int width, int) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (page == m_held) {
+                m_waiting = true;
+                m_changed.notify_all();
+                m_changed.wait(lock, [&] { return m_held != page; });
+                m_waiting = false;
+            }
+        }
+        Plugin::PDFPageImage image;
+        image.width = width;
+        image.height = width;
+        image.bytesPerLine = 3 * width;
+        image.pixels = new unsigned char[size_t(3) * width * width];
+        std::memset(image.pixels, grey(page), size_t(3) * width * width);
+        return image;
+    }
+
+    void hold(int page)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = page;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = -1;
+        m_changed.notify_all();
+    }
+    bool waiting()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_waiting;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_held = -1;
+    bool m_waiting = false;
+};
+
+QImage randomImage(QImage::Format format, int width, int height)
+{
+    QImage image(width, height, format);
+    QRandomGenerator random(width * 31 + height);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = random.generate() | (format == QImage::Format_RGB32 ? 0xff000000u : 0u);
+    }
+    return image;
+}
 
 } // namespace
 
@@ -106,6 +196,12 @@ private slots:
     void everyPageTopNamesItsPage();
     void readyOnceWhenShown();
     void grab();
+
+    void rgb888AsQtConverts_data();
+    void rgb888AsQtConverts();
+    void pagePixelsAsThePluginRendersThem();
+    void heldRenderLeavesTheInterfaceFree_data();
+    void heldRenderLeavesTheInterfaceFree();
 
 private:
     QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name)); }
@@ -233,9 +329,10 @@ void PDFBookTest::renderedPages()
     for (int i = 0; i < board.book()->getPageCount(); ++i) {
         const PDFPage *page = board.book()->getPageImage(i);
         QCOMPARE(page->isValid(), pages.contains(i));
-        // Rendered at twice the layout width, for dense screens.
+        // Rendered at the width drawn: the view's width at this screen's pixel ratio.
+        QCOMPARE(board.book()->getPixelWidth(), qRound(400 * board.view->devicePixelRatioF()));
         if (page->isValid())
-            QCOMPARE(page->getWidth(), 800);
+            QCOMPARE(page->getWidth(), board.book()->getPixelWidth());
     }
 }
 
@@ -301,10 +398,11 @@ void PDFBookTest::resizeKeepsRelativePosition()
     board.view->resize(800, 300);
     QCOMPARE(board.view->getBookHeight(), 8000);
     QCOMPARE(board.view->getBookPosition(), 2000);
-    // Rendered anew at the new width at once, without waiting for the timer.
+    // Rendered anew at the new width, asked for at once without waiting for the timer.
     QCOMPARE(board.rendered(), (QList<int>{1, 2, 3}));
+    QVERIFY(board.waitForImages());
     const PDFPage *page = board.book()->getPageImage(2);
-    QCOMPARE(page->getWidth(), 1600);
+    QCOMPARE(page->getWidth(), 800);
 
     // Refreshing at the same width renders nothing again.
     const qint64 key = page->getImage().cacheKey();
@@ -400,6 +498,129 @@ void PDFBookTest::grab()
     QVERIFY(image.save(QStringLiteral(LS_GRAB_DIR "/pdf-board.png")));
     // The separator between the first two pages crosses the view 119 px down.
     QCOMPARE(image.pixelColor(100, 119), QColor(QStringLiteral("#808080")));
+}
+
+void PDFBookTest::rgb888AsQtConverts_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("padding"); // bytes after each row of the copy
+    QTest::newRow("the renderer's format") << int(QImage::Format_RGB32) << 400 << 0;
+    QTest::newRow("odd width, padded rows") << int(QImage::Format_RGB32) << 333 << 5;
+    QTest::newRow("another format") << int(QImage::Format_ARGB32_Premultiplied) << 97 << 3;
+}
+
+// The plug-in converts its renderer's image once, straight into the buffer it hands over: the
+// bytes must be those of the conversion it made before through an intermediate image.
+void PDFBookTest::rgb888AsQtConverts()
+{
+    QFETCH(int, format);
+    QFETCH(int, width);
+    QFETCH(int, padding);
+    const QImage image = randomImage(QImage::Format(format), width, 7);
+    const QImage expected = image.convertToFormat(QImage::Format_RGB888);
+    const int bytesPerLine = 3 * width + padding;
+    std::vector<unsigned char> copy(size_t(bytesPerLine) * 7, 0xee);
+    Plugin::copyToRgb888(image, copy.data(), bytesPerLine);
+    for (int y = 0; y < 7; ++y) {
+        const QByteArray row(reinterpret_cast<const char *>(copy.data()) + y * bytesPerLine,
+                             3 * width);
+        QCOMPARE(row,
+                 QByteArray(reinterpret_cast<const char *>(expected.constScanLine(y)), 3 * width));
+    }
+}
+
+// What the book shows is what the plug-in renders at that width, pixel for pixel.
+void PDFBookTest::pagePixelsAsThePluginRendersThem()
+{
+    Board board(path("a4.pdf"), QSize(333, 300));
+    QVERIFY(board.opened);
+    board.scrollTo(board.view->getPageHeight());
+    PDFReader direct;
+    QVERIFY(direct->open(path("a4.pdf").toUtf8().toStdString()));
+    for (int index : board.rendered()) {
+        const QImage shown = board.book()->getPageImage(index)->getImage();
+        QCOMPARE(shown.width(), board.book()->getPixelWidth());
+        const Rendered rendered(direct->renderPage(index, shown.width(), -1));
+        QVERIFY(rendered.image.pixels);
+        const QImage expected(rendered.image.pixels, rendered.image.width, rendered.image.height,
+                              rendered.image.bytesPerLine, QImage::Format_RGB888);
+        QCOMPARE(shown.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                differing += shown.pixel(x, y) != expected.pixel(x, y);
+        }
+        QCOMPARE(differing, 0);
+    }
+}
+
+void PDFBookTest::heldRenderLeavesTheInterfaceFree_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("width"); // of page 5 at the end; 0: no image
+    QTest::newRow("page stays in view") << "" << 400;
+    QTest::newRow("scrolled away") << "scroll" << 0;
+    QTest::newRow("resized") << "resize" << 800;
+}
+
+// Page 5's render is held back on the rendering thread; the interface goes on meanwhile, and
+// what arrives late is shown only when it still fits what is on screen.
+void PDFBookTest::heldRenderLeavesTheInterfaceFree()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, width);
+    HeldReader held;
+    const auto releaseAtEnd = qScopeGuard([&] { held.release(); });
+    PDFReader reader(QSharedPointer<Plugin::IPDFReader>(&held, [](Plugin::IPDFReader *) {}));
+    std::unique_ptr<PDFBoardView> view(new PDFBoardView(reader, nullptr));
+    view->setPageDetail(10, 1.0);
+    view->resize(400, 300);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    PDFBook *book = view->getBook();
+    const PDFPage *page = book->getPageImage(5);
+    QTRY_VERIFY_WITH_TIMEOUT(book->getPageImage(0)->isValid(), 5000);
+    // Noted after the book has taken each result.
+    QList<QPair<int, int>> delivered;
+    bool validOnDelivery = false;
+    connect(
+        book->findChild<PDFPageRenderer *>(), &PDFPageRenderer::rendered, book,
+        [&](int index, int at) {
+            delivered.append({index, at});
+            // Whether the book took the held render when it came.
+            if (index == 5 && at == 400)
+                validOnDelivery = page->isValid() && page->getWidth() == at;
+        },
+        Qt::QueuedConnection);
+
+    held.hold(5);
+    view->setBookPosition(5 * 400);
+    QTRY_VERIFY_WITH_TIMEOUT(held.waiting(), 5000);
+    bool fired = false;
+    QTimer::singleShot(20, book, [&] { fired = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(fired, 5000);
+    QVERIFY(!page->isValid());
+
+    if (meanwhile == QLatin1String("scroll")) {
+        view->setBookPosition(0);
+        QTRY_COMPARE_WITH_TIMEOUT(book->getRenderedPages(), (QSet<int>{0, 1}), 5000);
+    } else if (meanwhile == QLatin1String("resize")) {
+        view->resize(800, 300);
+        QCOMPARE(book->getPixelWidth(), 800);
+    }
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(delivered.contains(qMakePair(5, 400)), 5000);
+    QCOMPARE(validOnDelivery, width == 400);
+    if (width == 0) {
+        QVERIFY(!page->isValid());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(page->isValid() && page->getWidth() == width, 5000);
+    // Shown where page 5 lies in the view.
+    const QImage image = view->grab().toImage();
+    const QPoint inside = view->mapFromScene(QPointF(width / 2, 5 * view->getPageHeight() + 10));
+    QCOMPARE(qGray(image.pixel(inside)), HeldReader::grey(5));
 }
 
 QObject *createPDFBookTest()

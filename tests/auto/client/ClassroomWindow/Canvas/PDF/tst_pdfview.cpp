@@ -1,9 +1,14 @@
+#include "ClassroomWindow/Canvas/LoadFailPanel.h"
 #include "ClassroomWindow/Canvas/PDF/PDFBoardView.h"
 #include "ClassroomWindow/Canvas/PDF/PDFView.h"
 #include "ClassroomWindow/Canvas/Toolbar/PageToolbarView.h"
 #include "PdfMaker.h"
+#include "SkinTestSupport.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,6 +40,8 @@ private slots:
     void initTestCase();
     void pageBarFollowsEveryPageTop();
     void typedPageLandsOnItsTop();
+    void declaredPageCountIsBounded_data();
+    void declaredPageCountIsBounded();
 
 private:
     std::unique_ptr<PDFView> openedView(const QString &file, bool operable);
@@ -47,6 +54,9 @@ void PDFViewTest::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY(Test::makePdf(m_dir.filePath(QStringLiteral("long.pdf")), 40, QSizeF(400, 300)));
     QVERIFY(Test::makePdf(m_dir.filePath(QStringLiteral("ten.pdf")), 10, QSizeF(400, 400)));
+    QVERIFY(Test::makeDeclaredPdf(m_dir.filePath(QStringLiteral("lying.pdf")), 3000000, 0));
+    QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("lying.pdf"))).size() < 400);
+    QVERIFY(Test::makeDeclaredPdf(m_dir.filePath(QStringLiteral("many.pdf")), 5000, 8000));
 }
 
 std::unique_ptr<PDFView> PDFViewTest::openedView(const QString &file, bool operable)
@@ -111,6 +121,54 @@ void PDFViewTest::typedPageLandsOnItsTop()
     QCOMPARE(view->GetPDFPosition(), 6 * height);
     QCOMPARE(view->GetPageToolbar()->getCurrentPage(), 7);
     QCOMPARE(view->GetCurrentPageIndex(), 6);
+}
+
+void PDFViewTest::declaredPageCountIsBounded_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("pages"); // 0: refused
+    QTest::newRow("more pages than bytes") << "lying.pdf" << 0;
+    QTest::newRow("more pages than shown") << "many.pdf" << 1000;
+}
+
+void PDFViewTest::declaredPageCountIsBounded()
+{
+    QFETCH(QString, file);
+    QFETCH(int, pages);
+    Test::applySkin();
+    const auto plainStyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    std::unique_ptr<PDFView> view(new PDFView(ClassModeLive, localPdf(true), nullptr));
+    view->resize(640, 400);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    view->OnDownloadSucceed(m_dir.filePath(file));
+    auto *failed = view->findChild<LoadFailPanel *>();
+    QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+    if (pages == 0) {
+        // Refused like a damaged file.
+        QVERIFY(!view->IsOpened());
+        QVERIFY(!view->GetPDFBoard());
+        QVERIFY(failed && failed->isVisible());
+        QCOMPARE(failed->geometry(), view->rect());
+        QVERIFY(view->grab().save(QStringLiteral(LS_GRAB_DIR "/pdf-view-refused.png")));
+        return;
+    }
+    QVERIFY(view->IsOpened());
+    QVERIFY(!failed || !failed->isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return view->GetPDFBoard()->isReady(); }, 2000));
+    QCOMPARE(view->GetPageCount(), pages);
+    QCOMPARE(view->GetPageToolbar()->getTotalPage(), pages);
+    PDFBoardView *board = view->GetPDFBoard();
+    const int height = board->getPageHeight();
+    QVERIFY(height > 0);
+    QCOMPARE(board->getBookHeight(), pages * height);
+    QVERIFY(board->verticalScrollBar()->maximum() > 0);
+    // The last page can be reached, and nothing lies beyond it.
+    view->SetCurrentPage(pages - 1);
+    QCOMPARE(view->GetPDFPosition(), (pages - 1) * height);
+    QCOMPARE(view->GetPageToolbar()->getCurrentPage(), pages);
+    view->SetCurrentPage(pages);
+    QCOMPARE(view->GetPDFPosition(), (pages - 1) * height);
 }
 
 QObject *createPDFViewTest()
