@@ -20,6 +20,7 @@
 #include "Common/CustomInputDlg.h"
 #include "Common/TimeCalibrator.h"
 #include "Common/ToastWidget.h"
+#include "Common/WindowPlacement.h"
 #include "DiskSpaceManager.h"
 #include "GlobalConfig.h"
 #include "Http/Global/HttpErrorHandler.h"
@@ -105,6 +106,8 @@ void MainWindow::initUI()
 {
     setObjectName(QStringLiteral("MainWindow"));
     setFixedSize(MainWindowScalingSupport::mainWindowSize());
+    // Without a parent nothing else places the window, and a window manager may put it anywhere.
+    centerOnPointerScreen(this);
     setWindowIcon(QIcon(QStringLiteral(":/Icon/logo.ico")));
     SetEdgePadding(30);
     SetDisplayBtns(CloseBtn | MinimizeBtn);
