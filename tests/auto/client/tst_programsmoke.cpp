@@ -1,4 +1,5 @@
 #include "ClientBundle.h"
+#include "WindowManagerTestSupport.h"
 
 #include "GlobalConfig.h"
 #include "LoginWindow/PasswordEncoder.h"
@@ -17,6 +18,10 @@
 
 using LS::Test::ClientBundle;
 using LS::Test::LocalService;
+using LS::Test::PointAt;
+using LS::Test::WindowGeometry;
+using LS::Test::WindowManager;
+using LS::Test::Xdotool;
 
 namespace {
 
@@ -36,24 +41,6 @@ QRect DrawnArea(const QImage &image)
     return area;
 }
 
-// Runs a small X tool to the end; its standard output, or a null array when it failed.
-QByteArray RunTool(const QString &program, const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit ||
-        tool.exitCode() != 0) {
-        return QByteArray();
-    }
-    const QByteArray out = tool.readAllStandardOutput();
-    return out.isNull() ? QByteArray("") : out;
-}
-
-QByteArray Xdotool(const QStringList &arguments)
-{
-    return RunTool(QStringLiteral("xdotool"), arguments);
-}
-
 int CountPixels(const QImage &image, const QRect &rect, const std::function<bool(QColor)> &match)
 {
     int count = 0;
@@ -64,41 +51,6 @@ int CountPixels(const QImage &image, const QRect &rect, const std::function<bool
         }
     }
     return count;
-}
-
-// openbox for the length of a test, in charge once it names the current desktop.
-class WindowManager
-{
-public:
-    bool start()
-    {
-        m_process.start(QStringLiteral("openbox"), QStringList());
-        return m_process.waitForStarted(10000) &&
-               QTest::qWaitFor([] { return !Xdotool({QStringLiteral("get_desktop")}).isNull(); },
-                               10000);
-    }
-    ~WindowManager()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-    }
-
-private:
-    QProcess m_process;
-};
-
-// The frame of a window as the X server has it (where the window manager put it).
-QRect WindowGeometry(const QString &window)
-{
-    const QString shell = QString::fromLatin1(
-        Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}));
-    const auto value = [&shell](const char *key) {
-        const QRegularExpressionMatch match =
-            QRegularExpression(QLatin1String(key) + QStringLiteral("=(\\d+)")).match(shell);
-        return match.hasMatch() ? match.captured(1).toInt() : -1;
-    };
-    return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
 }
 
 // The shown window of the process with the given size; empty when there is none.
@@ -117,11 +69,6 @@ QString VisibleWindowOf(qint64 pid, const QSize &size, QRect *frame = nullptr)
         return window;
     }
     return QString();
-}
-
-void PointAt(const QPoint &p)
-{
-    Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
 }
 
 // A frameless window's close dot: 12 x 12 at (15, 14); the minimise dot follows 20 px right.
