@@ -17,7 +17,8 @@ PACKAGES=(
     libarmnn-dev libarmnntfliteparser-dev libarmnn-cpuref-backend22
     libflatbuffers-dev flatbuffers-compiler libbenchmark-dev
     qtkeychain-qt5-dev gnome-keyring dbus publicsuffix
-    libgl1-mesa-dri fonts-dejavu-core fonts-wqy-microhei xvfb xauth ffmpeg openbox xdotool
+    libgl1-mesa-dri fonts-dejavu-core fonts-wqy-microhei qttranslations5-l10n
+    xvfb xauth ffmpeg openbox xdotool
 )
 
 missing=()
