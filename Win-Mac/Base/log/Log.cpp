@@ -118,10 +118,15 @@ void outputMessage(QtMsgType type, const QMessageLogContext &context, const QStr
     default:
         return;
     }
-    const QString text = QStringLiteral("File:(%1) Line:(%2)")
-                             .arg(QString::fromUtf8(context.file), QString::number(context.line)) +
-                         QStringLiteral("  ") + message;
     Log *log = Log::GetInstance();
+    if (!context.file && log->IsRepeatOfOncePerRun(message))
+        return;
+    // Qt's own messages come without a source location; none is made up for them.
+    const QString text = context.file ? QStringLiteral("File:(%1) Line:(%2)  ")
+                                                .arg(QString::fromUtf8(context.file),
+                                                     QString::number(context.line)) +
+                                            message
+                                      : message;
     if (type != QtFatalMsg) {
         log->LogMsg(level, text);
         return;
@@ -190,7 +195,7 @@ bool Log::Init()
         qInstallMessageHandler(outputMessage);
         m_handlerInstalled = true;
     }
-    qCritical() << " version:" << kVersion << "  " << __DATE__ << " / " << __TIME__;
+    qInfo() << " version:" << kVersion << "  " << __DATE__ << " / " << __TIME__;
     CreateConnections();
     InitLogRecord();
     StartUploadProc();
@@ -264,6 +269,30 @@ void Log::LogMsg(LogLevel level, const QString &text)
         return;
     wait();
     WriteLines(QStringList(line));
+}
+
+void Log::WriteOncePerRun(const QString &prefix)
+{
+    QMutexLocker locker(&m_oncePerRunMutex);
+    if (!m_oncePerRunPrefixes.contains(prefix))
+        m_oncePerRunPrefixes << prefix;
+    m_hasOncePerRun = true;
+}
+
+bool Log::IsRepeatOfOncePerRun(const QString &message)
+{
+    if (!m_hasOncePerRun)
+        return false;
+    QMutexLocker locker(&m_oncePerRunMutex);
+    for (const QString &prefix : qAsConst(m_oncePerRunPrefixes)) {
+        if (!message.startsWith(prefix))
+            continue;
+        if (m_oncePerRunWritten.contains(prefix))
+            return true;
+        m_oncePerRunWritten << prefix;
+        return false;
+    }
+    return false;
 }
 
 void Log::LogMsgWithParam(LogLevel level, const char *format, ...)
@@ -399,7 +428,7 @@ void Log::ClearLogFile(const QString &folder, int days)
 void Log::CreateConnections()
 {
     m_creatorThreadId = QThread::currentThreadId();
-    qCritical() << "CreateConnections QThread::currentThreadId()  " << m_creatorThreadId;
+    qInfo() << "CreateConnections QThread::currentThreadId()  " << m_creatorThreadId;
     connect(this, &Log::crashHappened, this, &Log::OnCrashHappened,
             Qt::ConnectionType(Qt::BlockingQueuedConnection | Qt::UniqueConnection));
 }

@@ -48,6 +48,14 @@ public:
     void LogMsgWithParam(LogLevel level, const char *format, ...)
         __attribute__((format(printf, 3, 4)));
 
+    // Of the messages without a source location (Qt's and other libraries') that begin with
+    // `prefix`, the first of a run is written and the rest dropped: for a library that repeats
+    // one complaint at every attempt.
+    void WriteOncePerRun(const QString &prefix);
+    // Whether a message without a source location is to be dropped under that rule; the first
+    // of its kind counts as written.
+    bool IsRepeatOfOncePerRun(const QString &message);
+
     void SetUserInfo(unsigned int uid, const QString &phoneNum, const QString &nickName);
     void SetOrderId(const QString &orderId);
     void SetSync(bool sync) { m_sync = sync; }
@@ -100,6 +108,11 @@ private:
     QWaitCondition m_queueCondition;
     QStringList m_queue;
     Qt::HANDLE m_creatorThreadId = nullptr;
+
+    std::atomic<bool> m_hasOncePerRun{false};
+    QMutex m_oncePerRunMutex;
+    QStringList m_oncePerRunPrefixes;
+    QStringList m_oncePerRunWritten;
 
     std::atomic<bool> m_fileOpen{false};
     std::atomic<bool> m_handlerInstalled{false};
