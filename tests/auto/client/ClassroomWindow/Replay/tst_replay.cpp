@@ -79,6 +79,32 @@ QHash<QString, int> rowsOnDisk()
     return rows;
 }
 
+// The warnings given while one lives.
+class Warnings
+{
+public:
+    Warnings()
+    {
+        all().clear();
+        m_previous = qInstallMessageHandler(&Warnings::handle);
+    }
+    ~Warnings() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const { return all(); }
+
+private:
+    static QStringList &all()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg)
+            all() << message;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
 void clearStore()
 {
     QFile::remove(replayDir() + QStringLiteral("/replay_record"));
@@ -326,6 +352,8 @@ void tst_Replay::cleanupTestCase()
 void tst_Replay::recordStore()
 {
     clearStore();
+    // The statements are whole: Qt finds no placeholder left without its argument.
+    Warnings warnings;
     {
         ReplayRecord store;
         QVERIFY(store.Init());
@@ -349,6 +377,7 @@ void tst_Replay::recordStore()
     QVERIFY(again.GetRecords(rows));
     QCOMPARE(rows.keys(), QList<QString>{QStringLiteral("2001003")});
     QCOMPARE(rows.value(QStringLiteral("2001003")).pos, 130);
+    QCOMPARE(warnings.lines(), QStringList());
 }
 
 void tst_Replay::recordStoreKeepsOddIdsToTheirRows()
