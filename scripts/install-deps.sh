@@ -21,14 +21,10 @@ PACKAGES=(
     xvfb xauth ffmpeg openbox xdotool
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
+# One query for all packages: a trial run starts with this check.
+installed=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${PACKAGES[@]}" 2>/dev/null |
+    awk '$1 == "ii" { print $2 }' | sort -u | wc -l || true)
+if [ "$installed" -eq "${#PACKAGES[@]}" ]; then
     exit 0
 fi
 
