@@ -6,7 +6,11 @@
 #include "ChatTestSupport.h"
 #include "RoomFixture.h"
 
+#include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardWritingLayer.h"
+#include "ClassroomWindow/Board/PlainBoardView.h"
 #include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
+#include "ClassroomWindow/Canvas/BoardCWView.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "ClassroomWindow/Canvas/MM/MMMaskLayer.h"
@@ -197,6 +201,7 @@ private slots:
     void damagedDownloadFails();
     void nullPlayer();
     void playToTheEnd();
+    void demoRecording();
     void resumeAtSavedPosition();
     void failedSeek();
     void closeBeforePlayKeepsRow();
@@ -628,6 +633,39 @@ void tst_Replay::playToTheEnd()
     QCOMPARE(maskOf(window)->GetState(), MMMaskLayer::Ended);
     QVERIFY(closeReplay());
     QVERIFY(!rowsOnDisk().contains(info.course_id));
+}
+
+// The demo's recorded class, played quickly: writing on the whiteboard, a second whiteboard
+// opened, and the first brought back to the front.
+void tst_Replay::demoRecording()
+{
+    CourseInfo info;
+    info.course_id = QLatin1String(Test::kDemoPast.id);
+    info.room_id = Test::kDemoPast.room;
+    info.course_name = QStringLiteral("英语：自然拼读");
+    info.isrecord = 1;
+    const QString relative = QStringLiteral("replays/%1.rec").arg(Test::kDemoPast.id);
+    info.recordurl = m_room.baseUrl() + QStringLiteral("cdn/") + relative;
+    info.record_md5 = FileUtility::GetFileMd5(RoomFixture::demoContentDir() + '/' + relative);
+    clearStore();
+    Zontra::Test::setReplaySpeed(4);
+    ClassroomWindow *window = openReplay(info);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    CanvasView *canvas = window->GetCanvasView();
+    const auto strokesOn = [canvas](qint32 board) {
+        auto *widget = qobject_cast<BoardCWView *>(canvas->GetCWWidget(board));
+        PlainBoardView *view = widget ? widget->GetPlainBoard() : nullptr;
+        return view ? view->getScene()->getWritingLayer()->getUnitCount() : 0;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(strokesOn(1), 6, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(canvas->GetCWWidget(3), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(strokesOn(3), 4, 20000);
+    QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCWWidget(3));
+    QTRY_COMPARE_WITH_TIMEOUT(canvas->GetCurrDisplayWidget(), canvas->GetCWWidget(1), 20000);
+    QTest::qWait(300);
+    QVERIFY(Test::saveGrab(window->grab().toImage(), QStringLiteral("replay-demo-class.png")));
+    QVERIFY(closeReplay());
 }
 
 void tst_Replay::resumeAtSavedPosition()
