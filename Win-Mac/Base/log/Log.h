@@ -44,7 +44,8 @@ public:
     bool Init();
     void UnInit();
 
-    void LogMsg(LogLevel level, const QString &text);
+    // One line; `file` and `line` name where it was logged (none without a file).
+    void LogMsg(LogLevel level, const QString &text, const char *file = nullptr, int line = 0);
     void LogMsgWithParam(LogLevel level, const char *format, ...)
         __attribute__((format(printf, 3, 4)));
 
@@ -84,13 +85,12 @@ private:
     bool InitLogRecord();
     void StartUploadProc();
     void uploadMacDumps();
-    QString GetFormattedMsg(LogLevel level, const QString &text) const;
 
     static QString LogFolder();
     QString NewFilePath(const QString &folder) const;
     bool OpenFile(const QString &path);
     void CloseFile();
-    void WriteLines(const QStringList &lines);
+    void WriteLines(const QByteArray &lines);
     void RollOver();
     void OnRolledOver(const QString &oldPath, const QString &newPath);
     void StopWriter();
@@ -106,7 +106,7 @@ private:
     bool m_running = false;
     QMutex m_queueMutex;
     QWaitCondition m_queueCondition;
-    QStringList m_queue;
+    QByteArray m_queue; // formatted lines, UTF-8
     Qt::HANDLE m_creatorThreadId = nullptr;
 
     std::atomic<bool> m_hasOncePerRun{false};

@@ -24,6 +24,7 @@ private slots:
     void lineFormat_data();
     void lineFormat();
     void debugLinesNotWritten();
+    void textInAnyScript();
     void libraryComplaintOncePerRun();
     void longParamOutputIsCut();
     void recordsAfterLogin();
@@ -243,6 +244,16 @@ void tst_Log::debugLinesNotWritten()
     qInfo("the info after it");
     QTRY_VERIFY_WITH_TIMEOUT(readCurrent().contains(QStringLiteral("the info after it")), 5000);
     QVERIFY(!readCurrent().contains(QStringLiteral("debug line")));
+}
+
+// Lines are UTF-8 whatever the script; a lone surrogate half becomes the replacement character.
+void tst_Log::textInAnyScript()
+{
+    const QString text = QStringLiteral("名字 ünï 😀 end") + QChar(0xD800) + QStringLiteral("!");
+    qInfo().noquote() << text;
+    QTRY_VERIFY_WITH_TIMEOUT(readCurrent().contains(QStringLiteral("名字 ünï 😀 end")), 5000);
+    QVERIFY(readCurrent().contains(QStringLiteral("名字 ünï 😀 end") +
+                                   QChar(QChar::ReplacementCharacter) + QStringLiteral("!\r\n")));
 }
 
 // A library that says the same at every attempt is heard once a run; the client's own lines
