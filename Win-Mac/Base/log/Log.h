@@ -60,6 +60,8 @@ public:
     void SetUserInfo(unsigned int uid, const QString &phoneNum, const QString &nickName);
     void SetOrderId(const QString &orderId);
     void SetSync(bool sync) { m_sync = sync; }
+    // Debug lines go to Qt's debug output ("-debug"); the file never holds them.
+    bool WritesDebugLines() const { return m_debug; }
     bool IsMaxFileSize() const;
 
     void OnCrashHandler(const std::string &crashInfo, const std::string &dumpPath);
