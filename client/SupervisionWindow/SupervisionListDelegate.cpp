@@ -118,8 +118,8 @@ bool SupervisionListDelegate::editorEvent(QEvent *event,
 {
     // The second press of a double-click comes as a double-click: it counts as a press too, so
     // that it brings forward the class its first press opened.
-    const bool press = event->type() == QEvent::MouseButtonPress ||
-                       event->type() == QEvent::MouseButtonDblClick;
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
     const bool mouse = event->type() == QEvent::MouseMove || press;
     if (mouse && option.rect.contains(static_cast<QMouseEvent *>(event)->pos())) {
         if (event->type() == QEvent::MouseMove) {

@@ -77,9 +77,8 @@ void tst_Locale::loadRules()
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("invalid line")));
     // Repeats are told in one line per table.
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral(
-                             "^repeated key: IDS_SHOT; repeated value: IDS_SAME$")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                           "^repeated key: IDS_SHOT; repeated value: IDS_SAME$")));
     QHash<QString, QString> table;
     Locale::LoadLocaleFile(path, table);
     QCOMPARE(table.size(), 4);
