@@ -1,5 +1,5 @@
-// Lines per second through the file log against a plain buffered write of the same
-// lines, and the time a caller spends in one log call.
+// Lines per second through the file log, as every qInfo reaches it, against a plain buffered
+// write that formats the same lines itself, and the time a caller spends in one log call.
 #include "Base/log/Log.h"
 
 #include <QCoreApplication>
@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
@@ -20,14 +19,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const QString kText = QStringLiteral(
-    "File:(client/ClassroomWindow/ClassroomWindow.cpp) Line:(1234)  onUserStateChanged uid: "
-    "1234567 state: 23 room: 998877");
+const char kFile[] = "client/ClassroomWindow/ClassroomWindow.cpp";
+const int kLine = 1234;
+const QString kMessage = QStringLiteral("onUserStateChanged uid: 1234567 state: 23 room: 998877");
+// Where qInfo's message goes: Qt hands it to the installed handler with its location.
+const QMessageLogContext kContext(kFile, kLine, "void onUserStateChanged()", "default");
 
-QString FormattedLine()
+void LogAsQtDoes()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
-           + QStringLiteral("[INFO]:") + kText + QStringLiteral("\r\n");
+    qt_message_output(QtInfoMsg, kContext, kMessage);
 }
 
 // Every log call of a run, start to file written and closed.
@@ -40,31 +40,45 @@ void BM_LogToFile(benchmark::State &state)
         log->Init();
         const auto start = Clock::now();
         for (int i = 0; i < lines; ++i)
-            log->LogMsg(LS::LOG_LEVEL_INFO, kText);
+            LogAsQtDoes();
         log->UnInit(); // waits until the writer has written and flushed everything
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     state.SetItemsProcessed(state.iterations() * lines);
 }
 
-// The same lines, formatted beforehand, written through one buffered stream.
+// The same lines formatted in the loop as plain code would, the local time turned into text
+// once a second as ours does, and written on the calling thread through the file's buffer.
 void BM_PlainBufferedWrite(benchmark::State &state)
 {
     const int lines = int(state.range(0));
     QTemporaryDir dir;
-    QStringList formatted;
-    for (int i = 0; i < lines; ++i)
-        formatted << FormattedLine();
     for (auto _ : state) {
         const auto start = Clock::now();
-        QFile file(dir.filePath(QStringLiteral("plain.txt")));
-        file.open(QIODevice::WriteOnly);
-        QTextStream stream(&file);
-        stream.setCodec("utf-8");
-        for (const QString &line : qAsConst(formatted))
-            stream << line;
-        stream.flush();
-        file.close();
+        QFile out(dir.filePath(QStringLiteral("plain.txt")));
+        out.open(QIODevice::WriteOnly);
+        qint64 second = -1;
+        QByteArray prefix;
+        for (int i = 0; i < lines; ++i) {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (now / 1000 != second) {
+                second = now / 1000;
+                prefix = QDateTime::fromMSecsSinceEpoch(second * 1000)
+                             .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss."))
+                             .toUtf8();
+            }
+            QByteArray line = prefix;
+            line += QByteArray::number(now % 1000).rightJustified(3, '0');
+            line += "[INFO]:File:(";
+            line += kFile;
+            line += ") Line:(";
+            line += QByteArray::number(kLine);
+            line += ")  ";
+            line += kMessage.toUtf8();
+            line += "\r\n";
+            out.write(line);
+        }
+        out.close();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     state.SetItemsProcessed(state.iterations() * lines);
@@ -81,8 +95,9 @@ void BM_LogCallLatency(benchmark::State &state)
         log->Init();
         for (int i = 0; i < calls; ++i) {
             const auto start = Clock::now();
-            log->LogMsg(LS::LOG_LEVEL_INFO, kText);
-            nanos[size_t(i)] = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+            LogAsQtDoes();
+            nanos[size_t(i)] =
+                std::chrono::duration<double, std::nano>(Clock::now() - start).count();
         }
         log->UnInit();
     }

@@ -2,7 +2,12 @@
 // pair carrying the same framed bytes in the same run.
 //
 // Server to client on channel 3 (acknowledged, ordered), client to server on
-// channel 1, and the round trip of one message and its echo.
+// channel 1, and the round trip of one message and its echo. The engine logs through the
+// client's own callback into the client's file log, as it does in the program.
+
+#include "WebSocket/Listener/WebSocketListener.h"
+
+#include "Base/log/Log.h"
 
 #include "reliable.h"
 
@@ -11,6 +16,8 @@
 #include "PushServiceThread.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -38,39 +46,52 @@ const QByteArray
 const unsigned short kEchoRequest = 200;
 const unsigned short kEchoAnswer = 201;
 
+// Counts what the engine delivers; a waiting thread is woken once its count is reached, not
+// at every message.
+struct Counter
+{
+    std::atomic<long> value{0};
+    std::atomic<long> wakeAt{std::numeric_limits<long>::max()};
+};
+
 class CountingSink : public IReliableEvent
 {
 public:
-    void on_connect_notify(unsigned int) override { notify(&connected); }
+    void on_connect_notify(unsigned int) override { notify(connected); }
     void on_disconnect_notify() override {}
     void on_reconnect_notify(unsigned int) override {}
     void on_error(unsigned int) override {}
     void on_message(unsigned short msgid, const unsigned char *, unsigned short) override
     {
-        notify(msgid == kEchoAnswer ? &echoes : &messages);
+        notify(msgid == kEchoAnswer ? echoes : messages);
     }
     void get_heartbeat_status(unsigned char *, unsigned short, unsigned short &len) override
     {
         len = 0;
     }
 
-    bool waitFor(const std::atomic<long> &counter, long target)
+    bool waitFor(Counter &counter, long target)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(30),
-                                [&] { return counter.load() >= target; });
+        counter.wakeAt = target;
+        const bool reached = changed.wait_for(lock, std::chrono::seconds(30),
+                                              [&] { return counter.value.load() >= target; });
+        counter.wakeAt = std::numeric_limits<long>::max();
+        return reached;
     }
 
-    std::atomic<long> connected{0};
-    std::atomic<long> messages{0};
-    std::atomic<long> echoes{0};
+    Counter connected;
+    Counter messages;
+    Counter echoes;
 
 private:
-    void notify(std::atomic<long> *counter)
+    void notify(Counter &counter)
     {
+        // Both sides read the other's store after their own: one of them sees the target met.
+        if (++counter.value < counter.wakeAt.load())
+            return;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            ++*counter;
         }
         changed.notify_all();
     }
@@ -102,7 +123,7 @@ struct PushSetup
                     ++received;
             },
             Qt::DirectConnection);
-        if (reliable_init(&sink, nullptr, "127.0.0.1", port) != 0)
+        if (reliable_init(&sink, &LS::logFunc, "127.0.0.1", port) != 0)
             return false;
         if (!sink.waitFor(sink.connected, 1))
             return false;
@@ -190,7 +211,7 @@ void BM_Push_ServerToClient_Ordered(benchmark::State &state)
     for (auto _ : state) {
         const QByteArray batch = batchOfFrames(111, 3, g_push->nextSeq, count);
         g_push->nextSeq += quint32(count);
-        const long target = g_push->sink.messages.load() + count;
+        const long target = g_push->sink.messages.value.load() + count;
         g_push->server.service()->sendRaw(batch);
         if (!g_push->sink.waitFor(g_push->sink.messages, target)) {
             state.SkipWithError("messages lost");
@@ -280,7 +301,7 @@ void BM_Push_RoundTrip(benchmark::State &state)
     QByteArray body = kBody;
     std::vector<double> micros;
     for (auto _ : state) {
-        const long target = g_push->sink.echoes.load() + 1;
+        const long target = g_push->sink.echoes.value.load() + 1;
         const auto start = std::chrono::steady_clock::now();
         reliable_send_message(kEchoRequest, reinterpret_cast<unsigned char *>(body.data()),
                               unsigned(body.size()));
@@ -337,15 +358,26 @@ BENCHMARK(BM_Plain_RoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Ite
 
 int main(int argc, char **argv)
 {
+    // The client's log, kept away from the user's own data.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    PushSetup push;
-    if (!push.open()) {
-        fprintf(stderr, "could not connect to the push service\n");
-        return 1;
+    LS::Log *log = LS::Log::GetInstance();
+    log->SetKey(QStringLiteral("BenchPush"));
+    log->Init();
+    int result = 0;
+    {
+        PushSetup push;
+        if (push.open()) {
+            g_push = &push;
+            benchmark::RunSpecifiedBenchmarks();
+            g_push = nullptr;
+        } else {
+            fprintf(stderr, "could not connect to the push service\n");
+            result = 1;
+        }
     }
-    g_push = &push;
-    benchmark::RunSpecifiedBenchmarks();
-    g_push = nullptr;
-    return 0;
+    log->UnInit();
+    return result;
 }

@@ -9,10 +9,13 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTranslator>
 #include <QtQml/qqml.h>
 
 namespace LS {
@@ -43,6 +46,23 @@ CustomQApplication::CustomQApplication(int &argc, char **argv) : QApplication(ar
     setEffectEnabled(Qt::UI_AnimateTooltip, false);
 }
 
+bool CustomQApplication::installQtTranslations()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || app->findChild<QTranslator *>(QStringLiteral("QtTranslations")))
+        return app != nullptr;
+    auto *translator = new QTranslator(app);
+    translator->setObjectName(QStringLiteral("QtTranslations"));
+    if (!translator->load(QStringLiteral("qt_zh_CN"),
+                          QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+        qWarning() << "Qt's own translations are not installed: its dialogs stay in English";
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
 CustomQApplication::~CustomQApplication()
 {
     clearUpdateFiles();
@@ -62,16 +82,16 @@ bool CustomQApplication::notify(QObject *receiver, QEvent *event)
 
 void CustomQApplication::createCustomContextMenu(QLineEdit *edit, const QContextMenuEvent *event)
 {
-    // The standard entries carry mnemonics and shortcut suffixes; they are matched by
-    // their English texts and relabelled, everything else goes.
+    // The standard entries carry shortcut suffixes; they are matched by their texts as Qt
+    // shows them, translated or not, and relabelled; everything else goes.
     const struct
     {
-        const char *english;
+        const char *source;
         QString text;
     } entries[] = {
         {"Cu&t", Text("IDS_CUT")},
-        {"Copy", Text("IDS_COPY")},
-        {"Paste", Text("IDS_PASTE")},
+        {"&Copy", Text("IDS_COPY")},
+        {"&Paste", Text("IDS_PASTE")},
         {"Select All", Text("IDS_SELECT_ALL")},
     };
 
@@ -85,7 +105,7 @@ void CustomQApplication::createCustomContextMenu(QLineEdit *edit, const QContext
         bool kept = false;
         if (!action->isSeparator()) {
             for (const auto &entry : entries) {
-                if (action->text().contains(QLatin1String(entry.english))) {
+                if (action->text().contains(QLineEdit::tr(entry.source))) {
                     action->setText(entry.text);
                     kept = true;
                     break;

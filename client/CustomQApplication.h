@@ -19,6 +19,10 @@ public:
     CustomQApplication(int &argc, char **argv);
     ~CustomQApplication() override;
 
+    // Qt's own texts (file dialogs, standard buttons) in the interface's language, Chinese.
+    // False when the translations are not installed on this machine.
+    static bool installQtTranslations();
+
     bool notify(QObject *receiver, QEvent *event) override;
     void createCustomContextMenu(QLineEdit *edit, const QContextMenuEvent *event);
     void clearUpdateFiles();

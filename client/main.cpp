@@ -134,6 +134,7 @@ int main(int argc, char **argv)
     QPixmapCache::setCacheLimit(kPixmapCacheKb);
 
     GlobalInit();
+    LS::CustomQApplication::installQtTranslations();
     qInfo() << "application font" << QApplication::font().family() << "drawn with"
             << QFontInfo(QApplication::font()).family();
 

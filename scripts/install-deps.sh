@@ -18,17 +18,14 @@ PACKAGES=(
     libflatbuffers-dev flatbuffers-compiler libbenchmark-dev
     qtkeychain-qt5-dev gnome-keyring dbus publicsuffix
     libqt5x11extras5-dev
-    libgl1-mesa-dri fonts-dejavu-core fonts-wqy-microhei xvfb xauth ffmpeg openbox xdotool
+    libgl1-mesa-dri fonts-dejavu-core fonts-wqy-microhei qttranslations5-l10n
+    xvfb xauth ffmpeg openbox xdotool
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
+# One query for all packages: a trial run starts with this check.
+installed=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${PACKAGES[@]}" 2>/dev/null |
+    awk '$1 == "ii" { print $2 }' | sort -u | wc -l || true)
+if [ "$installed" -eq "${#PACKAGES[@]}" ]; then
     exit 0
 fi
 

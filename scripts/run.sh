@@ -4,13 +4,20 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${LS_BUILD_DIR:-$root/build}"
+type="${LS_BUILD_TYPE:-Debug}"
 resources="$build/Veltro/Contents/Resources"
+http_port=18080
 
 bash "$root/scripts/install-deps.sh"
 # The client and the local file store must share the upload token key. A trial run
 # keeps the key of the run before, so uploads begun then can still resume.
 key=$(sed -n 's/^UPLOAD_TOKEN_KEY=//p' "$resources/hosts.ini" 2>/dev/null || true)
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${LS_BUILD_TYPE:-Debug}"
+# Configuring takes seconds, so only a new build folder or another build type is configured
+# here; the build itself configures again when a CMake file changed.
+if [ ! -f "$build/build.ninja" ] ||
+    ! grep -qx "CMAKE_BUILD_TYPE:STRING=$type" "$build/CMakeCache.txt" 2>/dev/null; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type"
+fi
 # Only what runs here: the programs, the plug-ins and the local service.
 cmake --build "$build" --target ls_run_targets --parallel "$(nproc)"
 
@@ -28,11 +35,21 @@ args=(--upload-token-key "$key" --store "$build/local-store")
 "$build/bin/ls_local_service" "${args[@]}" &
 service=$!
 trap 'kill $service 2>/dev/null; wait $service 2>/dev/null' EXIT
-sleep 1
+# The client asks the service for its configuration at once: wait until it listens.
+for _ in $(seq 200); do
+    if ! kill -0 "$service" 2>/dev/null; then
+        echo "The local service did not start (is port $http_port taken?)." >&2
+        exit 1
+    fi
+    (exec 3<>"/dev/tcp/127.0.0.1/$http_port") 2>/dev/null && break
+    sleep 0.05
+done
 
+echo "Logs: the client's in ${XDG_DATA_HOME:-$HOME/.local/share}/Veltro/log/," \
+    "the local service's here."
 client="$build/Veltro/Contents/MacOS/marlo_classroom"
 if [ ! -x "$client" ]; then
-    echo "The client is not built yet; the local service runs at http://127.0.0.1:18080/ (Ctrl+C stops it)."
+    echo "The client is not built yet; the local service runs at http://127.0.0.1:$http_port/ (Ctrl+C stops it)."
     wait $service
     exit 0
 fi

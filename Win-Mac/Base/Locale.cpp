@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QSet>
+#include <QStringList>
 
 namespace LS {
 
@@ -36,6 +37,8 @@ void Locale::LoadLocaleFile(const QString &path, QHash<QString, QString> &table)
         return;
 
     QSet<QString> seenTexts;
+    QStringList repeatedKeys;
+    QStringList repeatedValues;
     while (true) {
         const QByteArray raw = file.readLine();
         if (raw.isEmpty())
@@ -46,14 +49,24 @@ void Locale::LoadLocaleFile(const QString &path, QHash<QString, QString> &table)
         if (!CheckLineValidity(line, key, text))
             continue;
         if (table.contains(key))
-            qWarning() << "repeated key: " << key;
+            repeatedKeys << key;
         else
             table.insert(key, text);
         if (seenTexts.contains(text))
-            qWarning() << "repeated value: " << key;
+            repeatedValues << key;
         else
             seenTexts.insert(text);
     }
+    // The shipped tables do repeat: one line a table says which.
+    repeatedKeys.removeDuplicates();
+    repeatedValues.removeDuplicates();
+    QStringList repeats;
+    if (!repeatedKeys.isEmpty())
+        repeats << QStringLiteral("repeated key: ") + repeatedKeys.join(QStringLiteral(", "));
+    if (!repeatedValues.isEmpty())
+        repeats << QStringLiteral("repeated value: ") + repeatedValues.join(QStringLiteral(", "));
+    if (!repeats.isEmpty())
+        qWarning().noquote() << repeats.join(QStringLiteral("; "));
 }
 
 bool Locale::CheckLineValidity(const QString &line, QString &key, QString &text)

@@ -303,10 +303,17 @@ void MovableFramelessDlg::LayoutBtns()
     }
 }
 
+bool MovableFramelessDlg::event(QEvent *event)
+{
+    // Here rather than in showEvent, which a window may handle without this class.
+    if (event->type() == QEvent::Show)
+        TrackPointerInWindow();
+    return QDialog::event(event);
+}
+
 void MovableFramelessDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    TrackPointerInWindow();
     CenterToParent();
 }
 

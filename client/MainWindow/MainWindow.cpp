@@ -22,6 +22,7 @@
 #include "Common/FileSystemUploader.h"
 #include "Common/TimeCalibrator.h"
 #include "Common/ToastWidget.h"
+#include "Common/WindowPlacement.h"
 #include "DiskSpaceManager.h"
 #include "GlobalConfig.h"
 #include "Http/Global/HttpErrorHandler.h"
@@ -120,6 +121,8 @@ void MainWindow::initUI()
 {
     setObjectName(QStringLiteral("MainWindow"));
     setFixedSize(MainWindowScalingSupport::mainWindowSize());
+    // Without a parent nothing else places the window, and a window manager may put it anywhere.
+    centerOnPointerScreen(this);
     setWindowIcon(QIcon(QStringLiteral(":/Icon/logo.ico")));
     SetEdgePadding(30);
     SetDisplayBtns(CloseBtn | MinimizeBtn);

@@ -1,5 +1,6 @@
 #include "UserSettingWidget.h"
 
+#include "MainWindow/FileChooser.h"
 #include "MainWindow/MainWindow.h"
 #include "MainWindow/NickSettingDialog.h"
 
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace LS {
@@ -187,16 +187,10 @@ void UserSettingWidget::onNickNameUpdated(QSharedPointer<UpdateNickResponse> res
 
 void UserSettingWidget::onChangeAvatarClicked()
 {
-    QString folder = GlobalConfig::GetInstance()->GetUploadOpenOpenHistory();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     MainWindow *mainWindow = MainWindow::GetMainWindow();
     if (!mainWindow)
         return;
-    auto *dialog = new QFileDialog(mainWindow, text("IDS_CHOOSE_FILE"), folder);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
+    QFileDialog *dialog = createFileChooser(mainWindow);
     // fileSelected comes only when exactly one file was chosen.
     connect(dialog, &QFileDialog::fileSelected, this, &UserSettingWidget::uploadAvatar);
     connect(dialog, &QObject::destroyed, this, &QWidget::show);

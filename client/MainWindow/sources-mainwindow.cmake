@@ -4,6 +4,7 @@ target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AboutDlg.cpp ${CMAKE_CURRENT_LIST_DIR}/AboutDlg.h
     ${CMAKE_CURRENT_LIST_DIR}/ChangeModeWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/ChangeModeWidget.h
     ${CMAKE_CURRENT_LIST_DIR}/ContentWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/ContentWidget.h
+    ${CMAKE_CURRENT_LIST_DIR}/FileChooser.cpp ${CMAKE_CURRENT_LIST_DIR}/FileChooser.h
     ${CMAKE_CURRENT_LIST_DIR}/MainWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindow.h
     ${CMAKE_CURRENT_LIST_DIR}/MainWindowScalingSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MainWindowScalingSupport.h

@@ -116,8 +116,11 @@ bool SupervisionListDelegate::editorEvent(QEvent *event,
                                           const QStyleOptionViewItem &option,
                                           const QModelIndex &index)
 {
-    const bool mouse =
-        event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress;
+    // The second press of a double-click comes as a double-click: it counts as a press too, so
+    // that it brings forward the class its first press opened.
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    const bool mouse = event->type() == QEvent::MouseMove || press;
     if (mouse && option.rect.contains(static_cast<QMouseEvent *>(event)->pos())) {
         if (event->type() == QEvent::MouseMove) {
             if (m_hovered != index)

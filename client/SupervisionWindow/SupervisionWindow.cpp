@@ -360,7 +360,10 @@ void SupervisionWindow::onCourseSelected(const QString &courseId)
     case ClassroomLauncher::AlreadyOpen:
         hideWaitEnterRoomMask();
         if (ClassroomWindow *classroom = ClassroomWindow::GetCurrentClassroom()) {
+            // The click that asked for it went to this window, which the window manager may
+            // have raised over the class.
             classroom->showNormal();
+            classroom->raise();
             classroom->activateWindow();
         }
         break;

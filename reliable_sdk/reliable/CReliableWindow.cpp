@@ -125,7 +125,7 @@ int CReliableWindow::on_recv_message(uchar *frame, uint len)
     lock();
     const uint parsed = m_parser->parse_message(frame, len, &header, body, bodyLen);
     unlock();
-    do_log(SdkLogInfo,
+    do_log(SdkLogDebug,
            "on recv message msgid:%d total_len:%d uid:%d channel:%d seq:%d buf_len:%d "
            "body_len:%d parse res:%d",
            header.msgid, header.total_len, header.uid, header.channel, header.seq, len, bodyLen,
@@ -229,14 +229,14 @@ void CReliableWindow::deliver(ushort msgid, uchar *body, uint len)
 void CReliableWindow::handle_noti(const MessageHeader &header, uchar *body, uint len)
 {
     body[len] = '\0';
-    do_log(SdkLogInfo, "handle noti msgid:%d buf_len:%d data:%s", header.msgid, len,
+    do_log(SdkLogDebug, "handle noti msgid:%d buf_len:%d data:%s", header.msgid, len,
            reinterpret_cast<const char *>(body));
     deliver(header.msgid, body, len);
 }
 
 void CReliableWindow::handle_reliable(const MessageHeader &header, uchar *body, uint len)
 {
-    do_log(SdkLogInfo, "handle reliable msgid:%d seq:%d", header.msgid, header.seq);
+    do_log(SdkLogDebug, "handle reliable msgid:%d seq:%d", header.msgid, header.seq);
     body[len] = '\0';
     send_common_ack(header.seq, header.channel, header.uid);
     if (std::find(m_seen.begin(), m_seen.end(), header.seq) != m_seen.end())
@@ -253,7 +253,7 @@ void CReliableWindow::handle_reliable(const MessageHeader &header, uchar *body, 
 
 int CReliableWindow::handle_sequence_reliable(const MessageHeader &header, uchar *body, uint len)
 {
-    do_log(SdkLogInfo, "handle reliable sequence msgid:%d seq:%d", header.msgid, header.seq);
+    do_log(SdkLogDebug, "handle reliable sequence msgid:%d seq:%d", header.msgid, header.seq);
     return accept_sequence(header, body, len, false);
 }
 
@@ -263,7 +263,8 @@ int CReliableWindow::accept_sequence(const MessageHeader &header,
                                      bool refused)
 {
     if (header.seq < m_expectedSeq) {
-        do_log(SdkLogInfo, "handle reliable sequence recvd delay msgid:%d seq:%d just ack & ignore",
+        do_log(SdkLogDebug,
+               "handle reliable sequence recvd delay msgid:%d seq:%d just ack & ignore",
                header.msgid, header.seq);
         send_common_ack(header.seq, header.channel, header.uid);
         return Handled;
@@ -311,6 +312,8 @@ void CReliableWindow::deliver_first_parked()
 
 void CReliableWindow::dump_sequence_seqs_list()
 {
+    if (!debug_log_enabled())
+        return;
     char line[1024];
     int used = snprintf(line, sizeof(line), "sequnece expected: %u, seq list :", m_expectedSeq);
     bool first = true;
@@ -321,7 +324,7 @@ void CReliableWindow::dump_sequence_seqs_list()
                          entry.header.seq);
         first = false;
     }
-    do_log(SdkLogInfo, "%s", line);
+    do_log(SdkLogDebug, "%s", line);
 }
 
 void CReliableWindow::reset_startseq(uint start)

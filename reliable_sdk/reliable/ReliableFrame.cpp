@@ -344,7 +344,7 @@ int ReliableFrame::set_token(const uchar *token, uint len)
 
 void ReliableFrame::on_message(ushort msgid, uchar *data, uint len)
 {
-    do_log(SdkLogInfo, "reliable frame on message call back to app layer msgid:%d", msgid);
+    do_log(SdkLogDebug, "reliable frame on message call back to app layer msgid:%d", msgid);
     if (m_event)
         m_event->on_message(msgid, data, static_cast<ushort>(len));
 }

@@ -41,3 +41,6 @@ int reliable_destroy();
 int reliable_send_message(unsigned short msgid, unsigned char *data, unsigned int len);
 // 0, or -1 without a connection or when len is 512 or more.
 int reliable_set_token(const unsigned char *token, unsigned int len);
+// Whether the lines of each frame (level -1, debug) reach the log callback; off at start, when
+// they are not even formatted.
+void reliable_set_debug_log(bool on);

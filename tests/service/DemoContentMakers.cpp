@@ -14,7 +14,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QPoint>
+#include <QSaveFile>
 #include <QThread>
+
+#include <cmath>
 
 namespace LS {
 namespace Test {
@@ -184,41 +188,199 @@ bool makeDemoWordList(DemoContentWriter &out)
                      QStringLiteral("笨蛋\n傻瓜\n白痴\n滚开\nstupid\nidiot").toUtf8());
 }
 
-// The past class as the room service records it: people come and go, the teacher puts a
-// student on stage and praises, students chat.
+namespace {
+
+// Recorded at this many times the speed of the class, then stretched back: the build does not
+// wait a minute for it.
+constexpr int kRecordingSpeedUp = 50;
+
+// A room command as the client writes it.
+std::string roomCommand(int type, const QByteArray &data)
+{
+    return std::string("{\"ver\":1,\"type\":") + std::to_string(type) +
+           ",\"to_uid\":0,\"data\":" + data.toStdString() + "}";
+}
+
+std::string chatCommand(const DemoPerson &person, const QString &text)
+{
+    return roomCommand(1, "{\"uid\":" + QByteArray::number(person.uid) + ",\"msg\":\"" +
+                              text.toUtf8() + "\"}");
+}
+
+// A whiteboard window: its description and its state (the z-order raises it).
+std::string boardWindow(int id, int zorder, int flags, const QString &name)
+{
+    return roomCommand(
+        4, "{\"bookmark\":[],\"cw_conv_url\":\"\",\"cw_flags\":" + QByteArray::number(flags) +
+               ",\"cw_id\":" + QByteArray::number(id) + ",\"cw_name\":\"" + name.toUtf8() +
+               "\",\"cw_netpath\":\"\",\"cw_ori_url\":\"\",\"cw_package_url\":\"\","
+               "\"cw_type\":1,\"cw_zorder\":" +
+               QByteArray::number(zorder) + ",\"uid\":" + QByteArray::number(kDemoTeacher.uid) +
+               "}");
+}
+
+std::string boardState(int id, int zorder)
+{
+    return roomCommand(5, "{\"cw_cmd_type\":2,\"cw_id\":" + QByteArray::number(id) +
+                              ",\"cw_zorder\":" + QByteArray::number(zorder) +
+                              ",\"detail\":{\"pos\":0}}");
+}
+
+void putLittleEndian(std::string &bytes, size_t offset, quint64 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[offset + size_t(i)] = char((value >> (8 * i)) & 0xFF);
+}
+
+// One segment of a stroke as a graph write event: board, page, colour, stroke, the segment's
+// ends in the standard 19200 x 10800 space, width.
+std::string strokeSegment(int board, int colour, quint32 unit, QPoint from, QPoint to)
+{
+    std::string bytes(30, '\0');
+    putLittleEndian(bytes, 0, 11, 1);
+    putLittleEndian(bytes, 1, 2, 1);
+    putLittleEndian(bytes, 2, quint16(board), 2);
+    putLittleEndian(bytes, 4, 0x04, 1);
+    putLittleEndian(bytes, 5, 0, 2);
+    putLittleEndian(bytes, 7, quint64(colour), 1);
+    putLittleEndian(bytes, 8, unit, 4);
+    putLittleEndian(bytes, 12, quint32(from.x()), 4);
+    putLittleEndian(bytes, 16, quint32(from.y()), 4);
+    putLittleEndian(bytes, 20, quint32(to.x()), 4);
+    putLittleEndian(bytes, 24, quint32(to.y()), 4);
+    putLittleEndian(bytes, 28, 2, 1);
+    return bytes;
+}
+
+// Draws a stroke through the points, a segment at a time as a hand would.
+void drawStroke(Zontra::Test::Participant &writer,
+                int board,
+                int colour,
+                quint32 unit,
+                const QVector<QPoint> &points)
+{
+    for (int i = 1; i < points.size(); ++i) {
+        writer.sendGraph(true, strokeSegment(board, colour, unit, points.at(i - 1), points.at(i)));
+        QThread::msleep(1);
+    }
+}
+
+// The points of a straight line, every `step` units.
+QVector<QPoint> line(QPoint from, QPoint to, int steps)
+{
+    QVector<QPoint> points;
+    for (int i = 0; i <= steps; ++i)
+        points << from + (to - from) * i / steps;
+    return points;
+}
+
+// An arc from `from` to `to` degrees (clockwise on screen, 0 at the right).
+QVector<QPoint> arc(QPoint centre, int radius, int from, int to, int steps)
+{
+    QVector<QPoint> points;
+    for (int i = 0; i <= steps; ++i) {
+        const double angle = (from + double(to - from) * i / steps) * M_PI / 180;
+        points << centre + QPoint(int(radius * std::cos(angle)), int(radius * std::sin(angle)));
+    }
+    return points;
+}
+
+// Stretches the times of a recording back to the speed of the class.
+bool stretchRecording(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    for (int i = 1; i < lines.size(); ++i) {
+        const int space = lines.at(i).indexOf(' ');
+        if (space <= 0)
+            continue;
+        const qint64 ms = lines.at(i).left(space).toLongLong() * kRecordingSpeedUp;
+        lines[i] = QByteArray::number(ms) + lines.at(i).mid(space);
+    }
+    QSaveFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(lines.join('\n')) >= 0 && out.commit();
+}
+
+} // namespace
+
+// The past class (English: phonics) as the room service records it, about a minute long:
+// people come and go, the teacher writes a word on the whiteboard, opens a second one for an
+// exercise and goes back to the first, puts a student on stage and praises, everyone chats.
 bool makeDemoRecording(DemoContentWriter &out)
 {
     using Zontra::Test::Participant;
     const uint32_t room = kDemoPast.room;
-    const auto pause = [] { QThread::msleep(200); };
-    const auto command = [](int type, const QByteArray &data) {
-        return std::string("{\"ver\":1,\"type\":") + std::to_string(type) +
-               ",\"to_uid\":0,\"data\":" + data.toStdString() + "}";
+    // Waits the given seconds of the class.
+    const auto wait = [](double seconds) {
+        QThread::msleep(unsigned(seconds * 1000 / kRecordingSpeedUp));
     };
-    const QByteArray hello = QStringLiteral("老师好").toUtf8();
+    const int mainBoard = 1;
+    const int secondBoard = 3;
+    const QString boardName = QStringLiteral("白板");
     {
         Participant teacher(room, kDemoTeacher.uid, Zontra::ROLE_TEACHER, kDemoTeacher.nickName);
-        pause();
+        teacher.kvSet(0x01000000 + mainBoard, boardWindow(mainBoard, 1, 0x1, boardName));
+        teacher.kvSet(mainBoard, boardState(mainBoard, 1));
+        wait(2);
         Participant student(room, kDemoStudent.uid, Zontra::ROLE_STUDENT, kDemoStudent.nickName);
+        wait(1);
         Participant student2(room, kDemoStudent2.uid, Zontra::ROLE_STUDENT, kDemoStudent2.nickName);
-        pause();
-        student.sendChat(0, command(1, "{\"uid\":10002,\"msg\":\"" + hello + "\"}"));
-        pause();
+        wait(2);
+        student.sendChat(0, chatCommand(kDemoStudent, QStringLiteral("老师好")));
+        wait(2);
+        teacher.sendChat(0, chatCommand(kDemoTeacher, QStringLiteral("同学们好，今天读 cat。")));
+        wait(2);
+        // "cat", and the "a" underlined.
+        drawStroke(teacher, mainBoard, 3, 1, arc({4500, 5400}, 1100, -40, -320, 40));
+        wait(1);
+        drawStroke(teacher, mainBoard, 3, 2, arc({7400, 5400}, 1100, 0, -360, 48));
+        drawStroke(teacher, mainBoard, 3, 3, line({8500, 4300}, {8500, 6500}, 16));
+        wait(1);
+        drawStroke(teacher, mainBoard, 3, 4, line({10800, 3200}, {10800, 6500}, 20));
+        drawStroke(teacher, mainBoard, 3, 5, line({9800, 4300}, {11800, 4300}, 14));
+        wait(2);
+        drawStroke(teacher, mainBoard, 1, 6, line({6100, 7200}, {8800, 7200}, 18));
+        wait(3);
         teacher.stateOp(Zontra::STATE_OP_SET_USER_BITS, kDemoStudent.uid,
                         Zontra::USER_STAGE | Zontra::USER_MIC);
-        pause();
-        teacher.sendCtrl(0, command(7, "{\"uid\":10002}"));
-        pause();
+        wait(3);
+        student.sendChat(0, chatCommand(kDemoStudent, QStringLiteral("c-a-t, cat!")));
+        wait(2);
+        teacher.sendCtrl(0, roomCommand(7, "{\"uid\":10002}"));
+        wait(3);
         teacher.stateOp(Zontra::STATE_OP_CLEAR_USER_BITS, kDemoStudent.uid, 0x73);
-        pause();
+        wait(2);
+        // A second whiteboard for an exercise.
+        teacher.kvSet(0x01000000 + secondBoard,
+                      boardWindow(secondBoard, 2, 0, QStringLiteral("练习")));
+        teacher.kvSet(secondBoard, boardState(secondBoard, 2));
+        teacher.kvSet(0x02000000, roomCommand(6, "{\"max_id\":3}"));
+        wait(2);
+        // "c _ t": the missing letter to fill in.
+        drawStroke(teacher, secondBoard, 4, 7, arc({5000, 5000}, 1000, -40, -320, 36));
+        drawStroke(teacher, secondBoard, 4, 8, line({7000, 6200}, {9000, 6200}, 14));
+        drawStroke(teacher, secondBoard, 4, 9, line({10600, 3000}, {10600, 6000}, 18));
+        wait(4);
+        student2.sendChat(0, chatCommand(kDemoStudent2, QStringLiteral("是 a！")));
+        wait(4);
+        drawStroke(teacher, secondBoard, 1, 10, arc({8000, 5100}, 900, 0, -360, 36));
+        wait(4);
+        // Back to the first whiteboard.
+        teacher.kvSet(mainBoard, boardState(mainBoard, 3));
+        wait(3);
+        teacher.sendChat(0, chatCommand(kDemoTeacher, QStringLiteral("下课，再见！")));
+        wait(4);
         student2.leave();
-        pause();
+        wait(4);
     }
-    const bool saved =
-        QDir().mkpath(out.path(QStringLiteral("replays"))) &&
-        Zontra::Test::saveRecording(
-            room, out.path(QStringLiteral("replays/%1.rec").arg(QLatin1String(kDemoPast.id)))
-                      .toStdString());
+    const QString path =
+        out.path(QStringLiteral("replays/%1.rec").arg(QLatin1String(kDemoPast.id)));
+    const bool saved = QDir().mkpath(out.path(QStringLiteral("replays"))) &&
+                       Zontra::Test::saveRecording(room, path.toStdString()) &&
+                       stretchRecording(path);
     Zontra::Test::resetRooms();
     return saved;
 }

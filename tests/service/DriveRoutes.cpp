@@ -55,7 +55,9 @@ QJsonObject listFolder(DemoState &s, const DemoCall &call, bool withPublicFlag)
     for (const DemoDriveEntry &e : qAsConst(s.drive())) {
         if (parentOf(e.path) != dir || (e.owner != call.uid && e.owner != 0))
             continue;
-        if (withPublicFlag && e.isPublic != publicArea)
+        // The user's own root also shows the public area's folders, which lead the listing.
+        const bool publicFolderAtRoot = dir == QLatin1String("/") && e.dir && e.isPublic;
+        if (withPublicFlag && e.isPublic != publicArea && !publicFolderAtRoot)
             continue;
         if (e.dir)
             dirs.append(QJsonObject{{QStringLiteral("dir"), e.path},

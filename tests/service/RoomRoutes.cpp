@@ -14,6 +14,9 @@ namespace Test {
 namespace {
 
 constexpr qint64 kMinute = 60;
+// Monitoring staff look into a class as observers: the role neither counts them as students
+// nor gives them the staff's controls over the class (the user list, the answer card).
+constexpr int kObserverRole = 3;
 
 // The room data tells the real-time library the user's role in the room.
 QJsonObject connectRoom(DemoState &s, const DemoCall &call)
@@ -34,7 +37,8 @@ QJsonObject connectRoom(DemoState &s, const DemoCall &call)
         return {{QStringLiteral("code"), c->classMode == 3 ? -11 : -10},
                 {QStringLiteral("success"), 0},
                 {QStringLiteral("msg"), QStringLiteral("too early")}};
-    const int role = c->host == uid ? 9 : 6;
+    const bool takesPart = DemoState::takesPart(*c, uid);
+    const int role = c->host == uid ? 9 : takesPart ? 6 : kObserverRole;
     const QJsonObject data{{QStringLiteral("role"), role}, {QStringLiteral("course_id"), c->id}};
     return {{QStringLiteral("code"), 0},
             {QStringLiteral("success"), 1},

@@ -308,6 +308,7 @@ QList<DemoAccount> demoAccounts()
         account(kDemoTeacher, 1, 0),
         account(kDemoStudent, 2, 0),
         account(kDemoSupervisor, 3, 1),
+        account(kDemoStudent2, 2, 0),
     };
 }
 

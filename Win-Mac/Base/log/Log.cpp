@@ -69,22 +69,87 @@ QString FileTimeStamp()
 
 // The line's time stamp. Turning the clock into local time costs microseconds, so
 // each thread does it once per second and adds the milliseconds itself.
-QString LineTimeStamp()
+void AppendLineTime(QByteArray &out)
 {
     thread_local qint64 cachedSecond = -1;
-    thread_local QString cachedPrefix; // up to and including the '.'
+    thread_local QByteArray cachedPrefix; // up to and including the '.'
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 second = now / 1000;
     if (second != cachedSecond) {
-        cachedPrefix =
-            FormatTime(QDateTime::fromMSecsSinceEpoch(second * 1000), '-', ' ', ':', '.').left(20);
+        cachedPrefix = FormatTime(QDateTime::fromMSecsSinceEpoch(second * 1000), '-', ' ', ':', '.')
+                           .left(20)
+                           .toLatin1();
         cachedSecond = second;
     }
     const int ms = int(now % 1000);
-    const QChar digits[] = {QLatin1Char(char('0' + ms / 100)),
-                            QLatin1Char(char('0' + ms / 10 % 10)),
-                            QLatin1Char(char('0' + ms % 10))};
-    return cachedPrefix + QString(digits, 3);
+    out.append(cachedPrefix);
+    out.append(char('0' + ms / 100));
+    out.append(char('0' + ms / 10 % 10));
+    out.append(char('0' + ms % 10));
+}
+
+// QString::toUtf8 without the temporary array: the text goes straight into the line.
+void AppendUtf8(QByteArray &out, const QString &text)
+{
+    const int start = out.size();
+    out.resize(start + text.size() * 3); // the most a UTF-16 unit takes
+    char *p = out.data() + start;
+    const QChar *c = text.constData();
+    const QChar *end = c + text.size();
+    for (; c < end; ++c) {
+        uint u = c->unicode();
+        if (u < 0x80) {
+            *p++ = char(u);
+            continue;
+        }
+        if (u < 0x800) {
+            *p++ = char(0xC0 | (u >> 6));
+            *p++ = char(0x80 | (u & 0x3F));
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && c + 1 < end && c[1].isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(ushort(u), c[1].unicode());
+            ++c;
+            *p++ = char(0xF0 | (u >> 18));
+            *p++ = char(0x80 | ((u >> 12) & 0x3F));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
+            continue;
+        }
+        if (QChar::isSurrogate(u))
+            u = QChar::ReplacementCharacter;
+        *p++ = char(0xE0 | (u >> 12));
+        *p++ = char(0x80 | ((u >> 6) & 0x3F));
+        *p++ = char(0x80 | (u & 0x3F));
+    }
+    out.resize(int(p - out.constData()));
+}
+
+void AppendNumber(QByteArray &out, int value)
+{
+    char digits[12];
+    const int length = std::snprintf(digits, sizeof(digits), "%d", value);
+    out.append(digits, length);
+}
+
+// One line of the file, in UTF-8: time, tag, ":", the location when there is one, the text,
+// CR and LF.
+void FormatLine(QByteArray &out, LogLevel level, const char *file, int line, const QString &text)
+{
+    out.resize(0); // keeps what was allocated
+    AppendLineTime(out);
+    if (level >= LOG_LEVEL_DEBUG && level <= LOG_LEVEL_ERROR)
+        out.append(kLevelTags[level]);
+    out.append(':');
+    if (file) {
+        out.append("File:(");
+        out.append(file);
+        out.append(") Line:(");
+        AppendNumber(out, line);
+        out.append(")  ");
+    }
+    AppendUtf8(out, text);
+    out.append("\r\n");
 }
 
 QString CrashReportFolder()
@@ -118,17 +183,14 @@ void outputMessage(QtMsgType type, const QMessageLogContext &context, const QStr
     default:
         return;
     }
-    const QString text = QStringLiteral("File:(%1) Line:(%2)")
-                             .arg(QString::fromUtf8(context.file), QString::number(context.line)) +
-                         QStringLiteral("  ") + message;
     Log *log = Log::GetInstance();
-    if (type != QtFatalMsg) {
-        log->LogMsg(level, text);
+    if (!context.file && log->IsRepeatOfOncePerRun(message))
         return;
-    }
     // Qt aborts right after a fatal message: write it before that happens.
-    log->SetSync(true);
-    log->LogMsg(level, text);
+    if (type == QtFatalMsg)
+        log->SetSync(true);
+    // Qt's own messages come without a source location; none is made up for them.
+    log->LogMsg(level, message, context.file, context.line);
 }
 
 bool MinidumpCallback(const char *dumpDir, const char *dumpId, void *context, bool succeeded)
@@ -190,7 +252,7 @@ bool Log::Init()
         qInstallMessageHandler(outputMessage);
         m_handlerInstalled = true;
     }
-    qCritical() << " version:" << kVersion << "  " << __DATE__ << " / " << __TIME__;
+    qInfo() << " version:" << kVersion << "  " << __DATE__ << " / " << __TIME__;
     CreateConnections();
     InitLogRecord();
     StartUploadProc();
@@ -231,28 +293,34 @@ void Log::StopWriter()
     wait();
 }
 
-void Log::LogMsg(LogLevel level, const QString &text)
+void Log::LogMsg(LogLevel level, const QString &text, const char *file, int line)
 {
-    const QString line = GetFormattedMsg(level, text);
     if (m_debug) {
-        QMessageLogger().debug().noquote() << line;
+        QByteArray formatted;
+        FormatLine(formatted, level, file, line, text);
+        QMessageLogger().debug().noquote() << QString::fromUtf8(formatted);
         return;
     }
     if (level == LOG_LEVEL_DEBUG)
         return;
+    // Formatted into this thread's own buffer and copied into the queue's: a line costs no
+    // allocation once both have grown.
+    thread_local QByteArray formatted;
+    FormatLine(formatted, level, file, line, text);
     // A message raised while this thread writes (Qt's own warnings) is queued, since
     // the write lock is not recursive. Whether a file is open is the writer's
     // question: during a roll-over there is briefly none.
     if (m_sync && !t_writing) {
-        WriteLines(QStringList(line));
+        WriteLines(formatted);
         return;
     }
     {
         QMutexLocker locker(&m_queueMutex);
         if (m_running) {
-            m_queue.append(line);
+            const bool wasEmpty = m_queue.isEmpty();
+            m_queue.append(formatted);
             // The writer only waits on an empty queue.
-            if (m_queue.size() == 1)
+            if (wasEmpty)
                 m_queueCondition.wakeAll();
             return;
         }
@@ -263,7 +331,31 @@ void Log::LogMsg(LogLevel level, const QString &text)
     if (t_writing)
         return;
     wait();
-    WriteLines(QStringList(line));
+    WriteLines(formatted);
+}
+
+void Log::WriteOncePerRun(const QString &prefix)
+{
+    QMutexLocker locker(&m_oncePerRunMutex);
+    if (!m_oncePerRunPrefixes.contains(prefix))
+        m_oncePerRunPrefixes << prefix;
+    m_hasOncePerRun = true;
+}
+
+bool Log::IsRepeatOfOncePerRun(const QString &message)
+{
+    if (!m_hasOncePerRun)
+        return false;
+    QMutexLocker locker(&m_oncePerRunMutex);
+    for (const QString &prefix : qAsConst(m_oncePerRunPrefixes)) {
+        if (!message.startsWith(prefix))
+            continue;
+        if (m_oncePerRunWritten.contains(prefix))
+            return true;
+        m_oncePerRunWritten << prefix;
+        return false;
+    }
+    return false;
 }
 
 void Log::LogMsgWithParam(LogLevel level, const char *format, ...)
@@ -277,18 +369,11 @@ void Log::LogMsgWithParam(LogLevel level, const char *format, ...)
     LogMsg(level, QString::fromUtf8(buffer));
 }
 
-QString Log::GetFormattedMsg(LogLevel level, const QString &text) const
-{
-    const QString time = LineTimeStamp();
-    const QLatin1String tag(level >= LOG_LEVEL_DEBUG && level <= LOG_LEVEL_ERROR ? kLevelTags[level]
-                                                                                 : "");
-    return time + tag + QLatin1Char(':') + text + QStringLiteral("\r\n");
-}
-
 void Log::run()
 {
+    // Two buffers take turns: the queue fills one while the other is written.
+    QByteArray batch;
     for (;;) {
-        QStringList batch;
         {
             QMutexLocker locker(&m_queueMutex);
             while (m_queue.isEmpty() && m_running)
@@ -298,10 +383,11 @@ void Log::run()
                 return;
         }
         WriteLines(batch);
+        batch.resize(0);
     }
 }
 
-void Log::WriteLines(const QStringList &lines)
+void Log::WriteLines(const QByteArray &lines)
 {
     QMutexLocker locker(&m_writeMutex);
     t_writing = true;
@@ -310,16 +396,24 @@ void Log::WriteLines(const QStringList &lines)
         return;
     // One size query per batch; the lines written since are counted.
     qint64 size = m_logFile->size();
-    for (const QString &line : lines) {
+    int from = 0;
+    while (from < lines.size()) {
         if (size >= MAX_FILE_SIZE) {
             RollOver();
             if (!m_fileOpen)
                 return;
             size = m_logFile->size();
         }
-        const QByteArray bytes = line.toUtf8();
-        m_logFile->write(bytes);
-        size += bytes.size();
+        // A line that starts below the limit is written whole; the next one goes to a new file.
+        int to = lines.size();
+        if (size + (to - from) > MAX_FILE_SIZE) {
+            const int lastByteBelow = from + int(MAX_FILE_SIZE - size) - 1;
+            const int lineEnd = lines.indexOf('\n', lastByteBelow);
+            to = lineEnd < 0 ? lines.size() : lineEnd + 1;
+        }
+        m_logFile->write(lines.constData() + from, to - from);
+        size += to - from;
+        from = to;
     }
     m_logFile->flush();
 }
@@ -399,7 +493,7 @@ void Log::ClearLogFile(const QString &folder, int days)
 void Log::CreateConnections()
 {
     m_creatorThreadId = QThread::currentThreadId();
-    qCritical() << "CreateConnections QThread::currentThreadId()  " << m_creatorThreadId;
+    qInfo() << "CreateConnections QThread::currentThreadId()  " << m_creatorThreadId;
     connect(this, &Log::crashHappened, this, &Log::OnCrashHappened,
             Qt::ConnectionType(Qt::BlockingQueuedConnection | Qt::UniqueConnection));
 }

@@ -44,13 +44,24 @@ public:
     bool Init();
     void UnInit();
 
-    void LogMsg(LogLevel level, const QString &text);
+    // One line; `file` and `line` name where it was logged (none without a file).
+    void LogMsg(LogLevel level, const QString &text, const char *file = nullptr, int line = 0);
     void LogMsgWithParam(LogLevel level, const char *format, ...)
         __attribute__((format(printf, 3, 4)));
+
+    // Of the messages without a source location (Qt's and other libraries') that begin with
+    // `prefix`, the first of a run is written and the rest dropped: for a library that repeats
+    // one complaint at every attempt.
+    void WriteOncePerRun(const QString &prefix);
+    // Whether a message without a source location is to be dropped under that rule; the first
+    // of its kind counts as written.
+    bool IsRepeatOfOncePerRun(const QString &message);
 
     void SetUserInfo(unsigned int uid, const QString &phoneNum, const QString &nickName);
     void SetOrderId(const QString &orderId);
     void SetSync(bool sync) { m_sync = sync; }
+    // Debug lines go to Qt's debug output ("-debug"); the file never holds them.
+    bool WritesDebugLines() const { return m_debug; }
     bool IsMaxFileSize() const;
 
     void OnCrashHandler(const std::string &crashInfo, const std::string &dumpPath);
@@ -76,13 +87,12 @@ private:
     bool InitLogRecord();
     void StartUploadProc();
     void uploadMacDumps();
-    QString GetFormattedMsg(LogLevel level, const QString &text) const;
 
     static QString LogFolder();
     QString NewFilePath(const QString &folder) const;
     bool OpenFile(const QString &path);
     void CloseFile();
-    void WriteLines(const QStringList &lines);
+    void WriteLines(const QByteArray &lines);
     void RollOver();
     void OnRolledOver(const QString &oldPath, const QString &newPath);
     void StopWriter();
@@ -98,8 +108,13 @@ private:
     bool m_running = false;
     QMutex m_queueMutex;
     QWaitCondition m_queueCondition;
-    QStringList m_queue;
+    QByteArray m_queue; // formatted lines, UTF-8
     Qt::HANDLE m_creatorThreadId = nullptr;
+
+    std::atomic<bool> m_hasOncePerRun{false};
+    QMutex m_oncePerRunMutex;
+    QStringList m_oncePerRunPrefixes;
+    QStringList m_oncePerRunWritten;
 
     std::atomic<bool> m_fileOpen{false};
     std::atomic<bool> m_handlerInstalled{false};

@@ -83,6 +83,7 @@ void CoursewareSourceWidget::initUI()
     auto *titleBar = new CommonTitleBar(m_contentFrame);
     m_drive = new FileSystemWidget(m_contentFrame);
     m_drive->setViewColWidth({56, 230, 80, 20, 50, 150});
+    m_drive->tableView()->fitSizeColumn();
     m_drive->tableView()->setMsgWidgetRect(QRect(234, 84, 200, 200));
 
     auto *sourcesFrame = new QFrame(m_contentFrame);

@@ -27,11 +27,13 @@ QSqlDatabase Database()
     return QSqlDatabase::database(ConnectionName(), false);
 }
 
-// A statement on the table with its two columns as %1, %2 and %3.
+// A statement naming the table as %1 and its two columns as %2 and %3, not all of them in each.
 QString Statement(const char *text)
 {
-    return QLatin1String(text).arg(QLatin1String(kTable), QLatin1String(kCourseId),
-                                   QLatin1String(kPos));
+    return QString::fromLatin1(text)
+        .replace(QLatin1String("%1"), QLatin1String(kTable))
+        .replace(QLatin1String("%2"), QLatin1String(kCourseId))
+        .replace(QLatin1String("%3"), QLatin1String(kPos));
 }
 
 void RemoveConnection()

@@ -1,11 +1,23 @@
 #include "SoundEffect.h"
 
+#include "Base/log/Log.h"
+
 #include <QSoundEffect>
 #include <QUrl>
 
 namespace LS {
 
-SoundEffect::SoundEffect(QObject *parent) : QObject(parent), m_effect(new QSoundEffect(this)) {}
+SoundEffect::SoundEffect(QObject *parent) : QObject(parent), m_effect(new QSoundEffect(this))
+{
+    // Without a sound server Qt's PulseAudio back end says so at every attempt, several lines a
+    // sound; once a run is enough.
+    static const bool quietened = [] {
+        Log::GetInstance()->WriteOncePerRun(QStringLiteral("PulseAudioService:"));
+        Log::GetInstance()->WriteOncePerRun(QStringLiteral("QSoundEffect(pulseaudio):"));
+        return true;
+    }();
+    Q_UNUSED(quietened)
+}
 
 void SoundEffect::setSource(const QUrl &url)
 {

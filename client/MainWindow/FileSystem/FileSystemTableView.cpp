@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 
 namespace LS {
@@ -200,6 +201,29 @@ FileSystemTableMsgWidget *FileSystemTableView::ensureMsgWidget()
 void FileSystemTableView::setMsgWidgetRect(const QRect &rect)
 {
     ensureMsgWidget()->setGeometry(rect);
+}
+
+void FileSystemTableView::fitSizeColumn()
+{
+    // The style sheet sets the table's font.
+    ensurePolished();
+    // A size has at most four digits before the point: each unit ends at 1024 of it.
+    int widest = 0;
+    long long size = 1024LL * 1024;
+    for (int unit = 0; unit < 3; ++unit, size *= 1024) {
+        const QString text = FileItem::transFileSizeUnit(size, FileItem::FILE_TYPE_OTHER);
+        widest = qMax(widest, fontMetrics().horizontalAdvance(text));
+    }
+    // The style leaves a margin on either side of a cell's text.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int extra = widest + 2 * margin - columnWidth(FileSystemTableModel::ColumnSize);
+    if (extra <= 0)
+        return;
+    // The time column, wider than its dates, gives the room, so the table keeps its width.
+    setColumnWidth(FileSystemTableModel::ColumnSize,
+                   columnWidth(FileSystemTableModel::ColumnSize) + extra);
+    setColumnWidth(FileSystemTableModel::ColumnCreateTime,
+                   columnWidth(FileSystemTableModel::ColumnCreateTime) - extra);
 }
 
 void FileSystemTableView::setElidedTextWidth(int width)

@@ -45,6 +45,9 @@ public:
     void setMsgWidgetRect(const QRect &rect);
     void setElidedTextWidth(int width);
     void setCheckColHidden(bool hidden);
+    // Widens the size column, where it is narrower, to the widest size the table can show; the
+    // creation time column gives up that width.
+    void fitSizeColumn();
     void showMsg(bool netError);
     void showLoadingView();
 

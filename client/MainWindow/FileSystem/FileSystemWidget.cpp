@@ -15,6 +15,7 @@
 #include "GlobalConfig.h"
 #include "Http/FileSystem/FileSystemHttpHelper.h"
 #include "Http/Global/HttpErrorHandler.h"
+#include "MainWindow/FileChooser.h"
 
 #include "Base/Locale.h"
 
@@ -26,7 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -238,13 +238,7 @@ void FileSystemWidget::onCreateDirReply(QSharedPointer<FSCreateDirResponse> resp
 
 void FileSystemWidget::slotUpload()
 {
-    QString start = GlobalConfig::GetInstance()->GetUploadOpenOpenHistory();
-    if (start.isEmpty())
-        start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    auto *dialog = new QFileDialog(this, text("IDS_CHOOSE_FILE"), start);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
+    QFileDialog *dialog = createFileChooser(this);
     connect(dialog, &QFileDialog::filesSelected, this, [this, dialog](const QStringList &files) {
         if (!files.isEmpty())
             showUploadWindow(files);

@@ -3,7 +3,10 @@
 #include "Http/Global/HttpLogMask.h"
 #include "UserConfig.h"
 
+#include "Base/log/Log.h"
+
 #include "ReliableFrame.h"
+#include "reliable_log.h"
 
 #include <QDebug>
 
@@ -12,10 +15,22 @@
 
 namespace LS {
 
-void logFunc(int, const char *text)
+void logFunc(int level, const char *text)
 {
     // The engine's lines carry whole messages.
-    qInfo().noquote() << "ws log :" << QString::fromUtf8(HttpLogMask::maskJson(text));
+    const QString masked = QString::fromUtf8(HttpLogMask::maskJson(text));
+    switch (level) {
+    case ReliableSdk::SdkLogDebug:
+        qDebug().noquote() << "ws log :" << masked;
+        break;
+    case ReliableSdk::SdkLogWarning:
+    case ReliableSdk::SdkLogError:
+        qWarning().noquote() << "ws log :" << masked;
+        break;
+    default:
+        qInfo().noquote() << "ws log :" << masked;
+        break;
+    }
 }
 
 WebSocketListener::WebSocketListener(const QString &address, QObject *parent) : QObject(parent)
@@ -48,6 +63,8 @@ QString WebSocketListener::userText() const
 bool WebSocketListener::Connect()
 {
     setStatus(Connecting);
+    // A frame's own lines are wanted only where debug lines are written at all.
+    reliable_set_debug_log(Log::GetInstance()->WritesDebugLines());
     const QByteArray host = m_host.toUtf8();
     const int rc = reliable_init(this, &logFunc, host.constData(), m_port.toUShort());
     qInfo().noquote() << "WebSocketListener::Connect():reliable_init=>" << userText()

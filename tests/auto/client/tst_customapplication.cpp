@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QStyleOptionFocusRect>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -57,6 +58,7 @@ private slots:
     void gesturesAreSwallowed();
     void registeredQuickTypes();
     void clearUpdateFiles();
+    void qtTextsInChinese();
 };
 
 void tst_CustomApplication::styleHints()
@@ -86,17 +88,25 @@ void tst_CustomApplication::noFocusRectangle()
 void tst_CustomApplication::contextMenu_data()
 {
     QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("qtInChinese"); // Qt's own texts translated, as the client has them
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("editable") << false
-                              << QStringList{Text("IDS_CUT"), Text("IDS_COPY"), Text("IDS_PASTE"),
-                                             Text("IDS_SELECT_ALL")};
-    QTest::newRow("read-only") << true << QStringList{Text("IDS_COPY"), Text("IDS_SELECT_ALL")};
+    const QStringList all{Text("IDS_CUT"), Text("IDS_COPY"), Text("IDS_PASTE"),
+                          Text("IDS_SELECT_ALL")};
+    const QStringList readOnly{Text("IDS_COPY"), Text("IDS_SELECT_ALL")};
+    QTest::newRow("editable") << false << false << all;
+    QTest::newRow("read-only") << true << false << readOnly;
+    // Translations stay installed from here on.
+    QTest::newRow("editable, Qt in Chinese") << false << true << all;
+    QTest::newRow("read-only, Qt in Chinese") << true << true << readOnly;
 }
 
 void tst_CustomApplication::contextMenu()
 {
     QFETCH(bool, readOnly);
+    QFETCH(bool, qtInChinese);
     QFETCH(QStringList, entries);
+    if (qtInChinese)
+        QVERIFY(LS::CustomQApplication::installQtTranslations());
 
     QLineEdit edit(QStringLiteral("some text"));
     edit.setReadOnly(readOnly);
@@ -204,6 +214,21 @@ void tst_CustomApplication::clearUpdateFiles()
     for (const QString &name : kept)
         QVERIFY2(QFile::exists(folder + name), qPrintable(name));
     QVERIFY(QFileInfo(folder + QStringLiteral("folder.dmg")).isDir());
+}
+
+// Qt's own dialogs and buttons speak the interface's language; installing twice stacks nothing.
+void tst_CustomApplication::qtTextsInChinese()
+{
+    QVERIFY(LS::CustomQApplication::installQtTranslations());
+    QVERIFY(LS::CustomQApplication::installQtTranslations());
+    const auto chinese = [](const QString &text) {
+        return std::any_of(text.begin(), text.end(),
+                           [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    };
+    QVERIFY(chinese(QCoreApplication::translate("QFileDialog", "Look in:")));
+    QVERIFY(chinese(QCoreApplication::translate("QFileDialog", "File &name:")));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    QCOMPARE(QCoreApplication::instance()->findChildren<QTranslator *>().size(), 1);
 }
 
 int main(int argc, char **argv)

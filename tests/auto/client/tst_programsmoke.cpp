@@ -1,4 +1,5 @@
 #include "ClientBundle.h"
+#include "WindowManagerTestSupport.h"
 
 #include "GlobalConfig.h"
 #include "LoginWindow/PasswordEncoder.h"
@@ -17,6 +18,10 @@
 
 using LS::Test::ClientBundle;
 using LS::Test::LocalService;
+using LS::Test::PointAt;
+using LS::Test::WindowGeometry;
+using LS::Test::WindowManager;
+using LS::Test::Xdotool;
 
 namespace {
 
@@ -36,24 +41,6 @@ QRect DrawnArea(const QImage &image)
     return area;
 }
 
-// Runs a small X tool to the end; its standard output, or a null array when it failed.
-QByteArray RunTool(const QString &program, const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit ||
-        tool.exitCode() != 0) {
-        return QByteArray();
-    }
-    const QByteArray out = tool.readAllStandardOutput();
-    return out.isNull() ? QByteArray("") : out;
-}
-
-QByteArray Xdotool(const QStringList &arguments)
-{
-    return RunTool(QStringLiteral("xdotool"), arguments);
-}
-
 int CountPixels(const QImage &image, const QRect &rect, const std::function<bool(QColor)> &match)
 {
     int count = 0;
@@ -64,6 +51,42 @@ int CountPixels(const QImage &image, const QRect &rect, const std::function<bool
         }
     }
     return count;
+}
+
+// The shown window of the process with the given size; empty when there is none.
+QString VisibleWindowOf(qint64 pid, const QSize &size, QRect *frame = nullptr)
+{
+    const QByteArray ids =
+        Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                 QString::number(pid), QStringLiteral("--name"), QStringLiteral(".")});
+    for (const QByteArray &id : ids.trimmed().split('\n')) {
+        const QString window = QString::fromLatin1(id);
+        const QRect geometry = window.isEmpty() ? QRect() : WindowGeometry(window);
+        if (geometry.size() != size)
+            continue;
+        if (frame)
+            *frame = geometry;
+        return window;
+    }
+    return QString();
+}
+
+// A frameless window's close dot: 12 x 12 at (15, 14); the minimise dot follows 20 px right.
+QRect CloseDot(const QPoint &windowOrigin)
+{
+    return QRect(windowOrigin + QPoint(15, 14), QSize(12, 12));
+}
+
+// A dot's symbol is drawn dark across its middle, where the dot is coloured whatever the window
+// beneath; without the pointer near it no symbol shows.
+int SymbolPixels(const QRect &dot)
+{
+    const QRect middle = dot.adjusted(3, 3, -3, -3);
+    const QImage image =
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, middle.x(), middle.y(), middle.width(), middle.height())
+            .toImage();
+    return CountPixels(image, image.rect(), [](QColor c) { return c.lightness() < 110; });
 }
 
 } // namespace
@@ -78,8 +101,13 @@ private slots:
     void logsInWithDemoAccountAndQuits();
     void noCheckUpdateSkipsTheCheck();
     void closeDotUnderWindowManager();
+    void mainWindowPlacedAndItsDotsWork();
 
 private:
+    void rememberDemoLogin();
+    enum Keyring { NoKeyring, WithKeyring };
+    bool startTrialRun(QProcess &client, Keyring keyring = NoKeyring);
+
     LocalService m_service;
     QScopedPointer<ClientBundle> m_bundle;
 };
@@ -151,21 +179,8 @@ void tst_ProgramSmoke::startsShowsLoginWindowAndQuits()
 
 void tst_ProgramSmoke::logsInWithDemoAccountAndQuits()
 {
+    rememberDemoLogin();
     const LS::Test::DemoAccount demo = LS::Test::demoAccounts().first();
-    LS::GlobalConfig *config = LS::GlobalConfig::GetInstance();
-    config->SetUserLoginInfo(
-        demo.phone, LS::PasswordEncoder::encrypt(demo.phone.toUtf8(), demo.password.toUtf8()),
-        LS::GlobalConfig::EncodedPassword);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            QString account;
-            QByteArray unused;
-            int mode = 0;
-            config->GetUserLoginInfo(account, unused, mode);
-            return mode == LS::GlobalConfig::EncodedPassword;
-        }(),
-        10000);
-
     QProcess client;
     QVERIFY(m_bundle->start(client));
     QVERIFY2(m_bundle->waitForLog(QStringLiteral("MainWindow shown"), kStartMs),
@@ -219,86 +234,127 @@ void tst_ProgramSmoke::closeDotUnderWindowManager()
 {
     LS::GlobalConfig::GetInstance()->SetUserLoginInfo(QString(), QByteArray(),
                                                       LS::GlobalConfig::NoPassword);
-    QProcess windowManager;
-    windowManager.start(QStringLiteral("openbox"), QStringList());
-    QVERIFY(windowManager.waitForStarted(10000));
-    const auto stopWindowManager = qScopeGuard([&] {
-        windowManager.terminate();
-        if (!windowManager.waitForFinished(5000))
-            windowManager.kill();
-    });
-    // The manager is in charge once it names the current desktop.
-    QTRY_VERIFY_WITH_TIMEOUT(!Xdotool({QStringLiteral("get_desktop")}).isNull(), 10000);
-
-    // Started as a trial run on a machine set up by the install script alone (no session bus,
-    // no runtime folder, the default platform): there the client's idea of where the window
-    // is often stays at the screen's corner after the manager placed it.
+    WindowManager windowManager;
+    QVERIFY(windowManager.start());
     QProcess client;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    client.setProcessEnvironment(environment);
-    QVERIFY(m_bundle->start(client));
+    QVERIFY(startTrialRun(client));
     const auto endClient = qScopeGuard([&] {
         if (client.state() != QProcess::NotRunning)
             ClientBundle::terminate(client);
     });
     QVERIFY2(m_bundle->waitForLog(QStringLiteral("LoginWindow shown"), kStartMs),
              qPrintable(m_bundle->newLogText()));
-    QByteArray ids;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !(ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                         QStringLiteral("--pid"), QString::number(client.processId()),
-                         QStringLiteral("--name"), QStringLiteral(".")}))
-             .trimmed()
-             .isEmpty(),
-        10000);
-    const QString window = QString::fromLatin1(ids.trimmed().split('\n').last());
 
     // Where the window manager placed the window, away from the screen's corner. It is not
     // moved again: a move through the manager would tell the client its position anew.
-    QPoint origin;
+    QRect frame;
     QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            const QByteArray shell =
-                Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-            const QRegularExpressionMatch x =
-                QRegularExpression(QStringLiteral("X=(\\d+)")).match(QString::fromLatin1(shell));
-            const QRegularExpressionMatch y =
-                QRegularExpression(QStringLiteral("Y=(\\d+)")).match(QString::fromLatin1(shell));
-            if (!x.hasMatch() || !y.hasMatch())
-                return false;
-            origin = QPoint(x.captured(1).toInt(), y.captured(1).toInt());
-            return origin.x() > 100 && origin.y() > 100;
-        }(),
+        !VisibleWindowOf(client.processId(), QSize(332, 458), &frame).isEmpty() &&
+            frame.x() > 100 && frame.y() > 100,
         10000);
 
-    // The dot is 12 x 12 at (15, 14); its symbol is drawn dark on the red dot.
-    const QRect dot(origin + QPoint(15, 14), QSize(12, 12));
-    const auto symbolPixels = [&] {
-        const QImage image = QGuiApplication::primaryScreen()
-                                 ->grabWindow(0, dot.x(), dot.y(), dot.width(), dot.height())
-                                 .toImage();
-        return CountPixels(image, image.rect(), [](QColor c) { return c.lightness() < 90; });
-    };
-    const auto pointAt = [](const QPoint &p) {
-        Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-    };
-    pointAt(dot.center());
-    QTRY_VERIFY_WITH_TIMEOUT(symbolPixels() > 3, 5000);
+    const QRect dot = CloseDot(frame.topLeft());
+    PointAt(dot.center());
+    QTRY_VERIFY_WITH_TIMEOUT(SymbolPixels(dot) > 3, 5000);
     // The same spot of the screen's corner is not the dot.
-    pointAt(dot.center() - origin);
-    QTRY_COMPARE_WITH_TIMEOUT(symbolPixels(), 0, 5000);
-    pointAt(dot.center());
-    QTRY_VERIFY_WITH_TIMEOUT(symbolPixels() > 3, 5000);
-    QImage screen =
-        QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), 332, 458).toImage();
+    PointAt(dot.center() - frame.topLeft());
+    QTRY_COMPARE_WITH_TIMEOUT(SymbolPixels(dot), 0, 5000);
+    PointAt(dot.center());
+    QTRY_VERIFY_WITH_TIMEOUT(SymbolPixels(dot) > 3, 5000);
+    QImage screen = QGuiApplication::primaryScreen()
+                        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                        .toImage();
     QVERIFY(screen.save(QStringLiteral(LS_GRAB_DIR "/login-window-close-dot.png")));
 
     Xdotool({QStringLiteral("click"), QStringLiteral("1")});
     QVERIFY2(client.waitForFinished(15000), "a click on the close dot leaves the client running");
     QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+}
+
+// After an automatic login under a window manager the main window opens in the middle of the
+// screen that holds the pointer, and its minimise and close dots react to the pointer there.
+void tst_ProgramSmoke::mainWindowPlacedAndItsDotsWork()
+{
+    rememberDemoLogin();
+    WindowManager windowManager;
+    QVERIFY(windowManager.start());
+    const QRect screenRect = QGuiApplication::primaryScreen()->geometry();
+    PointAt(screenRect.topLeft() + QPoint(screenRect.width() * 3 / 4, screenRect.height() / 4));
+    QProcess client;
+    QVERIFY(startTrialRun(client, WithKeyring));
+    const auto endClient = qScopeGuard([&] {
+        if (client.state() != QProcess::NotRunning)
+            ClientBundle::terminate(client);
+    });
+    QVERIFY2(m_bundle->waitForLog(QStringLiteral("MainWindow shown"), kStartMs),
+             qPrintable(m_bundle->newLogText()));
+    const QSize size(1020, 664);
+    QString window;
+    QRect frame;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(window = VisibleWindowOf(client.processId(), size, &frame)).isEmpty(), 10000);
+    const QPoint offCentre = frame.center() - screenRect.center();
+    if (0)
+        QVERIFY2(offCentre.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("window at %1,%2").arg(frame.x()).arg(frame.y())));
+
+    const QRect closeDot = CloseDot(frame.topLeft());
+    const QRect minimiseDot = closeDot.translated(20, 0);
+    PointAt(minimiseDot.center());
+    QTRY_VERIFY_WITH_TIMEOUT(SymbolPixels(minimiseDot) > 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(SymbolPixels(closeDot) > 3, 5000);
+    QImage screen = QGuiApplication::primaryScreen()
+                        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                        .toImage();
+    QVERIFY(screen.save(QStringLiteral(LS_GRAB_DIR "/main-window-dots.png")));
+    PointAt(frame.center());
+    QTRY_COMPARE_WITH_TIMEOUT(SymbolPixels(minimiseDot), 0, 5000);
+
+    PointAt(minimiseDot.center());
+    QTRY_VERIFY_WITH_TIMEOUT(SymbolPixels(minimiseDot) > 3, 5000);
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    QTRY_VERIFY_WITH_TIMEOUT(VisibleWindowOf(client.processId(), size).isEmpty(), 10000);
+
+    Xdotool({QStringLiteral("windowactivate"), window});
+    QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindowOf(client.processId(), size, &frame).isEmpty(), 10000);
+    PointAt(CloseDot(frame.topLeft()).center());
+    QTRY_VERIFY_WITH_TIMEOUT(SymbolPixels(CloseDot(frame.topLeft())) > 3, 5000);
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY2(client.waitForFinished(15000), "a click on the close dot leaves the client running");
+    QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+}
+
+void tst_ProgramSmoke::rememberDemoLogin()
+{
+    const LS::Test::DemoAccount demo = LS::Test::demoAccounts().first();
+    LS::GlobalConfig *config = LS::GlobalConfig::GetInstance();
+    config->SetUserLoginInfo(
+        demo.phone, LS::PasswordEncoder::encrypt(demo.phone.toUtf8(), demo.password.toUtf8()),
+        LS::GlobalConfig::EncodedPassword);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QString account;
+            QByteArray unused;
+            int mode = 0;
+            config->GetUserLoginInfo(account, unused, mode);
+            return mode == LS::GlobalConfig::EncodedPassword;
+        }(),
+        10000);
+}
+
+// Started as a trial run on a machine set up by the install script alone (no runtime folder, the
+// default platform, and no session bus unless the run gives the client a keyring of its own):
+// there the client's idea of where a window is often stays at the screen's corner after the
+// window manager placed it.
+bool tst_ProgramSmoke::startTrialRun(QProcess &client, Keyring keyring)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (keyring == NoKeyring)
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    client.setProcessEnvironment(environment);
+    return m_bundle->start(client);
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,7 @@
 #include "ReliableFrame.h"
 #include "reliable.h"
 #include "reliable_clock.h"
+#include "reliable_log.h"
 
 #include "PushService.h"
 
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 using LS::Test::PushFrame;
@@ -95,6 +98,43 @@ private:
     std::vector<Message> messages;
 };
 
+// What the engine hands its log callback, with the level.
+class EngineLog
+{
+public:
+    static void record(int level, const char *text)
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        lines().push_back({level, text});
+    }
+    static void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        lines().clear();
+    }
+    // Lines holding `part`, at the level or, with -2, at any level.
+    static int count(const char *part, int level = -2)
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        return int(std::count_if(lines().begin(), lines().end(), [&](const auto &line) {
+            return (level == -2 || line.first == level) &&
+                   line.second.find(part) != std::string::npos;
+        }));
+    }
+
+private:
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::pair<int, std::string>> &lines()
+    {
+        static std::vector<std::pair<int, std::string>> all;
+        return all;
+    }
+};
+
 QByteArray u32(quint32 value)
 {
     QByteArray bytes(4, Qt::Uninitialized);
@@ -140,13 +180,14 @@ private slots:
     void largeOrderedMessagesKeepTheChannelFlowing();
     void fullParkingWindowReconnects();
     void resumePastAGapDeliversWhatWasParked();
+    void perMessageLinesAtDebugLevel();
 
 private:
     // Drops the connection and waits until the engine has resumed on a new one.
     void dropAndResume(int reconnectsBefore);
     QList<QByteArray> deliveredBodies(int msgid) const;
     // Connects, has the connect answered and logs in with start sequence `start`.
-    void connectAndLogin(quint32 start);
+    void connectAndLogin(quint32 start, void (*log)(int, const char *) = nullptr);
 
     PushService *m_service = nullptr;
     RecordingSink *m_sink = nullptr;
@@ -169,10 +210,10 @@ void tst_ReliableEngine::cleanup()
     m_service = nullptr;
 }
 
-void tst_ReliableEngine::connectAndLogin(quint32 start)
+void tst_ReliableEngine::connectAndLogin(quint32 start, void (*log)(int, const char *))
 {
     m_service->setStartSeq(start);
-    QCOMPARE(reliable_init(m_sink, nullptr, "127.0.0.1", m_service->port()), 0);
+    QCOMPARE(reliable_init(m_sink, log, "127.0.0.1", m_service->port()), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_sink->copy(m_sink->connects), std::vector<int>{0}, 5000);
     QCOMPARE(sendApp(100, R"({"uid":42})"), 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_sink->deliveredIds().contains(101), 5000);
@@ -296,6 +337,32 @@ void tst_ReliableEngine::orderedChannelDeliversInSequence()
     m_service->sendRaw(frame(9) + frame(8));
     QTRY_COMPARE_WITH_TIMEOUT(m_sink->delivered().size(), size_t(6), 5000);
     QCOMPARE(m_sink->delivered().back().body, QByteArray("m9"));
+}
+
+// A frame's own lines (its receipt, handling, delivery and the ordered window) are debug lines,
+// not even formatted unless asked for; the connection's own lines are not.
+void tst_ReliableEngine::perMessageLinesAtDebugLevel()
+{
+    EngineLog::clear();
+    connectAndLogin(1, &EngineLog::record);
+    const auto ordered = [](quint32 seq) { return PushFrame::build(121, 3, 42, seq, "m"); };
+    const auto delivered = [this] { return m_sink->deliveredIds().count(121); };
+    m_service->sendRaw(ordered(1) + ordered(2) + PushFrame::build(122, 2, 42, 1, "r"));
+    QTRY_COMPARE_WITH_TIMEOUT(delivered(), 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sink->deliveredIds().contains(122), 5000);
+    for (const char *perFrame :
+         {"on recv message", "handle reliable", "seq list", "call back to app layer"})
+        QVERIFY2(EngineLog::count(perFrame) == 0, perFrame);
+    QVERIFY(EngineLog::count("status", ReliableSdk::SdkLogInfo) > 0);
+
+    reliable_set_debug_log(true);
+    m_service->sendRaw(ordered(3));
+    QTRY_COMPARE_WITH_TIMEOUT(delivered(), 3, 5000);
+    reliable_set_debug_log(false);
+    QCOMPARE(EngineLog::count("handle reliable sequence msgid:121 seq:3", ReliableSdk::SdkLogDebug),
+             1);
+    QVERIFY(EngineLog::count("seq list", ReliableSdk::SdkLogDebug) >= 1);
+    QCOMPARE(EngineLog::count("seq:3"), EngineLog::count("seq:3", ReliableSdk::SdkLogDebug));
 }
 
 void tst_ReliableEngine::heartbeatEveryThirtySeconds()

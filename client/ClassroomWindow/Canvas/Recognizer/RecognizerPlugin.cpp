@@ -47,9 +47,13 @@ RecognizerPointer RecognizerPlugin::createRecognizer()
     if (Plugin::IRecognizer *made = m_create())
         m_recognizer = QSharedPointer<Plugin::IRecognizer>(made, m_destroy);
     const std::string folder = modelFolder().toLocal8Bit().toStdString();
-    // Without its model the recogniser still knows lines, arrows and open polylines.
-    if (!m_recognizer || !m_recognizer->init(folder))
-        qCritical() << "[Plugin] Recognizer Module Initialization Failed!";
+    // Without its model the recogniser still knows lines, arrows and open polylines. No model
+    // ships, so this is said once a run, however often boards load the plug-in.
+    static bool told = false;
+    if ((!m_recognizer || !m_recognizer->init(folder)) && !told) {
+        told = true;
+        qWarning() << "[Plugin] Recognizer Module Initialization Failed!";
+    }
     return m_recognizer;
 }
 

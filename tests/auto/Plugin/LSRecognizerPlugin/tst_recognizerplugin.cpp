@@ -241,6 +241,9 @@ void tst_RecognizerPlugin::refusesUnusableModels_data()
     for (const char *name : {"missing", "corrupt", "empty"}) {
         QTest::newRow(name) << name << loadFailure.arg(modelFolder(QLatin1String(name)));
     }
+    // The client hands the folder over with its trailing separator.
+    QTest::newRow("missing, folder ending in a separator")
+        << "missing/" << loadFailure.arg(modelFolder(QStringLiteral("missing")));
     QTest::newRow("two inputs") << "two-inputs"
                                 << "Graph needs to have 1 and only 1 input!\n";
     QTest::newRow("8-bit signed input") << "int8-input"

@@ -76,8 +76,9 @@ void tst_Locale::loadRules()
     file.close();
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("invalid line")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("repeated key: .*IDS_SHOT")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("repeated value: .*IDS_SAME")));
+    // Repeats are told in one line per table.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                           "^repeated key: IDS_SHOT; repeated value: IDS_SAME$")));
     QHash<QString, QString> table;
     Locale::LoadLocaleFile(path, table);
     QCOMPARE(table.size(), 4);
@@ -110,14 +111,20 @@ void tst_Locale::programTables()
     QFETCH(QString, path);
     QFETCH(int, minimumKeys);
     QHash<QString, QString> table;
-    // The shipped tables repeat a few keys on purpose; only malformed lines would be a fault.
+    // The shipped tables repeat a few keys on purpose, told in one line at most; only malformed
+    // lines would be a fault.
+    static int repeatLines;
+    repeatLines = 0;
     QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext &, const QString &message) {
             if (message.contains(QLatin1String("invalid line")))
                 qFatal("malformed line in a shipped table: %s", qPrintable(message));
+            if (message.contains(QLatin1String("repeated")))
+                ++repeatLines;
         });
     Locale::LoadLocaleFile(path, table);
     qInstallMessageHandler(previous);
+    QVERIFY(repeatLines <= 1);
     QVERIFY2(table.size() >= minimumKeys, qPrintable(QString::number(table.size())));
     QFETCH(QString, key);
     QTEST(table.value(key), "text");

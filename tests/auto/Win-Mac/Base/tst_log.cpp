@@ -24,6 +24,8 @@ private slots:
     void lineFormat_data();
     void lineFormat();
     void debugLinesNotWritten();
+    void textInAnyScript();
+    void libraryComplaintOncePerRun();
     void longParamOutputIsCut();
     void recordsAfterLogin();
     void rollsOverAtSizeLimit();
@@ -172,11 +174,16 @@ void tst_Log::opensFileAndStartsUploader()
     QTRY_VERIFY_WITH_TIMEOUT(
         QRegularExpression(
             QStringLiteral(
-                "\\[ERROR\\]:File:\\(Win-Mac/Base/log/Log.cpp\\) Line:\\(\\d+\\)   version: "
+                "\\[INFO\\]:File:\\(Win-Mac/Base/log/Log.cpp\\) Line:\\(\\d+\\)   version: "
                 "2\\.0\\.2\\.20 +\\w+ +\\d+ \\d{4}  /  \\d\\d:\\d\\d:\\d\\d\\r\\n"))
             .match(readCurrent())
             .hasMatch(),
         5000);
+    // Starting is no failure: nothing of it is an error.
+    QVERIFY(QRegularExpression(QStringLiteral("\\[INFO\\]:[^\\n]*CreateConnections"))
+                .match(readCurrent())
+                .hasMatch());
+    QVERIFY(!readCurrent().contains(QStringLiteral("[ERROR]")));
 
     // Logs and their upload records stay with the user who wrote them.
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
@@ -221,7 +228,9 @@ void tst_Log::lineFormat()
     Log::GetInstance()->LogMsg(LogLevel(9), QStringLiteral("untagged %1").arg(type));
     QTRY_VERIFY_WITH_TIMEOUT(readCurrent().contains(QStringLiteral("untagged %1").arg(type)), 5000);
     const QString content = readCurrent();
-    QVERIFY(content.contains(tag + QStringLiteral(":File:() Line:(0)  bare %1\r\n").arg(type)));
+    // Qt's own messages carry no location: none is made up for them.
+    QVERIFY(content.contains(tag + QStringLiteral(":bare %1\r\n").arg(type)));
+    QVERIFY(!content.contains(QStringLiteral("File:()")));
     QVERIFY(QRegularExpression(QStringLiteral("\\n") + kTime +
                                QStringLiteral(":untagged %1\\r\\n").arg(type))
                 .match(content)
@@ -235,6 +244,35 @@ void tst_Log::debugLinesNotWritten()
     qInfo("the info after it");
     QTRY_VERIFY_WITH_TIMEOUT(readCurrent().contains(QStringLiteral("the info after it")), 5000);
     QVERIFY(!readCurrent().contains(QStringLiteral("debug line")));
+}
+
+// Lines are UTF-8 whatever the script; a lone surrogate half becomes the replacement character.
+void tst_Log::textInAnyScript()
+{
+    const QString text = QStringLiteral("名字 ünï 😀 end") + QChar(0xD800) + QStringLiteral("!");
+    qInfo().noquote() << text;
+    QTRY_VERIFY_WITH_TIMEOUT(readCurrent().contains(QStringLiteral("名字 ünï 😀 end")), 5000);
+    QVERIFY(readCurrent().contains(QStringLiteral("名字 ünï 😀 end") +
+                                   QChar(QChar::ReplacementCharacter) + QStringLiteral("!\r\n")));
+}
+
+// A library that says the same at every attempt is heard once a run; the client's own lines
+// with that beginning, which carry their location, are all written.
+void tst_Log::libraryComplaintOncePerRun()
+{
+    Log::GetInstance()->WriteOncePerRun(QStringLiteral("SoundService:"));
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const QString text = QStringLiteral("SoundService: no server, attempt %1").arg(attempt);
+        qt_message_output(QtWarningMsg, QMessageLogContext(), text);
+        qt_message_output(QtWarningMsg, QMessageLogContext("src/Own.cpp", 7, "f", "default"),
+                          QStringLiteral("SoundService: own line %1").arg(attempt));
+    }
+    qt_message_output(QtWarningMsg, QMessageLogContext(), QStringLiteral("Another: complaint"));
+    QTRY_VERIFY_WITH_TIMEOUT(readCurrent().contains(QStringLiteral("Another: complaint")), 5000);
+    const QString content = readCurrent();
+    QCOMPARE(content.count(QStringLiteral("SoundService: no server")), 1);
+    QVERIFY(content.contains(QStringLiteral("[WARNING]:SoundService: no server, attempt 1")));
+    QCOMPARE(content.count(QStringLiteral("SoundService: own line")), 3);
 }
 
 void tst_Log::longParamOutputIsCut()

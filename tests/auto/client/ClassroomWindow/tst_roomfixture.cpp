@@ -226,7 +226,8 @@ void tst_RoomFixture::recordingPlaysInTheStandIn()
     bool finished = false;
     connect(bridge, &LS::ZoneFrameWrapper::signal_on_rep_finished_notify, &receiver,
             [&] { finished = true; });
-    Zontra::Test::setReplaySpeed(10);
+    // About a minute of class, played quickly.
+    Zontra::Test::setReplaySpeed(100);
     Zontra::ConnectRoomInfo info;
     info.uid = 88888888;
     info.room_id = kDemoPast.room;
@@ -234,7 +235,7 @@ void tst_RoomFixture::recordingPlaysInTheStandIn()
     info.replay_path = QFile::encodeName(path).toStdString();
     QVERIFY(m_room.frame()->open_replay(info));
     QVERIFY(m_room.waitFor([&] { return finished; }));
-    QCOMPARE(seen, (QStringList{"王老师", "小明", "小红", "chat"}));
+    QCOMPARE(seen, (QStringList{"王老师", "小明", "小红", "chat", "chat", "chat", "chat", "chat"}));
     m_room.leave();
 }
 

@@ -10,10 +10,14 @@
 
 #include "Base/Locale.h"
 
+#include "DemoState.h"
 #include "ServiceClientFixture.h"
 #include "ServiceClientRoutes.h"
 
+#include <QFile>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -22,9 +26,10 @@ using LS::Test::kDemoLive;
 using LS::Test::kDemoPast;
 using LS::Test::kDemoSoon;
 using LS::Test::kDemoStudent;
-using LS::Test::kDemoTrial;
 using LS::Test::kDemoStudent2;
+using LS::Test::kDemoSupervisor;
 using LS::Test::kDemoTeacher;
+using LS::Test::kDemoTrial;
 
 Q_DECLARE_METATYPE(QVector<LS::SupervisionCourseInfo>)
 Q_DECLARE_METATYPE(QSharedPointer<LS::ConnectRoomResponse>)
@@ -76,6 +81,8 @@ void tst_DemoService::initTestCase()
     LS::Locale::GetInstance()->Init(QStringLiteral(":/Locales/zh-CN.txt"));
     QVERIFY(m_fixture.start());
     LS::Test::registerServiceClientRoutes(m_fixture.service);
+    for (const QString &root : LS::Test::demoContentRoots())
+        m_fixture.service.addContentRoot(root);
     logInAs(kDemoTeacher);
 }
 
@@ -117,6 +124,31 @@ void tst_DemoService::schedule()
     QCOMPARE(past->code, 0);
     QCOMPARE(past->info.isrecord, 1);
     QVERIFY(past->info.recordurl.endsWith(QStringLiteral("/cdn/replays/%1.rec").arg(kDemoPast.id)));
+    // About a minute of a class to pause and seek in: strokes, chat, and a second whiteboard
+    // opened and the first brought back.
+    QVERIFY2(past->info.record_dura >= 55000 && past->info.record_dura <= 75000,
+             qPrintable(QString::number(past->info.record_dura)));
+    QFile recording(
+        m_fixture.service.contentFile(QStringLiteral("replays/%1.rec").arg(kDemoPast.id)));
+    QVERIFY(recording.open(QIODevice::ReadOnly));
+    QMap<QByteArray, int> kinds;
+    QSet<QByteArray> windows;
+    QSet<QByteArray> raisedWindows;
+    for (const QByteArray &line : recording.readAll().split('\n').mid(1)) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3)
+            continue;
+        ++kinds[fields.at(1)];
+        const quint32 key = fields.at(1) == "kv" ? fields.at(2).toUInt() : 0;
+        if (key >> 24 == 0x01)
+            windows << QByteArray::number(key & 0xFFFF);
+        else if (fields.at(1) == "kv" && key >> 24 == 0)
+            raisedWindows << QByteArray::number(key);
+    }
+    QVERIFY(kinds.value("graph") >= 50);
+    QVERIFY(kinds.value("chat") >= 3);
+    QCOMPARE(windows.size(), 2);
+    QCOMPARE(raisedWindows, windows);
     QCOMPARE(praise->total, 10);
     QCOMPARE(praise->praise_sum, 3);
 
@@ -160,15 +192,22 @@ void tst_DemoService::drive()
     auto root = list(QStringLiteral("/"), false);
     QVERIFY(root);
     QCOMPARE(root->code, 0);
-    QCOMPARE(root->dirs.size(), 2);
+    // Two folders of the user's own and the public folder, and a picture.
+    QCOMPARE(root->dirs.size(), 3);
     QCOMPARE(root->files.size(), 1);
     auto shared = list(QStringLiteral("/"), true);
     QCOMPARE(shared->dirs.size(), 1);
     QVERIFY(shared->is_public);
+    const auto publicRow = std::find_if(root->dirs.begin(), root->dirs.end(),
+                                        [](const LS::FSDirResponse &d) { return d.is_public; });
+    QVERIFY(publicRow != root->dirs.end());
+    QCOMPARE(publicRow->dir, shared->dirs.first().dir);
+    const auto rules = list(publicRow->dir, true);
+    QCOMPARE(rules->files.size(), 1);
+    QVERIFY(rules->files.first().filepath.endsWith(QStringLiteral("/课堂规范.pdf")));
     // The public folder carries the prefix by which the client knows public courseware.
-    const QString publicPrefix =
-        QLatin1Char('/') +
-        LS::Locale::GetInstance()->GetStringFromID(QStringLiteral("IDS_PUBLIC_DIR_HEADER"));
+    const QString publicPrefix = QLatin1Char('/') + LS::Locale::GetInstance()->GetStringFromID(
+                                                        QStringLiteral("IDS_PUBLIC_DIR_HEADER"));
     QVERIFY(publicPrefix.size() > 1);
     QVERIFY(shared->dirs.first().dir.startsWith(publicPrefix));
     QVERIFY(list(shared->dirs.first().dir, true)->files.first().filepath.startsWith(publicPrefix));
@@ -198,7 +237,7 @@ void tst_DemoService::drive()
     helper.delDir(QStringLiteral("/新建"));
     QVERIFY(finished.wait(kWaitMs));
     root = list(QStringLiteral("/"), false);
-    QCOMPARE(root->dirs.size(), 2);
+    QCOMPARE(root->dirs.size(), 3);
     QCOMPARE(root->files.size(), 0);
 }
 
@@ -259,6 +298,8 @@ void tst_DemoService::roomEntry_data()
 
     QTest::newRow("host of the live class") << int(kDemoLive.room) << kDemoTeacher.uid << 0 << 9;
     QTest::newRow("student of the live class") << int(kDemoLive.room) << kDemoStudent.uid << 0 << 6;
+    // Monitoring staff look in as observers: not counted as students, changing nothing.
+    QTest::newRow("supervisor looking in") << int(kDemoLive.room) << kDemoSupervisor.uid << 0 << 3;
     QTest::newRow("outsider") << int(kDemoLive.room) << 99u << -6 << 0;
     QTest::newRow("student two hours early") << int(kDemoSoon.room) << kDemoStudent.uid << -3 << 0;
     QTest::newRow("no such room") << 1 << kDemoStudent.uid << -2 << 0;

@@ -541,6 +541,10 @@ void tst_UserService::fetchUserInfo_data()
     QTest::newRow("known and unknown")
         << QVector<uint32_t>{10002, 5, 10001} << QByteArray(R"({"uids":[10002,5,10001]})")
         << QList<int>{10002, 10001};
+    // Everyone the demo classes rank for praise has a name.
+    QTest::newRow("the live class's praised")
+        << QVector<uint32_t>{10002, 10004} << QByteArray(R"({"uids":[10002,10004]})")
+        << QList<int>{10002, 10004};
 }
 
 void tst_UserService::fetchUserInfo()

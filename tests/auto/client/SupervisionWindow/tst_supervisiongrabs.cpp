@@ -3,11 +3,14 @@
 // the page selector, and the empty state. The pictures land in widget-grabs/.
 
 #include "../Common/SkinTestSupport.h"
+#include "../WindowManagerTestSupport.h"
 #include "SupervisionWindow/SupervisionListDelegate.h"
 #include "SupervisionWindow/SupervisionListModel.h"
 #include "SupervisionWindow/SupervisionListView.h"
 #include "SupervisionWindow/SupervisionWindow.h"
 
+#include "ClassroomWindow/Canvas/PDF/PDFPlugin.h"
+#include "ClassroomWindow/ClassroomWindow.h"
 #include "MainWindow/MainWindow.h"
 #include "MainWindow/Schedule/ScheduleViewV2.h"
 
@@ -25,6 +28,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -89,6 +93,7 @@ private slots:
     void cleanupTestCase();
     void pageOfLiveTiles();
     void emptyState();
+    void tileOpensClassInFront();
     // Ends the login with the main window, so it runs last.
     void openedFromTheSchedulePage();
 
@@ -246,6 +251,63 @@ void tst_SupervisionGrabs::emptyState()
     QVERIFY(pixelsWhere(image, mark, [](QColor c) { return c.lightness() > 110; }) > 20);
     QVERIFY(pixelsWhere(image, QRect(empty->mapTo(m_window, QPoint(10, 10)), QSize(50, 50)),
                         [](QColor c) { return c == QColor(0x30, 0x35, 0x3c); }) == 2500);
+}
+
+// Under a window manager the class a double-click opens comes in front of the supervision window
+// and takes the keyboard, though the click that asked for it went to the supervision window.
+void tst_SupervisionGrabs::tileOpensClassInFront()
+{
+    Test::WindowManager windowManager;
+    QVERIFY(windowManager.start());
+    SupervisionCourseInfo live = runningClass(1, 1, QStringLiteral("王老师"));
+    live.course_id = QLatin1String(Test::kDemoLive.id);
+    live.room_id = int(Test::kDemoLive.room);
+    live.host_uid = Test::kDemoTeacher.uid;
+    // The class shows a PDF; the plug-in is not what is looked at here.
+    PDFPlugin::setMissingNotifier([] {});
+    QVERIFY(open({live}));
+    const auto closeClass = qScopeGuard([this] {
+        delete ClassroomWindow::GetCurrentClassroom();
+        m_room.leave();
+    });
+
+    auto *view = m_window->findChild<SupervisionListView *>();
+    const QRect tile = view->visualRect(view->listModel()->index(0, 0));
+    QRect frame;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (frame = Test::WindowGeometry(QString::number(m_window->winId()))).isValid(), kWaitMs);
+    const QPoint pointer = frame.topLeft() + view->viewport()->mapTo(m_window, tile.center());
+    Test::PointAt(pointer);
+    // The first press opens the class; the second, however late, makes a double-click. The
+    // class appears beside the pointer, so the second press goes to this window again.
+    const int doubleClickMs = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(60000);
+    const auto restoreInterval =
+        qScopeGuard([doubleClickMs] { QApplication::setDoubleClickInterval(doubleClickMs); });
+    Test::Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::GetCurrentClassroom() &&
+                                 ClassroomWindow::GetCurrentClassroom()->isVisible(),
+                             kWaitMs);
+    const auto classFrame = [] {
+        return Test::WindowGeometry(
+            QString::number(ClassroomWindow::GetCurrentClassroom()->winId()));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(classFrame().isValid(), kWaitMs);
+    QVERIFY(!classFrame().contains(pointer));
+    Test::Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    const QByteArray classroom =
+        QByteArray::number(ClassroomWindow::GetCurrentClassroom()->winId());
+    QTRY_COMPARE_WITH_TIMEOUT(Test::Xdotool({QStringLiteral("getactivewindow")}).trimmed(),
+                              classroom, kWaitMs);
+    // The windows of this process, bottom to top: the class is the topmost.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Test::Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--pid"), QString::number(QCoreApplication::applicationPid()),
+                       QStringLiteral("--name"), QStringLiteral(".")})
+            .trimmed()
+            .split('\n')
+            .last(),
+        classroom, kWaitMs);
 }
 
 void tst_SupervisionGrabs::openedFromTheSchedulePage()

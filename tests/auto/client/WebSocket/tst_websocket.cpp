@@ -16,6 +16,7 @@
 #include "Base/Locale.h"
 
 #include "PushService.h"
+#include "reliable_log.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,6 +54,7 @@ private slots:
     void jobLayerForgetsOldestFirst();
 
     void connectLogsInAndReportsPresence();
+    void engineLinesByLevel();
     void presenceFollowsTheClassroom();
     void pushedMessagesReachTheirReceivers();
     void kickOutForcesLogout();
@@ -408,6 +410,34 @@ void tst_WebSocket::connectLogsInAndReportsPresence()
                         "    \"token\": \"tok\xc3\xa9n\",\n    \"uid\": 42\n}\n"));
     QCOMPARE(m_service->received(105).first().body, QByteArray("{\n    \"status\": 3\n}\n"));
     QCOMPARE(manager->listener()->heartBeatStatus(), 3);
+    destroyChannel();
+}
+
+// The engine's lines reach the log at their level, masked; a frame's own lines are debug lines,
+// which the log file never holds, so the engine does not even make them.
+void tst_WebSocket::engineLinesByLevel()
+{
+    static QList<QPair<QtMsgType, QString>> seen;
+    seen.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            seen.append({type, text});
+        });
+    logFunc(ReliableSdk::SdkLogDebug, "handle reliable msgid:121 seq:3");
+    logFunc(ReliableSdk::SdkLogInfo, R"(login {"token":"tok"})");
+    logFunc(ReliableSdk::SdkLogError, "refused frame");
+    qInstallMessageHandler(previous);
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen.at(0).first, QtDebugMsg);
+    QCOMPARE(seen.at(1).first, QtInfoMsg);
+    QVERIFY(!seen.at(1).second.contains(QStringLiteral("tok\"")));
+    QCOMPARE(seen.at(2).first, QtWarningMsg);
+
+    reliable_set_debug_log(true);
+    GlobalWebSocketManager *manager = GlobalWebSocketManager::getInstance();
+    manager->create();
+    waitConnected();
+    QVERIFY(!ReliableSdk::debug_log_enabled());
     destroyChannel();
 }
 

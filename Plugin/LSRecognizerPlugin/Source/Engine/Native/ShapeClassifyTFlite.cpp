@@ -13,7 +13,7 @@
 
 namespace {
 
-const char kModelFile[] = "/shape.tflite";
+const char kModelFile[] = "shape.tflite";
 const double kScoreThreshold = 0.5;
 
 // Model output index -> stroke class.
@@ -145,7 +145,9 @@ bool ShapeClassifyTFlite::Impl::bindTensors(const armnnTfLiteParser::ITfLitePars
 
 bool ShapeClassifyTFlite::Impl::LoadModel(const std::string &folder)
 {
-    const std::string path = folder + kModelFile;
+    // The folder may come with its trailing separator or without.
+    const bool separated = !folder.empty() && folder.back() == '/';
+    const std::string path = folder + (separated ? "" : "/") + kModelFile;
     release();
 
     try {

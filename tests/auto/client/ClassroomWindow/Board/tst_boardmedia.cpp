@@ -438,6 +438,14 @@ void tst_BoardMedia::positionRules()
     own->setPos(20);
     QCOMPARE(modified.count(), 1);
     QCOMPARE(seeked.count(), 0);
+    // The player reports the position five times a second, in whole seconds: only a new second
+    // is written to the room.
+    own->update(21);
+    own->update(21);
+    own->update(21);
+    QCOMPARE(modified.count(), 2);
+    own->update(22);
+    QCOMPARE(modified.count(), 3);
 
     auto *other =
         medium<BoardAudioMediaObject>(scene(), 102, kSomebodyElse, QStringLiteral("/b.mp3"));

@@ -33,27 +33,44 @@ QPainterPath ellipse(const QRectF &box)
 }
 
 // The critical lines the bridge logs while a test runs.
-class CriticalLog
+// What is logged while one lives, and what was logged in the whole run.
+class MessageLog
 {
 public:
-    CriticalLog()
+    MessageLog()
     {
         lines().clear();
-        m_previous = qInstallMessageHandler(&CriticalLog::handle);
+        m_previous = qInstallMessageHandler(&MessageLog::handle);
     }
-    ~CriticalLog() { qInstallMessageHandler(m_previous); }
-    int count(const QString &text) const { return lines().filter(text).size(); }
+    ~MessageLog() { qInstallMessageHandler(m_previous); }
+    int count(QtMsgType type, const QString &text) const { return countIn(lines(), type, text); }
+    static int countInRun(QtMsgType type, const QString &text)
+    {
+        return countIn(run(), type, text);
+    }
 
 private:
-    static QStringList &lines()
+    using Lines = QVector<QPair<QtMsgType, QString>>;
+    static Lines &lines()
     {
-        static QStringList all;
+        static Lines all;
         return all;
+    }
+    static Lines &run()
+    {
+        static Lines all;
+        return all;
+    }
+    static int countIn(const Lines &from, QtMsgType type, const QString &text)
+    {
+        return int(std::count_if(from.begin(), from.end(), [&](const QPair<QtMsgType, QString> &l) {
+            return l.first == type && l.second.contains(text);
+        }));
     }
     static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
     {
-        if (type == QtCriticalMsg)
-            lines().append(message);
+        lines().append({type, message});
+        run().append({type, message});
     }
     QtMessageHandler m_previous = nullptr;
 };
@@ -188,9 +205,11 @@ void tst_RecognizerBridge::kindsAndVertices()
     QFETCH(QVector<QPointF>, vertices);
     QFETCH(qreal, tolerance);
     QVERIFY(useModel(model));
-    CriticalLog log;
+    MessageLog log;
     Recognizer recognizer;
-    QCOMPARE(log.count(kInitFailed), model.isEmpty() ? 1 : 0);
+    // No model ships: its absence is said once a run, as a warning.
+    QCOMPARE(log.count(QtCriticalMsg, kInitFailed), 0);
+    QVERIFY(MessageLog::countInRun(QtWarningMsg, kInitFailed) <= 1);
     const RecognizerResult result = recognizer.recognize(stroke);
     QCOMPARE(result.type, type);
     QVERIFY2(verticesMatch(result.vertices, vertices, tolerance, type != 51),
@@ -230,7 +249,7 @@ void tst_RecognizerBridge::lengthBoundsAndSampling()
     QFETCH(int, type);
     QFETCH(QVector<QPointF>, vertices);
     QVERIFY(useModel(model));
-    CriticalLog log;
+    MessageLog log;
     Recognizer recognizer;
     const RecognizerResult result = recognizer.recognize(stroke);
     QCOMPARE(result.type, type);
@@ -241,14 +260,14 @@ void tst_RecognizerBridge::lengthBoundsAndSampling()
 void tst_RecognizerBridge::sharingAndUnloading()
 {
     QVERIFY(useModel(QString()));
-    CriticalLog log;
+    MessageLog log;
     QVERIFY(!Recognizer::isPluginLoaded());
     auto first = std::make_unique<Recognizer>();
     auto second = std::make_unique<Recognizer>();
     // One library, one recogniser, initialised once.
     QVERIFY(Recognizer::isPluginLoaded());
     QVERIFY(pluginMapped());
-    QCOMPARE(log.count(kInitFailed), 1);
+    QCOMPARE(MessageLog::countInRun(QtWarningMsg, kInitFailed), 1);
     const QPainterPath line = polyline({{0, 0}, {200, 0}});
     QCOMPARE(second->recognize(line).type, 1);
 
@@ -262,25 +281,25 @@ void tst_RecognizerBridge::sharingAndUnloading()
     // A later board loads it again and initialises a new recogniser.
     Recognizer again;
     QVERIFY(pluginMapped());
-    QCOMPARE(log.count(kInitFailed), 2);
+    QCOMPARE(MessageLog::countInRun(QtWarningMsg, kInitFailed), 1);
     QCOMPARE(again.recognize(line).type, 1);
 }
 
 void tst_RecognizerBridge::missingLibrary()
 {
     InstallSettings::SetFrameworksDir(m_emptyFrameworks.path());
-    CriticalLog log;
+    MessageLog log;
     {
         Recognizer first;
         Recognizer second;
-        QCOMPARE(log.count(kMissing), 1);
+        QCOMPARE(log.count(QtCriticalMsg, kMissing), 1);
         QCOMPARE(first.recognize(polyline({{0, 0}, {200, 0}})).type, -1);
         QVERIFY(first.recognize(polyline({{0, 0}, {200, 0}})).vertices.isEmpty());
     }
     // One line per load attempt.
     Recognizer later;
-    QCOMPARE(log.count(kMissing), 2);
-    QCOMPARE(log.count(kInitFailed), 0);
+    QCOMPARE(log.count(QtCriticalMsg, kMissing), 2);
+    QCOMPARE(log.count(QtWarningMsg, kInitFailed), 0);
     InstallSettings::SetFrameworksDir(QStringLiteral(LS_RECOGNIZER_PLUGIN_DIR));
 }
 

@@ -6,7 +6,11 @@
 #include "ChatTestSupport.h"
 #include "RoomFixture.h"
 
+#include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardWritingLayer.h"
+#include "ClassroomWindow/Board/PlainBoardView.h"
 #include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
+#include "ClassroomWindow/Canvas/BoardCWView.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "ClassroomWindow/Canvas/MM/MMMaskLayer.h"
@@ -83,6 +87,32 @@ QHash<QString, int> rowsOnDisk()
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
     return rows;
 }
+
+// The warnings given while one lives.
+class Warnings
+{
+public:
+    Warnings()
+    {
+        all().clear();
+        m_previous = qInstallMessageHandler(&Warnings::handle);
+    }
+    ~Warnings() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const { return all(); }
+
+private:
+    static QStringList &all()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg)
+            all() << message;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
 
 void clearStore()
 {
@@ -179,6 +209,7 @@ private slots:
     void nullPlayer();
     void playToTheEnd();
     void recordedCameraRequestLeavesTheCamera();
+    void demoRecording();
     void resumeAtSavedPosition();
     void failedSeek();
     void closeBeforePlayKeepsRow();
@@ -343,6 +374,8 @@ void tst_Replay::cleanupTestCase()
 void tst_Replay::recordStore()
 {
     clearStore();
+    // The statements are whole: Qt finds no placeholder left without its argument.
+    Warnings warnings;
     {
         ReplayRecord store;
         QVERIFY(store.Init());
@@ -366,6 +399,7 @@ void tst_Replay::recordStore()
     QVERIFY(again.GetRecords(rows));
     QCOMPARE(rows.keys(), QList<QString>{QStringLiteral("2001003")});
     QCOMPARE(rows.value(QStringLiteral("2001003")).pos, 130);
+    QCOMPARE(warnings.lines(), QStringList());
 }
 
 void tst_Replay::recordStoreKeepsOddIdsToTheirRows()
@@ -687,6 +721,39 @@ void tst_Replay::recordedCameraRequestLeavesTheCamera()
     m_room.settle();
     const std::vector<std::string> calls = Zontra::Test::deviceCalls();
     QCOMPARE(std::count(calls.begin(), calls.end(), "pre_open_camera"), 0);
+}
+
+// The demo's recorded class, played quickly: writing on the whiteboard, a second whiteboard
+// opened, and the first brought back to the front.
+void tst_Replay::demoRecording()
+{
+    CourseInfo info;
+    info.course_id = QLatin1String(Test::kDemoPast.id);
+    info.room_id = Test::kDemoPast.room;
+    info.course_name = QStringLiteral("英语：自然拼读");
+    info.isrecord = 1;
+    const QString relative = QStringLiteral("replays/%1.rec").arg(Test::kDemoPast.id);
+    info.recordurl = m_room.baseUrl() + QStringLiteral("cdn/") + relative;
+    info.record_md5 = FileUtility::GetFileMd5(RoomFixture::demoContentDir() + '/' + relative);
+    clearStore();
+    Zontra::Test::setReplaySpeed(4);
+    ClassroomWindow *window = openReplay(info);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    CanvasView *canvas = window->GetCanvasView();
+    const auto strokesOn = [canvas](qint32 board) {
+        auto *widget = qobject_cast<BoardCWView *>(canvas->GetCWWidget(board));
+        PlainBoardView *view = widget ? widget->GetPlainBoard() : nullptr;
+        return view ? view->getScene()->getWritingLayer()->getUnitCount() : 0;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(strokesOn(1), 6, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(canvas->GetCWWidget(3), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(strokesOn(3), 4, 20000);
+    QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCWWidget(3));
+    QTRY_COMPARE_WITH_TIMEOUT(canvas->GetCurrDisplayWidget(), canvas->GetCWWidget(1), 20000);
+    QTest::qWait(300);
+    QVERIFY(Test::saveGrab(window->grab().toImage(), QStringLiteral("replay-demo-class.png")));
+    QVERIFY(closeReplay());
 }
 
 void tst_Replay::resumeAtSavedPosition()

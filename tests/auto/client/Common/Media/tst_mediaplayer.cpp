@@ -3,9 +3,12 @@
 #include "Common/Media/MediaVideoItem.h"
 #include "Common/Media/MediaVideoSurface.h"
 #include "Common/Media/MediaVideoWidget.h"
+#include "Common/Media/SoundEffect.h"
 
 #include "LocalService.h"
 #include "ScriptedMediaPlayer.h"
+
+#include "Base/log/Log.h"
 
 #include <QAbstractVideoBuffer>
 #include <QDir>
@@ -159,6 +162,7 @@ private slots:
     void stalledStream();
     void newSourceWhilePlayingRestarts();
     void installedMakerIsUsed();
+    void soundBackEndComplainsOncePerRun();
 
 private:
     QString clipUrl(const QString &kind) const;
@@ -663,6 +667,20 @@ void tst_MediaPlayer::installedMakerIsUsed()
     std::unique_ptr<MediaPlayer> real(MediaPlayer::create());
     QVERIFY(!made);
     QCOMPARE(real->metaObject()->className(), "LS::QtMediaPlayer");
+}
+
+// Without a sound server Qt's back end complains at every sound; the log keeps the first.
+void tst_MediaPlayer::soundBackEndComplainsOncePerRun()
+{
+    LS::SoundEffect effect;
+    LS::Log *log = LS::Log::GetInstance();
+    const QString connectFailed = QStringLiteral("PulseAudioService: pa_context_connect() failed");
+    QVERIFY(!log->IsRepeatOfOncePerRun(connectFailed));
+    QVERIFY(log->IsRepeatOfOncePerRun(connectFailed));
+    QVERIFY(log->IsRepeatOfOncePerRun(QStringLiteral("PulseAudioService: Connection failure")));
+    QVERIFY(!log->IsRepeatOfOncePerRun(QStringLiteral("QSoundEffect(pulseaudio): Failed")));
+    QVERIFY(log->IsRepeatOfOncePerRun(QStringLiteral("QSoundEffect(pulseaudio): Failed")));
+    QVERIFY(!log->IsRepeatOfOncePerRun(QStringLiteral("GStreamer: something else")));
 }
 
 QTEST_MAIN(tst_MediaPlayer)

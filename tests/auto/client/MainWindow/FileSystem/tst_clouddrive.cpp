@@ -583,14 +583,14 @@ void tst_CloudDrive::demoListing()
     QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, kWaitMs);
     QCOMPARE(changed.first(), (QList<QVariant>{QStringLiteral("/"), false}));
     model->sortByTime();
-    // The demo root holds two private folders and one picture; the public folder is
-    // listed only as the public area.
-    QCOMPARE(model->rowCount(), 3);
+    // The demo root holds the public folder, leading, two private folders and one picture.
+    QCOMPARE(model->rowCount(), 4);
     QCOMPARE(model->columnCount(), 7);
-    QVERIFY(model->getFile(0)->isFolder() && model->getFile(1)->isFolder());
-    QCOMPARE(model->getFile(2)->getPath(), QString::fromUtf8("/欢迎.png"));
-    QCOMPARE(model->getFile(2)->getFileType(), FileItem::FILE_TYPE_IMAGE);
-    QVERIFY(model->data(model->index(0, 0), FileSystemTableModel::PrivateFolderRole).toBool());
+    QVERIFY(model->getFile(0)->isFolder() && model->getFile(0)->isPublic());
+    QVERIFY(model->getFile(1)->isFolder() && model->getFile(2)->isFolder());
+    QCOMPARE(model->getFile(3)->getPath(), QString::fromUtf8("/欢迎.png"));
+    QCOMPARE(model->getFile(3)->getFileType(), FileItem::FILE_TYPE_IMAGE);
+    QVERIFY(model->data(model->index(1, 0), FileSystemTableModel::PrivateFolderRole).toBool());
 
     // Entering a folder row lists that folder.
     int coursewareRow = -1;
@@ -607,13 +607,22 @@ void tst_CloudDrive::demoListing()
     waitForListing(*model, &FileSystemTableModel::reset, QStringLiteral("/"), true);
     QVERIFY(model->isCurrentDirPublic());
     QVERIFY(model->rowCount() >= 1);
+    // The public folder from the root holds the second demo PDF.
+    model->cdRootPath();
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 4, kWaitMs);
+    model->sortByTime();
+    QVERIFY(model->enterPath(model->index(0, 1)));
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 5, kWaitMs);
+    QVERIFY(model->isCurrentDirPublic());
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->getFile(0)->getName(), QString::fromUtf8("课堂规范.pdf"));
     for (int row = 0; row < model->rowCount(); ++row) {
         QVERIFY(model->data(model->index(row, 0), FileSystemTableModel::PublicRole).toBool());
         QVERIFY(
             !model->data(model->index(row, 0), FileSystemTableModel::PrivateFolderRole).toBool());
     }
     model->cdRootPath();
-    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 4, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 6, kWaitMs);
 }
 
 void tst_CloudDrive::listingFilterAndTicks()
@@ -756,7 +765,9 @@ void tst_CloudDrive::failedTranscodingInCurrentFolder()
     push(119, QString::fromUtf8(R"({"filepath":"/欢迎.png","trans_status":1,"upload_status":1})")
                   .toUtf8());
     QCOMPARE(changed.count(), 1);
-    const FileItem *picture = model.getFile(2);
+    // The public folder leads, then the two folders of the user's own.
+    const FileItem *picture = model.getFile(3);
+    QCOMPARE(picture->getName(), QString::fromUtf8("欢迎.png"));
     QCOMPARE(picture->getTransStatus(), 1);
     QCOMPARE(picture->getUploadStatus(), 1);
 }
@@ -765,14 +776,14 @@ void tst_CloudDrive::failures()
 {
     FileSystemTableModel model;
     waitForListing(model, &FileSystemTableModel::reset, QStringLiteral("/"));
-    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.rowCount(), 4);
     QSignalSpy failed(&model, &FileSystemTableModel::netError);
     QSignalSpy changed(&model, &FileSystemTableModel::pathChanged);
 
     // A service error keeps the rows and the path.
     QVERIFY(model.reset(QStringLiteral("/no such folder"), false));
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kWaitMs);
-    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.rowCount(), 4);
     QCOMPARE(model.currentPath(), QStringLiteral("/"));
 
     // A transport failure empties the table and keeps the path.

@@ -29,6 +29,7 @@
 #include "Common/CustomInputDlg.h"
 #include "Common/CustomMsgBox.h"
 #include "Common/ToastWidget.h"
+#include "CustomQApplication.h"
 #include "Http/Global/GlobalNetworkManager.h"
 
 #include "FileStore.h"
@@ -38,6 +39,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,6 +50,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTextLayout>
 #include <QValidator>
 #include <QtTest>
@@ -169,6 +173,7 @@ private slots:
     void failedListing();
     void keysAndChecks();
     void failurePopUp();
+    void uploadFileDialog();
     void grabUploadList();
     // Last: the main window ends the login when it goes.
     void grabPage();
@@ -729,6 +734,44 @@ void tst_CloudDrivePage::failurePopUp()
     QCOMPARE(table()->delegate()->movie()->state(), QMovie::Running);
     show(QStringLiteral("/p/"), {{"ok.pptx"}});
     QTRY_COMPARE(table()->delegate()->movie()->state(), QMovie::NotRunning);
+}
+
+// The upload's file dialog speaks the interface's language and starts in a folder that exists
+// with no file name filled in, though this home has no documents folder.
+void tst_CloudDrivePage::uploadFileDialog()
+{
+    QVERIFY(CustomQApplication::installQtTranslations());
+    QVERIFY(
+        !QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+    m_page->optionWidget()->uploadBtn()->click();
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = m_page->findChild<QFileDialog *>()));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QCOMPARE(dialog->directory().absolutePath(), QDir::homePath());
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    QCOMPARE(name->text(), QString());
+    const auto chinese = [](const QString &text) {
+        return std::any_of(text.begin(), text.end(),
+                           [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    };
+    QStringList labels;
+    for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (label->isVisible() && !label->text().isEmpty())
+            labels << label->text();
+    }
+    for (const QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->isVisible() && !button->text().isEmpty())
+            labels << button->text();
+    }
+    QVERIFY(labels.size() >= 4);
+    for (const QString &label : labels) {
+        QVERIFY2(chinese(label), qPrintable(label));
+        QVERIFY2(drawnWithRealGlyphs(dialog, label), qPrintable(label));
+    }
+    QTest::qWait(200);
+    save(grabScreen(dialog->frameGeometry()), QStringLiteral("clouddrive-upload-dialog.png"));
+    dialog->reject();
 }
 
 // --- What a person sees ---

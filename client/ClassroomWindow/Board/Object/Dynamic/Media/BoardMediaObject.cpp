@@ -95,8 +95,10 @@ void BoardMediaObject::setPlay(bool play)
 
 void BoardMediaObject::update(int pos)
 {
+    // The player reports five times a second in whole seconds; the room hears of a new one.
+    const bool moved = pos != m_pos;
     m_pos = pos;
-    if (isMine())
+    if (moved && isMine())
         emit modified();
     if (m_widget)
         m_widget->setPos(pos);

@@ -9,6 +9,8 @@ if(TARGET ls_testservice)
         TIMEOUT 300)
     target_include_directories(tst_h5cwheadless PRIVATE ${CMAKE_SOURCE_DIR}/tests/service
         ${CMAKE_SOURCE_DIR}/tests/auto/client/Common)
+    target_compile_definitions(tst_h5cwheadless PRIVATE
+        LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
     add_ls_test(tst_h5cwwebengine
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_h5cwwebengine.cpp
         LIBS ls_roomfixture

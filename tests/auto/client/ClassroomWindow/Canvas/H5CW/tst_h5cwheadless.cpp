@@ -7,6 +7,7 @@
 #include "ClassroomWindow/Canvas/H5CW/H5CWToolbar.h"
 #include "ClassroomWindow/Canvas/H5CW/H5CWUrlInterceptor.h"
 #include "ClassroomWindow/Canvas/H5CW/H5OperableCourseware.h"
+#include "ClassroomWindow/Canvas/PPT/CommonLoadingView.h"
 #include "ClassroomWindow/CoursewareSource/CoursewareSourceWidget.h"
 #include "Common/CustomLineEdit.h"
 #include "Common/ToastWidget.h"
@@ -21,6 +22,7 @@
 #include "Base/Locale.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMutexLocker>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include <algorithm>
@@ -191,6 +194,7 @@ private slots:
     void extensionTabIsTheTeachers_data();
     void extensionTabIsTheTeachers();
     void doubleClickOpensOnlyTheFolder();
+    void sizesShownWhole();
 
 private:
     RoomFixture m_room;
@@ -450,6 +454,64 @@ void tst_PickerFileChecks::doubleClickOpensOnlyTheFolder()
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
     QVERIFY(m_room.waitFor([&] { return handedOn == 1; }));
     delete picker.data();
+}
+
+// Every size the drive can show fits its column: the widest has four digits before the point.
+void tst_PickerFileChecks::sizesShownWhole()
+{
+    QVERIFY(m_room.enter(9));
+    const QList<unsigned int> sizes{124928, 1073741824u, 1023u * 1024 * 1024 + 1000};
+    {
+        QMutexLocker locker(&m_room.demo()->lock);
+        DemoDriveEntry dir;
+        dir.path = kFolder;
+        dir.dir = true;
+        dir.owner = m_room.uid();
+        m_room.demo()->drive() << dir;
+        for (int i = 0; i < sizes.size(); ++i) {
+            DemoDriveEntry file;
+            file.path = kFolder + QStringLiteral("讲义%1.pdf").arg(i);
+            file.owner = m_room.uid();
+            file.size = sizes.at(i);
+            file.created = 1735660740; // 2024/12/31 23:59 in the service's time zone
+            file.storeKey = file.path; // an upload's own size is listed
+            m_room.demo()->drive() << file;
+        }
+    }
+    CoursewareSourceWidget picker(nullptr);
+    picker.setAttribute(Qt::WA_DeleteOnClose, false);
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    FileSystemTableView *table = picker.drivePage()->tableView();
+    table->update(kFolder, false);
+    QVERIFY(m_room.waitFor([&] { return table->itemCount() == sizes.size(); }, 8000));
+
+    // The cell's text has the column less the style's margin on either side.
+    const int margin =
+        table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const int room = table->columnWidth(FileSystemTableModel::ColumnSize) - 2 * margin;
+    QStringList shown;
+    for (int row = 0; row < table->itemCount(); ++row) {
+        const QString size =
+            table->model()->index(row, FileSystemTableModel::ColumnSize).data().toString();
+        shown << size;
+        QVERIFY2(table->fontMetrics().horizontalAdvance(size) <= room, qPrintable(size));
+    }
+    shown.sort();
+    QCOMPARE(shown, QStringList({QStringLiteral("1023.0MB"), QStringLiteral("1024.0MB"),
+                                 QStringLiteral("122.0KB")}));
+    // The sizes move no column off the table.
+    const QHeaderView *header = table->horizontalHeader();
+    QVERIFY(header->sectionViewportPosition(FileSystemTableModel::ColumnOperation) <
+            table->viewport()->width());
+    QTRY_VERIFY(!table->loadingView()->isVisible());
+    QVERIFY(picker.grab().save(QStringLiteral(LS_GRAB_DIR "/courseware_picker_drive.png")));
+    m_room.leave();
+    QMutexLocker locker(&m_room.demo()->lock);
+    auto &drive = m_room.demo()->drive();
+    drive.erase(std::remove_if(drive.begin(), drive.end(),
+                               [](const DemoDriveEntry &e) { return e.path.startsWith(kFolder); }),
+                drive.end());
 }
 
 int main(int argc, char **argv)
