@@ -16,7 +16,7 @@
 #include "Http/FileSystem/FileSystemHttpHelper.h"
 #include "Http/Global/HttpErrorHandler.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -31,15 +31,6 @@
 #include <QVBoxLayout>
 
 namespace LS {
-namespace {
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
-
-} // namespace
-
 FileSystemWidget::FileSystemWidget(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("FileSystemWidget"));
