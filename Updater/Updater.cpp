@@ -7,7 +7,7 @@
 #include "Base/AppIdentity.h"
 #include "Base/CHttpTransfer.h"
 #include "Base/FileUtility.h"
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "Base/SingleApplication.h"
 #include "Base/update/UpdateDefine.h"
 
@@ -35,11 +35,6 @@ namespace {
 constexpr int kFirstCheckDelayMs = 500;
 constexpr int kScriptTimeoutMs = 30000;
 const char kDefaultVersion[] = "2.0.2.20";
-
-QString Text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 // The system's opener for a downloaded full installer.
 QString PlatformOpenCommand()
@@ -89,12 +84,12 @@ Updater::~Updater()
 void Updater::InitUI()
 {
     ui.setupUi(this);
-    setWindowTitle(Text("IDS_APP_NAME"));
+    setWindowTitle(text("IDS_APP_NAME"));
     setWindowIcon(QIcon(QStringLiteral(":/Updater/Resources/Icon/logo.ico")));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
     ui.stackedWidget->setCurrentWidget(ui.stCheckUpdate);
-    ui.lbName->setText(Text("IDS_APP_NAME"));
+    ui.lbName->setText(text("IDS_APP_NAME"));
     ui.progressBar->setFixedHeight(4);
     ui.progressBar->setRange(0, 100);
     ui.progressBar->setValue(0);
@@ -203,7 +198,7 @@ void Updater::OnUpdateReusultBtnClicked()
 
 void Updater::SetCheckUpdateState()
 {
-    ui.lbUpdateInfo->setText(Text("IDS_CHECKING_UPDATE"));
+    ui.lbUpdateInfo->setText(text("IDS_CHECKING_UPDATE"));
     ui.btnNotUpdate->hide();
     ui.btnUpdate->hide();
     ui.btnReCheckUpdate->hide();
@@ -211,7 +206,7 @@ void Updater::SetCheckUpdateState()
 
 void Updater::SetUpdateFailedState()
 {
-    ui.lbUpdateInfo->setText(Text("IDS_CHECK_UPDATE_FAILED"));
+    ui.lbUpdateInfo->setText(text("IDS_CHECK_UPDATE_FAILED"));
     ui.btnNotUpdate->hide();
     ui.btnUpdate->hide();
     ui.btnReCheckUpdate->show();
@@ -223,15 +218,15 @@ void Updater::UpdateResult(bool ok)
     QString icon;
     if (ok) {
         qDebug() << "FolimoUpdate::updateResult succ.";
-        ui.lbUpdateResult->setText(Text("IDS_UPDATE_SUCCEED"));
-        ui.lbResultText->setText(Text("IDS_UPDATE_COMPLETE").arg(Text("IDS_APP_NAME")));
-        ui.btnResult->setText(Text("IDS_EXPERIENCE_IMMEDIATELY"));
+        ui.lbUpdateResult->setText(text("IDS_UPDATE_SUCCEED"));
+        ui.lbResultText->setText(text("IDS_UPDATE_COMPLETE").arg(text("IDS_APP_NAME")));
+        ui.btnResult->setText(text("IDS_EXPERIENCE_IMMEDIATELY"));
         icon = QStringLiteral("bg_succ.png");
     } else {
         qCritical() << "FolimoUpdate::updateResult failed.";
-        ui.lbUpdateResult->setText(Text("IDS_UPDATE_FAILED"));
-        ui.lbResultText->setText(Text("IDS_RE_UPDATE"));
-        ui.btnResult->setText(Text("IDS_CONFIRM"));
+        ui.lbUpdateResult->setText(text("IDS_UPDATE_FAILED"));
+        ui.lbResultText->setText(text("IDS_RE_UPDATE"));
+        ui.btnResult->setText(text("IDS_CONFIRM"));
         icon = QStringLiteral("bg_failed.png");
     }
     ui.lbResultIcon->setStyleSheet(
@@ -299,14 +294,14 @@ void Updater::StartUpdate(const UpdateInfo &info)
     }
     if (currentIndex < 0) {
         qDebug() << "no update";
-        ui.lbUpdateInfo->setText(Text("IDS_NO_UPDATE"));
+        ui.lbUpdateInfo->setText(text("IDS_NO_UPDATE"));
         UpdateUtility::StartMainProc(m_strInstallPath);
         ExitProcess();
         return;
     }
 
     qDebug() << "find new version";
-    ui.lbUpdateInfo->setText(Text("IDS_FIND_UPDATE"));
+    ui.lbUpdateInfo->setText(text("IDS_FIND_UPDATE"));
     if (IsHaveTotalUpdate()) {
         useInstaller = true;
         OnUpdateBtnClicked();
@@ -344,7 +339,7 @@ void Updater::OnUpdateBtnClicked()
 {
     qDebug() << "update now.";
     if (AppChannel::IsAppRunning(QLatin1String(MAIN_APP_IDENTIFIER))) {
-        ui.lbUpdateInfo->setText(Text("IDS_APP_NAME") + Text("IDS_APP_RUNNING"));
+        ui.lbUpdateInfo->setText(text("IDS_APP_NAME") + text("IDS_APP_RUNNING"));
         return;
     }
     const QString uploader = QLatin1String(UPLOADER_IDENTTIFIER);
@@ -551,7 +546,7 @@ void Updater::OnDownloadFailed(int code, QString errMsg)
 void Updater::OnDownloadProgress(int percent)
 {
     ui.progressBar->setValue(percent);
-    ui.lbUpdatePercent->setText(Text("IDS_APP_UPDATING"));
+    ui.lbUpdatePercent->setText(text("IDS_APP_UPDATING"));
 }
 
 } // namespace LS

@@ -4,7 +4,7 @@
 #include "ClassroomWindow/ChatDisplayView.h"
 #include "CustomProxyStyle.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "Base/update/UpdateUtility.h"
 
 #include <QAction>
@@ -21,11 +21,6 @@
 namespace LS {
 
 namespace {
-
-QString Text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 bool WantsCustomMenu(QObject *receiver, QEvent *event)
 {
@@ -89,10 +84,10 @@ void CustomQApplication::createCustomContextMenu(QLineEdit *edit, const QContext
         const char *source;
         QString text;
     } entries[] = {
-        {"Cu&t", Text("IDS_CUT")},
-        {"&Copy", Text("IDS_COPY")},
-        {"&Paste", Text("IDS_PASTE")},
-        {"Select All", Text("IDS_SELECT_ALL")},
+        {"Cu&t", text("IDS_CUT")},
+        {"&Copy", text("IDS_COPY")},
+        {"&Paste", text("IDS_PASTE")},
+        {"Select All", text("IDS_SELECT_ALL")},
     };
 
     QMenu *menu = edit->createStandardContextMenu();

@@ -2,7 +2,7 @@
 
 #include "SensityWordUtility.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "Common/ToastWidget.h"
 
 #include <QClipboard>
@@ -44,11 +44,6 @@ quint64 currentSeconds()
     const std::function<qint64()> &clock = clockSource();
     const qint64 ms = clock ? clock() : QDateTime::currentMSecsSinceEpoch();
     return quint64(ms / 1000);
-}
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
 }
 
 // The emotion number of an image name "emotion://<n>", 0 when it names none.

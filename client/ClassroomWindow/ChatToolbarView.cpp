@@ -1,6 +1,6 @@
 #include "ChatToolbarView.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -23,11 +23,6 @@ struct ToolButtonRow
 const ToolButtonRow kToolButtons[] = {
     {ChatToolbarView::EmotionButton, "ChatEmotionButton", "IDS_EMOJI"},
 };
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
 
 QPushButton *makeButton(QWidget *parent, const char *objectName)
 {

@@ -8,17 +8,12 @@
 #include "MainWindow/NickNameValidator.h"
 #include "UserConfig.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 namespace LS {
 namespace {
 
 constexpr int kReplayUrlExpireSec = 3600;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 } // namespace
 

@@ -28,7 +28,7 @@
 #include "UserConfig.h"
 #include "WebSocket/Job/WebSocketJobDispatcher.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "Base/log/Log.h"
 
 #include "IZoneFrame.h"
@@ -54,11 +54,6 @@ constexpr int kToastMs = 3000;
 constexpr int kReconnectToastMs = 1000;
 const QSize kNetworkLabelSize(190, 38);
 const QSize kAITestBoxSize(200, 25);
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 } // namespace
 

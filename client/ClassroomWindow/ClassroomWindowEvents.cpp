@@ -4,7 +4,7 @@
 
 #include "ClassroomWindow.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "ClassroomWindow/Board/BlePenView.h"
 #include "ClassroomWindow/Board/BoardEventHandler.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
@@ -59,11 +59,6 @@ const quint16 kRoomChatProhibited = 0x100;
 const quint16 kRoomMicOpen = 0x200;
 const int kMaskFadeMs = 250;
 const int kMaskHideDelayMs = 1000;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QString::fromLatin1(id));
-}
 
 std::shared_ptr<BaseCmd> decode(const QByteArray &data, const char *failure)
 {

@@ -19,7 +19,7 @@
 #include "UserConfig.h"
 
 #include "Base/FileUtility.h"
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include "IZoneFrame.h"
 
@@ -34,11 +34,6 @@ namespace {
 constexpr quint32 kReplayUid = 88888888;
 constexpr quint32 kReplayOpenedEvent = 10019;
 constexpr int kReplayToastMs = 3000;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 } // namespace
 

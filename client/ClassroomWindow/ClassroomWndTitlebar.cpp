@@ -1,6 +1,6 @@
 #include "ClassroomWndTitlebar.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -22,11 +22,6 @@ constexpr int kWindowButtonSide = 12;
 constexpr int kHoverPollMs = 200;
 // The corner where the window buttons appear on hover.
 const QRect kButtonArea(0, 0, 80, 30);
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 QPushButton *windowButton(const char *name, QWidget *parent)
 {

@@ -7,7 +7,7 @@
 #include "ClassroomWindow.h"
 #include "Helper.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QEventLoop>
 #include <QMouseEvent>
@@ -42,11 +42,6 @@ const QPoint kEmotionViewAt(3, 127);
 constexpr quint32 kSixesBelow = 1u << 30;
 constexpr quint64 kOnesScale = 80;
 constexpr quint64 kOnesBelow = 10;
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "SuperSwineManResult.h"
 
 #include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,11 +14,6 @@ namespace {
 
 // Space still held from the jump that ended the run must not start the next one.
 constexpr int kSpaceDelayMs = 500;
-
-QString text(const char *id, int value)
-{
-    return Locale::GetInstance()->GetStringFromID(QString::fromLatin1(id)).arg(value);
-}
 
 QPushButton *button(QWidget *parent, const QString &name)
 {

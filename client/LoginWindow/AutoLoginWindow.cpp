@@ -10,7 +10,7 @@
 #include "MainWindow/MainWindow.h"
 #include "UserConfig.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QDebug>
 #include <QDir>
@@ -24,11 +24,6 @@
 namespace LS {
 
 namespace {
-
-QString Text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 const char kDefaultAvatar[] = ":/Image/Login/icon_login_avatar.png";
 
@@ -65,7 +60,7 @@ AutoLoginWindow::AutoLoginWindow(const QString &account,
     setAttribute(Qt::WA_DeleteOnClose);
     SetDisplayBtns(CloseBtn);
     setWindowIcon(QIcon(QStringLiteral(":/Icon/logo.ico")));
-    setWindowTitle(Text("IDS_APP_NAME"));
+    setWindowTitle(text("IDS_APP_NAME"));
     setFixedSize(332, 458);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -76,7 +71,7 @@ AutoLoginWindow::AutoLoginWindow(const QString &account,
 
     m_msgLabel->setObjectName(QStringLiteral("AutoLoginWindow_msg"));
     m_msgLabel->setProperty("state", QStringLiteral("logining"));
-    m_msgLabel->setText(Text("IDS_LOGINNING_V2"));
+    m_msgLabel->setText(text("IDS_LOGINNING_V2"));
     m_msgLabel->hide();
 }
 
@@ -125,10 +120,10 @@ void AutoLoginWindow::setOnState(LoginState state)
     m_state = state;
     if (state == Logining) {
         repaintMsgForState(QStringLiteral("logining"));
-        m_msgLabel->setText(Text("IDS_LOGINNING_V2"));
+        m_msgLabel->setText(text("IDS_LOGINNING_V2"));
     } else if (state == NetError) {
         repaintMsgForState(QStringLiteral("neterror"));
-        m_msgLabel->setText(Text("IDS_NET_ERROR_V2"));
+        m_msgLabel->setText(text("IDS_NET_ERROR_V2"));
     } else {
         return;
     }
@@ -169,7 +164,7 @@ void AutoLoginWindow::relayoutForState(LoginState state)
 QPushButton *AutoLoginWindow::getRetryBtn()
 {
     if (!m_retryBtn) {
-        m_retryBtn = new QPushButton(Text("IDS_RETRY"), m_contentFrame);
+        m_retryBtn = new QPushButton(text("IDS_RETRY"), m_contentFrame);
         m_retryBtn->setFixedSize(98, 36);
         m_retryBtn->setObjectName(QStringLiteral("CommonBtn1"));
         connect(m_retryBtn, &QPushButton::clicked, this, &AutoLoginWindow::login);

@@ -3,7 +3,7 @@
 #include "LoginEdit.h"
 #include "LoginEditWidget.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
@@ -11,15 +11,6 @@
 #include <QVBoxLayout>
 
 namespace LS {
-
-namespace {
-
-QString Text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
-
-} // namespace
 
 LoginBodyWidget::LoginBodyWidget(QWidget *parent) : QFrame(parent) {}
 
@@ -36,7 +27,7 @@ void LoginBodyWidget::init()
 
     m_passwordEdit = createPasswordEdit();
 
-    m_loginBtn = new QPushButton(Text("IDS_LOGIN"), this);
+    m_loginBtn = new QPushButton(text("IDS_LOGIN"), this);
     m_loginBtn->setObjectName(QStringLiteral("CommonBtn1"));
     m_loginBtn->setFixedSize(222, 36);
     m_loginBtn->setEnabled(false);
@@ -90,13 +81,13 @@ void LoginBodyWidget::setFocusOn()
 
 void LoginBodyWidget::setOnLogin()
 {
-    m_loginBtn->setText(Text("IDS_LOGINNING"));
+    m_loginBtn->setText(text("IDS_LOGINNING"));
     setEnabled(false);
 }
 
 void LoginBodyWidget::releaseOnLogin()
 {
-    m_loginBtn->setText(Text("IDS_LOGIN"));
+    m_loginBtn->setText(text("IDS_LOGIN"));
     setEnabled(true);
 }
 

@@ -2,7 +2,7 @@
 
 #include "LoginEdit.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -11,11 +11,6 @@
 namespace LS {
 
 namespace {
-
-QString Text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 constexpr int kAccountMaxLength = 15;
 constexpr int kPasswordMaxLength = 20;
@@ -56,16 +51,16 @@ void LoginEditWidget::adjustEditType(EditType type)
 {
     switch (type) {
     case Account:
-        m_edit->setPlaceholderText(Text("IDS_PLEASE_INPUT_PHONE_NUM"));
+        m_edit->setPlaceholderText(LS::text("IDS_PLEASE_INPUT_PHONE_NUM"));
         m_edit->setMaxLength(kAccountMaxLength);
         m_sideBtn->hide();
         break;
     case Password:
-        m_edit->setPlaceholderText(Text("IDS_PLEASE_INPUT_PASSWORD"));
+        m_edit->setPlaceholderText(LS::text("IDS_PLEASE_INPUT_PASSWORD"));
         m_edit->setEchoMode(QLineEdit::Password);
         m_edit->setMaxLength(kPasswordMaxLength);
         m_edit->setContextMenuPolicy(Qt::NoContextMenu);
-        m_sideBtn->setToolTip(Text("IDS_DISPLAY_PASSWORD"));
+        m_sideBtn->setToolTip(LS::text("IDS_DISPLAY_PASSWORD"));
         m_sideBtn->setCheckable(true);
         m_sideBtn->setObjectName(QStringLiteral("LoginEditWidget_visible"));
         connect(m_sideBtn, &QPushButton::clicked, this, [this](bool checked) {

@@ -2,7 +2,7 @@
 
 #include "LoginEdit.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,18 +11,9 @@
 
 namespace LS {
 
-namespace {
-
-QString Text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
-
-} // namespace
-
 LoginVerifyEditWidget::LoginVerifyEditWidget(QWidget *parent) : LoginEditWidget(VerifyCode, parent)
 {
-    m_edit->setPlaceholderText(Text("IDS_PLEASE_INPUT_MESSAGING"));
+    m_edit->setPlaceholderText(LS::text("IDS_PLEASE_INPUT_MESSAGING"));
     m_sideBtn->setCursor(Qt::PointingHandCursor);
     m_sideBtn->setObjectName(QStringLiteral("LoginEditWidget_verify"));
     m_sideBtn->setFlat(true);
@@ -41,11 +32,11 @@ void LoginVerifyEditWidget::setVerifyBtnEnabledForRemaining(bool enabled)
 {
     m_sideBtn->setEnabled(enabled);
     if (enabled) {
-        m_sideBtn->setText(Text("IDS_FETCH_MSG_CODE"));
+        m_sideBtn->setText(LS::text("IDS_FETCH_MSG_CODE"));
         return;
     }
     --m_remaining;
-    m_sideBtn->setText(Text("IDS_REFETCH") + QLatin1Char('(') + QString::number(m_remaining) +
+    m_sideBtn->setText(LS::text("IDS_REFETCH") + QLatin1Char('(') + QString::number(m_remaining) +
                        QLatin1Char(')'));
 }
 

@@ -6,7 +6,7 @@
 #include "Common/ToastWidget.h"
 #include "Http/Login/VerifyHttpHelper.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -14,11 +14,6 @@
 namespace LS {
 
 namespace {
-
-QString Text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 constexpr int kToastMs = 3000;
 
@@ -33,7 +28,7 @@ LoginVerifyWidget::LoginVerifyWidget(QWidget *parent)
             [this](const QString &detail) {
                 getVerifyEdit()->stopTimer();
                 ToastWidget::Display(
-                    this, detail + QLatin1Char(',') + Text("IDS_PLEASE_CHECK_PHONE_NUMBER"),
+                    this, detail + QLatin1Char(',') + text("IDS_PLEASE_CHECK_PHONE_NUMBER"),
                     kToastMs);
             });
     connect(m_verifyHelper, &VerifyHttpHelper::fetchMsgCodeWaitAmonment, this,
@@ -42,7 +37,7 @@ LoginVerifyWidget::LoginVerifyWidget(QWidget *parent)
                 ToastWidget::Display(this, detail, kToastMs);
             });
     connect(m_verifyHelper, &VerifyHttpHelper::fetchMsgCodeNetError, this, [this](int, QString) {
-        ToastWidget::Display(this, Text("IDS_FETCH_MSG_CODE_NET_ERROR"), kToastMs);
+        ToastWidget::Display(this, text("IDS_FETCH_MSG_CODE_NET_ERROR"), kToastMs);
     });
 }
 
@@ -71,7 +66,7 @@ void LoginVerifyWidget::slotFetchMsgCode()
 {
     const QString account = getAccount();
     if (account.size() != kPhoneNumberLength) {
-        ToastWidget::Display(this, Text("IDS_PLEASE_ENTER_TRUE_PHONE_NUMER"), kToastMs);
+        ToastWidget::Display(this, text("IDS_PLEASE_ENTER_TRUE_PHONE_NUMER"), kToastMs);
         return;
     }
     getVerifyEdit()->startTimer();

@@ -19,7 +19,7 @@
 #include "UserConfig.h"
 
 #include "Base/AppIdentity.h"
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "Base/ServerConfig.h"
 #include "Base/SingleApplication.h"
 #include "Base/log/Log.h"
@@ -35,11 +35,6 @@
 namespace LS {
 
 namespace {
-
-QString Text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 constexpr int kToastMs = 3000;
 constexpr int kCodeLoginMinAccountLength = 11;
@@ -69,7 +64,7 @@ LoginWindow::LoginWindow(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     SetEnterEnable(true);
     SetDisplayBtns(CloseBtn);
-    setWindowTitle(Text("IDS_APP_NAME"));
+    setWindowTitle(text("IDS_APP_NAME"));
 
     m_verifyTab = new LoginTabButton(LoginTabButton::VerifyTab, m_contentFrame);
     auto splitter = new QLabel(m_contentFrame);
@@ -301,7 +296,7 @@ void LoginWindow::simpleLogin()
 void LoginWindow::slotLoginNetError(int, const QString &)
 {
     releaseOnLogin();
-    ToastWidget::Display(this, Text("IDS_NET_ERROR"), kToastMs);
+    ToastWidget::Display(this, text("IDS_NET_ERROR"), kToastMs);
 }
 
 void LoginWindow::slotLoginResponse(const LoginResponse &response)
@@ -334,7 +329,7 @@ void LoginWindow::verifyLogin()
 {
     const QString account = m_verifyPage->getAccount();
     if (account.size() < kCodeLoginMinAccountLength) {
-        ToastWidget::Display(this, Text("IDS_PLEASE_ENTER_TRUE_PHONE_NUMER"), kToastMs);
+        ToastWidget::Display(this, text("IDS_PLEASE_ENTER_TRUE_PHONE_NUMER"), kToastMs);
         return;
     }
     if (!m_verifyPage->getLoginBtn()->isEnabled())
@@ -347,7 +342,7 @@ void LoginWindow::verifyLogin()
 
 void LoginWindow::slotVerifyLoginNetError()
 {
-    ToastWidget::Display(this, Text("IDS_MSG_CODE_LOGIN_NET_ERROR"), kToastMs);
+    ToastWidget::Display(this, text("IDS_MSG_CODE_LOGIN_NET_ERROR"), kToastMs);
     releaseOnLogin();
 }
 

@@ -6,7 +6,7 @@
 #include "Common/ClickableLabel.h"
 #include "Common/ToastWidget.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -24,11 +24,6 @@ const int kAnimationMs = 500;
 const int kRemarkMs = 1500;
 const int kSpacePauseMs = 3000;
 const int kSpacesForCredits = 3;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 QLabel *centredLabel(QVBoxLayout *layout, const QString &content, const char *objectName)
 {

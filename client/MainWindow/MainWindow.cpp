@@ -35,7 +35,7 @@
 #include "WebSocket/Job/WebSocketJobDispatcher.h"
 
 #include "Base/AppIdentity.h"
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "Base/SingleApplication.h"
 
 #include <QCloseEvent>
@@ -55,11 +55,6 @@ const int kToastMs = 3000;
 const int kLoadingHideDelayMs = 200;
 const int kMaxNameLength = 12;
 const int kTransFailed = 3;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 // The drive's models and the upload library live as long as the program; the next
 // account must find nothing of this one in them.

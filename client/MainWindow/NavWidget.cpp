@@ -17,7 +17,7 @@
 #include "Http/Download/DownloadHelper.h"
 #include "UserConfig.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QDebug>
 #include <QDir>
@@ -34,11 +34,6 @@ namespace {
 const char kDefaultAvatar[] = ":/Image/Content/schedule/icon_infobox_avatar.png";
 const int kToastMs = 3000;
 const int kAllDevicesConfirmed = 7;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 } // namespace
 

@@ -4,7 +4,7 @@
 
 #include "Common/CustomEditBox.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -13,11 +13,6 @@
 
 namespace LS {
 namespace {
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 QPushButton *makeButton(QWidget *parent, const char *objectName, const char *textId, QPoint pos)
 {

@@ -11,7 +11,7 @@
 #include "Http/User/AvatarSettingHttpHelper.h"
 #include "UserConfig.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QBitmap>
 #include <QBuffer>
@@ -31,11 +31,6 @@ namespace {
 const char kDefaultAvatar[] = ":/Image/Content/Nav/default_avatar.png";
 const char kBackground[] = ":/Image/Content/Nav/background_316x227.png";
 const int kToastMs = 3000;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 } // namespace
 

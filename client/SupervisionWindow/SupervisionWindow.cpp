@@ -15,7 +15,7 @@
 #include "Common/ToastWidget.h"
 #include "Http/Course/SupervisionHttpHelper.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -36,11 +36,6 @@ SupervisionWindow *g_supervisionWindow = nullptr;
 const int kToastMs = 3000;
 const int kSubWidgetTop = 48;
 const QSize kChooserSize(160, 30);
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 } // namespace
 

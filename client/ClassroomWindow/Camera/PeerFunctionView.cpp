@@ -1,6 +1,6 @@
 #include "PeerFunctionView.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "Common/Zone/RoomUser.h"
 
 #include <QFrame>
@@ -25,11 +25,6 @@ struct ButtonEntry
     QString toolTip;
     bool checkable;
 };
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
 
 // The rows by role, with their tooltips, built by the first popup of the process.
 const QVector<ButtonEntry> &buttonsForRole(int role)

@@ -1,6 +1,6 @@
 #include "PeerView.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "ClassroomWindow/Camera/CustomRoundedProgressBar.h"
 #include "ClassroomWindow/Camera/PeerFunctionView.h"
 #include "ClassroomWindow/Camera/PeerIconView.h"
@@ -44,11 +44,6 @@ constexpr int kNameLeft = 25;
 constexpr int kHandupBlinkMs = 500;
 constexpr int kHandupTicks = 9;
 constexpr int kAway = 1;
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
 
 ZoneFrameWrapper *bridge()
 {

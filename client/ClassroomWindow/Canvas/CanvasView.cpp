@@ -1,6 +1,6 @@
 #include "CanvasView.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "ClassroomWindow/Board/BoardEventHandler.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardView.h"
@@ -86,11 +86,6 @@ constexpr quint32 kKeyIdMask = 0xFFF;
 constexpr int kChatButton = 2;
 constexpr int kUserListButton = 3;
 constexpr int kChatOffsetX = 235;
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
 
 quint32 localUid()
 {

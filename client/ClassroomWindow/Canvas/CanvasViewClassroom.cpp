@@ -4,7 +4,7 @@
 
 #include "CanvasView.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "ClassroomWindow/Board/BoardEventHandler.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Camera/Praise/PraiseRankingWidget.h"
@@ -67,11 +67,6 @@ constexpr int kScreenShotDelayMs = 300;
 constexpr int kPKButtonSide = 44;
 constexpr int kPKButtonGap = 3;
 constexpr quint32 kStatisticScreenShot = 10022;
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
 
 bool localUser(Zontra::IZoneFrame *frame, Zontra::UserInfo &user)
 {

@@ -4,7 +4,7 @@
 
 #include "CanvasView.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "ClassroomWindow/Camera/CameraView.h"
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/MainBottombarView.h"
@@ -32,11 +32,6 @@ constexpr uint8_t kScreenStream = 1;
 constexpr quint32 kStatisticShareStart = 10023;
 constexpr quint32 kStatisticShareStop = 10024;
 constexpr int kStripMarginBelow = 150;
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
 
 void postShareStatistic(quint32 eventId)
 {

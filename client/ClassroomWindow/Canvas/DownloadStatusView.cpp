@@ -1,6 +1,6 @@
 #include "DownloadStatusView.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,15 +9,6 @@
 #include <QVBoxLayout>
 
 namespace LS {
-namespace {
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QString::fromLatin1(key));
-}
-
-} // namespace
-
 DownloadStatusView::DownloadStatusView(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("DownloadStatusView"));

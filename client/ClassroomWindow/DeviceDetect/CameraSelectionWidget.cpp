@@ -2,22 +2,13 @@
 
 #include "DeviceAccess.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 
 namespace LS {
-
-namespace {
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
-
-} // namespace
 
 CameraSelectionWidget::CameraSelectionWidget(QWidget *parent) : QFrame(parent)
 {

@@ -6,6 +6,7 @@
 #include "MainWindow/MainWindowScalingSupport.h"
 
 #include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -17,11 +18,6 @@
 namespace LS {
 
 namespace {
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
 
 const char kStateProperty[] = "state";
 

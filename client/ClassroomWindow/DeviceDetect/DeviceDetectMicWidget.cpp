@@ -4,7 +4,7 @@
 
 #include "ClassroomWindow/Camera/CustomRoundedProgressBar.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -18,11 +18,6 @@ namespace LS {
 namespace {
 
 constexpr int kMicBit = 1;
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
 
 } // namespace
 

@@ -2,7 +2,7 @@
 
 #include "DeviceAccess.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -15,11 +15,6 @@ namespace LS {
 namespace {
 
 constexpr int kSpeakerBit = 2;
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "ClassroomWindow/Camera/CustomRoundedProgressBar.h"
 
 #include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -13,15 +14,6 @@
 #include <QVBoxLayout>
 
 namespace LS {
-
-namespace {
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
-
-} // namespace
 
 DeviceSelectionBaseWidget::DeviceSelectionBaseWidget(DeviceAccess::Kind kind,
                                                      const QString &iconName,

@@ -1,21 +1,12 @@
 #include "ReplayDownloadFailPanel.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace LS {
-namespace {
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QString::fromLatin1(key));
-}
-
-} // namespace
-
 ReplayDownloadFailPanel::ReplayDownloadFailPanel(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("ReplayDownloadFailPanel"));

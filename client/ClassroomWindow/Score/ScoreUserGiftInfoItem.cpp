@@ -1,17 +1,8 @@
 #include "ScoreUserGiftInfoItem.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 namespace LS {
-namespace {
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
-
-} // namespace
-
 ScoreUserGiftInfoItem::ScoreUserGiftInfoItem(const UserGiftInfo &info, QObject *parent)
     : QObject(parent), m_info(info)
 {

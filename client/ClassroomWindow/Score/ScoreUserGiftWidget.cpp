@@ -3,7 +3,7 @@
 #include "ScoreUserGiftTableModel.h"
 #include "ScoreUserGiftTableView.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "Base/ServerConfig.h"
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "Common/CommonTitleBar.h"
@@ -24,11 +24,6 @@ namespace LS {
 namespace {
 
 constexpr int kToastMs = 3000;
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
 
 // The course of the open class; empty outside a class.
 QString currentCourseId()

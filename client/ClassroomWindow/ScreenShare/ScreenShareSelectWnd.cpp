@@ -1,6 +1,6 @@
 #include "ScreenShareSelectWnd.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "ClassroomWindow/Camera/CameraView.h"
 #include "ClassroomWindow/Camera/VideoHideBtn.h"
 #include "ClassroomWindow/CustomChatBtn.h"
@@ -41,11 +41,6 @@ constexpr int kScreenPictureDelayMs = 300;
 bool compositorRunning()
 {
     return !QX11Info::isPlatformX11() || QX11Info::isCompositingManagerRunning();
-}
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
 }
 
 QPushButton *makeButton(QWidget *parent, const char *name, const char *textId, const char *icon)

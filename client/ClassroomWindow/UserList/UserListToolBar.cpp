@@ -1,6 +1,6 @@
 #include "UserListToolBar.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "Common/CustomEditBox.h"
 #include "Common/Zone/RoomUser.h"
 
@@ -16,11 +16,6 @@ namespace {
 constexpr int kBarHeight = 80;
 // The switch always rotates at this interval; no window offers another.
 constexpr int kRotateSeconds = 12;
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
 
 QHBoxLayout *addRow(QVBoxLayout *column)
 {

@@ -4,7 +4,7 @@
 #include "UserListTable.h"
 #include "UserListToolBar.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "Common/CommonTitleBar.h"
 #include "Common/Sync/SyncKeySpace.h"
@@ -23,11 +23,6 @@ namespace LS {
 namespace {
 
 constexpr int kToastMs = 3000;
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
 
 } // namespace
 

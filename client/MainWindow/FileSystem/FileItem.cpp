@@ -3,7 +3,7 @@
 #include "Common/TimeCalibrator.h"
 #include "Http/FileSystem/FileSystemRecords.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QDateTime>
 
@@ -71,11 +71,6 @@ QString timeTextOf(int seconds, qint64 *minute)
     *minute = (qint64(seconds) + time.offsetFromUtc()) / 60;
     return QString::asprintf("%04d/%02d/%02d %02d:%02d", day.year(), day.month(), day.day(),
                              clock.hour(), clock.minute());
-}
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QString::fromLatin1(id));
 }
 
 } // namespace

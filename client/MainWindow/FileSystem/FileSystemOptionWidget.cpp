@@ -2,7 +2,7 @@
 
 #include "Common/CustomEditBox.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -18,11 +18,6 @@ namespace {
 QString picture(const char *name)
 {
     return QStringLiteral(":/Image/Content/Filesystem/") + QLatin1String(name);
-}
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
 }
 
 // The icon of a button for one mode; the other modes keep what they had.

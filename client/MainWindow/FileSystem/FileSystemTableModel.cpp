@@ -5,7 +5,7 @@
 #include "Http/Global/HttpErrorHandler.h"
 #include "MainWindow/FileSystem/Notifier/FileSystemNotifier.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QBrush>
 #include <QColor>
@@ -417,9 +417,6 @@ QVariant FileSystemTableModel::headerData(int section, Qt::Orientation orientati
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    const auto text = [](const char *id) {
-        return Locale::GetInstance()->GetStringFromID(QString::fromLatin1(id));
-    };
     switch (section) {
     case ColumnName:
         return text("IDS_FILE_NAME");

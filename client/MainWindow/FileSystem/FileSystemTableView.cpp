@@ -13,7 +13,7 @@
 #include "Common/ToastWidget.h"
 #include "MainWindow/TokenKeeper/NetStatusListener.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -28,11 +28,6 @@ namespace LS {
 namespace {
 
 constexpr int kLoadingSize = 40;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 } // namespace
 

@@ -1,21 +1,12 @@
 #include "FileSystemTraceWidget.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
 namespace LS {
-namespace {
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
-
-} // namespace
-
 FileSystemTraceWidget::FileSystemTraceWidget(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("FileSystemTraceWidget"));

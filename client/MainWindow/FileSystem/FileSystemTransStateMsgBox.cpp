@@ -4,7 +4,7 @@
 
 #include "Common/CommonTitleBar.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -12,11 +12,6 @@
 
 namespace LS {
 namespace {
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 QLabel *addLabel(QVBoxLayout *layout,
                  const QString &content,

@@ -17,7 +17,7 @@
 #include "Http/Global/HttpErrorHandler.h"
 #include "MainWindow/FileChooser.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -31,15 +31,6 @@
 #include <QVBoxLayout>
 
 namespace LS {
-namespace {
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
-
-} // namespace
-
 FileSystemWidget::FileSystemWidget(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("FileSystemWidget"));

@@ -13,7 +13,7 @@
 #include "MainWindow/Schedule/Object/CourseInfoObject.h"
 #include "UserConfig.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -35,11 +35,6 @@ constexpr int kSlideMs = 500;
 constexpr int kRightGap = 290;  // its width and 10 px to the edge
 constexpr int kBottomGap = 170; // its height and 10 px above the bottom
 constexpr int kHiddenBottomGap = 150;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 QRect availableArea()
 {

@@ -5,7 +5,7 @@
 
 #include "Common/RoundCornerMark.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QBoxLayout>
 #include <QFileInfo>
@@ -22,11 +22,6 @@ const int kIconSide = 18;
 const int kFileNameWidth = 166;
 const int kMarkAniMs = 500;
 const QColor kSecondMarkColor(183, 215, 168);
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 QString iconNameOf(CoursewareType type)
 {

@@ -4,7 +4,7 @@
 
 #include "Common/ElidedTextLabel.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -13,11 +13,6 @@ namespace LS {
 namespace {
 
 const int kTitleWidth = 180;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 } // namespace
 

@@ -13,7 +13,7 @@
 #include "MainWindow/TokenKeeper/NetStatusListener.h"
 #include "UserConfig.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -23,11 +23,6 @@ namespace {
 
 constexpr int kToastMs = 3000;
 constexpr int kTrialTooFrequent = 50;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 } // namespace
 

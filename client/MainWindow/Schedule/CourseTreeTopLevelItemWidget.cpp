@@ -3,7 +3,7 @@
 #include "Common/RoundCornerMark.h"
 #include "Common/TimeCalibrator.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QDate>
 #include <QLabel>
@@ -13,11 +13,6 @@ namespace {
 
 const QColor kTodayColor(48, 217, 149);
 const QColor kOtherDayColor(198, 202, 207);
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 QString dayText(const QDate &date)
 {

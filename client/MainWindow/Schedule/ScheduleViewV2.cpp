@@ -17,7 +17,7 @@
 #include "SupervisionWindow/SupervisionWindow.h"
 #include "UserConfig.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -42,11 +42,6 @@ constexpr int kSearchBoxWide = 170;
 constexpr int kBoxHeight = 28;
 constexpr int kExpandMs = 100;
 constexpr int kShrinkMs = 200;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 QPropertyAnimation *widthAnimation(QWidget *target, const char *property, int from, int to)
 {

@@ -1,6 +1,6 @@
 #include "PraiseRankingTableModel.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "Http/Course/CourseHttpHelper.h"
@@ -16,15 +16,6 @@
 #include <QWidget>
 
 namespace LS {
-namespace {
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
-
-} // namespace
-
 PraiseRankingTableModel::PraiseRankingTableModel(QSortFilterProxyModel *proxy, QObject *parent)
     : QAbstractItemModel(parent)
     , m_proxy(proxy)

@@ -1,6 +1,6 @@
 #include "AnswerSheetView.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "ClassroomWindow/Board/PenEvent.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "ClassroomWindow/Canvas/Gadgets/AnswerSheetBoardView.h"
@@ -19,11 +19,6 @@ constexpr int kFirstBoardId = 1000;
 const QPoint kNamePosition(11, 8);
 // The panel keeps this far from the sheet's right edge.
 constexpr int kMainViewRightMargin = 132;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QString::fromLatin1(id));
-}
 
 } // namespace
 

@@ -3,7 +3,7 @@
 #include "PKGroupTableView.h"
 
 #include "Base/DebugUtility.h"
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "Common/Sync/BaseCmd.h"
 
 #include <QEvent>
@@ -34,11 +34,6 @@ constexpr int kBarTotalMargin = kBarAreaMargin + kBarSpacing;
 constexpr int kAnimationMs = 300;
 const QSize kArrowSize(12, 7);
 constexpr int kTableGap = 10;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 void repolish(QWidget *widget)
 {

@@ -1,6 +1,6 @@
 #include "PKResultWidget.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "ClassroomWindow/ClassroomWindow.h"
 
 #include <QHBoxLayout>
@@ -17,11 +17,6 @@ const QPoint kRewardPos(137, 202);
 const QPoint kNoRewardPos(151, 211);
 const QPoint kRedScorePos(180, 162);
 const QPoint kBlueScorePos(252, 162);
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 QString pictureName(PKResultWidget::Result result)
 {

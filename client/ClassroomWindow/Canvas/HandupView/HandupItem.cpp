@@ -1,6 +1,6 @@
 #include "HandupItem.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "ClassroomWindow/Camera/PeerViewManager.h"
 #include "ClassroomWindow/Canvas/HandupView/HandupItemAnimations.h"
 #include "Common/Zone/RoomUser.h"
@@ -27,11 +27,6 @@ const QString kNormalStyle = QStringLiteral(
     "QFrame#HandupItem{background-color:rgba(0,0,0,0.7);border:none;border-radius:4px;}");
 const QString kHoverStyle = QStringLiteral(
     "QFrame#HandupItem{background-color:rgba(0,0,0,0.8);border:none;border-radius:4px;}");
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QString::fromLatin1(id));
-}
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "MMToolbarView.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "MMToolbarSlider.h"
 
 #include <QHBoxLayout>
@@ -31,11 +31,6 @@ QLabel *makeTimeLabel(const QString &text, QWidget *parent)
     label->setObjectName(QStringLiteral("MMToolbarLabel"));
     label->setFixedHeight(20);
     return label;
-}
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
 }
 
 } // namespace

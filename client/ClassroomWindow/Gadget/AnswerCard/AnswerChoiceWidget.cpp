@@ -3,7 +3,7 @@
 #include "AnswerNavChoiceWidget.h"
 #include "AnswerOptionChoiceWidget.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "ClassroomWindow/Gadget/AnswerCard/Common/AnswerAnimationStacked.h"
 #include "Common/CommonTitleBar.h"
 #include "Common/ToastWidget.h"
@@ -18,11 +18,6 @@ namespace {
 const QSize kWindowSize(410, 328);
 const QSize kButtonSize(98, 36);
 constexpr int kToastMs = 3000;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 } // namespace
 

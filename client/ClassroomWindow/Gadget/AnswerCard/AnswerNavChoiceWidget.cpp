@@ -1,17 +1,8 @@
 #include "AnswerNavChoiceWidget.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 namespace LS {
-namespace {
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
-
-} // namespace
-
 AnswerNavChoiceWidget::AnswerNavChoiceWidget(QWidget *parent) : AnswerNavWidget(parent)
 {
     setCloseBtnEnabled(false);

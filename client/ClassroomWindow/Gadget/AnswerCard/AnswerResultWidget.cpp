@@ -1,6 +1,6 @@
 #include "AnswerResultWidget.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "Common/CommonTitleBar.h"
 
 #include <QApplication>
@@ -18,11 +18,6 @@ constexpr int kColumnSide = 200;
 constexpr int kEmptyRows = 5;
 const QString kAnswerName = QStringLiteral("AnswerResultWidget_answer");
 const QString kMsgName = QStringLiteral("AnswerResultWidget_msg");
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 void restyle(QWidget *widget, const QString &name)
 {

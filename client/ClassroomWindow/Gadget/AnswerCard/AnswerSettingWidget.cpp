@@ -2,7 +2,7 @@
 
 #include "AnswerOptionSettingWidget.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "ClassroomWindow/Gadget/AnswerCard/Common/AnswerAnimationStacked.h"
 #include "ClassroomWindow/Gadget/AnswerCard/Common/AnswerNavWidget.h"
 #include "Common/CommonTitleBar.h"
@@ -18,11 +18,6 @@ namespace {
 const QSize kWindowSize(410, 328);
 const QSize kButtonSize(98, 36);
 constexpr int kToastMs = 3000;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 QPushButton *makeButton(const char *textId, QWidget *parent)
 {

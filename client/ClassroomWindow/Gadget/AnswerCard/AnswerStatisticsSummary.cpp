@@ -3,7 +3,7 @@
 #include "AnswerStatisticsChartView.h"
 #include "AnswerStatisticsWidget.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,11 +24,6 @@ const QColor kChartBackground(238, 241, 245);
 const QColor kOtherColor(161, 201, 238);
 const QColor kCorrectColor(33, 201, 149);
 const QColor kLabelColor(51, 51, 51);
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 QLabel *label(const QString &name, const QString &content, QWidget *parent)
 {

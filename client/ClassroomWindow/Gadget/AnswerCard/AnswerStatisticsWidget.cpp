@@ -2,7 +2,7 @@
 
 #include "AnswerStatisticsContentWidget.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "ClassroomWindow/Gadget/AnswerCard/Common/AnswerNavWidget.h"
 #include "Common/CommonTitleBar.h"
 #include "Common/ToastWidget.h"
@@ -27,11 +27,6 @@ const QTime kLongest(1, 39, 59);
 constexpr int kTimingX = 308;
 constexpr int kTimingHeight = 24;
 constexpr int kTitleBarHeight = 36;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 QPushButton *makeButton(const char *textId, QWidget *parent)
 {

@@ -1,6 +1,6 @@
 #include "AnswerNavWidget.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "Common/RoundCornerMark.h"
 
 #include <QButtonGroup>
@@ -20,11 +20,6 @@ constexpr int kMarkOffset = 5;
 // The last button's hover area: this wide from its left edge, reaching this far above it.
 constexpr int kHoverWidth = 64;
 constexpr int kHoverAbove = 3;
-
-QString text(const char *id)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(id));
-}
 
 } // namespace
 

@@ -2,7 +2,7 @@
 
 #include "ScoreCardListQmlView.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "ClassroomWindow/Score/ScorePictureSource.h"
 #include "Common/AnimatedProgressBar.h"
 #include "Common/CommonTitleBar.h"
@@ -22,11 +22,6 @@ namespace {
 
 const QString kDefaultPicture = QStringLiteral(":/Image/Score/default_img.png");
 const QString kCardSound = QStringLiteral("qrc:/sound/score_card.mp3");
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
 
 QLabel *caption(const QString &text, const char *name, QWidget *parent)
 {

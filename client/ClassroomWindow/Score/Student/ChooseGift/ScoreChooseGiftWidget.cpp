@@ -2,7 +2,7 @@
 
 #include "ScoreChooseGiftQmlView.h"
 
-#include "Base/Locale.h"
+#include "Base/LocaleText.h"
 #include "Common/CommonTitleBar.h"
 
 #include <QDebug>
@@ -10,15 +10,6 @@
 #include <QVBoxLayout>
 
 namespace LS {
-namespace {
-
-QString text(const char *key)
-{
-    return Locale::GetInstance()->GetStringFromID(QLatin1String(key));
-}
-
-} // namespace
-
 ScoreChooseGiftWidget::ScoreChooseGiftWidget(const GetAvailableGiftListResponse &resp,
                                              QWidget *parent)
     : ShadowDlg(parent)
