@@ -13,7 +13,7 @@ namespace {
 
 const QString kUid = QStringLiteral("uid");
 const QString kToken = QStringLiteral("token");
-const QString kRole = QStringLiteral("role");
+const QString kQueryRole = QStringLiteral("role");
 const QString kCourseId = QStringLiteral("courseid");
 
 // Where a page lives: the token may go to an address only when all three are a listed
@@ -176,7 +176,7 @@ void CoursewareSourceUrlMaker::setRoleParameter(QUrlQuery &query)
     Zontra::IZoneFrame *frame = ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface();
     Zontra::UserInfo self;
     const bool known = UserConfig::Get() && frame && frame->get_local_user(self) == 0;
-    replaceItem(query, kRole, known, known ? RoleText(self.role) : QString());
+    replaceItem(query, kQueryRole, known, known ? RoleText(self.role) : QString());
 }
 
 void CoursewareSourceUrlMaker::setCourseIdParameter(QUrlQuery &query)
