@@ -920,7 +920,10 @@ void tst_Classroom::othersTextStaysText()
     }
     VERIFY_LITERAL(
         window->GetTitleBar()->findChild<QLabel *>(QStringLiteral("ClassroomTitleLabel")), name);
-    VERIFY_LITERAL(window->findChild<QLabel *>(QStringLiteral("UserListTeacherNameLabel")), name);
+    // The user list names the second teacher once it has taken in the join.
+    auto *teacherName = window->findChild<QLabel *>(QStringLiteral("UserListTeacherNameLabel"));
+    QTRY_VERIFY_WITH_TIMEOUT(teacherName->text().contains(name), kWaitMs);
+    VERIFY_LITERAL(teacherName, name);
 
     // The seat.
     QTRY_VERIFY_WITH_TIMEOUT(seatOf(window, pupil.uid()), kWaitMs);

@@ -296,7 +296,14 @@ void tst_CloudDriveWindows::screenshotsShareOneFolderRequest()
     QCOMPARE(m_window->pendingCount(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(uploads()->rowCount(), 2, kWaitMs);
     QCOMPARE(requestCount(kDrive + QStringLiteral("create_dir")), 1);
-    QCOMPARE(requestCount(kDrive + QStringLiteral("cd_pc")), 0);
+    // The folder was made, so nothing listed it to find it before the files went to the queue
+    // (a finished upload may list the folder afterwards).
+    QStringList order;
+    for (const RecordedRequest &request : m_room.service()->requests())
+        order << request.path;
+    const int lastHandOver = order.lastIndexOf(kDrive + QStringLiteral("upload_file"));
+    QVERIFY(lastHandOver >= 0);
+    QVERIFY(!order.mid(0, lastHandOver).contains(kDrive + QStringLiteral("cd_pc")));
     QCOMPARE(m_window->pendingCount(), 0);
     QStringList cloudPaths;
     for (int row = 0; row < uploads()->rowCount(); ++row)
