@@ -186,6 +186,8 @@ private slots:
 private:
     QString makeFile(const QString &name);
     int requestCount(const QString &path) const;
+    // Requests to `path` made before the last request to `before` (-1: none to `before`).
+    int requestCountBefore(const QString &path, const QString &before) const;
     int uploadRequests() const;
     // get_file answers upload_status 1 until question `processedAt` (0: never).
     void answerQuestions(int processedAt);
@@ -258,6 +260,15 @@ int tst_CloudDriveWindows::requestCount(const QString &path) const
     return count;
 }
 
+int tst_CloudDriveWindows::requestCountBefore(const QString &path, const QString &before) const
+{
+    QStringList order;
+    for (const RecordedRequest &request : m_room.service()->requests())
+        order << request.path;
+    const int end = order.lastIndexOf(before);
+    return end < 0 ? -1 : int(order.mid(0, end).count(path));
+}
+
 int tst_CloudDriveWindows::uploadRequests() const
 {
     return requestCount(kDrive + QStringLiteral("upload_file")) +
@@ -298,12 +309,9 @@ void tst_CloudDriveWindows::screenshotsShareOneFolderRequest()
     QCOMPARE(requestCount(kDrive + QStringLiteral("create_dir")), 1);
     // The folder was made, so nothing listed it to find it before the files went to the queue
     // (a finished upload may list the folder afterwards).
-    QStringList order;
-    for (const RecordedRequest &request : m_room.service()->requests())
-        order << request.path;
-    const int lastHandOver = order.lastIndexOf(kDrive + QStringLiteral("upload_file"));
-    QVERIFY(lastHandOver >= 0);
-    QVERIFY(!order.mid(0, lastHandOver).contains(kDrive + QStringLiteral("cd_pc")));
+    QCOMPARE(requestCountBefore(kDrive + QStringLiteral("cd_pc"),
+                                kDrive + QStringLiteral("upload_file")),
+             0);
     QCOMPARE(m_window->pendingCount(), 0);
     QStringList cloudPaths;
     for (int row = 0; row < uploads()->rowCount(); ++row)
@@ -321,7 +329,9 @@ void tst_CloudDriveWindows::screenshotsUseAnExistingFolder()
     QTRY_COMPARE_WITH_TIMEOUT(uploads()->rowCount(), 1, kWaitMs);
     QCOMPARE(uploads()->item(0)->getCloudPath(), kShotFolder + "shot3.png");
     QCOMPARE(requestCount(kDrive + QStringLiteral("create_dir")), 1);
-    QCOMPARE(requestCount(kDrive + QStringLiteral("cd_pc")), 1);
+    QCOMPARE(requestCountBefore(kDrive + QStringLiteral("cd_pc"),
+                                kDrive + QStringLiteral("upload_file")),
+             1);
     QVERIFY(toastTexts(m_canvas).isEmpty());
 }
 
