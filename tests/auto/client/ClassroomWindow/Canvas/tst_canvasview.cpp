@@ -152,6 +152,9 @@ private:
     Test::RoomFixture m_room;
     std::unique_ptr<CanvasBGView> m_frame;
     std::unique_ptr<QObject> m_feed;
+    // The test function's own looks at each operation: they hold its locals, so they go with
+    // it, before leaving the room lets the last operations through.
+    std::unique_ptr<QObject> m_looks;
 };
 
 void tst_CanvasView::initTestCase()
@@ -174,6 +177,7 @@ void tst_CanvasView::init()
 
 void tst_CanvasView::cleanup()
 {
+    m_looks.reset();
     m_room.leave();
     m_feed.reset();
     m_frame.reset();
@@ -243,7 +247,9 @@ void tst_CanvasView::openFile(const QString &name, const QString &url)
 void tst_CanvasView::afterEachOperation(const std::function<void(uint, uint)> &look)
 {
     // Connected after the canvas's feed, so it runs once the canvas has had the operation.
-    connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_kv_op_notify, m_feed.get(),
+    if (!m_looks)
+        m_looks = std::make_unique<QObject>();
+    connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_kv_op_notify, m_looks.get(),
             [look](uint operation, uint key, const QByteArray &) { look(operation, key); });
 }
 
