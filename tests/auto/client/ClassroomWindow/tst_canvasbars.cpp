@@ -1118,7 +1118,8 @@ void tst_CanvasBars::toolbarSettingsBeforeIds()
     toolbar->setOperationMode(0);
     BoardGlobalData *settings = BoardGlobalData::getInstance();
     QList<QPair<int, int>> seen;
-    connect(toolbar, &MainToolbarView::buttonClicked, this, [&](int id) {
+    QObject scope; // the toolbar outlives this function, `seen` does not
+    connect(toolbar, &MainToolbarView::buttonClicked, &scope, [&](int id) {
         seen.append({id, settings->getWritingWidth()});
     });
     auto *pen = toolButton(toolbar, "ToolPenButton");

@@ -473,10 +473,12 @@ void tst_BoardMedia::playAfterTheEnd()
     auto *audio = medium<BoardAudioMediaObject>(scene(), 101, creator, QStringLiteral("/a.mp3"));
     audio->setPos(-1);
     QStringList seen;
-    connect(audio, &BoardStandardObject::modified, this, [&] { seen << "modified"; });
-    connect(audio, &BoardMediaObject::played, this, [&] { seen << "played"; });
-    connect(audio, &BoardMediaObject::seeked, this, [&] { seen << "seeked"; });
-    connect(audio, &BoardMediaObject::changed, this, [&] { seen << "changed"; });
+    // The medium outlives this function; what it says afterwards must not reach `seen`.
+    QObject scope;
+    connect(audio, &BoardStandardObject::modified, &scope, [&] { seen << "modified"; });
+    connect(audio, &BoardMediaObject::played, &scope, [&] { seen << "played"; });
+    connect(audio, &BoardMediaObject::seeked, &scope, [&] { seen << "seeked"; });
+    connect(audio, &BoardMediaObject::changed, &scope, [&] { seen << "changed"; });
     auto *widget = static_cast<BoardAudioMediaWidget *>(audio->getWidget());
     emit widget->playButtonClicked();
     QCOMPARE(seen, signals_);

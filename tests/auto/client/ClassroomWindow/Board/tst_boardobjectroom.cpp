@@ -151,8 +151,10 @@ void tst_BoardRoom::recognisedStrokesBecomeObjects()
     BoardWritingLayer *layer = scene->getWritingLayer();
     QVERIFY(layer->hasRecognizer());
     QList<BoardStandardObject *> announced;
-    connect(scene, &BoardScene::elementAdded, this, [&](BoardStandardObject *object) {
-        connect(object, &BoardStandardObject::created, this,
+    // The scene and its objects may outlive this function; `announced` does not.
+    QObject scope;
+    connect(scene, &BoardScene::elementAdded, &scope, [&](BoardStandardObject *object) {
+        connect(object, &BoardStandardObject::created, &scope,
                 [&announced, object] { announced.append(object); });
     });
     BoardViewManager::getInstance()->setAction(BoardActionPen);

@@ -288,11 +288,13 @@ void tst_HandupView::arrivalOrderAndRepeatedHandup()
     HandupItem *item = entry(list(), 10011);
     QElapsedTimer clock;
     qint64 hideAsked = -1;
-    connect(item, &HandupItem::animationFinished, this, [&] {
+    // The item's animations may end after this function: they must not reach its locals.
+    QObject scope;
+    connect(item, &HandupItem::animationFinished, &scope, [&] {
         if (!clock.isValid())
             clock.start();
     });
-    connect(item, &HandupItem::applyStartHide, this, [&] { hideAsked = clock.elapsed(); });
+    connect(item, &HandupItem::applyStartHide, &scope, [&] { hideAsked = clock.elapsed(); });
     QTRY_VERIFY(clock.isValid());
     const QList<HandupItem *> listed = entries(list());
     for (int i = 1; i < listed.size(); ++i)
