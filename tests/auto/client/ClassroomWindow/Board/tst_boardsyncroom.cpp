@@ -152,12 +152,16 @@ std::unique_ptr<PlainBoardView> boardView()
     return view;
 }
 
-void drag(QWidget *view, const QVector<QPoint> &points)
+// Presses at the first point, moves through the others and releases at the last one, with
+// what is to happen while the button is still held.
+void drag(QWidget *view, const QVector<QPoint> &points, const std::function<void()> &held = {})
 {
     QWindow *window = view->windowHandle();
     QTest::mousePress(window, Qt::LeftButton, {}, points.first());
     for (int i = 1; i < points.size(); ++i)
         QTest::mouseMove(window, points.at(i));
+    if (held)
+        held();
     QTest::mouseRelease(window, Qt::LeftButton, {}, points.last());
 }
 
@@ -799,6 +803,73 @@ void tst_BoardRoom::ownTextEchoDuringAnEdit()
             return record.value == QStringLiteral("你好们");
         }));
     QCOMPARE(text->getText(), QStringLiteral("你好们"));
+}
+
+void tst_BoardRoom::recordDuringADrag_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("byCorner");
+    QTest::newRow("rectangle resized by its corner") << QStringLiteral("rectangle") << true;
+    QTest::newRow("rectangle moved by its border") << QStringLiteral("rectangle") << false;
+    QTest::newRow("sticker moved") << QStringLiteral("sticker") << false;
+    QTest::newRow("text moved") << QStringLiteral("text") << false;
+}
+
+// A record of an object that arrives while the user still holds it (the return of the
+// selecting click's record, late on a busy machine, or another participant's) does not
+// undo the drag: the release writes where the user left it.
+void tst_BoardRoom::recordDuringADrag()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, byCorner);
+    auto view = boardView();
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    BoardStandardObject *object = nullptr;
+    QPoint grip; // a point of the object away from its frame's handles
+    if (kind == QLatin1String("rectangle")) {
+        QSignalSpy added(view->getScene(), &BoardScene::elementAdded);
+        BoardShapeFactory::setCurrentShape(BoardShapeRectangle);
+        view->setAction(BoardActionShape);
+        drag(view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
+        object = added.last().first().value<BoardStandardObject *>();
+        grip = QPoint(150, 100);
+    } else if (kind == QLatin1String("sticker")) {
+        object = addSticker(view.get(), BoardStickerObject::Heart, {400, 600});
+        grip = QPoint(225, 325);
+    } else {
+        object = typeText(view.get(), QPoint(400, 300), QStringLiteral("你好"));
+        QVERIFY(object);
+        grip = object->transformFromScaled(object->pos() + object->rect().center()).toPoint();
+    }
+    QVERIFY(object);
+    const uint32_t key = kObjectSpace | object->getObjectId();
+    QVERIFY(m_room.waitFor([&] { return !operationsOn(student, key).isEmpty(); }));
+
+    view->setAction(BoardActionSelect);
+    drag(view.get(), {grip});
+    m_room.settle();
+    QVERIFY(object->isSelected());
+    const std::string before = m_room.store().at(key);
+    QPoint from = grip;
+    if (byCorner) {
+        auto *box = qobject_cast<BoardRectangularBoundingBox *>(object->getBoundingBox());
+        QVERIFY(box);
+        from = object->transformFromScaled(object->pos() + box->getRect().bottomRight()).toPoint();
+    }
+    const int applied = classroom.liveRecords;
+    drag(view.get(), {from, from + QPoint(50, 20), from + QPoint(100, 60)}, [&] {
+        student.kvSet(key, before);
+        QVERIFY(m_room.waitFor([&] { return classroom.liveRecords > applied; }));
+    });
+    QVERIFY(m_room.waitFor([&] {
+        const auto last = operationsOn(student, key).last();
+        return last && ConvertSyncCmdToJson(last.get()).toStdString() != before;
+    }));
+    m_room.settle();
+    QVERIFY(m_room.store().at(key) != before);
 }
 
 // A client that enters a room whose store holds objects rebuilds all of them from the
