@@ -27,6 +27,7 @@
 #include "LocalService.h"
 #include "Media/ScriptedMediaPlayer.h"
 #include "ScriptedReply.h"
+#include "ShownBoard.h"
 #include "UserConfig.h"
 #include "ZontraTestControl.h"
 #include "tst_boardroom.h"
@@ -138,19 +139,6 @@ private:
     QPointer<BoardView> m_view;
     QObject m_context;
 };
-
-std::unique_ptr<PlainBoardView> boardView()
-{
-    SetLocalViewSize(960, 540);
-    auto view = std::make_unique<PlainBoardView>(nullptr);
-    view->resize(960, 540);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        return nullptr;
-    view->setId(kBoard);
-    QCoreApplication::processEvents();
-    return view;
-}
 
 // Presses at the first point, moves through the others and releases at the last one, with
 // what is to happen while the button is still held.
@@ -313,7 +301,7 @@ bool near(const QPointF &a, const QPointF &b, qreal tolerance = 0.5)
 // known, so no other client has to guess it.
 void tst_BoardRoom::pictureRecordsCarryTheirSize()
 {
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -372,7 +360,7 @@ void tst_BoardRoom::pictureRecordsCarryTheirSize()
 // (960 view pixels show 1920 layer units and 19200 standard units).
 void tst_BoardRoom::localObjectsReachTheRoom()
 {
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -520,7 +508,7 @@ void tst_BoardRoom::localObjectsReachTheRoom()
 // deletion removes them without being sent back.
 void tst_BoardRoom::participantsObjectsAppearLocally()
 {
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     Participant &student = m_room.participant(kStudent, 6, "小明");
@@ -619,7 +607,7 @@ void tst_BoardRoom::participantsObjectsAppearLocally()
 // Object ids are 16 bits wide; an id of another object's class replaces that object.
 void tst_BoardRoom::objectIdsAndReplacedObjects()
 {
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -675,7 +663,7 @@ void tst_BoardRoom::objectIdsAndReplacedObjects()
 // value before anything of it is sent.
 void tst_BoardRoom::zOrderGrantsInRequestOrder()
 {
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -745,7 +733,7 @@ void tst_BoardRoom::textRemovedWhileEdited_data()
 void tst_BoardRoom::textRemovedWhileEdited()
 {
     QFETCH(bool, cleared);
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -778,7 +766,7 @@ void tst_BoardRoom::textRemovedWhileEdited()
 // is typed stays, and its confirmation sends it.
 void tst_BoardRoom::ownTextEchoDuringAnEdit()
 {
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -822,7 +810,7 @@ void tst_BoardRoom::recordDuringADrag()
 {
     QFETCH(QString, kind);
     QFETCH(bool, byCorner);
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -892,7 +880,7 @@ void tst_BoardRoom::lateJoinerRebuildsObjects()
     student.kvDelete(kObjectSpace | 30005);
     m_room.settle();
 
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(m_room.enter(9));
@@ -918,7 +906,7 @@ void tst_BoardRoom::lateJoinerRebuildsObjects()
 // coming back take the objects off the board.
 void tst_BoardRoom::clearDeletesTheBoardsKeys()
 {
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -956,7 +944,7 @@ void tst_BoardRoom::clearDeletesTheBoardsKeys()
 // key already in the store is written over.
 void tst_BoardRoom::objectsAcrossTheEndOfAnIdBlock()
 {
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     Participant &student = m_room.participant(kStudent, 6, "小明");
@@ -1065,7 +1053,7 @@ Record mediaRecord(quint16 id, qint32 key, qint32 pos, bool play, const QString 
 void tst_BoardRoom::localMediaReachesTheRoom()
 {
     ScriptedPlayers players;
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -1118,7 +1106,7 @@ void tst_BoardRoom::localMediaReachesTheRoom()
 void tst_BoardRoom::audioDownloadSwapsIn()
 {
     ScriptedPlayers players;
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     const QString path = QStringLiteral("/media/Lesson.MP3");
@@ -1161,7 +1149,7 @@ void tst_BoardRoom::audioDownloadSwapsIn()
 void tst_BoardRoom::participantsMediaDrivesTheEngine()
 {
     ScriptedPlayers players;
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     Participant &student = m_room.participant(kStudent, 6, "小明");
@@ -1223,7 +1211,7 @@ void tst_BoardRoom::participantsMediaDrivesTheEngine()
     m_room.frame()->leave_room();
     m_room.settle();
     const int recordsBefore = int(student.eventsOf("kv_op_notify").size());
-    auto late = boardView();
+    auto late = Test::shownBoard(kBoard);
     QVERIFY(late);
     ClassroomStandIn again(m_room, late.get());
     QVERIFY(m_room.enter(9));
@@ -1253,7 +1241,7 @@ void tst_BoardRoom::participantsMediaDrivesTheEngine()
 void tst_BoardRoom::playerWindowOnlyOnTheOwnersSide()
 {
     ScriptedPlayers players;
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -1320,7 +1308,7 @@ void tst_BoardRoom::playerWindowOnlyOnTheOwnersSide()
 void tst_BoardRoom::videoSnapshotIsUploadedAndShared()
 {
     ScriptedPlayers players;
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -1390,7 +1378,7 @@ void tst_BoardRoom::mediaAddressRule()
         return;
 
     ScriptedPlayers players;
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     Participant &student = m_room.participant(kStudent, 6, "小明");
@@ -1426,7 +1414,7 @@ void tst_BoardRoom::videoIconCacheNames()
 {
     QFETCH(QString, icon);
     QFETCH(QString, tail);
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     auto *video = new BoardVideoMediaObject(view->getScene()->getMultimediaLayer());
     video->setCreatorId(kStudent);

@@ -28,6 +28,7 @@
 #include "GraphEventBytes.h"
 #include "LocalService.h"
 #include "RoomFixture.h"
+#include "ShownBoard.h"
 
 #include "IWBZoneEvent.h"
 #include "IZoneFrame.h"
@@ -414,14 +415,9 @@ void tst_ClassroomEvents::graphEvents()
     QVERIFY(enterWindow(9));
     Zontra::Test::Participant &pupil = m_room.participant(kDemoStudent.uid, 6, "小明");
     const short board = 77;
-    SetLocalViewSize(960, 540);
-    PlainBoardView view(nullptr);
-    view.resize(960, 540);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.setId(board);
-    QCoreApplication::processEvents();
-    BoardWritingLayer *layer = view.getScene()->getWritingLayer();
+    auto view = Test::shownBoard(board);
+    QVERIFY(view);
+    BoardWritingLayer *layer = view->getScene()->getWritingLayer();
     auto unitOf = [&](quint32 unit, quint32 writer) {
         return layer->getUnit(quint64(unit) << 32 | writer);
     };
@@ -500,24 +496,6 @@ void tst_ClassroomEvents::ownStrokeIdsAfterEntering()
     QCOMPARE(startStroke(), 14u);
 }
 
-namespace {
-
-// A shown 960 x 540 whiteboard under the board id, the standard space laid over it.
-std::unique_ptr<PlainBoardView> boardNumbered(short id)
-{
-    SetLocalViewSize(960, 540);
-    auto view = std::make_unique<PlainBoardView>(nullptr);
-    view->resize(960, 540);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        return nullptr;
-    view->setId(id);
-    QCoreApplication::processEvents(); // the writing layer's deferred set-up
-    return view;
-}
-
-} // namespace
-
 void tst_ClassroomEvents::erasuresFromThoseWhoMayErase_data()
 {
     QTest::addColumn<uint>("eraser");
@@ -572,12 +550,12 @@ void tst_ClassroomEvents::erasuresFromThoseWhoMayErase()
         people(kDemoLive.room);
         drawAndErase();
         QVERIFY(enterWindow(9));
-        view = boardNumbered(board);
+        view = Test::shownBoard(board);
     } else {
         QVERIFY(enterWindow(9));
         people(m_room.roomId());
         m_room.settle();
-        view = boardNumbered(board);
+        view = Test::shownBoard(board);
         drawAndErase();
     }
     QVERIFY(view);
@@ -604,7 +582,7 @@ void tst_ClassroomEvents::pointerFromThoseOfferedIt()
     QVERIFY(enterWindow(6));
     Zontra::Test::Participant &pupil = m_room.participant(kDemoStudent2.uid, 6, "小红", state);
     m_room.settle();
-    auto view = boardNumbered(board);
+    auto view = Test::shownBoard(board);
     QVERIFY(view);
     BoardMouseIndicator *marker = view->getScene()->getMouseIndicator();
     QCOMPARE(RoomFixture::sendPointer(pupil, board, 4800, 2700), 0);
