@@ -273,6 +273,19 @@ std::string bytes(const QByteArray &data)
     return std::string(data.constData(), size_t(data.size()));
 }
 
+// A piece of the stroke `unit` on the board, from (1000, 1000) to (3000, 2000).
+GraphBytes::Write strokePiece(short board, quint32 unit)
+{
+    GraphBytes::Write write;
+    write.board = board;
+    write.unit = unit;
+    write.x1 = 1000;
+    write.y1 = 1000;
+    write.x2 = 3000;
+    write.y2 = 2000;
+    return write;
+}
+
 QStringList rows(const QVector<BleItemData> &items)
 {
     QStringList list;
@@ -422,13 +435,7 @@ void tst_ClassroomEvents::graphEvents()
         return layer->getUnit(quint64(unit) << 32 | writer);
     };
 
-    GraphBytes::Write write;
-    write.board = board;
-    write.x1 = 1000;
-    write.y1 = 1000;
-    write.x2 = 3000;
-    write.y2 = 2000;
-    write.unit = 5;
+    GraphBytes::Write write = strokePiece(board, 5);
     QCOMPARE(pupil.sendGraph(true, bytes(write.bytes())), 0);
     write.version = 1;
     write.unit = 6;
@@ -533,13 +540,7 @@ void tst_ClassroomEvents::erasuresFromThoseWhoMayErase()
         return *early.front();
     };
     const auto drawAndErase = [&] {
-        GraphBytes::Write write;
-        write.board = board;
-        write.unit = 5;
-        write.x1 = 1000;
-        write.y1 = 1000;
-        write.x2 = 3000;
-        write.y2 = 2000;
+        GraphBytes::Write write = strokePiece(board, 5);
         QCOMPARE(who(writer).sendGraph(true, bytes(write.bytes())), 0);
         write.unit = 6; // a second stroke, which nobody erases
         QCOMPARE(who(writer).sendGraph(true, bytes(write.bytes())), 0);
