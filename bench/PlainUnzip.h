@@ -1,8 +1,12 @@
 #pragma once
 
-// What the unpacking benchmarks share: their baseline, a plain minizip loop (open entry, read
-// 4096-byte blocks, write with stdio) with no checks and no temporary names, and their timing.
+// What the unpacking benchmarks share: their packages of random files, their baseline, a plain
+// minizip loop (open entry, read 4096-byte blocks, write with stdio) with no checks and no
+// temporary names, and their timing.
 
+#include "ZipFixture.h"
+
+#include <QFileInfo>
 #include <QString>
 
 #include <unzip.h>
@@ -12,8 +16,31 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
+
+// Writes a package of files of the same size named by their index, their bytes drawn from 64
+// symbols (deflate keeps about three quarters of them) in the seed's sequence; its size in
+// bytes, or -1 when it could not be written.
+inline qint64 writeRandomZip(const QString &path,
+                             int count,
+                             int size,
+                             unsigned seed,
+                             const std::function<QString(int)> &nameOf)
+{
+    std::mt19937 random(seed);
+    QList<ZipFixture::Entry> entries;
+    for (int i = 0; i < count; ++i) {
+        QByteArray data(size, Qt::Uninitialized);
+        for (char &c : data)
+            c = char('0' + (random() & 63));
+        entries.append({nameOf(i).toUtf8(), data, 0});
+    }
+    if (!ZipFixture::write(path, entries))
+        return -1;
+    return QFileInfo(path).size();
+}
 
 inline bool plainExtract(const QString &zipPath, const std::string &dest)
 {

@@ -388,8 +388,9 @@ template<typename Segment> void forEachSegment(Segment segment)
     }
 }
 
-// The whiteboard with its strokes, scrolled to the fourth page.
-std::unique_ptr<PaintedBoardView> fullWhiteboard()
+// The whiteboard with its strokes, scrolled to the fourth page; null, the run marked as
+// failed, when strokes are missing.
+std::unique_ptr<PaintedBoardView> fullWhiteboard(benchmark::State &state)
 {
     auto view = whiteboard(1920, 1080);
     forEachSegment(
@@ -399,22 +400,28 @@ std::unique_ptr<PaintedBoardView> fullWhiteboard()
             view->handleWritingWriteEvent(
                 reinterpret_cast<const LS::GraphWritingWriteEvent *>(event.constData()));
         });
-    if (view->getScene()->getWritingLayer()->getUnitCount() != kStrokes)
+    if (view->getScene()->getWritingLayer()->getUnitCount() != kStrokes) {
+        state.SkipWithError("strokes missing");
         return nullptr;
+    }
     view->setBoardPosition(3 * view->getPageHeight());
     QCoreApplication::processEvents();
     return view;
 }
 
+// A picture the size of the view's viewport to render it into.
+QImage viewportImage(const QGraphicsView &view)
+{
+    return QImage(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+}
+
 // Redraws of the page in view, its strokes' pictures cached.
 void FullRedraw(benchmark::State &state)
 {
-    auto view = fullWhiteboard();
-    if (!view) {
-        state.SkipWithError("strokes missing");
+    auto view = fullWhiteboard(state);
+    if (!view)
         return;
-    }
-    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image = viewportImage(*view);
     for (auto _ : state) {
         image.fill(Qt::white);
         view->viewport()->render(&image);
@@ -434,12 +441,10 @@ void turnAndDraw(LS::PlainBoardView &view, int page, QImage &image, double &spen
 // Back and forth between two pages, each shown just before.
 void PageReturn(benchmark::State &state)
 {
-    auto view = fullWhiteboard();
-    if (!view) {
-        state.SkipWithError("strokes missing");
+    auto view = fullWhiteboard(state);
+    if (!view)
         return;
-    }
-    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image = viewportImage(*view);
     double spent = 0;
     turnAndDraw(*view, 4, image, spent);
     spent = 0;
@@ -455,12 +460,10 @@ void PageReturn(benchmark::State &state)
 // Each turn to a page not shown before: its strokes draw afresh.
 void PageFirstVisit(benchmark::State &state)
 {
-    auto view = fullWhiteboard();
-    if (!view) {
-        state.SkipWithError("strokes missing");
+    auto view = fullWhiteboard(state);
+    if (!view)
         return;
-    }
-    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image = viewportImage(*view);
     double spent = 0;
     int page = 4;
     for (auto _ : state)

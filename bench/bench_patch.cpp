@@ -7,7 +7,6 @@
 #include "ZipUtility.h"
 
 #include "PlainUnzip.h"
-#include "ZipFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <random>
 #include <vector>
 
 namespace {
@@ -34,24 +32,14 @@ std::vector<double> g_install;
 
 bool makePatch()
 {
-    std::mt19937 random(7);
-    QList<ZipFixture::Entry> entries;
-    for (int i = 0; i < kEntries; ++i) {
-        QByteArray data(kFileSize, Qt::Uninitialized);
-        for (char &c : data)
-            c = char('0' + (random() & 63));
-        const QString name =
-            i % 50 == 0
-                ? QStringLiteral("Contents/MacOS/tool%1").arg(i)
-                : QStringLiteral("Contents/Resources/res%1/file%2.dat").arg(i % kFolders).arg(i);
-        entries.append({name.toUtf8(), data, 0});
-    }
     g_zip = g_dir->filePath(QStringLiteral("patches/patch_2.0.4.zip"));
     QDir().mkpath(QFileInfo(g_zip).path());
-    if (!ZipFixture::write(g_zip, entries))
-        return false;
-    g_patchSize = QFileInfo(g_zip).size();
-    return true;
+    g_patchSize = writeRandomZip(g_zip, kEntries, kFileSize, 7, [](int i) {
+        return i % 50 == 0
+                   ? QStringLiteral("Contents/MacOS/tool%1").arg(i)
+                   : QStringLiteral("Contents/Resources/res%1/file%2.dat").arg(i % kFolders).arg(i);
+    });
+    return g_patchSize >= 0;
 }
 
 // What earlier runs left unsynced is not charged to the next timed step.

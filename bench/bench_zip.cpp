@@ -5,7 +5,6 @@
 #include "MainWindow/Schedule/Cache/UncompressZipTask.h"
 
 #include "PlainUnzip.h"
-#include "ZipFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <random>
 #include <vector>
 
 namespace {
@@ -31,21 +29,12 @@ std::vector<double> g_plain;
 
 bool makePackage()
 {
-    // 64 symbols per byte: deflate brings 64 MB of files down to a package of about 50 MB.
-    std::mt19937 random(42);
-    QList<ZipFixture::Entry> entries;
-    for (int i = 0; i < kFiles; ++i) {
-        QByteArray data(kFileSize, Qt::Uninitialized);
-        for (char &c : data)
-            c = char('0' + (random() & 63));
-        entries.append(
-            {QStringLiteral("slides/part%1/page%2.js").arg(i % kFolders).arg(i).toUtf8(), data, 0});
-    }
+    // Deflate brings 64 MB of files down to a package of about 50 MB.
     g_zip = g_dir->filePath(QStringLiteral("package.zip"));
-    if (!ZipFixture::write(g_zip, entries))
-        return false;
-    g_packageSize = QFileInfo(g_zip).size();
-    return true;
+    g_packageSize = writeRandomZip(g_zip, kFiles, kFileSize, 42, [](int i) {
+        return QStringLiteral("slides/part%1/page%2.js").arg(i % kFolders).arg(i);
+    });
+    return g_packageSize >= 0;
 }
 
 void BM_Unpack(benchmark::State &state)

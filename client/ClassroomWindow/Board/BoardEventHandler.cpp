@@ -399,6 +399,14 @@ void BoardEventHandler::adopt(BoardStandardObject *object, const BoardSyncEvent 
     m_scene->addElement(object);
 }
 
+bool BoardEventHandler::isHeld(const BoardStandardObject *object) const
+{
+    // With the select tool's button down on an item, every selected object moves with the
+    // pointer or is being framed, and the release writes all of them back.
+    return object && object->isSelected() && m_scene && m_scene->getAction() == BoardActionSelect &&
+           m_scene->mouseGrabberItem();
+}
+
 void BoardEventHandler::handleTextSyncEvent(const BoardTextSyncEvent *event)
 {
     if (!event || !m_scene || !m_view)
@@ -407,6 +415,8 @@ void BoardEventHandler::handleTextSyncEvent(const BoardTextSyncEvent *event)
     if (!text) {
         text = new BoardTextObject(m_scene->getObjectLayer());
         adopt(text, *event);
+    } else if (isHeld(text)) {
+        return;
     }
     text->setZ(event->z);
     text->setText(event->value);
@@ -424,6 +434,8 @@ void BoardEventHandler::handlePictureSyncEvent(const BoardPictureSyncEvent *even
     if (created) {
         picture = new BoardPictureObject(m_scene->getObjectLayer());
         adopt(picture, *event);
+    } else if (isHeld(picture)) {
+        return;
     }
     picture->setZ(event->z);
     picture->setProperties(decodePosition(picture, event->page, event->pos_x, event->pos_y),
@@ -444,6 +456,8 @@ void BoardEventHandler::handleShapeSyncEvent(const BoardShapeSyncEvent *event)
         if (!shape)
             return;
         adopt(shape, *event);
+    } else if (isHeld(shape)) {
+        return;
     }
     shape->setZ(event->z);
     shape->setBorderProperties(castFromStandard(event->width), event->style,
@@ -465,6 +479,8 @@ void BoardEventHandler::handleStickerSyncEvent(const BoardStickerSyncEvent *even
         // Kind and colour are fixed once; later records only move and size it.
         sticker->setStyle(event->type, colorFromCode(event->color));
         adopt(sticker, *event);
+    } else if (isHeld(sticker)) {
+        return;
     }
     sticker->setZ(event->z);
     sticker->setSize(sizeFromStandard(event->width, event->height));

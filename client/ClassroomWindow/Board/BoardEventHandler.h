@@ -126,6 +126,9 @@ private:
     // Takes a new object made for a record into the board under the record's id; an
     // object of another kind under that id leaves the board.
     void adopt(BoardStandardObject *object, const BoardSyncEvent &event);
+    // True while the user drags the object or its frame: a record then would pull it from
+    // under the pointer, and the release writes the user's result anyway.
+    bool isHeld(const BoardStandardObject *object) const;
 
     BoardView *m_view;
     BoardScene *m_scene;

@@ -81,7 +81,7 @@ int MarkupParticipant::pressRace()
     RaceGadgetStartCmd press;
     press.uid = qint32(uid());
     press.student = 1;
-    return m_participant->sendCtrl(0, json(press));
+    return RoomFixture::sendControl(*m_participant, 0, press);
 }
 
 int MarkupParticipant::addAudio(int16_t boardId, int16_t objectId, const QString &url)
@@ -103,15 +103,7 @@ int MarkupParticipant::addCourseware(int32_t cwId,
                                      int32_t zOrder,
                                      const QString &url)
 {
-    CWMetaSyncCmd meta;
-    meta.cw_id = cwId;
-    meta.cw_zorder = zOrder;
-    meta.cw_type = cwType;
-    meta.uid = qint32(uid());
-    meta.cw_name = m_name;
-    meta.cw_ori_url = url;
-    meta.cw_conv_url = url;
-    return m_participant->kvSet(SyncKeySpace::CoursewareDescKey(cwId), json(meta));
+    return RoomFixture::writeCoursewareMeta(*m_participant, cwId, zOrder, cwType, m_name, url);
 }
 
 } // namespace Test

@@ -355,14 +355,17 @@ uint32_t windowKey(uint32_t space, int id)
 
 } // namespace
 
-int RoomFixture::writeCoursewareMeta(Participant &from, int id, int zorder, int kind)
+int RoomFixture::writeCoursewareMeta(
+    Participant &from, int id, int zorder, int kind, const QString &name, const QString &url)
 {
     CWMetaSyncCmd meta;
     meta.cw_id = id;
     meta.cw_zorder = zorder;
     meta.cw_type = kind;
     meta.uid = qint32(from.uid());
-    meta.cw_name = QStringLiteral("白板");
+    meta.cw_name = name;
+    meta.cw_ori_url = url;
+    meta.cw_conv_url = url;
     return from.kvSet(windowKey(SyncKeySpace::CoursewareDesc, id), wire(meta));
 }
 

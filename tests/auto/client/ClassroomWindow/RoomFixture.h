@@ -137,9 +137,15 @@ public:
     // message, any graph event, with numbers and targets of its own choosing. One function
     // per record kind; each returns the room's answer (0: taken).
     using Participant = Zontra::Test::Participant;
-    // A courseware window's description (a whiteboard unless `kind` says otherwise), its
-    // state and the room's total record; the keys are the ones the ids give.
-    static int writeCoursewareMeta(Participant &from, int id, int zorder, int kind = 1);
+    // A courseware window's description (a whiteboard named 白板 unless `kind` and `name` say
+    // otherwise, its file at `url`), its state and the room's total record; the keys are the
+    // ones the ids give.
+    static int writeCoursewareMeta(Participant &from,
+                                   int id,
+                                   int zorder,
+                                   int kind = 1,
+                                   const QString &name = QStringLiteral("白板"),
+                                   const QString &url = QString());
     static int writeCoursewareState(Participant &from, int id, int zorder);
     static int writeCoursewareTotal(Participant &from, int maxId);
     // The camera layout with one seat, in standard units and the reference canvas's size.

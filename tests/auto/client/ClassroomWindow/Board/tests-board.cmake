@@ -32,7 +32,7 @@ if(TARGET ls_testservice)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardroom.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_boardroom.h
             ${CMAKE_CURRENT_LIST_DIR}/tst_boardgraphroom.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tst_boardobjectroom.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/tst_boardsyncroom.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tst_boardsyncroom.cpp ${CMAKE_CURRENT_LIST_DIR}/ShownBoard.h
         LIBS ls_roomfixture)
     target_include_directories(tst_boardroom PRIVATE ${CMAKE_SOURCE_DIR}/tests/auto/client/Common)
     target_compile_definitions(tst_boardroom PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs"

@@ -13,6 +13,7 @@
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "GraphEventBytes.h"
 #include "IZoneFrame.h"
+#include "ShownBoard.h"
 #include "ZontraTestControl.h"
 #include "tst_boardroom.h"
 
@@ -41,20 +42,6 @@ std::string wire(const QByteArray &bytes)
 QByteArray bytesOf(const Participant::Event &event)
 {
     return QByteArray(event.data.data(), int(event.data.size()));
-}
-
-// A 960 x 540 whiteboard, shown, under the board id; the standard space maps onto it.
-std::unique_ptr<PlainBoardView> whiteboard()
-{
-    SetLocalViewSize(960, 540);
-    auto view = std::make_unique<PlainBoardView>(nullptr);
-    view->resize(960, 540);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        return nullptr;
-    view->setId(kBoard);
-    QCoreApplication::processEvents(); // the writing layer's deferred set-up
-    return view;
 }
 
 BoardWritingLayer *layerOf(BoardView *view)
@@ -139,7 +126,7 @@ void tst_BoardRoom::localStrokesReachTheRoom()
 {
     routeGraphEvents();
     Participant &student = m_room.participant(kStudent, 6, "小明");
-    auto view = whiteboard();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     const quint32 self = m_room.uid();
     BoardViewManager::getInstance()->setAction(BoardActionPen);
@@ -221,7 +208,7 @@ void tst_BoardRoom::participantsDrawLocally()
     routeGraphEvents();
     Participant &student = m_room.participant(kStudent, 6, "小明");
     Participant &other = m_room.participant(kOtherStudent, 6, "小红");
-    auto view = whiteboard();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     // A wave drawn with the mouse, a pen stroke, and a stroke drawn and erased again.
     for (int i = 0; i < 12; ++i) {
@@ -308,7 +295,7 @@ void tst_BoardRoom::lateJoinerRestoresEveryStroke()
     const quint32 self = m_room.uid();
     {
         // Earlier in the class the client drew three strokes.
-        auto view = whiteboard();
+        auto view = Test::shownBoard(kBoard);
         QVERIFY(view);
         BoardViewManager::getInstance()->setAction(BoardActionPen);
         for (int i = 0; i < 3; ++i)
@@ -330,7 +317,7 @@ void tst_BoardRoom::lateJoinerRestoresEveryStroke()
     drawStroke(student, 3, 4, 5);
     m_room.settle();
 
-    auto view = whiteboard();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     QVERIFY(m_room.enter(9));
     // Writers in descending order of uid, each one's strokes as they were drawn.
@@ -357,7 +344,7 @@ void tst_BoardRoom::reconnectRestoresEveryStroke()
     routeGraphEvents();
     const quint32 self = m_room.uid();
     Participant &student = m_room.participant(kStudent, 6, "小明");
-    auto view = whiteboard();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     drawStroke(student, 1, 0);
     BoardViewManager::getInstance()->setAction(BoardActionPen);
@@ -370,7 +357,7 @@ void tst_BoardRoom::reconnectRestoresEveryStroke()
     m_room.frame()->leave_room();
     BoardViewManager::getInstance()->reset();
     view.reset();
-    view = whiteboard();
+    view = Test::shownBoard(kBoard);
     QVERIFY(view);
     drawStroke(student, 2, 1);
     drawStroke(student, 3, 2);
@@ -391,7 +378,7 @@ void tst_BoardRoom::reconnectRestoresEveryStroke()
 
 void tst_BoardRoom::restingStrokeIsRecognised()
 {
-    auto view = whiteboard();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     BoardWritingLayer *layer = layerOf(view.get());
     QVERIFY(layer->hasRecognizer()); // the teacher's board

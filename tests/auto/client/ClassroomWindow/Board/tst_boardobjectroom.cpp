@@ -17,6 +17,7 @@
 #include "FileStore.h"
 #include "GraphEventBytes.h"
 #include "MainWindow/FileSystem/Upload/UploadFileInfoItem.h"
+#include "ShownBoard.h"
 #include "UserConfig.h"
 #include "ZontraTestControl.h"
 #include "tst_boardroom.h"
@@ -37,19 +38,6 @@ namespace {
 
 const uint32_t kStudent = 20001;
 const short kBoard = 1;
-
-std::unique_ptr<PlainBoardView> shownBoard()
-{
-    SetLocalViewSize(960, 540);
-    auto view = std::make_unique<PlainBoardView>(nullptr);
-    view->resize(960, 540);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        return nullptr;
-    view->setId(kBoard);
-    QCoreApplication::processEvents(); // the writing layer's deferred set-up
-    return view;
-}
 
 // Draws with the mouse and rests before letting go, as a person does who wants a shape.
 void drawAndRest(QWidget *view, BoardWritingLayer *layer, const QVector<QPoint> &points)
@@ -145,7 +133,7 @@ void tst_BoardRoom::recognisedStrokesBecomeObjects()
                         modelFolder + "shape.tflite"));
     Participant &student = m_room.participant(kStudent, 6, "小明");
     BoardGlobalData::getInstance()->setObjectIdBaseLimitValue(1000, 2000);
-    auto view = shownBoard();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     BoardScene *scene = view->getScene();
     BoardWritingLayer *layer = scene->getWritingLayer();
@@ -231,7 +219,7 @@ void tst_BoardRoom::recognisedStrokesBecomeObjects()
 void tst_BoardRoom::localPictureIsAnnouncedAfterItsUpload()
 {
     BoardGlobalData::getInstance()->setObjectIdBaseLimitValue(1000, 2000);
-    auto view = shownBoard();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     QTemporaryDir dir;
     const QString local = dir.filePath(QStringLiteral("黑板图.png"));
@@ -301,7 +289,7 @@ void tst_BoardRoom::localPictureIsAnnouncedAfterItsUpload()
 void tst_BoardRoom::cloudPicturesAndDownloadErrors()
 {
     BoardGlobalData::getInstance()->setObjectIdBaseLimitValue(1000, 2000);
-    auto view = shownBoard();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     QSignalSpy added(view->getScene(), &BoardScene::elementAdded);
 
@@ -338,7 +326,7 @@ void tst_BoardRoom::cloudPicturesAndDownloadErrors()
 void tst_BoardRoom::pictureRemovedWhileItsUploadRuns()
 {
     BoardGlobalData::getInstance()->setObjectIdBaseLimitValue(1000, 2000);
-    auto view = shownBoard();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     BoardScene *scene = view->getScene();
     QTemporaryDir dir;

@@ -40,6 +40,8 @@ private slots:
     void textRemovedWhileEdited_data();
     void textRemovedWhileEdited();
     void ownTextEchoDuringAnEdit();
+    void recordDuringADrag_data();
+    void recordDuringADrag();
     void lateJoinerRebuildsObjects();
     void clearDeletesTheBoardsKeys();
     void objectsAcrossTheEndOfAnIdBlock();

@@ -27,6 +27,7 @@
 #include "LocalService.h"
 #include "Media/ScriptedMediaPlayer.h"
 #include "ScriptedReply.h"
+#include "ShownBoard.h"
 #include "UserConfig.h"
 #include "ZontraTestControl.h"
 #include "tst_boardroom.h"
@@ -139,25 +140,16 @@ private:
     QObject m_context;
 };
 
-std::unique_ptr<PlainBoardView> boardView()
-{
-    SetLocalViewSize(960, 540);
-    auto view = std::make_unique<PlainBoardView>(nullptr);
-    view->resize(960, 540);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        return nullptr;
-    view->setId(kBoard);
-    QCoreApplication::processEvents();
-    return view;
-}
-
-void drag(QWidget *view, const QVector<QPoint> &points)
+// Presses at the first point, moves through the others and releases at the last one, with
+// what is to happen while the button is still held.
+void drag(QWidget *view, const QVector<QPoint> &points, const std::function<void()> &held = {})
 {
     QWindow *window = view->windowHandle();
     QTest::mousePress(window, Qt::LeftButton, {}, points.first());
     for (int i = 1; i < points.size(); ++i)
         QTest::mouseMove(window, points.at(i));
+    if (held)
+        held();
     QTest::mouseRelease(window, Qt::LeftButton, {}, points.last());
 }
 
@@ -309,7 +301,7 @@ bool near(const QPointF &a, const QPointF &b, qreal tolerance = 0.5)
 // known, so no other client has to guess it.
 void tst_BoardRoom::pictureRecordsCarryTheirSize()
 {
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -368,7 +360,7 @@ void tst_BoardRoom::pictureRecordsCarryTheirSize()
 // (960 view pixels show 1920 layer units and 19200 standard units).
 void tst_BoardRoom::localObjectsReachTheRoom()
 {
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -516,7 +508,7 @@ void tst_BoardRoom::localObjectsReachTheRoom()
 // deletion removes them without being sent back.
 void tst_BoardRoom::participantsObjectsAppearLocally()
 {
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     Participant &student = m_room.participant(kStudent, 6, "小明");
@@ -615,7 +607,7 @@ void tst_BoardRoom::participantsObjectsAppearLocally()
 // Object ids are 16 bits wide; an id of another object's class replaces that object.
 void tst_BoardRoom::objectIdsAndReplacedObjects()
 {
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -671,7 +663,7 @@ void tst_BoardRoom::objectIdsAndReplacedObjects()
 // value before anything of it is sent.
 void tst_BoardRoom::zOrderGrantsInRequestOrder()
 {
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -741,7 +733,7 @@ void tst_BoardRoom::textRemovedWhileEdited_data()
 void tst_BoardRoom::textRemovedWhileEdited()
 {
     QFETCH(bool, cleared);
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -774,7 +766,7 @@ void tst_BoardRoom::textRemovedWhileEdited()
 // is typed stays, and its confirmation sends it.
 void tst_BoardRoom::ownTextEchoDuringAnEdit()
 {
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -801,6 +793,73 @@ void tst_BoardRoom::ownTextEchoDuringAnEdit()
     QCOMPARE(text->getText(), QStringLiteral("你好们"));
 }
 
+void tst_BoardRoom::recordDuringADrag_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("byCorner");
+    QTest::newRow("rectangle resized by its corner") << QStringLiteral("rectangle") << true;
+    QTest::newRow("rectangle moved by its border") << QStringLiteral("rectangle") << false;
+    QTest::newRow("sticker moved") << QStringLiteral("sticker") << false;
+    QTest::newRow("text moved") << QStringLiteral("text") << false;
+}
+
+// A record of an object that arrives while the user still holds it (the return of the
+// selecting click's record, late on a busy machine, or another participant's) does not
+// undo the drag: the release writes where the user left it.
+void tst_BoardRoom::recordDuringADrag()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, byCorner);
+    auto view = Test::shownBoard(kBoard);
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    BoardStandardObject *object = nullptr;
+    QPoint grip; // a point of the object away from its frame's handles
+    if (kind == QLatin1String("rectangle")) {
+        QSignalSpy added(view->getScene(), &BoardScene::elementAdded);
+        BoardShapeFactory::setCurrentShape(BoardShapeRectangle);
+        view->setAction(BoardActionShape);
+        drag(view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
+        object = added.last().first().value<BoardStandardObject *>();
+        grip = QPoint(150, 100);
+    } else if (kind == QLatin1String("sticker")) {
+        object = addSticker(view.get(), BoardStickerObject::Heart, {400, 600});
+        grip = QPoint(225, 325);
+    } else {
+        object = typeText(view.get(), QPoint(400, 300), QStringLiteral("你好"));
+        QVERIFY(object);
+        grip = object->transformFromScaled(object->pos() + object->rect().center()).toPoint();
+    }
+    QVERIFY(object);
+    const uint32_t key = kObjectSpace | object->getObjectId();
+    QVERIFY(m_room.waitFor([&] { return !operationsOn(student, key).isEmpty(); }));
+
+    view->setAction(BoardActionSelect);
+    drag(view.get(), {grip});
+    m_room.settle();
+    QVERIFY(object->isSelected());
+    const std::string before = m_room.store().at(key);
+    QPoint from = grip;
+    if (byCorner) {
+        auto *box = qobject_cast<BoardRectangularBoundingBox *>(object->getBoundingBox());
+        QVERIFY(box);
+        from = object->transformFromScaled(object->pos() + box->getRect().bottomRight()).toPoint();
+    }
+    const int applied = classroom.liveRecords;
+    drag(view.get(), {from, from + QPoint(50, 20), from + QPoint(100, 60)}, [&] {
+        student.kvSet(key, before);
+        QVERIFY(m_room.waitFor([&] { return classroom.liveRecords > applied; }));
+    });
+    QVERIFY(m_room.waitFor([&] {
+        const auto last = operationsOn(student, key).last();
+        return last && ConvertSyncCmdToJson(last.get()).toStdString() != before;
+    }));
+    m_room.settle();
+    QVERIFY(m_room.store().at(key) != before);
+}
+
 // A client that enters a room whose store holds objects rebuilds all of them from the
 // snapshot.
 void tst_BoardRoom::lateJoinerRebuildsObjects()
@@ -821,7 +880,7 @@ void tst_BoardRoom::lateJoinerRebuildsObjects()
     student.kvDelete(kObjectSpace | 30005);
     m_room.settle();
 
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(m_room.enter(9));
@@ -847,7 +906,7 @@ void tst_BoardRoom::lateJoinerRebuildsObjects()
 // coming back take the objects off the board.
 void tst_BoardRoom::clearDeletesTheBoardsKeys()
 {
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -885,7 +944,7 @@ void tst_BoardRoom::clearDeletesTheBoardsKeys()
 // key already in the store is written over.
 void tst_BoardRoom::objectsAcrossTheEndOfAnIdBlock()
 {
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     Participant &student = m_room.participant(kStudent, 6, "小明");
@@ -994,7 +1053,7 @@ Record mediaRecord(quint16 id, qint32 key, qint32 pos, bool play, const QString 
 void tst_BoardRoom::localMediaReachesTheRoom()
 {
     ScriptedPlayers players;
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -1047,7 +1106,7 @@ void tst_BoardRoom::localMediaReachesTheRoom()
 void tst_BoardRoom::audioDownloadSwapsIn()
 {
     ScriptedPlayers players;
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     const QString path = QStringLiteral("/media/Lesson.MP3");
@@ -1090,7 +1149,7 @@ void tst_BoardRoom::audioDownloadSwapsIn()
 void tst_BoardRoom::participantsMediaDrivesTheEngine()
 {
     ScriptedPlayers players;
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     Participant &student = m_room.participant(kStudent, 6, "小明");
@@ -1152,7 +1211,7 @@ void tst_BoardRoom::participantsMediaDrivesTheEngine()
     m_room.frame()->leave_room();
     m_room.settle();
     const int recordsBefore = int(student.eventsOf("kv_op_notify").size());
-    auto late = boardView();
+    auto late = Test::shownBoard(kBoard);
     QVERIFY(late);
     ClassroomStandIn again(m_room, late.get());
     QVERIFY(m_room.enter(9));
@@ -1182,7 +1241,7 @@ void tst_BoardRoom::participantsMediaDrivesTheEngine()
 void tst_BoardRoom::playerWindowOnlyOnTheOwnersSide()
 {
     ScriptedPlayers players;
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -1249,7 +1308,7 @@ void tst_BoardRoom::playerWindowOnlyOnTheOwnersSide()
 void tst_BoardRoom::videoSnapshotIsUploadedAndShared()
 {
     ScriptedPlayers players;
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
@@ -1319,7 +1378,7 @@ void tst_BoardRoom::mediaAddressRule()
         return;
 
     ScriptedPlayers players;
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     ClassroomStandIn classroom(m_room, view.get());
     Participant &student = m_room.participant(kStudent, 6, "小明");
@@ -1355,7 +1414,7 @@ void tst_BoardRoom::videoIconCacheNames()
 {
     QFETCH(QString, icon);
     QFETCH(QString, tail);
-    auto view = boardView();
+    auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     auto *video = new BoardVideoMediaObject(view->getScene()->getMultimediaLayer());
     video->setCreatorId(kStudent);

@@ -120,6 +120,18 @@ QLineF spiralSegment(const QPointF &centre, int step)
     return QLineF(at(step), at(step + 1));
 }
 
+// A piece of one of the writer's strokes, its points still to be set.
+BoardWritingData strokePiece(quint8 flags, double width, BoardColor color, quint32 unit)
+{
+    BoardWritingData data;
+    data.flags = flags;
+    data.width = width;
+    data.color = castToColor(color);
+    data.unitId = unit;
+    data.userId = kWriter;
+    return data;
+}
+
 void sendMouse(QGraphicsScene *scene,
                QEvent::Type type,
                const QPointF &last,
@@ -959,12 +971,7 @@ void tst_BoardWriting::strokePictureMatchesTheWholePath()
     }
     QVERIFY(view);
     BoardWritingLayer *layer = layerOf(view.get());
-    BoardWritingData data;
-    data.flags = flags;
-    data.width = 6;
-    data.color = castToColor(BoardColorGreen);
-    data.unitId = 1;
-    data.userId = kWriter;
+    BoardWritingData data = strokePiece(flags, 6, BoardColorGreen, 1);
     const QImage empty = view->grab().toImage();
     // Painted every few pieces as they arrive, so the picture grows piece by piece.
     for (int i = 0; i < 60; ++i) {
@@ -997,12 +1004,7 @@ void tst_BoardWriting::growingStrokeRepaintsOnlyItsNewPiece()
     auto view = readyView();
     QVERIFY(view);
     BoardWritingLayer *layer = layerOf(view.get());
-    BoardWritingData data;
-    data.flags = BoardWritingData::Smooth;
-    data.width = 4;
-    data.color = castToColor(BoardColorRed);
-    data.unitId = 1;
-    data.userId = kWriter;
+    BoardWritingData data = strokePiece(BoardWritingData::Smooth, 4, BoardColorRed, 1);
     for (int i = 0; i < 60; ++i) {
         const QLineF segment = spiralSegment(QPointF(480, 270), i);
         data.point1 = segment.p1();
@@ -1042,11 +1044,7 @@ void tst_BoardWriting::pagesLookTheSameAfterTurns()
     auto view = readyView();
     QVERIFY(view);
     BoardWritingLayer *layer = layerOf(view.get());
-    BoardWritingData data;
-    data.flags = BoardWritingData::Smooth;
-    data.width = 4;
-    data.color = castToColor(BoardColorBlue);
-    data.userId = kWriter;
+    BoardWritingData data = strokePiece(BoardWritingData::Smooth, 4, BoardColorBlue, 0);
     // Twelve waves on each of the first two pages: enough for their pictures to be drawn
     // side by side before the paint.
     for (int page = 0; page < 2; ++page) {

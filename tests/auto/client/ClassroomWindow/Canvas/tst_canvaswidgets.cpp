@@ -163,6 +163,8 @@ private:
     // The classroom window's part for the key operations these widgets follow.
     void feedKeys();
     PeerView *addSeat(uint32_t uid, bool teacherSeat = false);
+    // The classroom window's part: a seat asked to move comes onto the canvas.
+    void moveOntoCanvasWhenAsked(PeerView *seat, CanvasView *view);
     // Students beyond the two demo ones, all in the room.
     void addStudents(int count);
 
@@ -270,6 +272,13 @@ PeerView *tst_CanvasWidgets::addSeat(uint32_t uid, bool teacherSeat)
         PeerViewManager::GetInstance()->AddPeerView(uid, seat);
     seat->show();
     return seat;
+}
+
+void tst_CanvasWidgets::moveOntoCanvasWhenAsked(PeerView *seat, CanvasView *view)
+{
+    connect(
+        seat, &PeerView::signal_directMove, m_feed.get(),
+        [view](PeerView *moved, const QRect &rect) { view->onPeerViewDirectMove(moved, rect); });
 }
 
 void tst_CanvasWidgets::addStudents(int count)
@@ -493,10 +502,7 @@ void tst_CanvasWidgets::studentFollowsTheCameraLayout()
     m_room.participant(kStudent, 6, "小明", Zontra::USER_CHAT | Zontra::USER_STAGE);
     CanvasView *view = canvas();
     PeerView *seat = addSeat(kStudent);
-    // The classroom window's part: a seat asked to move comes onto the canvas.
-    connect(
-        seat, &PeerView::signal_directMove, m_feed.get(),
-        [view](PeerView *moved, const QRect &rect) { view->onPeerViewDirectMove(moved, rect); });
+    moveOntoCanvasWhenAsked(seat, view);
 
     UserCameraStateCmd layout;
     layout.data = {seatEntry(kStudent, 9600, 5400)};
@@ -526,9 +532,7 @@ void tst_CanvasWidgets::studentFollowsTheCameraLayout()
     QTRY_COMPARE(view->GetCanvasPeerViews().keys(), QList<uint>{kStudent});
     m_room.participant(kStudent2, 6, "小红", Zontra::USER_CHAT | Zontra::USER_STAGE);
     PeerView *late = addSeat(kStudent2);
-    connect(
-        late, &PeerView::signal_directMove, m_feed.get(),
-        [view](PeerView *moved, const QRect &rect) { view->onPeerViewDirectMove(moved, rect); });
+    moveOntoCanvasWhenAsked(late, view);
     emit PeerViewManager::GetInstance()->newPeerViewAdded(kStudent2, late);
     QVERIFY(!view->GetCanvasPeerViews().contains(kStudent2)); // not in the layout
     layout.data.append(seatEntry(kStudent2, 1920, 1080));
@@ -562,9 +566,7 @@ void tst_CanvasWidgets::cameraLayoutBounds()
     m_room.participant(kStudent, 6, "小明", Zontra::USER_CHAT | Zontra::USER_STAGE);
     CanvasView *view = canvas();
     PeerView *seat = addSeat(kStudent);
-    connect(
-        seat, &PeerView::signal_directMove, m_feed.get(),
-        [view](PeerView *moved, const QRect &rect) { view->onPeerViewDirectMove(moved, rect); });
+    moveOntoCanvasWhenAsked(seat, view);
 
     QCOMPARE(Test::RoomFixture::writeSeatLayout(intruder, kStudent, entry.x(), entry.y(),
                                                 entry.width(), entry.height()),

@@ -28,6 +28,7 @@
 #include "GraphEventBytes.h"
 #include "LocalService.h"
 #include "RoomFixture.h"
+#include "ShownBoard.h"
 
 #include "IWBZoneEvent.h"
 #include "IZoneFrame.h"
@@ -272,6 +273,19 @@ std::string bytes(const QByteArray &data)
     return std::string(data.constData(), size_t(data.size()));
 }
 
+// A piece of the stroke `unit` on the board, from (1000, 1000) to (3000, 2000).
+GraphBytes::Write strokePiece(short board, quint32 unit)
+{
+    GraphBytes::Write write;
+    write.board = board;
+    write.unit = unit;
+    write.x1 = 1000;
+    write.y1 = 1000;
+    write.x2 = 3000;
+    write.y2 = 2000;
+    return write;
+}
+
 QStringList rows(const QVector<BleItemData> &items)
 {
     QStringList list;
@@ -414,25 +428,14 @@ void tst_ClassroomEvents::graphEvents()
     QVERIFY(enterWindow(9));
     Zontra::Test::Participant &pupil = m_room.participant(kDemoStudent.uid, 6, "小明");
     const short board = 77;
-    SetLocalViewSize(960, 540);
-    PlainBoardView view(nullptr);
-    view.resize(960, 540);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.setId(board);
-    QCoreApplication::processEvents();
-    BoardWritingLayer *layer = view.getScene()->getWritingLayer();
+    auto view = Test::shownBoard(board);
+    QVERIFY(view);
+    BoardWritingLayer *layer = view->getScene()->getWritingLayer();
     auto unitOf = [&](quint32 unit, quint32 writer) {
         return layer->getUnit(quint64(unit) << 32 | writer);
     };
 
-    GraphBytes::Write write;
-    write.board = board;
-    write.x1 = 1000;
-    write.y1 = 1000;
-    write.x2 = 3000;
-    write.y2 = 2000;
-    write.unit = 5;
+    GraphBytes::Write write = strokePiece(board, 5);
     QCOMPARE(pupil.sendGraph(true, bytes(write.bytes())), 0);
     write.version = 1;
     write.unit = 6;
@@ -500,24 +503,6 @@ void tst_ClassroomEvents::ownStrokeIdsAfterEntering()
     QCOMPARE(startStroke(), 14u);
 }
 
-namespace {
-
-// A shown 960 x 540 whiteboard under the board id, the standard space laid over it.
-std::unique_ptr<PlainBoardView> boardNumbered(short id)
-{
-    SetLocalViewSize(960, 540);
-    auto view = std::make_unique<PlainBoardView>(nullptr);
-    view->resize(960, 540);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        return nullptr;
-    view->setId(id);
-    QCoreApplication::processEvents(); // the writing layer's deferred set-up
-    return view;
-}
-
-} // namespace
-
 void tst_ClassroomEvents::erasuresFromThoseWhoMayErase_data()
 {
     QTest::addColumn<uint>("eraser");
@@ -555,13 +540,7 @@ void tst_ClassroomEvents::erasuresFromThoseWhoMayErase()
         return *early.front();
     };
     const auto drawAndErase = [&] {
-        GraphBytes::Write write;
-        write.board = board;
-        write.unit = 5;
-        write.x1 = 1000;
-        write.y1 = 1000;
-        write.x2 = 3000;
-        write.y2 = 2000;
+        GraphBytes::Write write = strokePiece(board, 5);
         QCOMPARE(who(writer).sendGraph(true, bytes(write.bytes())), 0);
         write.unit = 6; // a second stroke, which nobody erases
         QCOMPARE(who(writer).sendGraph(true, bytes(write.bytes())), 0);
@@ -572,12 +551,12 @@ void tst_ClassroomEvents::erasuresFromThoseWhoMayErase()
         people(kDemoLive.room);
         drawAndErase();
         QVERIFY(enterWindow(9));
-        view = boardNumbered(board);
+        view = Test::shownBoard(board);
     } else {
         QVERIFY(enterWindow(9));
         people(m_room.roomId());
         m_room.settle();
-        view = boardNumbered(board);
+        view = Test::shownBoard(board);
         drawAndErase();
     }
     QVERIFY(view);
@@ -604,7 +583,7 @@ void tst_ClassroomEvents::pointerFromThoseOfferedIt()
     QVERIFY(enterWindow(6));
     Zontra::Test::Participant &pupil = m_room.participant(kDemoStudent2.uid, 6, "小红", state);
     m_room.settle();
-    auto view = boardNumbered(board);
+    auto view = Test::shownBoard(board);
     QVERIFY(view);
     BoardMouseIndicator *marker = view->getScene()->getMouseIndicator();
     QCOMPARE(RoomFixture::sendPointer(pupil, board, 4800, 2700), 0);

@@ -74,6 +74,19 @@ QVariant evaluate(QWebEnginePage *page, const QString &script)
     return result;
 }
 
+// A classroom window for the demo live course, gone when it is closed.
+QPointer<ClassroomWindow> liveClassroom()
+{
+    auto *window = new ClassroomWindow(ClassModeLive, nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    CourseInfo course;
+    course.course_id = QLatin1String(kDemoLive.id);
+    course.room_id = kDemoLive.room;
+    course.host_uid = kDemoTeacher.uid;
+    window->UpdateCourseInfo(course);
+    return window;
+}
+
 } // namespace
 
 class tst_PPTWebEngine : public QObject
@@ -652,16 +665,6 @@ void tst_PPTWindow::backgroundPausesMedia()
 // their pages are there.
 void tst_PPTWindow::reentryKeepsThePosition()
 {
-    const auto openClassroom = [] {
-        auto *window = new ClassroomWindow(ClassModeLive, nullptr);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        CourseInfo course;
-        course.course_id = QLatin1String(kDemoLive.id);
-        course.room_id = kDemoLive.room;
-        course.host_uid = kDemoTeacher.uid;
-        window->UpdateCourseInfo(course);
-        return QPointer<ClassroomWindow>(window);
-    };
     const auto windowOf = [](CanvasView *canvas, CoursewareType kind) {
         for (quint16 id : canvas->GetCWIds()) {
             if (canvas->GetCWWidget(id)->GetType() == kind)
@@ -675,7 +678,7 @@ void tst_PPTWindow::reentryKeepsThePosition()
     page.delayMs = 3000;
     m_room.service()->addRoute(QStringLiteral("GET"), QStringLiteral("/slow/lesson.html"), page);
 
-    QPointer<ClassroomWindow> classroom = openClassroom();
+    QPointer<ClassroomWindow> classroom = liveClassroom();
     QVERIFY(m_room.enter(9));
     Zontra::Test::Participant &student =
         m_room.participant(kDemoStudent.uid, 6, kDemoStudent.nickName);
@@ -716,7 +719,7 @@ void tst_PPTWindow::reentryKeepsThePosition()
     QTRY_VERIFY_WITH_TIMEOUT(classroom.isNull(), 5000);
     m_room.settle();
     student.clearEvents();
-    classroom = openClassroom();
+    classroom = liveClassroom();
     QVERIFY(m_room.enter(9));
     canvas = classroom->GetCanvasView();
     deck = qobject_cast<PPTWebEngineView *>(windowOf(canvas, CW_PPT));
@@ -757,13 +760,7 @@ void tst_PPTWindow::canvasLayout_data()
 void tst_PPTWindow::canvasLayout()
 {
     QFETCH(QSize, screen);
-    QPointer<ClassroomWindow> classroom = new ClassroomWindow(ClassModeLive, nullptr);
-    classroom->setAttribute(Qt::WA_DeleteOnClose);
-    CourseInfo course;
-    course.course_id = QLatin1String(kDemoLive.id);
-    course.room_id = kDemoLive.room;
-    course.host_uid = kDemoTeacher.uid;
-    classroom->UpdateCourseInfo(course);
+    QPointer<ClassroomWindow> classroom = liveClassroom();
     QVERIFY(m_room.enter(9));
     // Sized as the window sizes itself on such a screen, below its title bar and cameras.
     classroom->show();
