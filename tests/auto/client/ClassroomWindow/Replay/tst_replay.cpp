@@ -348,7 +348,10 @@ void tst_Replay::initTestCase()
     QVERIFY(m_content.isValid());
     m_room.service()->addContentRoot(m_content.path());
     QVERIFY(makeRecording(QStringLiteral("short.rec")));
-    QVERIFY(makeRecording(QStringLiteral("long.rec"), 130000));
+    // The student stays on stage for a while, so that a busy machine still shows the seat
+    // before the class empties.
+    QVERIFY(makeRecording(QStringLiteral("long.rec"), 130000,
+                          [](uint32_t) { QThread::msleep(2000); }));
     QFile junk(contentPath(QStringLiteral("junk.rec")));
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("not a recording\n");
@@ -362,6 +365,7 @@ void tst_Replay::initTestCase()
 
 void tst_Replay::cleanup()
 {
+    Zontra::Test::setReplaySpeed(1);
     QVERIFY(closeReplay());
 }
 
