@@ -17,6 +17,7 @@
 #include "MainWindow/FileSystem/FileSystemToolTip.h"
 #include "MainWindow/FileSystem/FileSystemTraceWidget.h"
 #include "MainWindow/FileSystem/FileSystemWidget.h"
+#include "MainWindow/FileSystem/GlobalFileSystemModel.h"
 #include "MainWindow/FileSystem/TransFailedText.h"
 #include "MainWindow/FileSystem/Upload/FileSystemUploadTableModel.h"
 #include "MainWindow/FileSystem/Upload/FileSystemUploadTableView.h"
@@ -192,12 +193,20 @@ private:
     RoomFixture m_room;
     QPointer<FileSystemWidget> m_page;
     QTemporaryDir m_dir;
+    // Listings asked for and those answered (shown or failed).
+    int m_listingsAsked = 0;
+    int m_listingsAnswered = 0;
 };
 
 void tst_CloudDrivePage::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY(m_room.start(RoomFixture::Push | RoomFixture::FileStore));
+    // Every page shows the one folder model, so listings are counted over all the tests.
+    FileSystemTableModel *folder = GlobalFileSystemModel::getInstance();
+    connect(folder, &FileSystemTableModel::beginCdDir, this, [this] { ++m_listingsAsked; });
+    connect(folder, &FileSystemTableModel::pathChanged, this, [this] { ++m_listingsAnswered; });
+    connect(folder, &FileSystemTableModel::netError, this, [this] { ++m_listingsAnswered; });
     QFile css(QStringLiteral(":/skin.css"));
     QVERIFY(css.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
@@ -232,9 +241,10 @@ void tst_CloudDrivePage::show(const QString &dir, const QList<Entry> &entries, b
 {
     m_room.service()->addRoute(QStringLiteral("POST"), kDrive + QStringLiteral("cd_pc"),
                                ScriptedReply::json(listing(dir, entries, isPublic)));
-    QSignalSpy changed(table(), &FileSystemTableView::currentDirChanged);
+    // An earlier listing still on its way would answer in place of this one.
+    QTRY_COMPARE_WITH_TIMEOUT(m_listingsAnswered, m_listingsAsked, kWaitMs);
     table()->update(dir, isPublic);
-    QVERIFY(changed.wait(kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(m_listingsAnswered, m_listingsAsked, kWaitMs);
     QCOMPARE(table()->curPath(), dir);
 }
 
