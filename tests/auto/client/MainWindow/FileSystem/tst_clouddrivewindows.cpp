@@ -186,7 +186,7 @@ private slots:
 private:
     QString makeFile(const QString &name);
     int requestCount(const QString &path) const;
-    // Requests to `path` made before the last request to `before` (-1: none to `before`).
+    // Requests to `path` made before the first request to `before` (-1: none to `before` yet).
     int requestCountBefore(const QString &path, const QString &before) const;
     int uploadRequests() const;
     // get_file answers upload_status 1 until question `processedAt` (0: never).
@@ -265,7 +265,7 @@ int tst_CloudDriveWindows::requestCountBefore(const QString &path, const QString
     QStringList order;
     for (const RecordedRequest &request : m_room.service()->requests())
         order << request.path;
-    const int end = order.lastIndexOf(before);
+    const int end = order.indexOf(before);
     return end < 0 ? -1 : int(order.mid(0, end).count(path));
 }
 
@@ -309,9 +309,9 @@ void tst_CloudDriveWindows::screenshotsShareOneFolderRequest()
     QCOMPARE(requestCount(kDrive + QStringLiteral("create_dir")), 1);
     // The folder was made, so nothing listed it to find it before the files went to the queue
     // (a finished upload may list the folder afterwards).
-    QCOMPARE(requestCountBefore(kDrive + QStringLiteral("cd_pc"),
-                                kDrive + QStringLiteral("upload_file")),
-             0);
+    QTRY_COMPARE_WITH_TIMEOUT(requestCountBefore(kDrive + QStringLiteral("cd_pc"),
+                                                 kDrive + QStringLiteral("upload_file")),
+                              0, kWaitMs);
     QCOMPARE(m_window->pendingCount(), 0);
     QStringList cloudPaths;
     for (int row = 0; row < uploads()->rowCount(); ++row)
@@ -329,9 +329,9 @@ void tst_CloudDriveWindows::screenshotsUseAnExistingFolder()
     QTRY_COMPARE_WITH_TIMEOUT(uploads()->rowCount(), 1, kWaitMs);
     QCOMPARE(uploads()->item(0)->getCloudPath(), kShotFolder + "shot3.png");
     QCOMPARE(requestCount(kDrive + QStringLiteral("create_dir")), 1);
-    QCOMPARE(requestCountBefore(kDrive + QStringLiteral("cd_pc"),
-                                kDrive + QStringLiteral("upload_file")),
-             1);
+    QTRY_COMPARE_WITH_TIMEOUT(requestCountBefore(kDrive + QStringLiteral("cd_pc"),
+                                                 kDrive + QStringLiteral("upload_file")),
+                              1, kWaitMs);
     QVERIFY(toastTexts(m_canvas).isEmpty());
 }
 
