@@ -54,10 +54,14 @@ void PDFPageRenderer::run()
         locker.unlock();
         const QImage image =
             m_reader ? PDFPage::imageFrom(m_reader->renderPage(page, width, -1)) : QImage();
-        emit rendered(page, width, image);
+        // No longer busy before the page is handed over: the book may drop it and want it
+        // again before this thread takes the lock back, and must then get it rendered anew.
         locker.relock();
         m_busyPage = -1;
         m_busyWidth = 0;
+        locker.unlock();
+        emit rendered(page, width, image);
+        locker.relock();
     }
 }
 

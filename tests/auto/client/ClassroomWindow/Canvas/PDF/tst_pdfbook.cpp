@@ -14,7 +14,9 @@
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSemaphore>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -202,6 +204,8 @@ private slots:
     void pagePixelsAsThePluginRendersThem();
     void heldRenderLeavesTheInterfaceFree_data();
     void heldRenderLeavesTheInterfaceFree();
+    void pageWantedAgainAfterItsLateResultWasDropped_data();
+    void pageWantedAgainAfterItsLateResultWasDropped();
 
 private:
     QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name)); }
@@ -621,6 +625,93 @@ void PDFBookTest::heldRenderLeavesTheInterfaceFree()
     const QImage image = view->grab().toImage();
     const QPoint inside = view->mapFromScene(QPointF(width / 2, 5 * view->getPageHeight() + 10));
     QCOMPARE(qGray(image.pixel(inside)), HeldReader::grey(5));
+}
+
+void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("scrolled away and back") << "scroll";
+    QTest::newRow("resized and back") << "resize";
+}
+
+// Page 5's render at 400 px comes back when the view no longer wants it and is dropped; the
+// rendering thread is then held just after handing it over, while the view comes back to page 5
+// at 400 px. Page 5 must be rendered again: its image is gone.
+void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped()
+{
+    QFETCH(QString, meanwhile);
+    HeldReader held;
+    PDFReader reader(QSharedPointer<Plugin::IPDFReader>(&held, [](Plugin::IPDFReader *) {}));
+    std::unique_ptr<PDFBoardView> view(new PDFBoardView(reader, nullptr));
+    view->setPageDetail(10, 1.0);
+    view->resize(400, 300);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    PDFBook *book = view->getBook();
+    const PDFPage *page = book->getPageImage(5);
+    QTRY_VERIFY_WITH_TIMEOUT(book->getPageImage(0)->isValid(), 5000);
+    auto *renderer = book->findChild<PDFPageRenderer *>();
+    QVERIFY(renderer);
+
+    // After the book's own connection: delivered once the book has dealt with the result.
+    bool dropped = false;
+    connect(
+        renderer, &PDFPageRenderer::rendered, book,
+        [&](int index, int at) {
+            if (index == 5 && at == 400)
+                dropped = !page->isValid();
+        },
+        Qt::QueuedConnection);
+    // Holds the rendering thread once, right after it has handed the held page over.
+    QSemaphore handedOver;
+    QSemaphore goOn;
+    std::atomic<bool> gate{true};
+    connect(
+        renderer, &PDFPageRenderer::rendered, renderer,
+        [&](int index, int at) {
+            if (index == 5 && at == 400 && gate.exchange(false)) {
+                handedOver.release();
+                goOn.acquire();
+            }
+        },
+        Qt::DirectConnection);
+    // Let the rendering thread go before the view waits for it.
+    const auto releaseAll = qScopeGuard([&] {
+        held.release();
+        goOn.release();
+    });
+
+    held.hold(5);
+    view->setBookPosition(5 * 400);
+    QTRY_VERIFY_WITH_TIMEOUT(held.waiting(), 5000);
+    if (meanwhile == QLatin1String("scroll")) {
+        view->setBookPosition(0);
+        QTRY_COMPARE_WITH_TIMEOUT(book->getRenderedPages(), (QSet<int>{0, 1}), 5000);
+    } else {
+        view->resize(800, 300);
+        QCOMPARE(book->getPixelWidth(), 800);
+    }
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(handedOver.available() == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(dropped, 5000);
+
+    if (meanwhile == QLatin1String("scroll")) {
+        view->setBookPosition(5 * 400);
+        QTRY_COMPARE_WITH_TIMEOUT(book->getRenderedPages(), (QSet<int>{4, 5, 6}), 5000);
+    } else {
+        view->resize(400, 300);
+        QCOMPARE(book->getPixelWidth(), 400);
+        QCOMPARE(book->getRenderedPages(), (QSet<int>{4, 5, 6}));
+    }
+    QVERIFY(!page->isValid());
+    goOn.release();
+    // Page 5 is asked for first: by the time its neighbours are shown, it is too.
+    const auto shownAt400 = [&](int index) {
+        const PDFPage *other = book->getPageImage(index);
+        return other->isValid() && other->getWidth() == 400;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shownAt400(4) && shownAt400(6), 5000);
+    QVERIFY(shownAt400(5));
 }
 
 QObject *createPDFBookTest()
