@@ -26,6 +26,10 @@ const int kEdgePixels = 2;
 // Room a growing picture takes at once, so that a stroke written on does not copy its
 // picture at every piece.
 const int kMinGrowthPixels = 32;
+// Device pixels further out than this are on no screen; a picture reaching them is not
+// kept, which leaves the sides of every picture's rectangle, its room to grow included,
+// well inside an int.
+const qreal kFarthestPixel = 1 << 28;
 // Fewer pictures than this are drawn in the paint, one by one.
 const int kMinParallelPictures = 8;
 
@@ -51,21 +55,23 @@ bool splitDevice(const QTransform &device, QTransform &key, QPointF &shift)
     return true;
 }
 
-// The device pixels that `bounds` (item coordinates) covers when stroked with `pen`.
+// The device pixels that `bounds` (item coordinates) covers when stroked with `pen`; none
+// when they reach so far out that the sides of a picture around them could overflow.
 QRect deviceArea(const QTransform &key, const QRectF &bounds, const QPen &pen)
 {
     const qreal half = pen.isCosmetic() ? 0.5 : pen.widthF() / 2;
     const qreal marginX = pen.isCosmetic() ? half : half * std::abs(key.m11());
     const qreal marginY = pen.isCosmetic() ? half : half * std::abs(key.m22());
-    return key.mapRect(bounds)
-        .adjusted(-marginX, -marginY, marginX, marginY)
-        .toAlignedRect()
-        .adjusted(-kEdgePixels, -kEdgePixels, kEdgePixels, kEdgePixels);
+    const QRectF area = key.mapRect(bounds).adjusted(-marginX, -marginY, marginX, marginY);
+    if (!(area.left() > -kFarthestPixel && area.right() < kFarthestPixel &&
+          area.top() > -kFarthestPixel && area.bottom() < kFarthestPixel))
+        return QRect();
+    return area.toAlignedRect().adjusted(-kEdgePixels, -kEdgePixels, kEdgePixels, kEdgePixels);
 }
 
 bool tooLarge(const QRect &area)
 {
-    return qint64(area.width()) * area.height() * 4 > g_budget / 2;
+    return area.isEmpty() || qint64(area.width()) * area.height() * 4 > g_budget / 2;
 }
 
 // The pieces of `outline` from element `from` on that `take` accepts by the rectangle
@@ -292,6 +298,8 @@ bool BoardStrokePicture::drawIn(const QPainterPath &outline, int from, const QPe
     }
     const QPainterPath tail = piecesOf(outline, from, [](const QRectF &) { return true; });
     const QRect needed = deviceArea(m_key, tail.boundingRect(), pen);
+    if (tooLarge(needed))
+        return false;
     if (!m_area.contains(needed)) {
         QRect area = m_area.united(needed);
         const int room = qMax(kMinGrowthPixels, qMax(area.width(), area.height()) / 4);

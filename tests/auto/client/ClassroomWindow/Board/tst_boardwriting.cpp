@@ -185,6 +185,8 @@ private slots:
     void strokePictureMatchesTheWholePath();
     void growingStrokeRepaintsOnlyItsNewPiece();
     void pagesLookTheSameAfterTurns();
+    void pieceBeyondWhatAPictureHoldsIsDrawn_data();
+    void pieceBeyondWhatAPictureHoldsIsDrawn();
 
 private:
     std::unique_ptr<LayerBoardView> readyView(short id = kBoard);
@@ -1089,6 +1091,52 @@ void tst_BoardWriting::pagesLookTheSameAfterTurns()
     view->setPage(0);
     QCOMPARE(view->grab().toImage(), first);
     QVERIFY(BoardStrokePicture::usedBytes() <= onePage * 3 / 2);
+}
+
+void tst_BoardWriting::pieceBeyondWhatAPictureHoldsIsDrawn_data()
+{
+    QTest::addColumn<bool>("grows");
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    // As a negative standard point from the room decodes: far out, but the piece crosses
+    // the board.
+    QTest::newRow("piece added to a picture")
+        << true << QPointF(-2.1e9, -2.1e9) << QPointF(1e8, 1e8);
+    // The same on a board scaled up: beyond what an int holds at both ends.
+    QTest::newRow("first piece") << false << QPointF(-4.2e9, -4.2e9) << QPointF(4.2e9, 4.2e9);
+}
+
+// A stroke with a piece so far out that a picture's rectangle around it would overflow its
+// integer sides is drawn as it is, that piece included.
+void tst_BoardWriting::pieceBeyondWhatAPictureHoldsIsDrawn()
+{
+    QFETCH(bool, grows);
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QImage board(200, 200, QImage::Format_ARGB32_Premultiplied);
+    const QPen pen(QBrush(Qt::black), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    BoardStrokePicture picture;
+    QPainterPath outline;
+    const auto paint = [&] {
+        board.fill(Qt::transparent);
+        QPainter painter(&board);
+        painter.setRenderHint(QPainter::Antialiasing);
+        picture.paint(&painter, outline, pen);
+    };
+    if (grows) {
+        outline.moveTo(10, 10);
+        outline.lineTo(20, 10);
+        paint();
+        QVERIFY(picture.hasPixels());
+        QVERIFY(qAlpha(board.pixel(15, 10)) > 200);
+    }
+    outline.moveTo(from);
+    outline.lineTo(to);
+    paint();
+    if (grows)
+        QVERIFY(qAlpha(board.pixel(15, 10)) > 200);
+    QVERIFY2(qAlpha(board.pixel(100, 100)) > 200, "the far piece is missing");
+    QVERIFY(qAlpha(board.pixel(150, 150)) > 200);
 }
 
 QObject *createBoardWritingTest()
