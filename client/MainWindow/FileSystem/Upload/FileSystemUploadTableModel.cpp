@@ -231,6 +231,9 @@ void FileSystemUploadTableModel::handOver(UploadFileInfoItem *item)
         // Nothing would ever move this row on: offer to try again instead.
         item->setErrAndValid(UploadFileInfoItem::PreCheckFailed);
         notifyRows(ColumnState, ColumnButton);
+        // Rows held behind this one would otherwise wait for an upload that never runs.
+        QMetaObject::invokeMethod(
+            this, [this, localPath] { startHeld(localPath); }, Qt::QueuedConnection);
         return;
     }
     m_inFlight.insert(localPath, item);

@@ -3,6 +3,7 @@
 // come and go, and the pre-check's answers in the orders they can arrive.
 
 #include "Common/FileSystemUploader.h"
+#include "Http/FileSystem/FileSystemHttpHelper.h"
 #include "MainWindow/FileSystem/FileItem.h"
 #include "MainWindow/FileSystem/FileSystemTableModel.h"
 #include "MainWindow/FileSystem/GlobalFileSystemModel.h"
@@ -82,6 +83,7 @@ private slots:
     void uploadsConvertAndFinish();
     void rows();
     void oneFileIntoTwoFolders();
+    void heldRowsWhenTheFileGoes();
     void hashedOffTheInterfaceThread();
     void uploaderStartedLater();
 
@@ -378,6 +380,32 @@ void tst_UploadList::oneFileIntoTwoFolders()
     for (const QString &folder : {kFolder, second}) {
         const QString key = fileKey(folder + QString::fromUtf8("两处.pdf"));
         QVERIFY2(!m_room.fileStore()->storedFile(key).isEmpty(), qPrintable(key));
+    }
+}
+
+// Two more folders wait for the file's upload, which is stopped after the file went:
+// each waiting row then finds the file gone and offers a retry, none waits for ever.
+void tst_UploadList::heldRowsWhenTheFileGoes()
+{
+    m_room.fileStore()->setChunkDelayMs(1000);
+    const QString name = QString::fromUtf8("三处.pdf");
+    const QString file = makeFile(name, 2 * kMiB, true);
+    model()->pushFront(kFolder, file);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->getProgress() > 0, kWaitMs);
+    const int asked = preCheckCount();
+    model()->pushFront(QStringLiteral("/second/"), file);
+    model()->pushFront(QStringLiteral("/third/"), file);
+    QCOMPARE(model()->rowCount(), 3);
+    // Both questions asked and their answers taken: both rows wait for the upload.
+    QTRY_COMPARE_WITH_TIMEOUT(preCheckCount(), asked + 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->findChildren<FileSystemHttpHelper *>().isEmpty(), kWaitMs);
+    QVERIFY(!model()->item(2)->isDone());
+
+    QVERIFY(QFile::remove(file));
+    model()->remove(2);
+    for (int row : {0, 1}) {
+        QTRY_COMPARE_WITH_TIMEOUT(optionOf(model(), row), int(FileSystemUploadTableModel::Retry),
+                                  kWaitMs);
     }
 }
 
