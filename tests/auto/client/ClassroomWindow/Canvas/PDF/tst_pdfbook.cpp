@@ -575,9 +575,10 @@ void PDFBookTest::heldRenderLeavesTheInterfaceFree()
     QFETCH(QString, meanwhile);
     QFETCH(int, width);
     HeldReader held;
-    const auto releaseAtEnd = qScopeGuard([&] { held.release(); });
     PDFReader reader(QSharedPointer<Plugin::IPDFReader>(&held, [](Plugin::IPDFReader *) {}));
     std::unique_ptr<PDFBoardView> view(new PDFBoardView(reader, nullptr));
+    // Gone before the view, whose rendering thread it may still hold when a check fails.
+    const auto releaseAtEnd = qScopeGuard([&] { held.release(); });
     view->setPageDetail(10, 1.0);
     view->resize(400, 300);
     view->show();
