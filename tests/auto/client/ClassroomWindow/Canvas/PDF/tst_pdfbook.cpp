@@ -162,6 +162,20 @@ private:
     bool m_waiting = false;
 };
 
+// A view of a HeldReader's ten pages at 400 x 300, shown with its first page drawn; null
+// when it is not.
+std::unique_ptr<PDFBoardView> shownHeldView(PDFReader &reader)
+{
+    std::unique_ptr<PDFBoardView> view(new PDFBoardView(reader, nullptr));
+    view->setPageDetail(10, 1.0);
+    view->resize(400, 300);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()) ||
+        !QTest::qWaitFor([&] { return view->getBook()->getPageImage(0)->isValid(); }, 5000))
+        return nullptr;
+    return view;
+}
+
 QImage randomImage(QImage::Format format, int width, int height)
 {
     QImage image(width, height, format);
@@ -576,16 +590,12 @@ void PDFBookTest::heldRenderLeavesTheInterfaceFree()
     QFETCH(int, width);
     HeldReader held;
     PDFReader reader(QSharedPointer<Plugin::IPDFReader>(&held, [](Plugin::IPDFReader *) {}));
-    std::unique_ptr<PDFBoardView> view(new PDFBoardView(reader, nullptr));
+    const std::unique_ptr<PDFBoardView> view = shownHeldView(reader);
+    QVERIFY(view);
     // Gone before the view, whose rendering thread it may still hold when a check fails.
     const auto releaseAtEnd = qScopeGuard([&] { held.release(); });
-    view->setPageDetail(10, 1.0);
-    view->resize(400, 300);
-    view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     PDFBook *book = view->getBook();
     const PDFPage *page = book->getPageImage(5);
-    QTRY_VERIFY_WITH_TIMEOUT(book->getPageImage(0)->isValid(), 5000);
     // Noted after the book has taken each result.
     QList<QPair<int, int>> delivered;
     bool validOnDelivery = false;
@@ -643,14 +653,10 @@ void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped()
     QFETCH(QString, meanwhile);
     HeldReader held;
     PDFReader reader(QSharedPointer<Plugin::IPDFReader>(&held, [](Plugin::IPDFReader *) {}));
-    std::unique_ptr<PDFBoardView> view(new PDFBoardView(reader, nullptr));
-    view->setPageDetail(10, 1.0);
-    view->resize(400, 300);
-    view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    const std::unique_ptr<PDFBoardView> view = shownHeldView(reader);
+    QVERIFY(view);
     PDFBook *book = view->getBook();
     const PDFPage *page = book->getPageImage(5);
-    QTRY_VERIFY_WITH_TIMEOUT(book->getPageImage(0)->isValid(), 5000);
     auto *renderer = book->findChild<PDFPageRenderer *>();
     QVERIFY(renderer);
 
