@@ -249,6 +249,10 @@ void CReliableWindow::handle_reliable(const MessageHeader &header, uchar *body, 
                                     [oldest](uint seq) { return seq < oldest; }),
                      m_seen.end());
     }
+    // Frames arriving in falling order are never that far behind the current one; the window
+    // still holds only the latest of them, so memory and the look-up above stay bounded.
+    if (m_seen.size() > kSeenWindow + 1)
+        m_seen.erase(m_seen.begin());
 }
 
 int CReliableWindow::handle_sequence_reliable(const MessageHeader &header, uchar *body, uint len)

@@ -137,6 +137,7 @@ class tst_ReliableFuzz : public QObject
 private slots:
     void parserAndWindow();
     void receiveRing();
+    void reliableChannelRemembersABoundedWindow();
 };
 
 void tst_ReliableFuzz::parserAndWindow()
@@ -225,6 +226,29 @@ void tst_ReliableFuzz::receiveRing()
     }
     ::close(listener);
     QVERIFY(frames > 100);
+}
+
+void tst_ReliableFuzz::reliableChannelRemembersABoundedWindow()
+{
+    // A server counting down: no frame is ever more than the window behind the newest.
+    CMessageParser parser;
+    NullSocket socket;
+    CountingReceiver receiver;
+    CReliableWindow window(&socket, &parser, &receiver, &receiver);
+    const uint32_t first = 1000000;
+    const unsigned count = 5000;
+    for (uint32_t seq = first; seq > first - count; --seq) {
+        Bytes f = frame(119, 2, 42, seq, Bytes{'x'});
+        window.on_recv_message(f.data(), uint(f.size()));
+    }
+    QCOMPARE(receiver.delivered, count);
+    QVERIFY2(window.seen_count() <= CReliableWindow::kSeenWindow + 1,
+             QByteArray::number(quint64(window.seen_count())).constData());
+
+    // The latest frame is still known again.
+    Bytes again = frame(119, 2, 42, first - count + 1, Bytes{'x'});
+    window.on_recv_message(again.data(), uint(again.size()));
+    QCOMPARE(receiver.delivered, count);
 }
 
 QTEST_GUILESS_MAIN(tst_ReliableFuzz)
