@@ -75,6 +75,9 @@ void SupervisionPageManager::removeData(const SupervisionCourseInfo &info)
     const int index = indexOf(info.course_id);
     if (index >= 0)
         m_courses.removeAt(index);
+    // The list may still come, from before this finish.
+    if (!m_listed)
+        m_finishedBeforeList.insert(info.course_id);
     const int total = totalPage();
     if (total < 1)
         m_currentPage = 0;
@@ -94,11 +97,14 @@ void SupervisionPageManager::emitPageMate()
 
 void SupervisionPageManager::initPageMate(const QVector<SupervisionCourseInfo> &courses)
 {
-    // Classes pushed before the list came are in it too.
+    // Classes pushed before the list came are in it too, and those finished since it was
+    // made are not running any more.
     for (const SupervisionCourseInfo &course : courses) {
-        if (indexOf(course.course_id) < 0)
+        if (indexOf(course.course_id) < 0 && !m_finishedBeforeList.contains(course.course_id))
             m_courses.append(course);
     }
+    m_listed = true;
+    m_finishedBeforeList.clear();
     std::stable_sort(m_courses.begin(), m_courses.end(),
                      [](const SupervisionCourseInfo &a, const SupervisionCourseInfo &b) {
                          return a.room_id < b.room_id;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QVector>
 
 namespace LS {
@@ -54,6 +55,9 @@ protected:
     QList<SupervisionCourseInfo> m_courses;
     SupervisionHttpHelper *m_http = nullptr;
     int m_currentPage = 0;
+    bool m_listed = false;
+    // Classes that finished before the list came: the list may have been made before.
+    QSet<QString> m_finishedBeforeList;
 };
 
 } // namespace LS

@@ -86,6 +86,10 @@ QString HttpUtil::getEncodedUrl(const QString &url)
     if (url.isEmpty())
         return url;
     const QUrl parsed(url);
+    // Without its scheme and host, whatever follows would name another place: a path of
+    // the service's own, or with "//" at its start a host of its own.
+    if (!parsed.isValid())
+        return url;
     QString path = spelledPath(url);
     if (path.isNull())
         path = parsed.path(QUrl::FullyEncoded);

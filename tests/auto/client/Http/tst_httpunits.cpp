@@ -396,6 +396,14 @@ void tst_HttpUnits::encodedUrl_data()
         << QStringLiteral("http://h/100%.pdf") << QStringLiteral("http://h/100%25.pdf");
     QTest::newRow("query kept") << QStringLiteral("http://h/课件/a.pdf?v=2")
                                 << QStringLiteral("http://h/%E8%AF%BE%E4%BB%B6/a.pdf?v=2");
+    // An address whose authority does not parse stays as it came, which nothing loads;
+    // never its path alone.
+    QTest::newRow("blank in host") << QStringLiteral("http://cdn example//other.example/x.png")
+                                   << QStringLiteral("http://cdn example//other.example/x.png");
+    QTest::newRow("backslash in host") << QStringLiteral("http://cdn.example\\other.example/x.png")
+                                       << QStringLiteral("http://cdn.example\\other.example/x.png");
+    QTest::newRow("port not a number") << QStringLiteral("http://cdn.example:x/files/a.png")
+                                       << QStringLiteral("http://cdn.example:x/files/a.png");
 }
 
 void tst_HttpUnits::encodedUrl()

@@ -158,6 +158,7 @@ private slots:
     void initialPages();
     void pushedClasses();
     void pushesBeforeListAndHost();
+    void finishedBeforeList();
     void subjectFilter();
     void frameToTilePicture_data();
     void frameToTilePicture();
@@ -390,6 +391,23 @@ void tst_Supervision::pushesBeforeListAndHost()
     service.initHostInfo(QStringLiteral("127.0.0.1:9701"));
     QVERIFY(!service.hasPeeker());
     QCOMPARE(service.port(), 9701);
+}
+
+// The list may have been made before a class finished whose push came first.
+void tst_Supervision::finishedBeforeList()
+{
+    SupervisionCourseManager manager;
+    push(160, runningClass(4));
+    push(161, runningClass(4));
+    push(161, runningClass(2));
+
+    manager.initPageMate(classes(1, 4).toVector());
+    QCOMPARE(courseIds(manager.courses()), courseIds(classes(1, 1) + classes(3, 3)));
+
+    // Once listed, a start is a start again; it joins the end.
+    push(160, runningClass(2));
+    QCOMPARE(courseIds(manager.courses()),
+             courseIds(classes(1, 1) + classes(3, 3) + classes(2, 2)));
 }
 
 void tst_Supervision::subjectFilter()
