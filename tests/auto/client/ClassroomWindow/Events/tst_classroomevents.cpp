@@ -11,6 +11,7 @@
 #include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
+#include "ClassroomWindow/Camera/PeerView.h"
 #include "ClassroomWindow/Camera/PeerViewManager.h"
 #include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
@@ -45,6 +46,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace LS;
@@ -132,6 +134,8 @@ private slots:
     void pointerFromThoseOfferedIt();
     void cameraPreOpenOnlyWhenAskedOfThisUser_data();
     void cameraPreOpenOnlyWhenAskedOfThisUser();
+    void seatLayoutFarTooWide_data();
+    void seatLayoutFarTooWide();
     void objectIdGrant();
     void stateInfo_data();
     void stateInfo();
@@ -589,6 +593,40 @@ void tst_ClassroomEvents::pointerFromThoseOfferedIt()
     QCOMPARE(RoomFixture::sendPointer(pupil, board, 4800, 2700), 0);
     m_room.settle();
     QCOMPARE(marker->isVisible(), shown);
+}
+
+void tst_ClassroomEvents::seatLayoutFarTooWide_data()
+{
+    QTest::addColumn<int>("width"); // at the reference canvas, as the record carries it
+    QTest::newRow("a seat's width") << 320;
+    QTest::newRow("2^30") << (1 << 30);
+    QTest::newRow("the widest a record carries") << std::numeric_limits<int>::max();
+}
+
+void tst_ClassroomEvents::seatLayoutFarTooWide()
+{
+    QFETCH(int, width);
+    QVERIFY(enterWindow(6, Zontra::USER_CHAT | Zontra::USER_STAGE));
+    // A layout entry is scaled to the canvas of the open classroom window: one laid out.
+    m_window->resize(1280, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.data()));
+    Zontra::Test::Participant &intruder = m_room.participant(kDemoStudent2.uid, 6, "小红");
+    m_room.participant(kDemoStudent.uid, 6, "小明", Zontra::USER_CHAT | Zontra::USER_STAGE);
+    m_room.settle();
+    QTRY_VERIFY_WITH_TIMEOUT(PeerViewManager::GetInstance()->peerViewForUid(kDemoStudent.uid),
+                             10000);
+    PeerView *seat = PeerViewManager::GetInstance()->peerViewForUid(kDemoStudent.uid);
+    CanvasView *canvas = m_window->GetCanvasView();
+    QVERIFY(canvas);
+
+    QCOMPARE(RoomFixture::writeSeatLayout(intruder, kDemoStudent.uid, 0, 0, width, width / 4 * 3),
+             0);
+    m_room.settle();
+    // Cut to the canvas, whatever the size the record claims.
+    QTRY_COMPARE_WITH_TIMEOUT(seat->parentWidget(), canvas, 10000);
+    QTRY_VERIFY(canvas->rect().contains(seat->geometry()));
+    QVERIFY(!seat->size().isEmpty());
 }
 
 void tst_ClassroomEvents::cameraPreOpenOnlyWhenAskedOfThisUser_data()
