@@ -5,6 +5,7 @@
 #include "ClassroomWindow/Board/BleItemData.h"
 #include "ClassroomWindow/Board/BlePenView.h"
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
+#include "ClassroomWindow/Board/BoardEventHandler.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardMouseIndicator.h"
 #include "ClassroomWindow/Board/BoardScene.h"
@@ -16,6 +17,8 @@
 #include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "ClassroomWindow/Canvas/Gadgets/AnswerSheetBoardView.h"
+#include "ClassroomWindow/Canvas/Gadgets/AnswerSheetView.h"
 #include "ClassroomWindow/Canvas/Gadgets/PKGroupMember.h"
 #include "ClassroomWindow/Canvas/Gadgets/PKUserInfo.h"
 #include "ClassroomWindow/ClassroomWindow.h"
@@ -23,6 +26,7 @@
 #include "ClassroomWindow/ControlSenderPolicy.h"
 #include "ClassroomWindow/PublicChatView.h"
 #include "Common/Sync/BaseCmd.h"
+#include "Common/Sync/BoardSyncEvent.h"
 #include "Common/Sync/SyncKeySpace.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
@@ -126,6 +130,7 @@ private slots:
     void controlSenders();
     void controlDispatch();
     void snapshotAndKeyPaths();
+    void answerSheetSnapshotTakesItsOwnBoard();
     void graphEvents();
     void ownStrokeIdsAfterEntering();
     void erasuresFromThoseWhoMayErase_data();
@@ -427,6 +432,54 @@ void tst_ClassroomEvents::snapshotAndKeyPaths()
 
 // Strokes of another participant reach the board as records with the writer's uid;
 // a short event is dropped.
+// Any member can write an object for a board of its choosing: one on a board above the
+// answer sheet's neither takes the place of the sheet's objects for a late joiner nor shows.
+void tst_ClassroomEvents::answerSheetSnapshotTakesItsOwnBoard()
+{
+    QVERIFY(enterWindow(6));
+    Zontra::Test::Participant &teacher = m_room.participant(kTeacher2, 9, "李老师");
+    Zontra::Test::Participant &intruder = m_room.participant(kDemoStudent2.uid, 6, "小红");
+    const auto sticker = [](qint16 board, qint16 id, uint32_t creator) {
+        BoardStickerSyncEvent record;
+        record.cw_id = board;
+        record.object_id = id;
+        record.creator_id = qint32(creator);
+        record.z = 3;
+        record.type = 1;
+        record.pos_x = 8000;
+        record.pos_y = 4000;
+        record.width = 2000;
+        record.height = 2000;
+        return record;
+    };
+    AnswerSheetUserCmd user;
+    user.id = qint32(m_room.uid());
+    AnswerSheetBoardCmd board;
+    board.boardId = 1003;
+    AnswerSheetActionCmd action;
+    action.action = 1;
+    QCOMPARE(teacher.kvSet(SyncKeySpace::AnswerSheetUserKey(0), wire(user)), 0);
+    QCOMPARE(teacher.kvSet(SyncKeySpace::AnswerSheetBoard, wire(board)), 0);
+    QCOMPARE(teacher.kvSet(SyncKeySpace::AnswerSheetAction, wire(action)), 0);
+    QCOMPARE(teacher.kvSet(SyncKeySpace::BoardObjectKey(11), wire(sticker(1003, 11, kTeacher2))),
+             0);
+    QCOMPARE(intruder.kvSet(SyncKeySpace::BoardObjectKey(12),
+                            wire(sticker(30000, 12, kDemoStudent2.uid))),
+             0);
+    m_room.settle();
+    closeWindow(m_window);
+    m_window = openLiveWindow();
+
+    QVERIFY(m_room.enter(6));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->GetCanvasView()->GetAnswerSheetView(), 5000);
+    auto *sheetBoard =
+        m_window->GetCanvasView()->GetAnswerSheetView()->findChild<AnswerSheetBoardView *>();
+    QVERIFY(sheetBoard);
+    QCOMPARE(sheetBoard->getId(), short(1003));
+    QVERIFY(sheetBoard->getEventHandler()->getObject(11));
+    QVERIFY(!sheetBoard->getEventHandler()->getObject(12));
+}
+
 void tst_ClassroomEvents::graphEvents()
 {
     QVERIFY(enterWindow(9));
