@@ -1184,7 +1184,7 @@ void CanvasView::HandleInitCWStateCmds(const QVector<std::shared_ptr<BaseCmd>> &
         if (CoursewareBaseWidget *widget = m_cwMap.value(quint16(it.key())))
             widget->HandleInitBoardSyncCmd(it.value());
         else if (it.key() >= kFirstAnswerSheetBoard)
-            m_asBoardCmds = it.value();
+            m_asBoardCmds.insert(it.key(), it.value());
     }
 }
 

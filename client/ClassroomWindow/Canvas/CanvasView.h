@@ -139,8 +139,12 @@ public:
     void PrepareRebuild();
     void Rebuild();
     bool IsInitSyncDone() const { return m_initSyncDone; }
-    // Board commands of the snapshot for an answer sheet's board that has no window yet.
-    QVector<std::shared_ptr<BaseCmd>> GetAnswerSheetBoardCmds() const { return m_asBoardCmds; }
+    // Board commands of the snapshot for answer sheets' boards that have no window yet, by
+    // board id.
+    QMap<int, QVector<std::shared_ptr<BaseCmd>>> GetAnswerSheetBoardCmds() const
+    {
+        return m_asBoardCmds;
+    }
 
     // Users, chat, hand-up, rotating stage, score, praise ranking and screenshots.
     void ShowUserInOutMsg(const QString &text);
@@ -301,7 +305,7 @@ private:
     bool showsAlready(CoursewareBaseWidget *widget, const CWMetaSyncCmd &meta) const;
 
     QList<ASUser> m_asUsers;
-    QVector<std::shared_ptr<BaseCmd>> m_asBoardCmds;
+    QMap<int, QVector<std::shared_ptr<BaseCmd>>> m_asBoardCmds;
     const ClassMode m_classMode;
     CourseInfo m_courseInfo;
     bool m_fullScreen = false;

@@ -468,7 +468,9 @@ void CanvasView::handleAnswerSheetInitCommand(const QVector<std::shared_ptr<Base
     sheet->setUserList(m_asUsers);
     sheet->setBoardId(boardCmd->boardId);
     sheet->setPageAndAction(actionCmd->page, ASAction(actionCmd->action));
-    for (const std::shared_ptr<BaseCmd> &cmd : qAsConst(m_asBoardCmds))
+    // Any member can write an object for any board: only the sheet's own board counts.
+    const QVector<std::shared_ptr<BaseCmd>> objects = m_asBoardCmds.value(boardCmd->boardId);
+    for (const std::shared_ptr<BaseCmd> &cmd : objects)
         sheet->handleBoardSyncEvent(BoardSyncUpdate, 0,
                                     dynamic_cast<const BoardSyncEvent *>(cmd.get()));
     m_asBoardCmds.clear();

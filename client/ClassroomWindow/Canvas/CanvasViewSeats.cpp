@@ -21,6 +21,9 @@ namespace LS {
 namespace {
 
 constexpr quint32 kStatisticSeatBack = 10009;
+// Entry sizes are measured on a canvas of about 1500 pixels: a larger side only says "the
+// whole canvas", and one up to this scales to any canvas within an int.
+constexpr int kWidestSeatEntry = 1 << 16;
 
 // The seat's place on a canvas of that size, or an empty rectangle for an entry without a
 // size. Any member can write the record: a seat never reaches past the canvas, a larger one
@@ -31,8 +34,8 @@ QRect entryRect(const UserCameraStateItem &entry, const QSize &canvas)
         return QRect();
     const int left = int(std::ceil(TransformXFromStandardReal(entry.x)));
     const int top = int(std::ceil(TransformYFromStandardReal(entry.y)));
-    QRect rect(QPoint(left, top),
-               PeerView::adjustPeerViewSizeForCanvas(QSize(entry.width, entry.height)));
+    const QSize claimed(qMin(entry.width, kWidestSeatEntry), qMin(entry.height, kWidestSeatEntry));
+    QRect rect(QPoint(left, top), PeerView::adjustPeerViewSizeForCanvas(claimed));
     if (canvas.isEmpty())
         return rect;
     rect.setSize(rect.size().boundedTo(canvas));

@@ -5,16 +5,20 @@
 #include "ClassroomWindow/Board/BleItemData.h"
 #include "ClassroomWindow/Board/BlePenView.h"
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
+#include "ClassroomWindow/Board/BoardEventHandler.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardMouseIndicator.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
+#include "ClassroomWindow/Camera/PeerView.h"
 #include "ClassroomWindow/Camera/PeerViewManager.h"
 #include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "ClassroomWindow/Canvas/Gadgets/AnswerSheetBoardView.h"
+#include "ClassroomWindow/Canvas/Gadgets/AnswerSheetView.h"
 #include "ClassroomWindow/Canvas/Gadgets/PKGroupMember.h"
 #include "ClassroomWindow/Canvas/Gadgets/PKUserInfo.h"
 #include "ClassroomWindow/ClassroomWindow.h"
@@ -22,6 +26,7 @@
 #include "ClassroomWindow/ControlSenderPolicy.h"
 #include "ClassroomWindow/PublicChatView.h"
 #include "Common/Sync/BaseCmd.h"
+#include "Common/Sync/BoardSyncEvent.h"
 #include "Common/Sync/SyncKeySpace.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
@@ -45,6 +50,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace LS;
@@ -124,6 +130,7 @@ private slots:
     void controlSenders();
     void controlDispatch();
     void snapshotAndKeyPaths();
+    void answerSheetSnapshotTakesItsOwnBoard();
     void graphEvents();
     void ownStrokeIdsAfterEntering();
     void erasuresFromThoseWhoMayErase_data();
@@ -132,6 +139,8 @@ private slots:
     void pointerFromThoseOfferedIt();
     void cameraPreOpenOnlyWhenAskedOfThisUser_data();
     void cameraPreOpenOnlyWhenAskedOfThisUser();
+    void seatLayoutFarTooWide_data();
+    void seatLayoutFarTooWide();
     void objectIdGrant();
     void stateInfo_data();
     void stateInfo();
@@ -423,6 +432,54 @@ void tst_ClassroomEvents::snapshotAndKeyPaths()
 
 // Strokes of another participant reach the board as records with the writer's uid;
 // a short event is dropped.
+// Any member can write an object for a board of its choosing: one on a board above the
+// answer sheet's neither takes the place of the sheet's objects for a late joiner nor shows.
+void tst_ClassroomEvents::answerSheetSnapshotTakesItsOwnBoard()
+{
+    QVERIFY(enterWindow(6));
+    Zontra::Test::Participant &teacher = m_room.participant(kTeacher2, 9, "李老师");
+    Zontra::Test::Participant &intruder = m_room.participant(kDemoStudent2.uid, 6, "小红");
+    const auto sticker = [](qint16 board, qint16 id, uint32_t creator) {
+        BoardStickerSyncEvent record;
+        record.cw_id = board;
+        record.object_id = id;
+        record.creator_id = qint32(creator);
+        record.z = 3;
+        record.type = 1;
+        record.pos_x = 8000;
+        record.pos_y = 4000;
+        record.width = 2000;
+        record.height = 2000;
+        return record;
+    };
+    AnswerSheetUserCmd user;
+    user.id = qint32(m_room.uid());
+    AnswerSheetBoardCmd board;
+    board.boardId = 1003;
+    AnswerSheetActionCmd action;
+    action.action = 1;
+    QCOMPARE(teacher.kvSet(SyncKeySpace::AnswerSheetUserKey(0), wire(user)), 0);
+    QCOMPARE(teacher.kvSet(SyncKeySpace::AnswerSheetBoard, wire(board)), 0);
+    QCOMPARE(teacher.kvSet(SyncKeySpace::AnswerSheetAction, wire(action)), 0);
+    QCOMPARE(teacher.kvSet(SyncKeySpace::BoardObjectKey(11), wire(sticker(1003, 11, kTeacher2))),
+             0);
+    QCOMPARE(intruder.kvSet(SyncKeySpace::BoardObjectKey(12),
+                            wire(sticker(30000, 12, kDemoStudent2.uid))),
+             0);
+    m_room.settle();
+    closeWindow(m_window);
+    m_window = openLiveWindow();
+
+    QVERIFY(m_room.enter(6));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->GetCanvasView()->GetAnswerSheetView(), 5000);
+    auto *sheetBoard =
+        m_window->GetCanvasView()->GetAnswerSheetView()->findChild<AnswerSheetBoardView *>();
+    QVERIFY(sheetBoard);
+    QCOMPARE(sheetBoard->getId(), short(1003));
+    QVERIFY(sheetBoard->getEventHandler()->getObject(11));
+    QVERIFY(!sheetBoard->getEventHandler()->getObject(12));
+}
+
 void tst_ClassroomEvents::graphEvents()
 {
     QVERIFY(enterWindow(9));
@@ -589,6 +646,40 @@ void tst_ClassroomEvents::pointerFromThoseOfferedIt()
     QCOMPARE(RoomFixture::sendPointer(pupil, board, 4800, 2700), 0);
     m_room.settle();
     QCOMPARE(marker->isVisible(), shown);
+}
+
+void tst_ClassroomEvents::seatLayoutFarTooWide_data()
+{
+    QTest::addColumn<int>("width"); // at the reference canvas, as the record carries it
+    QTest::newRow("a seat's width") << 320;
+    QTest::newRow("2^30") << (1 << 30);
+    QTest::newRow("the widest a record carries") << std::numeric_limits<int>::max();
+}
+
+void tst_ClassroomEvents::seatLayoutFarTooWide()
+{
+    QFETCH(int, width);
+    QVERIFY(enterWindow(6, Zontra::USER_CHAT | Zontra::USER_STAGE));
+    // A layout entry is scaled to the canvas of the open classroom window: one laid out.
+    m_window->resize(1280, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.data()));
+    Zontra::Test::Participant &intruder = m_room.participant(kDemoStudent2.uid, 6, "小红");
+    m_room.participant(kDemoStudent.uid, 6, "小明", Zontra::USER_CHAT | Zontra::USER_STAGE);
+    m_room.settle();
+    QTRY_VERIFY_WITH_TIMEOUT(PeerViewManager::GetInstance()->peerViewForUid(kDemoStudent.uid),
+                             10000);
+    PeerView *seat = PeerViewManager::GetInstance()->peerViewForUid(kDemoStudent.uid);
+    CanvasView *canvas = m_window->GetCanvasView();
+    QVERIFY(canvas);
+
+    QCOMPARE(RoomFixture::writeSeatLayout(intruder, kDemoStudent.uid, 0, 0, width, width / 4 * 3),
+             0);
+    m_room.settle();
+    // Cut to the canvas, whatever the size the record claims.
+    QTRY_COMPARE_WITH_TIMEOUT(seat->parentWidget(), canvas, 10000);
+    QTRY_VERIFY(canvas->rect().contains(seat->geometry()));
+    QVERIFY(!seat->size().isEmpty());
 }
 
 void tst_ClassroomEvents::cameraPreOpenOnlyWhenAskedOfThisUser_data()
