@@ -26,6 +26,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPolygonF>
 
 namespace LS {
@@ -401,10 +402,11 @@ void BoardEventHandler::adopt(BoardStandardObject *object, const BoardSyncEvent 
 
 bool BoardEventHandler::isHeld(const BoardStandardObject *object) const
 {
-    // With the select tool's button down on an item, every selected object moves with the
-    // pointer or is being framed, and the release writes all of them back.
+    // With the select tool's left button down on an item, every selected object moves with
+    // the pointer or is being framed, and the release writes all of them back. Another
+    // button moves nothing and its release writes nothing.
     return object && object->isSelected() && m_scene && m_scene->getAction() == BoardActionSelect &&
-           m_scene->mouseGrabberItem();
+           m_scene->mouseGrabberItem() && (QGuiApplication::mouseButtons() & Qt::LeftButton);
 }
 
 void BoardEventHandler::handleTextSyncEvent(const BoardTextSyncEvent *event)

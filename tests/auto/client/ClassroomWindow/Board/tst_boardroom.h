@@ -42,6 +42,8 @@ private slots:
     void ownTextEchoDuringAnEdit();
     void recordDuringADrag_data();
     void recordDuringADrag();
+    void recordWhileAnotherButtonHolds_data();
+    void recordWhileAnotherButtonHolds();
     void lateJoinerRebuildsObjects();
     void clearDeletesTheBoardsKeys();
     void objectsAcrossTheEndOfAnIdBlock();

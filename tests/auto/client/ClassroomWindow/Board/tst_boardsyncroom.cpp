@@ -860,6 +860,50 @@ void tst_BoardRoom::recordDuringADrag()
     QVERIFY(m_room.store().at(key) != before);
 }
 
+void tst_BoardRoom::recordWhileAnotherButtonHolds_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("right") << int(Qt::RightButton);
+    QTest::newRow("middle") << int(Qt::MiddleButton);
+}
+
+// A button other than the left one moves nothing and its release writes nothing, so a
+// record arriving while it is held on a selected object must show here.
+void tst_BoardRoom::recordWhileAnotherButtonHolds()
+{
+    QFETCH(int, button);
+    auto view = Test::shownBoard(kBoard);
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    BoardStickerObject *sticker = addSticker(view.get(), BoardStickerObject::Heart, {400, 600});
+    const uint32_t key = kObjectSpace | sticker->getObjectId();
+    QVERIFY(m_room.waitFor([&] { return !operationsOn(student, key).isEmpty(); }));
+
+    const QPoint grip(225, 325);
+    view->setAction(BoardActionSelect);
+    drag(view.get(), {grip});
+    m_room.settle();
+    QVERIFY(sticker->isSelected());
+    auto moved = std::dynamic_pointer_cast<BoardStickerSyncEvent>(
+        ConvertJsonToSyncCmd(QByteArray::fromStdString(m_room.store().at(key))));
+    QVERIFY(moved);
+    moved->pos_x += 1000;
+    const QPointF before = sticker->getPosition();
+
+    QWindow *window = view->windowHandle();
+    const int applied = classroom.liveRecords;
+    QTest::mousePress(window, Qt::MouseButton(button), {}, grip);
+    student.kvSet(key, json(*moved));
+    QVERIFY(m_room.waitFor([&] { return classroom.liveRecords > applied; }));
+    QTest::mouseRelease(window, Qt::MouseButton(button), {}, grip);
+    m_room.settle();
+    QCOMPARE(m_room.store().at(key), json(*moved));
+    QVERIFY(sticker->getPosition().x() > before.x());
+    QCOMPARE(sticker->getPosition().y(), before.y());
+}
+
 // A client that enters a room whose store holds objects rebuilds all of them from the
 // snapshot.
 void tst_BoardRoom::lateJoinerRebuildsObjects()
