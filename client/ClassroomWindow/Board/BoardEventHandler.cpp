@@ -414,17 +414,17 @@ void BoardEventHandler::handleTextSyncEvent(const BoardTextSyncEvent *event)
     if (!event || !m_scene || !m_view)
         return;
     auto *text = qobject_cast<BoardTextObject *>(getObject(event->object_id));
+    const bool held = isHeld(text);
     if (!text) {
         text = new BoardTextObject(m_scene->getObjectLayer());
         adopt(text, *event);
-    } else if (isHeld(text)) {
-        return;
     }
     text->setZ(event->z);
     text->setText(event->value);
     text->setColor(colorFromCode(event->color));
     text->setFontSize(static_cast<quint8>(event->font_size));
-    text->setPosition(decodePosition(text, event->page, event->pos_x, event->pos_y));
+    if (!held)
+        text->setPosition(decodePosition(text, event->page, event->pos_x, event->pos_y));
 }
 
 void BoardEventHandler::handlePictureSyncEvent(const BoardPictureSyncEvent *event)
@@ -433,13 +433,14 @@ void BoardEventHandler::handlePictureSyncEvent(const BoardPictureSyncEvent *even
         return;
     auto *picture = qobject_cast<BoardPictureObject *>(getObject(event->object_id));
     const bool created = !picture;
+    const bool held = isHeld(picture);
     if (created) {
         picture = new BoardPictureObject(m_scene->getObjectLayer());
         adopt(picture, *event);
-    } else if (isHeld(picture)) {
-        return;
     }
     picture->setZ(event->z);
+    if (held)
+        return;
     picture->setProperties(decodePosition(picture, event->page, event->pos_x, event->pos_y),
                            sizeFromStandard(event->width, event->height), event->angle);
     if (created)
@@ -452,22 +453,25 @@ void BoardEventHandler::handleShapeSyncEvent(const BoardShapeSyncEvent *event)
     if (!event || !m_scene || !m_view)
         return;
     auto *shape = qobject_cast<BoardShapeObject *>(getObject(event->object_id));
+    bool held = false;
     // A shape of another kind under the id is another object.
     if (!shape || shape->getType() != event->type) {
         shape = BoardShapeFactory::createShapeOfKind(event->type, m_scene->getObjectLayer());
         if (!shape)
             return;
         adopt(shape, *event);
-    } else if (isHeld(shape)) {
-        return;
+    } else {
+        held = isHeld(shape);
     }
     shape->setZ(event->z);
     shape->setBorderProperties(castFromStandard(event->width), event->style,
                                colorFromCode(event->color));
-    QPolygonF points;
-    for (const BoardShapePoint &point : event->points)
-        points.append(decodePosition(shape, point.p, point.x, point.y));
-    shape->setPoints(points);
+    if (!held) {
+        QPolygonF points;
+        for (const BoardShapePoint &point : event->points)
+            points.append(decodePosition(shape, point.p, point.x, point.y));
+        shape->setPoints(points);
+    }
     m_scene->update();
 }
 
@@ -476,15 +480,16 @@ void BoardEventHandler::handleStickerSyncEvent(const BoardStickerSyncEvent *even
     if (!event || !m_scene || !m_view)
         return;
     auto *sticker = qobject_cast<BoardStickerObject *>(getObject(event->object_id));
+    const bool held = isHeld(sticker);
     if (!sticker) {
         sticker = new BoardStickerObject(m_scene->getObjectLayer());
         // Kind and colour are fixed once; later records only move and size it.
         sticker->setStyle(event->type, colorFromCode(event->color));
         adopt(sticker, *event);
-    } else if (isHeld(sticker)) {
-        return;
     }
     sticker->setZ(event->z);
+    if (held)
+        return;
     sticker->setSize(sizeFromStandard(event->width, event->height));
     sticker->setPosition(decodePosition(sticker, event->page, event->pos_x, event->pos_y));
 }

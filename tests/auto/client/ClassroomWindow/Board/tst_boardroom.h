@@ -44,6 +44,8 @@ private slots:
     void recordDuringADrag();
     void recordWhileAnotherButtonHolds_data();
     void recordWhileAnotherButtonHolds();
+    void otherChangesDuringADrag_data();
+    void otherChangesDuringADrag();
     void lateJoinerRebuildsObjects();
     void clearDeletesTheBoardsKeys();
     void objectsAcrossTheEndOfAnIdBlock();

@@ -904,6 +904,81 @@ void tst_BoardRoom::recordWhileAnotherButtonHolds()
     QCOMPARE(sticker->getPosition().y(), before.y());
 }
 
+void tst_BoardRoom::otherChangesDuringADrag_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text's words") << QStringLiteral("text");
+    QTest::newRow("rectangle's colour") << QStringLiteral("rectangle");
+}
+
+// What another participant changes of an object while the user drags it, other than its
+// place and size, stays: the release writes the user's place with the others' change.
+void tst_BoardRoom::otherChangesDuringADrag()
+{
+    QFETCH(QString, kind);
+    auto view = Test::shownBoard(kBoard);
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    BoardStandardObject *object = nullptr;
+    QPoint grip;
+    if (kind == QLatin1String("rectangle")) {
+        QSignalSpy added(view->getScene(), &BoardScene::elementAdded);
+        BoardShapeFactory::setCurrentShape(BoardShapeRectangle);
+        view->setAction(BoardActionShape);
+        drag(view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
+        object = added.last().first().value<BoardStandardObject *>();
+        grip = QPoint(150, 100);
+    } else {
+        object = typeText(view.get(), QPoint(400, 300), QStringLiteral("你好"));
+        QVERIFY(object);
+        grip = object->transformFromScaled(object->pos() + object->rect().center()).toPoint();
+    }
+    QVERIFY(object);
+    const uint32_t key = kObjectSpace | object->getObjectId();
+    QVERIFY(m_room.waitFor([&] { return !operationsOn(student, key).isEmpty(); }));
+    view->setAction(BoardActionSelect);
+    drag(view.get(), {grip});
+    m_room.settle();
+    QVERIFY(object->isSelected());
+
+    const std::string before = m_room.store().at(key);
+    const std::shared_ptr<BaseCmd> changed =
+        ConvertJsonToSyncCmd(QByteArray::fromStdString(before));
+    auto *text = dynamic_cast<BoardTextSyncEvent *>(changed.get());
+    auto *shape = dynamic_cast<BoardShapeSyncEvent *>(changed.get());
+    QVERIFY(text || shape);
+    if (text)
+        text->value = QStringLiteral("再见");
+    else
+        shape->color = shape->color == BoardColorGreen ? BoardColorRed : BoardColorGreen;
+    const std::string theirs = json(*changed);
+    const int applied = classroom.liveRecords;
+    drag(view.get(), {grip, grip + QPoint(50, 20), grip + QPoint(100, 60)}, [&] {
+        student.kvSet(key, theirs);
+        QVERIFY(m_room.waitFor([&] { return classroom.liveRecords > applied; }));
+    });
+    QVERIFY(m_room.waitFor([&] {
+        const auto last = operationsOn(student, key).last();
+        const std::string written = last ? json(*last) : std::string();
+        return !written.empty() && written != before && written != theirs;
+    }));
+    m_room.settle();
+    const auto written = ConvertJsonToSyncCmd(QByteArray::fromStdString(m_room.store().at(key)));
+    if (text) {
+        auto *record = dynamic_cast<BoardTextSyncEvent *>(written.get());
+        QVERIFY(record);
+        QCOMPARE(record->value, text->value);
+        QVERIFY(record->pos_x != text->pos_x);
+    } else {
+        auto *record = dynamic_cast<BoardShapeSyncEvent *>(written.get());
+        QVERIFY(record);
+        QCOMPARE(record->color, shape->color);
+        QVERIFY(record->points.value(0).x != shape->points.value(0).x);
+    }
+}
+
 // A client that enters a room whose store holds objects rebuilds all of them from the
 // snapshot.
 void tst_BoardRoom::lateJoinerRebuildsObjects()
