@@ -40,6 +40,7 @@ private slots:
     void textRemovedWhileEdited_data();
     void textRemovedWhileEdited();
     void ownTextEchoDuringAnEdit();
+    void clickInATextBeingEdited();
     void recordDuringADrag_data();
     void recordDuringADrag();
     void recordWhileAnotherButtonHolds_data();

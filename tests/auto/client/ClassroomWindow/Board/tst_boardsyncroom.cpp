@@ -793,6 +793,43 @@ void tst_BoardRoom::ownTextEchoDuringAnEdit()
     QCOMPARE(text->getText(), QStringLiteral("你好们"));
 }
 
+// A click inside a text being edited only moves its caret: what is typed reaches the room
+// when it is confirmed, and not at all when the edit is cancelled.
+void tst_BoardRoom::clickInATextBeingEdited()
+{
+    auto view = Test::shownBoard(kBoard);
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    BoardTextObject *text = typeText(view.get(), QPoint(400, 300), QStringLiteral("你好"));
+    QVERIFY(text);
+    const uint32_t key = kObjectSpace | text->getObjectId();
+    QVERIFY(
+        awaitRecord<BoardTextSyncEvent>(m_room, student, key, [](const BoardTextSyncEvent &record) {
+            return record.value == QStringLiteral("你好");
+        }));
+    m_room.settle();
+    const std::string confirmed = m_room.store().at(key);
+
+    view->setAction(BoardActionSelect);
+    const QPoint inside = text->transformFromScaled(text->pos() + text->rect().center()).toPoint();
+    QTest::mouseDClick(view->windowHandle(), Qt::LeftButton, {}, inside);
+    QVERIFY(text->isEditing());
+    type(view.get(), QStringLiteral("们"));
+    drag(view.get(), {inside});
+    QVERIFY(text->isEditing());
+    m_room.settle();
+    QCOMPARE(m_room.store().at(key), confirmed);
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.get(), &escape);
+    QVERIFY(!text->isEditing());
+    QCOMPARE(text->getText(), QStringLiteral("你好"));
+    m_room.settle();
+    QCOMPARE(m_room.store().at(key), confirmed);
+}
+
 void tst_BoardRoom::recordDuringADrag_data()
 {
     QTest::addColumn<QString>("kind");
