@@ -402,11 +402,13 @@ void BoardEventHandler::adopt(BoardStandardObject *object, const BoardSyncEvent 
 
 bool BoardEventHandler::isHeld(const BoardStandardObject *object) const
 {
-    // With the select tool's left button down on an item, every selected object moves with
+    // Once the select tool's left button drags an item, every selected object moves with
     // the pointer or is being framed, and the release writes all of them back. Another
-    // button moves nothing and its release writes nothing.
+    // button moves nothing and its release writes nothing; a press that has not moved yet
+    // has changed nothing, and the drag it may start goes on from the record's place.
     return object && object->isSelected() && m_scene && m_scene->getAction() == BoardActionSelect &&
-           m_scene->mouseGrabberItem() && (QGuiApplication::mouseButtons() & Qt::LeftButton);
+           m_scene->mouseGrabberItem() && (QGuiApplication::mouseButtons() & Qt::LeftButton) &&
+           m_scene->isDragging();
 }
 
 void BoardEventHandler::handleTextSyncEvent(const BoardTextSyncEvent *event)

@@ -43,8 +43,8 @@ private slots:
     void clickInATextBeingEdited();
     void recordDuringADrag_data();
     void recordDuringADrag();
-    void recordWhileAnotherButtonHolds_data();
-    void recordWhileAnotherButtonHolds();
+    void recordWhileHeldStill_data();
+    void recordWhileHeldStill();
     void otherChangesDuringADrag_data();
     void otherChangesDuringADrag();
     void lateJoinerRebuildsObjects();
