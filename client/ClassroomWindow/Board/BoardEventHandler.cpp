@@ -213,7 +213,8 @@ void BoardEventHandler::sendTextSyncEvent(QObject *sender)
     if (!text || text->getZ() == -1 || !fillRecord(event, text))
         return;
     event.page = encodePosition(text, text->getPosition(), event.pos_x, event.pos_y);
-    event.value = text->getText();
+    // What is being typed is not the text's until it is confirmed.
+    event.value = text->isEditing() ? text->getConfirmedText() : text->getText();
     event.color = static_cast<qint8>(castFromColor(text->getColor()));
     event.font_size = static_cast<qint8>(text->getFontSize());
     updateKeyValue(text->getObjectId(), &event);

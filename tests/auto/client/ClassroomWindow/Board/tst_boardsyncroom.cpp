@@ -830,6 +830,37 @@ void tst_BoardRoom::clickInATextBeingEdited()
     QCOMPARE(m_room.store().at(key), confirmed);
 }
 
+// A text's place in the room granted while it is being edited again sends the text as it
+// was confirmed; what is typed since goes out only when that edit is confirmed.
+void tst_BoardRoom::placeGrantedDuringAnEdit()
+{
+    auto view = Test::shownBoard(kBoard);
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    classroom.holdGrants = true;
+    BoardTextObject *text = typeText(view.get(), QPoint(400, 300), QStringLiteral("你好"));
+    QVERIFY(text);
+    QVERIFY(m_room.waitFor([&] { return classroom.heldGrants.size() == 1; }));
+    const uint32_t key = kObjectSpace | text->getObjectId();
+
+    text->setEditing(true);
+    type(view.get(), QStringLiteral("们"));
+    classroom.releaseGrants();
+    QVERIFY(awaitRecord<BoardTextSyncEvent>(m_room, student, key,
+                                            [](const BoardTextSyncEvent &) { return true; }));
+    m_room.settle();
+    QCOMPARE(lastRecord<BoardTextSyncEvent>(student, key)->value, QStringLiteral("你好"));
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.get(), &escape);
+    QVERIFY(!text->isEditing());
+    m_room.settle();
+    QCOMPARE(lastRecord<BoardTextSyncEvent>(student, key)->value, QStringLiteral("你好"));
+    QCOMPARE(text->getText(), QStringLiteral("你好"));
+}
+
 void tst_BoardRoom::recordDuringADrag_data()
 {
     QTest::addColumn<QString>("kind");
