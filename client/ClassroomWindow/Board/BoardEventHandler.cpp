@@ -26,6 +26,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPolygonF>
 
 namespace LS {
@@ -212,7 +213,8 @@ void BoardEventHandler::sendTextSyncEvent(QObject *sender)
     if (!text || text->getZ() == -1 || !fillRecord(event, text))
         return;
     event.page = encodePosition(text, text->getPosition(), event.pos_x, event.pos_y);
-    event.value = text->getText();
+    // What is being typed is not the text's until it is confirmed.
+    event.value = text->isEditing() ? text->getConfirmedText() : text->getText();
     event.color = static_cast<qint8>(castFromColor(text->getColor()));
     event.font_size = static_cast<qint8>(text->getFontSize());
     updateKeyValue(text->getObjectId(), &event);
@@ -401,10 +403,13 @@ void BoardEventHandler::adopt(BoardStandardObject *object, const BoardSyncEvent 
 
 bool BoardEventHandler::isHeld(const BoardStandardObject *object) const
 {
-    // With the select tool's button down on an item, every selected object moves with the
-    // pointer or is being framed, and the release writes all of them back.
+    // Once the select tool's left button drags an item, every selected object moves with
+    // the pointer or is being framed, and the release writes all of them back. Another
+    // button moves nothing and its release writes nothing; a press that has not moved yet
+    // has changed nothing, and the drag it may start goes on from the record's place.
     return object && object->isSelected() && m_scene && m_scene->getAction() == BoardActionSelect &&
-           m_scene->mouseGrabberItem();
+           m_scene->mouseGrabberItem() && (QGuiApplication::mouseButtons() & Qt::LeftButton) &&
+           m_scene->isDragging();
 }
 
 void BoardEventHandler::handleTextSyncEvent(const BoardTextSyncEvent *event)
@@ -412,17 +417,17 @@ void BoardEventHandler::handleTextSyncEvent(const BoardTextSyncEvent *event)
     if (!event || !m_scene || !m_view)
         return;
     auto *text = qobject_cast<BoardTextObject *>(getObject(event->object_id));
+    const bool held = isHeld(text);
     if (!text) {
         text = new BoardTextObject(m_scene->getObjectLayer());
         adopt(text, *event);
-    } else if (isHeld(text)) {
-        return;
     }
     text->setZ(event->z);
     text->setText(event->value);
     text->setColor(colorFromCode(event->color));
     text->setFontSize(static_cast<quint8>(event->font_size));
-    text->setPosition(decodePosition(text, event->page, event->pos_x, event->pos_y));
+    if (!held)
+        text->setPosition(decodePosition(text, event->page, event->pos_x, event->pos_y));
 }
 
 void BoardEventHandler::handlePictureSyncEvent(const BoardPictureSyncEvent *event)
@@ -431,13 +436,14 @@ void BoardEventHandler::handlePictureSyncEvent(const BoardPictureSyncEvent *even
         return;
     auto *picture = qobject_cast<BoardPictureObject *>(getObject(event->object_id));
     const bool created = !picture;
+    const bool held = isHeld(picture);
     if (created) {
         picture = new BoardPictureObject(m_scene->getObjectLayer());
         adopt(picture, *event);
-    } else if (isHeld(picture)) {
-        return;
     }
     picture->setZ(event->z);
+    if (held)
+        return;
     picture->setProperties(decodePosition(picture, event->page, event->pos_x, event->pos_y),
                            sizeFromStandard(event->width, event->height), event->angle);
     if (created)
@@ -450,22 +456,25 @@ void BoardEventHandler::handleShapeSyncEvent(const BoardShapeSyncEvent *event)
     if (!event || !m_scene || !m_view)
         return;
     auto *shape = qobject_cast<BoardShapeObject *>(getObject(event->object_id));
+    bool held = false;
     // A shape of another kind under the id is another object.
     if (!shape || shape->getType() != event->type) {
         shape = BoardShapeFactory::createShapeOfKind(event->type, m_scene->getObjectLayer());
         if (!shape)
             return;
         adopt(shape, *event);
-    } else if (isHeld(shape)) {
-        return;
+    } else {
+        held = isHeld(shape);
     }
     shape->setZ(event->z);
     shape->setBorderProperties(castFromStandard(event->width), event->style,
                                colorFromCode(event->color));
-    QPolygonF points;
-    for (const BoardShapePoint &point : event->points)
-        points.append(decodePosition(shape, point.p, point.x, point.y));
-    shape->setPoints(points);
+    if (!held) {
+        QPolygonF points;
+        for (const BoardShapePoint &point : event->points)
+            points.append(decodePosition(shape, point.p, point.x, point.y));
+        shape->setPoints(points);
+    }
     m_scene->update();
 }
 
@@ -474,15 +483,16 @@ void BoardEventHandler::handleStickerSyncEvent(const BoardStickerSyncEvent *even
     if (!event || !m_scene || !m_view)
         return;
     auto *sticker = qobject_cast<BoardStickerObject *>(getObject(event->object_id));
+    const bool held = isHeld(sticker);
     if (!sticker) {
         sticker = new BoardStickerObject(m_scene->getObjectLayer());
         // Kind and colour are fixed once; later records only move and size it.
         sticker->setStyle(event->type, colorFromCode(event->color));
         adopt(sticker, *event);
-    } else if (isHeld(sticker)) {
-        return;
     }
     sticker->setZ(event->z);
+    if (held)
+        return;
     sticker->setSize(sizeFromStandard(event->width, event->height));
     sticker->setPosition(decodePosition(sticker, event->page, event->pos_x, event->pos_y));
 }

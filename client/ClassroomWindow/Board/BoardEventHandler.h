@@ -126,8 +126,9 @@ private:
     // Takes a new object made for a record into the board under the record's id; an
     // object of another kind under that id leaves the board.
     void adopt(BoardStandardObject *object, const BoardSyncEvent &event);
-    // True while the user drags the object or its frame: a record then would pull it from
-    // under the pointer, and the release writes the user's result anyway.
+    // True while the user drags the object or its frame: a record's place and size then
+    // would pull it from under the pointer, and the release writes the user's result
+    // anyway. The record's other changes are taken, for the release to write them too.
     bool isHeld(const BoardStandardObject *object) const;
 
     BoardView *m_view;

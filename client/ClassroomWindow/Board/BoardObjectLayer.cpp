@@ -17,7 +17,10 @@ void BoardObjectLayer::handleMouseReleaseEvent(QGraphicsSceneMouseEvent *)
         return;
     const QList<QGraphicsItem *> selected = scene()->selectedItems();
     for (QGraphicsItem *item : selected) {
-        if (auto *object = dynamic_cast<BoardStandardObject *>(item))
+        // A click in a text being typed moves its caret; what is typed goes out only when
+        // the edit is confirmed.
+        auto *object = dynamic_cast<BoardStandardObject *>(item);
+        if (object && !object->isEditing())
             emit object->modified();
     }
 }

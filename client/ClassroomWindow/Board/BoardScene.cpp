@@ -468,6 +468,7 @@ void BoardScene::handleWritingEraseEvent(const GraphWritingEraseEvent *event, bo
 
 void BoardScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
+    m_dragging = false;
     const bool handledByDefault = m_action == BoardActionSelect;
     if (handledByDefault)
         QGraphicsScene::mousePressEvent(event);
@@ -531,6 +532,8 @@ void BoardScene::pressWithTool(QGraphicsSceneMouseEvent *event)
 
 void BoardScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
+    if ((event->buttons() & Qt::LeftButton) && mouseGrabberItem())
+        m_dragging = true;
     QGraphicsScene::mouseMoveEvent(event);
     if (m_action == BoardActionPointer)
         emit pointerMove(event->scenePos());

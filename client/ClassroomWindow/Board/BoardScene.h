@@ -44,6 +44,9 @@ public:
     void setSceneRect(const QRectF &rect);
     void setSceneRect(qreal x, qreal y, qreal width, qreal height);
     BoardAction getAction() const { return m_action; }
+    // True once the pointer has moved with the left button down on an item, until the next
+    // press: the item, or the selection with it, is being dragged.
+    bool isDragging() const { return m_dragging; }
     BoardObjectLayer *getObjectLayer() const { return m_objectLayer; }
     BoardWritingLayer *getWritingLayer() const { return m_writingLayer; }
     BoardBoundingLayer *getBoundingLayer() const { return m_boundingLayer; }
@@ -140,6 +143,7 @@ private:
     static void dropUploadNotifier(int notifierId);
 
     BoardAction m_action = BoardActionNone;
+    bool m_dragging = false;
     BoardPenIndicator *m_penIndicator = nullptr;
     BoardMouseIndicator *m_mouseIndicator = nullptr;
     IBoardMouseEventHandler *m_currentMouseHandler = nullptr;

@@ -175,11 +175,13 @@ void BoardTextObject::onTextItemConfirmed()
     if (m_textItem && !m_unconfirmed) {
         const QString text = m_textItem->getText();
         if (!text.isEmpty()) {
-            if (m_text.isEmpty())
-                emit created();
-            else if (m_text != text)
-                emit modified();
+            // Confirmed before it is announced: the record carries the confirmed text.
+            const QString previous = m_text;
             m_text = text;
+            if (previous.isEmpty())
+                emit created();
+            else if (previous != text)
+                emit modified();
             endEditing();
             m_textItem->setText(text);
         } else {

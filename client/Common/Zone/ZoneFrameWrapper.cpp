@@ -541,6 +541,10 @@ void ZoneFrameWrapper::on_connect_notify(
 
 void ZoneFrameWrapper::on_disconnect_notify()
 {
+    // A snapshot cut short by the loss is sent whole at the next entry; its items so far
+    // may since have been deleted in the room.
+    m_kvSnapshot.clear();
+    m_graphSnapshot.clear();
     emit signal_on_disconnect_notify();
 }
 

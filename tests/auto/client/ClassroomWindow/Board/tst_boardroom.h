@@ -40,8 +40,14 @@ private slots:
     void textRemovedWhileEdited_data();
     void textRemovedWhileEdited();
     void ownTextEchoDuringAnEdit();
+    void clickInATextBeingEdited();
+    void placeGrantedDuringAnEdit();
     void recordDuringADrag_data();
     void recordDuringADrag();
+    void recordWhileHeldStill_data();
+    void recordWhileHeldStill();
+    void otherChangesDuringADrag_data();
+    void otherChangesDuringADrag();
     void lateJoinerRebuildsObjects();
     void clearDeletesTheBoardsKeys();
     void objectsAcrossTheEndOfAnIdBlock();

@@ -793,6 +793,74 @@ void tst_BoardRoom::ownTextEchoDuringAnEdit()
     QCOMPARE(text->getText(), QStringLiteral("你好们"));
 }
 
+// A click inside a text being edited only moves its caret: what is typed reaches the room
+// when it is confirmed, and not at all when the edit is cancelled.
+void tst_BoardRoom::clickInATextBeingEdited()
+{
+    auto view = Test::shownBoard(kBoard);
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    BoardTextObject *text = typeText(view.get(), QPoint(400, 300), QStringLiteral("你好"));
+    QVERIFY(text);
+    const uint32_t key = kObjectSpace | text->getObjectId();
+    QVERIFY(
+        awaitRecord<BoardTextSyncEvent>(m_room, student, key, [](const BoardTextSyncEvent &record) {
+            return record.value == QStringLiteral("你好");
+        }));
+    m_room.settle();
+    const std::string confirmed = m_room.store().at(key);
+
+    view->setAction(BoardActionSelect);
+    const QPoint inside = text->transformFromScaled(text->pos() + text->rect().center()).toPoint();
+    QTest::mouseDClick(view->windowHandle(), Qt::LeftButton, {}, inside);
+    QVERIFY(text->isEditing());
+    type(view.get(), QStringLiteral("们"));
+    drag(view.get(), {inside});
+    QVERIFY(text->isEditing());
+    m_room.settle();
+    QCOMPARE(m_room.store().at(key), confirmed);
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.get(), &escape);
+    QVERIFY(!text->isEditing());
+    QCOMPARE(text->getText(), QStringLiteral("你好"));
+    m_room.settle();
+    QCOMPARE(m_room.store().at(key), confirmed);
+}
+
+// A text's place in the room granted while it is being edited again sends the text as it
+// was confirmed; what is typed since goes out only when that edit is confirmed.
+void tst_BoardRoom::placeGrantedDuringAnEdit()
+{
+    auto view = Test::shownBoard(kBoard);
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    classroom.holdGrants = true;
+    BoardTextObject *text = typeText(view.get(), QPoint(400, 300), QStringLiteral("你好"));
+    QVERIFY(text);
+    QVERIFY(m_room.waitFor([&] { return classroom.heldGrants.size() == 1; }));
+    const uint32_t key = kObjectSpace | text->getObjectId();
+
+    text->setEditing(true);
+    type(view.get(), QStringLiteral("们"));
+    classroom.releaseGrants();
+    QVERIFY(awaitRecord<BoardTextSyncEvent>(m_room, student, key,
+                                            [](const BoardTextSyncEvent &) { return true; }));
+    m_room.settle();
+    QCOMPARE(lastRecord<BoardTextSyncEvent>(student, key)->value, QStringLiteral("你好"));
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.get(), &escape);
+    QVERIFY(!text->isEditing());
+    m_room.settle();
+    QCOMPARE(lastRecord<BoardTextSyncEvent>(student, key)->value, QStringLiteral("你好"));
+    QCOMPARE(text->getText(), QStringLiteral("你好"));
+}
+
 void tst_BoardRoom::recordDuringADrag_data()
 {
     QTest::addColumn<QString>("kind");
@@ -858,6 +926,131 @@ void tst_BoardRoom::recordDuringADrag()
     }));
     m_room.settle();
     QVERIFY(m_room.store().at(key) != before);
+}
+
+void tst_BoardRoom::recordWhileHeldStill_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("right") << int(Qt::RightButton);
+    QTest::newRow("middle") << int(Qt::MiddleButton);
+    QTest::newRow("left") << int(Qt::LeftButton);
+}
+
+// A button held on a selected object without moving changes nothing of it, so a record
+// arriving meanwhile shows here and stays in the room: a button other than the left one
+// writes nothing at its release, the left one writes the object as the record left it.
+void tst_BoardRoom::recordWhileHeldStill()
+{
+    QFETCH(int, button);
+    auto view = Test::shownBoard(kBoard);
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    BoardStickerObject *sticker = addSticker(view.get(), BoardStickerObject::Heart, {400, 600});
+    const uint32_t key = kObjectSpace | sticker->getObjectId();
+    QVERIFY(m_room.waitFor([&] { return !operationsOn(student, key).isEmpty(); }));
+
+    const QPoint grip(225, 325);
+    view->setAction(BoardActionSelect);
+    drag(view.get(), {grip});
+    m_room.settle();
+    QVERIFY(sticker->isSelected());
+    auto moved = std::dynamic_pointer_cast<BoardStickerSyncEvent>(
+        ConvertJsonToSyncCmd(QByteArray::fromStdString(m_room.store().at(key))));
+    QVERIFY(moved);
+    moved->pos_x += 1000;
+    const QPointF before = sticker->getPosition();
+
+    QWindow *window = view->windowHandle();
+    const int applied = classroom.liveRecords;
+    QTest::mousePress(window, Qt::MouseButton(button), {}, grip);
+    student.kvSet(key, json(*moved));
+    QVERIFY(m_room.waitFor([&] { return classroom.liveRecords > applied; }));
+    QTest::mouseRelease(window, Qt::MouseButton(button), {}, grip);
+    m_room.settle();
+    const auto stored = std::dynamic_pointer_cast<BoardStickerSyncEvent>(
+        ConvertJsonToSyncCmd(QByteArray::fromStdString(m_room.store().at(key))));
+    QVERIFY(stored);
+    QVERIFY2(qAbs(stored->pos_x - moved->pos_x) <= 2, m_room.store().at(key).c_str());
+    QCOMPARE(stored->pos_y, moved->pos_y);
+    QVERIFY(sticker->getPosition().x() > before.x());
+    QCOMPARE(sticker->getPosition().y(), before.y());
+}
+
+void tst_BoardRoom::otherChangesDuringADrag_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text's words") << QStringLiteral("text");
+    QTest::newRow("rectangle's colour") << QStringLiteral("rectangle");
+}
+
+// What another participant changes of an object while the user drags it, other than its
+// place and size, stays: the release writes the user's place with the others' change.
+void tst_BoardRoom::otherChangesDuringADrag()
+{
+    QFETCH(QString, kind);
+    auto view = Test::shownBoard(kBoard);
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    BoardStandardObject *object = nullptr;
+    QPoint grip;
+    if (kind == QLatin1String("rectangle")) {
+        QSignalSpy added(view->getScene(), &BoardScene::elementAdded);
+        BoardShapeFactory::setCurrentShape(BoardShapeRectangle);
+        view->setAction(BoardActionShape);
+        drag(view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
+        object = added.last().first().value<BoardStandardObject *>();
+        grip = QPoint(150, 100);
+    } else {
+        object = typeText(view.get(), QPoint(400, 300), QStringLiteral("你好"));
+        QVERIFY(object);
+        grip = object->transformFromScaled(object->pos() + object->rect().center()).toPoint();
+    }
+    QVERIFY(object);
+    const uint32_t key = kObjectSpace | object->getObjectId();
+    QVERIFY(m_room.waitFor([&] { return !operationsOn(student, key).isEmpty(); }));
+    view->setAction(BoardActionSelect);
+    drag(view.get(), {grip});
+    m_room.settle();
+    QVERIFY(object->isSelected());
+
+    const std::string before = m_room.store().at(key);
+    const std::shared_ptr<BaseCmd> changed =
+        ConvertJsonToSyncCmd(QByteArray::fromStdString(before));
+    auto *text = dynamic_cast<BoardTextSyncEvent *>(changed.get());
+    auto *shape = dynamic_cast<BoardShapeSyncEvent *>(changed.get());
+    QVERIFY(text || shape);
+    if (text)
+        text->value = QStringLiteral("再见");
+    else
+        shape->color = shape->color == BoardColorGreen ? BoardColorRed : BoardColorGreen;
+    const std::string theirs = json(*changed);
+    const int applied = classroom.liveRecords;
+    drag(view.get(), {grip, grip + QPoint(50, 20), grip + QPoint(100, 60)}, [&] {
+        student.kvSet(key, theirs);
+        QVERIFY(m_room.waitFor([&] { return classroom.liveRecords > applied; }));
+    });
+    QVERIFY(m_room.waitFor([&] {
+        const auto last = operationsOn(student, key).last();
+        const std::string written = last ? json(*last) : std::string();
+        return !written.empty() && written != before && written != theirs;
+    }));
+    m_room.settle();
+    const auto written = ConvertJsonToSyncCmd(QByteArray::fromStdString(m_room.store().at(key)));
+    if (text) {
+        auto *record = dynamic_cast<BoardTextSyncEvent *>(written.get());
+        QVERIFY(record);
+        QCOMPARE(record->value, text->value);
+        QVERIFY(record->pos_x != text->pos_x);
+    } else {
+        auto *record = dynamic_cast<BoardShapeSyncEvent *>(written.get());
+        QVERIFY(record);
+        QCOMPARE(record->color, shape->color);
+        QVERIFY(record->points.value(0).x != shape->points.value(0).x);
+    }
 }
 
 // A client that enters a room whose store holds objects rebuilds all of them from the

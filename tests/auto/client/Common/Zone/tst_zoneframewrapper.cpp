@@ -628,6 +628,18 @@ void tst_ZoneFrameWrapper::callbacksConvert_data()
         e.on_kv_sync_notify(Zontra::SYNC_END, 1, "end", 3);
         e.on_kv_sync_notify(Zontra::SYNC_END, 0, nullptr, 0);
     }) << QStringList{"kv_sync:9=new", "kv_sync:"};
+    QTest::newRow("snapshots cut by a disconnect start again") << Fire([](Zontra::IWBZoneEvent &e) {
+        e.on_kv_sync_notify(Zontra::SYNC_ITEM, 9, "gone", 4);
+        e.on_kv_sync_notify(Zontra::SYNC_END, 0, nullptr, 0);
+        e.on_graph_sync_data(Zontra::SYNC_ITEM, 10, "g0", 2);
+        e.on_disconnect_notify();
+        e.on_kv_sync_notify(Zontra::SYNC_ITEM, 5, "x", 1);
+        e.on_disconnect_notify();
+        e.on_kv_sync_notify(Zontra::SYNC_ITEM, 3, "y", 1);
+        e.on_kv_sync_notify(Zontra::SYNC_END, 0, nullptr, 0);
+        e.on_graph_sync_data(Zontra::SYNC_ITEM, 10, "g1", 2);
+        e.on_graph_sync_data(Zontra::SYNC_END, 0, nullptr, 0);
+    }) << QStringList{"kv_sync:9=gone", "kv_sync:3=y", "graph_sync:10=g1"};
     QTest::newRow("failed connect")
         << Fire([](Zontra::IWBZoneEvent &e) { e.on_connect_notify(107, 0, 0, 0x400, 0); })
         << QStringList{"connect:107"};
