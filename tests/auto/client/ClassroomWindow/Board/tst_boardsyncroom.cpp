@@ -241,6 +241,42 @@ BoardStickerObject *addSticker(BoardView *view, BoardStickerObject::StickerType 
     return sticker;
 }
 
+// Puts a rectangle, a sticker or a text on the board, waits for its record to reach
+// `student` and selects it; `grip` gets a point of it away from its frame's handles.
+BoardStandardObject *placeAndSelect(Test::RoomFixture &room,
+                                    const Participant &student,
+                                    BoardView *view,
+                                    const QString &kind,
+                                    QPoint &grip)
+{
+    BoardStandardObject *object = nullptr;
+    if (kind == QLatin1String("rectangle")) {
+        QSignalSpy added(view->getScene(), &BoardScene::elementAdded);
+        BoardShapeFactory::setCurrentShape(BoardShapeRectangle);
+        view->setAction(BoardActionShape);
+        drag(view, {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
+        grip = QPoint(150, 100);
+        if (!added.isEmpty())
+            object = added.last().first().value<BoardStandardObject *>();
+    } else if (kind == QLatin1String("sticker")) {
+        grip = QPoint(225, 325);
+        object = addSticker(view, BoardStickerObject::Heart, {400, 600});
+    } else {
+        object = typeText(view, QPoint(400, 300), QStringLiteral("你好"));
+        if (object)
+            grip = object->transformFromScaled(object->pos() + object->rect().center()).toPoint();
+    }
+    if (!object)
+        return nullptr;
+    const uint32_t key = kObjectSpace | object->getObjectId();
+    if (!room.waitFor([&] { return !operationsOn(student, key).isEmpty(); }))
+        return nullptr;
+    view->setAction(BoardActionSelect);
+    drag(view, {grip});
+    room.settle();
+    return object->isSelected() ? object : nullptr;
+}
+
 BoardShapeSyncEvent shapeRecord(quint16 id, int kind, const QList<BoardShapePoint> &points)
 {
     BoardShapeSyncEvent shape;
@@ -883,31 +919,10 @@ void tst_BoardRoom::recordDuringADrag()
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
     Participant &student = m_room.participant(kStudent, 6, "小明");
-    BoardStandardObject *object = nullptr;
-    QPoint grip; // a point of the object away from its frame's handles
-    if (kind == QLatin1String("rectangle")) {
-        QSignalSpy added(view->getScene(), &BoardScene::elementAdded);
-        BoardShapeFactory::setCurrentShape(BoardShapeRectangle);
-        view->setAction(BoardActionShape);
-        drag(view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
-        object = added.last().first().value<BoardStandardObject *>();
-        grip = QPoint(150, 100);
-    } else if (kind == QLatin1String("sticker")) {
-        object = addSticker(view.get(), BoardStickerObject::Heart, {400, 600});
-        grip = QPoint(225, 325);
-    } else {
-        object = typeText(view.get(), QPoint(400, 300), QStringLiteral("你好"));
-        QVERIFY(object);
-        grip = object->transformFromScaled(object->pos() + object->rect().center()).toPoint();
-    }
+    QPoint grip;
+    BoardStandardObject *object = placeAndSelect(m_room, student, view.get(), kind, grip);
     QVERIFY(object);
     const uint32_t key = kObjectSpace | object->getObjectId();
-    QVERIFY(m_room.waitFor([&] { return !operationsOn(student, key).isEmpty(); }));
-
-    view->setAction(BoardActionSelect);
-    drag(view.get(), {grip});
-    m_room.settle();
-    QVERIFY(object->isSelected());
     const std::string before = m_room.store().at(key);
     QPoint from = grip;
     if (byCorner) {
@@ -995,27 +1010,10 @@ void tst_BoardRoom::otherChangesDuringADrag()
     ClassroomStandIn classroom(m_room, view.get());
     QVERIFY(classroom.takeIdBlock());
     Participant &student = m_room.participant(kStudent, 6, "小明");
-    BoardStandardObject *object = nullptr;
     QPoint grip;
-    if (kind == QLatin1String("rectangle")) {
-        QSignalSpy added(view->getScene(), &BoardScene::elementAdded);
-        BoardShapeFactory::setCurrentShape(BoardShapeRectangle);
-        view->setAction(BoardActionShape);
-        drag(view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
-        object = added.last().first().value<BoardStandardObject *>();
-        grip = QPoint(150, 100);
-    } else {
-        object = typeText(view.get(), QPoint(400, 300), QStringLiteral("你好"));
-        QVERIFY(object);
-        grip = object->transformFromScaled(object->pos() + object->rect().center()).toPoint();
-    }
+    BoardStandardObject *object = placeAndSelect(m_room, student, view.get(), kind, grip);
     QVERIFY(object);
     const uint32_t key = kObjectSpace | object->getObjectId();
-    QVERIFY(m_room.waitFor([&] { return !operationsOn(student, key).isEmpty(); }));
-    view->setAction(BoardActionSelect);
-    drag(view.get(), {grip});
-    m_room.settle();
-    QVERIFY(object->isSelected());
 
     const std::string before = m_room.store().at(key);
     const std::shared_ptr<BaseCmd> changed =
