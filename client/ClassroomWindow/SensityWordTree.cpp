@@ -127,7 +127,11 @@ std::u32string SensityWordTree::ContainSensityWord(const std::u32string &text) c
     folded.reserve(length);
     for (char32_t c : text)
         folded.push_back(Fold(c));
+    // A start on a skipped character walks the same way as one on the next character
+    // compared, so after a failed walk the next start to try is past that character;
+    // the piece returned still begins right after the failed start.
     size_t start = 0;
+    size_t first = 0;
     size_t i = 0;
     const Node *node = m_root;
     while (i < length) {
@@ -135,6 +139,8 @@ std::u32string SensityWordTree::ContainSensityWord(const std::u32string &text) c
             ++i;
             continue;
         }
+        if (node == m_root)
+            first = i;
         bool wordEnd = false;
         if (const Node *next = Follow(node, folded[i], wordEnd)) {
             if (wordEnd)
@@ -143,7 +149,7 @@ std::u32string SensityWordTree::ContainSensityWord(const std::u32string &text) c
             ++i;
             continue;
         }
-        ++start;
+        start = first + 1;
         i = start;
         node = m_root;
     }

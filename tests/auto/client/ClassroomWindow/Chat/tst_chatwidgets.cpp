@@ -101,6 +101,8 @@ private slots:
     void wordTree_data();
     void wordTree();
     void longWordsAreFreedWithoutRecursion();
+    void longRunsOfSkippedCharacters_data();
+    void longRunsOfSkippedCharacters();
     void builtInListLoadsOnItsThread();
 
     void markup_data();
@@ -205,6 +207,31 @@ void tst_ChatWidgets::longWordsAreFreedWithoutRecursion()
     tree->AddSensityWord(u32(QStringLiteral("ab")));
     QCOMPARE(fromU32(tree->ContainSensityWord(u32(QStringLiteral("cab")))), QStringLiteral("ab"));
     delete tree;
+}
+
+void tst_ChatWidgets::longRunsOfSkippedCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("found");
+    // A million blanks: crossing them again from each of their positions would not end
+    // within the test's time.
+    const QString blanks(1 << 20, QLatin1Char(' '));
+    QTest::newRow("blanks before a letter no word starts with")
+        << blanks + QStringLiteral("x") << "";
+    QTest::newRow("blanks inside a word that does not go on")
+        << QStringLiteral("a") + blanks + QStringLiteral("a") + blanks + QStringLiteral("c") << "";
+    QTest::newRow("word after the blanks")
+        << blanks + QStringLiteral("x") + blanks + QStringLiteral("ab")
+        << blanks + QStringLiteral("ab");
+}
+
+void tst_ChatWidgets::longRunsOfSkippedCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, found);
+    Base::SensityWordTree tree;
+    tree.AddSensityWord(u32(QStringLiteral("ab")));
+    QCOMPARE(fromU32(tree.ContainSensityWord(u32(text))), found);
 }
 
 void tst_ChatWidgets::builtInListLoadsOnItsThread()
