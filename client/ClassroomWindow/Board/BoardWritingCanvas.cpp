@@ -144,7 +144,8 @@ void BoardWritingCanvas::handleMousePressEvent(QGraphicsSceneMouseEvent *event)
 
 void BoardWritingCanvas::handleMouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (!event || event->scenePos() == event->lastScenePos())
+    // A move of no length is drawn too: it is sent like any other, and every board draws it.
+    if (!event)
         return;
     addSegment(event->lastScenePos(), event->scenePos());
 }

@@ -20,6 +20,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -732,20 +733,33 @@ void tst_BoardWriting::localMouseStroke()
 
 void tst_BoardWriting::mouseStrokeEndsWhereReleased_data()
 {
+    QTest::addColumn<QPolygonF>("samples");
     QTest::addColumn<QPointF>("release");
     QTest::addColumn<bool>("leaveTool");
     QTest::addColumn<QPointF>("end");
-    // The last move went to (300, 160).
+    // The last move goes to (300, 160).
+    const QPolygonF inside(
+        QVector<QPointF>{QPointF(100, 100), QPointF(180, 150), QPointF(300, 160)});
     QTest::newRow("released where it last moved")
-        << QPointF(300, 160) << false << QPointF(300, 160);
-    QTest::newRow("released further on") << QPointF(330, 200) << false << QPointF(330, 200);
+        << inside << QPointF(300, 160) << false << QPointF(300, 160);
+    QTest::newRow("released further on")
+        << inside << QPointF(330, 200) << false << QPointF(330, 200);
     // Kept 10 pixels inside the 960 x 540 board, as the moves are.
-    QTest::newRow("released outside the board") << QPointF(1200, -40) << false << QPointF(950, 10);
-    QTest::newRow("pen tool left mid-stroke") << QPointF() << true << QPointF(300, 160);
+    QTest::newRow("released outside the board")
+        << inside << QPointF(1200, -40) << false << QPointF(950, 10);
+    QTest::newRow("pen tool left mid-stroke") << inside << QPointF() << true << QPointF(300, 160);
+    // Past the corner both ends of a move are held at the same place; the stroke goes on from
+    // there when it comes back.
+    const QPolygonF beyondCorner(QVector<QPointF>{QPointF(100, 100), QPointF(180, 150),
+                                                  QPointF(1200, -40), QPointF(1300, -80),
+                                                  QPointF(700, 300)});
+    QTest::newRow("dragged past the board's corner and back")
+        << beyondCorner << QPointF(700, 300) << false << QPointF(700, 300);
 }
 
 void tst_BoardWriting::mouseStrokeEndsWhereReleased()
 {
+    QFETCH(QPolygonF, samples);
     QFETCH(QPointF, release);
     QFETCH(bool, leaveTool);
     QFETCH(QPointF, end);
@@ -758,7 +772,6 @@ void tst_BoardWriting::mouseStrokeEndsWhereReleased()
     BoardWritingLayer *layer = layerOf(view.get());
     QSignalSpy writes(scene, &BoardScene::writingWrited);
     QWidget *viewport = view->viewport();
-    const QVector<QPointF> samples = {QPointF(100, 100), QPointF(180, 150), QPointF(300, 160)};
     sendMouse(scene, QEvent::GraphicsSceneMousePress, samples[0], samples[0], viewport);
     BoardAbstractWritingUnit *stroke = layer->getActiveUnit();
     QVERIFY(stroke);
