@@ -430,8 +430,6 @@ void tst_ClassroomEvents::snapshotAndKeyPaths()
     QVERIFY(canvas->GetCWWidget(1));
 }
 
-// Strokes of another participant reach the board as records with the writer's uid;
-// a short event is dropped.
 // Any member can write an object for a board of its choosing: one on a board above the
 // answer sheet's neither takes the place of the sheet's objects for a late joiner nor shows.
 void tst_ClassroomEvents::answerSheetSnapshotTakesItsOwnBoard()
@@ -480,6 +478,8 @@ void tst_ClassroomEvents::answerSheetSnapshotTakesItsOwnBoard()
     QVERIFY(!sheetBoard->getEventHandler()->getObject(12));
 }
 
+// Strokes of another participant reach the board as records with the writer's uid;
+// a short event is dropped.
 void tst_ClassroomEvents::graphEvents()
 {
     QVERIFY(enterWindow(9));
