@@ -171,7 +171,32 @@ void tst_SupervisionGrabs::pageOfLiveTiles()
     QTest::mouseMove(view->viewport(), hovered.center());
     QTest::qWait(300);
 
-    const QImage image = grabScreen(frameOf(m_window));
+    // Where each tile's name is drawn, in the window.
+    QFont tileFont = QApplication::font();
+    tileFont.setPixelSize(14);
+    const QPoint viewport = view->viewport()->mapTo(m_window, QPoint(0, 0));
+    const auto tileOf = [&](int row) {
+        return view->visualRect(view->listModel()->index(row, 0)).translated(viewport);
+    };
+    const auto nameArea = [&](int row) {
+        const QRect tile = tileOf(row);
+        return QRect(tile.left() + 8, tile.top() + 95, 88, 22);
+    };
+    const auto nameShown = [](const QImage &image, const QRect &area) {
+        return pixelsWhere(image, area, [](QColor c) { return c.lightness() > 235; }) > 20;
+    };
+    // A busy machine may not have put every tile on the screen yet.
+    QImage image;
+    QTest::qWaitFor(
+        [&] {
+            image = grabScreen(frameOf(m_window));
+            for (int row = 0; row < running.size(); ++row) {
+                if (!nameShown(image, nameArea(row)))
+                    return false;
+            }
+            return true;
+        },
+        kWaitMs);
     save(image, QStringLiteral("supervision-window.png"));
 
     // Title, chooser and page selector: whole, inside the window, in real glyphs.
@@ -202,16 +227,10 @@ void tst_SupervisionGrabs::pageOfLiveTiles()
     }
 
     // Names in white on every live tile, drawn with real glyphs at the tile font.
-    QFont tileFont = QApplication::font();
-    tileFont.setPixelSize(14);
-    const QPoint viewport = view->viewport()->mapTo(m_window, QPoint(0, 0));
     for (int row = 0; row < running.size(); ++row) {
         QVERIFY(drawnWithRealGlyphs(tileFont, running.at(row).nick_name));
-        const QRect tile = view->visualRect(view->listModel()->index(row, 0)).translated(viewport);
-        QVERIFY(grid.contains(tile));
-        const QRect nameArea(tile.left() + 8, tile.top() + 95, 88, 22);
-        QVERIFY2(pixelsWhere(image, nameArea, [](QColor c) { return c.lightness() > 235; }) > 20,
-                 qPrintable(running.at(row).nick_name));
+        QVERIFY(grid.contains(tileOf(row)));
+        QVERIFY2(nameShown(image, nameArea(row)), qPrintable(running.at(row).nick_name));
     }
     // The long name is cut with an ellipsis inside its 88 pixels.
     const QString elided = QFontMetrics(tileFont).elidedText(names.at(2), Qt::ElideRight, 88);
