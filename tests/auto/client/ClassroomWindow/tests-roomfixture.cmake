@@ -6,7 +6,8 @@ if(TARGET ls_testservice)
         LIBS ls_client_shared ls_testservice Qt5::Test)
     # A participant whose name is markup, for the checks that others' text stays text.
     target_sources(ls_roomfixture PRIVATE ${CMAKE_CURRENT_LIST_DIR}/MarkupParticipant.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/MarkupParticipant.h)
+        ${CMAKE_CURRENT_LIST_DIR}/MarkupParticipant.h
+        ${CMAKE_CURRENT_LIST_DIR}/StallMeter.h)
 endif()
 if(TARGET ls_testservice)
     add_ls_test(tst_roomfixture

@@ -1,0 +1,70 @@
+#pragma once
+
+// What a user of a flooded class would notice: how long the interface thread stops
+// answering, and how much heap the flood leaves behind.
+//
+//     StallMeter meter;              // starts ticking on the GUI thread
+//     ... flood the room, wait for the client to apply it ...
+//     QVERIFY2(meter.longestStallMs() < 100, ...);
+//
+//     const qint64 before = heapInUse();
+//     ... flood, then let the client settle ...
+//     QVERIFY(heapInUse() - before < 8 << 20);
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+namespace LS {
+namespace Test {
+
+// A timer that fires every few milliseconds on the thread that made it; the longest gap
+// between two of its ticks is the longest the thread was busy with something else.
+class StallMeter : public QObject
+{
+public:
+    explicit StallMeter(int periodMs = 5)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(periodMs);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        restart();
+    }
+
+    void restart()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_timer.start();
+    }
+
+    // The longest gap so far, counting the one still open.
+    qint64 longestStallMs() const { return qMax(m_longest, m_clock.elapsed()); }
+
+private:
+    void tick() { m_longest = qMax(m_longest, m_clock.restart()); }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// Bytes of heap the process holds in live allocations.
+inline qint64 heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
+}
+
+} // namespace Test
+} // namespace LS
