@@ -9,7 +9,7 @@ target_compile_options(ls_gen_tld_list PRIVATE -Wall -Wextra)
 set(_tld_inc ${CMAKE_CURRENT_BINARY_DIR}/generated/tld_list.inc)
 add_custom_command(OUTPUT ${_tld_inc}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/generated
-    COMMAND ls_gen_tld_list ${LS_PUBLIC_SUFFIX_LIST} ${_tld_inc}
+    COMMAND ${LS_TOOL_LAUNCHER} $<TARGET_FILE:ls_gen_tld_list> ${LS_PUBLIC_SUFFIX_LIST} ${_tld_inc}
     DEPENDS ls_gen_tld_list ${LS_PUBLIC_SUFFIX_LIST}
     COMMENT "Generating the top-level domain list"
     VERBATIM)

@@ -16,6 +16,14 @@ export TMPDIR="$scratch"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export QT_QUICK_BACKEND=software
 export QTWEBENGINE_DISABLE_SANDBOX=1
+# Sanitizer builds: a report fails the test. Leaks are looked for except in tests that start
+# the web engine, whose own caches live until the process ends (LS_TEST_NO_LEAK_CHECK).
+sanitizers="$(cd "$(dirname "$0")/../tests/sanitizers" && pwd)"
+leaks=1
+[ -n "${LS_TEST_NO_LEAK_CHECK:-}" ] && leaks=0
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=$leaks:halt_on_error=1:detect_stack_use_after_return=0:check_initialization_order=1:strict_init_order=1:suppressions=$sanitizers/asan.supp}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$sanitizers/lsan.supp:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$sanitizers/ubsan.supp}"
 "$@"
 rc=$?
 rm -rf "$scratch"
