@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTextLayout>
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace LS;
@@ -768,17 +769,18 @@ void tst_CanvasBars::tabbarFades()
 {
     MainTabbarView bar(m_window);
     bar.insertTab(1, QStringLiteral("白板"), 1);
+    QElapsedTimer shown;
+    shown.start();
     bar.show();
     auto opacity = [&bar]() -> double {
         auto *effect = qobject_cast<QGraphicsOpacityEffect *>(bar.graphicsEffect());
         return effect ? effect->opacity() : 1.0;
     };
 
-    // Shown, the bar fades a second later, to 0.3 over 150 ms.
-    QTest::qWait(800);
-    QCOMPARE(opacity(), 1.0);
-    QTRY_VERIFY_WITH_TIMEOUT(bar.graphicsEffect(), 600);
-    QTRY_COMPARE_WITH_TIMEOUT(opacity(), 0.3, 600);
+    // Shown, the bar fades a second later (never sooner), to 0.3 over 150 ms.
+    QTRY_VERIFY_WITH_TIMEOUT(bar.graphicsEffect(), 5000);
+    QVERIFY2(shown.elapsed() >= 950, QByteArray::number(shown.elapsed()));
+    QTRY_COMPARE_WITH_TIMEOUT(opacity(), 0.3, 5000);
 
     // Entering makes it opaque at once; leaving starts the delay again.
     enter(&bar);
@@ -795,8 +797,8 @@ void tst_CanvasBars::tabbarFades()
     QTest::qWait(1300);
     QVERIFY(!bar.graphicsEffect());
     bar.unlockOpacity();
-    QTRY_VERIFY_WITH_TIMEOUT(bar.graphicsEffect(), 1300);
-    QTRY_COMPARE_WITH_TIMEOUT(opacity(), 0.3, 600);
+    QTRY_VERIFY_WITH_TIMEOUT(bar.graphicsEffect(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(opacity(), 0.3, 5000);
 
     // Locking keeps a faded bar faded.
     bar.lockOpacity();

@@ -686,10 +686,27 @@ void tst_Replay::playToTheEnd()
     putRow(info.course_id, 1);
     ClassroomWindow *window = openReplay(info);
     QVERIFY(window);
-    // The recorded class reaches the canvas and the seats as a live one would.
-    QTRY_VERIFY_WITH_TIMEOUT(window->GetCanvasView()->GetCWWidget(kRecordedBoard), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(window->GetCurrOnStageUsers().contains(Test::kDemoStudent.uid), 30000);
+    // The recorded class reaches the canvas and the seats as a live one would. Both are looked
+    // at as the recording's events arrive: a loaded machine may reach the end, where the class
+    // empties, before a poll would see them.
+    bool boardShown = false;
+    bool studentOnStage = false;
+    QObject scope;
+    const QPointer<ClassroomWindow> alive = window;
+    const auto look = [&] {
+        if (!alive)
+            return;
+        boardShown = boardShown || window->GetCanvasView()->GetCWWidget(kRecordedBoard);
+        studentOnStage = studentOnStage ||
+                         window->GetCurrOnStageUsers().contains(Test::kDemoStudent.uid);
+    };
+    ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
+    connect(bridge, &ZoneFrameWrapper::signal_on_kv_op_notify, &scope, look);
+    connect(bridge, &ZoneFrameWrapper::signal_on_user_stage_state_change, &scope, look);
+    look();
     QTRY_COMPARE_WITH_TIMEOUT(maskOf(window)->GetState(), MMMaskLayer::Ended, 30000);
+    QVERIFY(boardShown);
+    QVERIFY(studentOnStage);
     // At the end Space has nothing to pause.
     sendSpace(window, false);
     QCOMPARE(maskOf(window)->GetState(), MMMaskLayer::Ended);

@@ -300,13 +300,22 @@ void tst_HandupView::arrivalOrderAndRepeatedHandup()
     for (int i = 1; i < listed.size(); ++i)
         QVERIFY(listed[i]->y() > listed[i - 1]->y()); // the newest at the bottom
 
+    // The repeated hand-up leaves the item's display time running: renewed, the time left
+    // would grow again, however late a loaded machine runs the timers.
+    const auto timers = item->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(timers.size(), 1);
+    QPointer<QTimer> display = timers.first();
     QTest::qWait(1500);
+    const int leftBefore = display->remainingTime();
     raiseHand(ming);
     m_room.settle();
     QCOMPARE(uids(list()), (QList<uint>{10012, 10011, 10013}));
+    const int leftAfter = display ? display->remainingTime() : -1;
+    QVERIFY2(leftAfter <= leftBefore,
+             qPrintable(QStringLiteral("%1 ms left before, %2 after").arg(leftBefore).arg(leftAfter)));
     QTRY_VERIFY_WITH_TIMEOUT(hideAsked >= 0, 6000);
-    // Coarse timers may end up to 5 % early; renewed it would come after 4500 ms.
-    QVERIFY2(hideAsked >= 2800 && hideAsked < 4000, QByteArray::number(hideAsked));
+    // Coarse timers may end up to 5 % early.
+    QVERIFY2(hideAsked >= 2800, QByteArray::number(hideAsked));
 
     // One after the other they fade out and fold away; the last one hides the list.
     QTRY_VERIFY_WITH_TIMEOUT(list()->isHidden(), 6000);

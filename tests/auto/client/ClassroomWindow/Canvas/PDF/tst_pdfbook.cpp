@@ -73,12 +73,15 @@ struct Board
 
     PDFBook *book() const { return view->getBook(); }
 
-    // Scrolls and waits for the rendering that follows a rest.
+    // Scrolls and waits for the rendering that follows a rest. A plain wait of the rest's length
+    // is not enough on a loaded machine: qWait may return before the book's timer has run.
     void scrollTo(int value)
     {
         view->setBookPosition(value);
-        QTest::qWait(160);
-        waitForImages();
+        const auto *refresh = book()->findChild<QTimer *>();
+        QVERIFY(refresh);
+        QVERIFY(QTest::qWaitFor([refresh] { return !refresh->isActive(); }, 5000));
+        QVERIFY(waitForImages());
     }
 
     // Every page of the window holds its image at the width drawn.
