@@ -311,7 +311,11 @@ void MMVideoPlayerQtAVView::OnPlayerStateChanged(int state)
             return;
         }
         m_overlay->SetState(MMMaskLayer::Ended);
-        m_overlay->SetCurrTime(0);
+        // A file played to its end shows its end; a stop goes back to the beginning.
+        if (m_player->mediaStatus() == MediaPlayer::EndOfMedia && m_player->duration() > 0)
+            m_overlay->SetCurrTime(int(m_player->duration() / m_timeUnit));
+        else
+            m_overlay->SetCurrTime(0);
         if (isTeacher())
             Sync();
         break;
@@ -381,7 +385,9 @@ void MMVideoPlayerQtAVView::SyncImpl(bool forceSync)
         return;
     }
     qInfo() << "MMVideoPlayerQtAVView::Sync: " << m_playerState;
-    Sync(stateFlag(), m_overlay->GetCurrTime(), forceSync);
+    // A stopped file starts again from its beginning, wherever its time label stands.
+    const int second = m_playerState == MediaPlayer::StoppedState ? 0 : m_overlay->GetCurrTime();
+    Sync(stateFlag(), second, forceSync);
 }
 
 void MMVideoPlayerQtAVView::sendState(qint32 flag, qint32 posMs, bool forceSync)

@@ -328,7 +328,8 @@ void tst_MediaWindow::sendingTable()
     } else if (action == QLatin1String("end")) {
         g_player->scriptEnd();
         QVERIFY(named(m_overlay, "ReplayMaskLayerEndToast")->isVisible());
-        QCOMPARE(m_overlay->GetCurrTime(), 0);
+        // The ended file shows its end; the room still learns of a stop at 0.
+        QCOMPARE(m_overlay->GetCurrTime(), 60);
     } else if (action == QLatin1String("Pause()")) {
         m_window->Pause();
     } else if (action == QLatin1String("Resume()")) {
@@ -573,7 +574,13 @@ void tst_MediaWindow::realClipPlaysToTheEnd()
     QTRY_COMPARE_WITH_TIMEOUT(m_overlay->toolbar()->findChild<QSlider *>()->maximum(), 1,
                               kClipWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(endTip->isVisible(), kClipWaitMs);
-    QCOMPARE(m_overlay->GetCurrTime(), 0);
+    // It shows its end: the current time is the total time.
+    QStringList times;
+    for (QLabel *label : m_overlay->toolbar()->findChildren<QLabel *>("MMToolbarLabel"))
+        times << label->text();
+    QCOMPARE(times.size(), 2);
+    QCOMPARE(times.filter(QStringLiteral("/")).value(0), QStringLiteral("/00:00:01"));
+    QVERIFY2(times.contains(QStringLiteral("00:00:01")), qPrintable(times.join(' ')));
     QCOMPARE(m_overlay->GetState(), MMMaskLayer::Ended);
     QVERIFY(m_room.waitFor([this] { return sent().contains(QStringLiteral("4@0!")); }));
     QCOMPARE(sent().last(), QStringLiteral("4@0!"));
