@@ -63,6 +63,14 @@ void ChatDisplayView::insertMessage(int uid, ChatMessageType type, const QString
                               Q_ARG(QVariant, message), Q_ARG(QVariant, identity));
 }
 
+void ChatDisplayView::clearMessages()
+{
+    QQuickItem *root = rootObject();
+    QObject *list = root ? root->findChild<QObject *>(QStringLiteral("chatMessageView")) : nullptr;
+    if (list)
+        QMetaObject::invokeMethod(list, "clearMessages");
+}
+
 void ChatDisplayView::refresh()
 {
     update();

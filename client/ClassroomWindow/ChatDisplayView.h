@@ -32,6 +32,7 @@ public:
     // codes of emotions 1 to 48 as their pictures.
     QString parseChatMessage(const QString &text) const;
     void refresh();
+    void clearMessages();
 };
 
 } // namespace LS

@@ -372,6 +372,9 @@ void ClassroomWindow::AdjustReplayPanelsPos()
         if (panel)
             panel->setGeometry(area);
     }
+    // Over the playing class, not over the panels that stand for it before it plays.
+    if (m_canvasView && m_replayMask && m_replayMask->isVisible())
+        m_canvasView->placeReplayChat(area);
 }
 
 } // namespace LS

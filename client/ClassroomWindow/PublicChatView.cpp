@@ -10,6 +10,7 @@
 #include "Base/LocaleText.h"
 
 #include <QEventLoop>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
@@ -33,6 +34,14 @@ const Mode kEmbedded = {
 const Mode kStandalone = {
     QSize(272, 412), QPoint(1, 31), QPoint(1, 312), QPoint(14, 352),
     "QFrame#PublicChatView { border-image:url(:/Image/ChatView/PublicChatStandaloneFrame2x.png) }"};
+
+// Lines only: a title strip over the message list, drawn by the style sheet instead of the
+// frame pictures that have room for the input box.
+const Mode kReadOnly = {
+    QSize(272, 322), QPoint(1, 31), QPoint(), QPoint(),
+    "QFrame#PublicChatView { background: #333333; border: 1px solid #444444; border-radius: "
+    "6px; }"};
+const QRect kReadOnlyTitle(1, 1, 270, 30);
 
 // The strip by which a standalone panel is dragged.
 const QRect kDragStrip(0, 0, 270, 30);
@@ -94,9 +103,30 @@ void PublicChatView::setParent(QWidget *parent)
     adjustView();
 }
 
+void PublicChatView::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    m_inputView->setVisible(!readOnly);
+    m_toolbarView->setVisible(!readOnly);
+    setFocusProxy(readOnly ? nullptr : m_inputView);
+    if (readOnly && !m_title) {
+        m_title = new QLabel(text("IDS_CHAT"), this);
+        m_title->setObjectName(QStringLiteral("PublicChatTitle"));
+        m_title->setGeometry(kReadOnlyTitle);
+    }
+    if (m_title)
+        m_title->setVisible(readOnly);
+    adjustView();
+}
+
+void PublicChatView::clearMessages()
+{
+    m_displayView->clearMessages();
+}
+
 void PublicChatView::adjustView()
 {
-    const Mode &mode = isStandalone() ? kStandalone : kEmbedded;
+    const Mode &mode = m_readOnly ? kReadOnly : isStandalone() ? kStandalone : kEmbedded;
     setFixedSize(mode.size);
     m_displayView->move(mode.displayAt);
     m_toolbarView->move(mode.toolbarAt);

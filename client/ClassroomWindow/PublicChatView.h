@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QLabel;
+
 namespace LS {
 
 class ChatDisplayView;
@@ -31,6 +33,11 @@ public:
     bool isProhibit() const { return m_prohibit; }
     bool isGlobalProhibit() const { return m_globalProhibit; }
     bool isStaff() const { return m_staff; }
+
+    // A panel that only shows lines (a replay's): no input box and no tool row.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+    void clearMessages();
 
     void setIdentity(bool staff);
     void setProhibit(bool prohibit);
@@ -69,6 +76,7 @@ private:
     bool wantsRelax(const QString &message) const;
 
     bool m_staff = false;
+    bool m_readOnly = false;
     bool m_prohibit = false;
     bool m_globalProhibit = false;
     bool m_choosingEmotion = false;
@@ -77,6 +85,7 @@ private:
     ChatDisplayView *m_displayView = nullptr;
     ChatToolbarView *m_toolbarView = nullptr;
     ChatEmotionView *m_emotionView = nullptr;
+    QLabel *m_title = nullptr;
 };
 
 } // namespace LS

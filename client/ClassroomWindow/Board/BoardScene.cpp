@@ -532,13 +532,25 @@ void BoardScene::pressWithTool(QGraphicsSceneMouseEvent *event)
 
 void BoardScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
-    if ((event->buttons() & Qt::LeftButton) && mouseGrabberItem())
+    if ((event->buttons() & Qt::LeftButton) && grabberMovesSelection())
         m_dragging = true;
     QGraphicsScene::mouseMoveEvent(event);
     if (m_action == BoardActionPointer)
         emit pointerMove(event->scenePos());
     if (IBoardMouseEventHandler *handler = getCurrentMouseHandler())
         handler->handleMouseMoveEvent(trimMouseEvent(event));
+}
+
+bool BoardScene::grabberMovesSelection() const
+{
+    const QGraphicsItem *grabber = mouseGrabberItem();
+    if (!grabber)
+        return false;
+    // A frame resizes its object only by a handle.
+    if (const auto *box = dynamic_cast<const BoardBoundingBox *>(grabber))
+        return box->isAdjusting();
+    // A text being edited holds the pointer to select its characters, and moves nothing.
+    return grabber->flags() & QGraphicsItem::ItemIsMovable;
 }
 
 void BoardScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)

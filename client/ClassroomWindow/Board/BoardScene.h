@@ -44,8 +44,9 @@ public:
     void setSceneRect(const QRectF &rect);
     void setSceneRect(qreal x, qreal y, qreal width, qreal height);
     BoardAction getAction() const { return m_action; }
-    // True once the pointer has moved with the left button down on an item, until the next
-    // press: the item, or the selection with it, is being dragged.
+    // True once the pointer has moved with the left button down on an item that moves the
+    // selection or resizes it by a handle, until the next press: the selection is being
+    // dragged.
     bool isDragging() const { return m_dragging; }
     BoardObjectLayer *getObjectLayer() const { return m_objectLayer; }
     BoardWritingLayer *getWritingLayer() const { return m_writingLayer; }
@@ -139,6 +140,7 @@ private:
     // (and nothing made) when no id is left.
     bool claimObjectId(BoardStandardObject *object);
     void pressWithTool(QGraphicsSceneMouseEvent *event);
+    bool grabberMovesSelection() const;
     static int registerUploadNotifier(BoardStandardObject *object);
     static void dropUploadNotifier(int notifierId);
 

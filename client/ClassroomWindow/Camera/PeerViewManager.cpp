@@ -83,6 +83,9 @@ PeerViewManager::PeerViewManager() : m_volumeTimer(new QTimer(this))
     connect(bridge, &W::signal_user_dev_auth_state_changed, this,
             &PeerViewManager::OnUserDeviceAuthStateChanged);
     connect(bridge, &W::signal_on_del_user, this, &PeerViewManager::OnUserDeleted);
+    // An entry after the ask is a new visit: whatever was asked before it is not for it.
+    connect(bridge, &W::signal_on_remote_user_add, this,
+            [this](const Zontra::UserInfo &info) { m_pendingFall.remove(info.uid); });
     // A refused stage request comes back as an error that names no user: no fall still
     // waiting can be sure of its stage change any more.
     connect(bridge, &W::signal_on_error, this, [this] { m_pendingFall.clear(); });
@@ -271,7 +274,8 @@ void PeerViewManager::onPeerViewAppeared(PeerView *view)
     if (pending != m_pendingFall.constEnd()) {
         const bool inTime = !pending->hasExpired();
         m_pendingFall.erase(pending);
-        if (inTime) {
+        Zontra::UserInfo present;
+        if (inTime && ZoneFrameWrapper::GetInstance()->GetUserInfo(uid, present)) {
             view->fall();
             return;
         }

@@ -108,7 +108,8 @@ private:
     QHash<uint32_t, PeerView *> m_peerViews;
     QTimer *m_volumeTimer;
     uint32_t m_nextPosition = 0;
-    // Each fall asked for a user without a seat, until when it waits for the seat.
+    // Each fall asked for a user without a seat, until when it waits for the seat. The user
+    // leaving or entering again ends the wait; the fall is made only while the user is there.
     QHash<uint32_t, QDeadlineTimer> m_pendingFall;
     bool m_roomMicOpen = true;
     QSet<uint32_t> m_afkUids;

@@ -22,6 +22,7 @@
 #include "ClassroomWindow/Canvas/MM/MMVideoPlayerQtAVView.h"
 #include "ClassroomWindow/Canvas/PDF/PDFView.h"
 #include "ClassroomWindow/Canvas/PPT/PPTWebEngineView.h"
+#include "ClassroomWindow/ChatIcon.h"
 #include "ClassroomWindow/CoursewareSource/CoursewareSourceWidget.h"
 #include "ClassroomWindow/Gadget/AnswerCard/AnswerCard.h"
 #include "ClassroomWindow/MainBottombarView.h"
@@ -86,6 +87,8 @@ constexpr quint32 kKeyIdMask = 0xFFF;
 constexpr int kChatButton = 2;
 constexpr int kUserListButton = 3;
 constexpr int kChatOffsetX = 235;
+// Between a replay's chat icon and the window's bottom right corner.
+constexpr int kReplayChatMargin = 16;
 
 quint32 localUid()
 {
@@ -161,6 +164,20 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QFrame(parent), m_clas
         m_bottombar->installEventFilter(this);
         m_chatView->hide();
         m_chatView->installEventFilter(this);
+    } else {
+        // A replay shows what was said, as it was said; nobody writes in it. The panel
+        // opens from its own icon, whose badge counts the lines said while it is closed.
+        m_chatView = new PublicChatView(window());
+        m_chatView->setReadOnly(true);
+        m_chatView->hide();
+        m_chatIcon = new ChatIcon(window());
+        m_chatIcon->hide();
+        connect(m_chatIcon, &ChatIcon::clicked, this, [this] {
+            if (m_chatView->isVisible())
+                m_chatView->hide();
+            else
+                m_chatView->show();
+        });
     }
     setObjectName(QStringLiteral("CanvasView"));
 
@@ -240,6 +257,7 @@ CanvasView::~CanvasView()
     delete m_toolbar;
     delete m_bottombar;
     delete m_chatView;
+    delete m_chatIcon;
     delete m_coursewareSource;
 }
 
@@ -370,6 +388,20 @@ void CanvasView::UpdateToolbarStateByState()
         m_bottombar->move(parent->width() - m_bottombar->width(),
                           parent->height() - m_bottombar->height());
     }
+}
+
+void CanvasView::placeReplayChat(const QRect &area)
+{
+    if (!m_chatIcon || !m_chatView)
+        return;
+    const int x = area.right() + 1 - kReplayChatMargin - m_chatIcon->width();
+    const int y = area.bottom() + 1 - kReplayChatMargin - m_chatIcon->height();
+    m_chatIcon->move(x, y);
+    m_chatIcon->show();
+    m_chatIcon->raise();
+    m_chatView->move(area.right() + 1 - kReplayChatMargin - m_chatView->width(),
+                     qMax(area.top(), y - m_chatView->height()));
+    m_chatView->raise();
 }
 
 void CanvasView::placeChatView()
@@ -1255,6 +1287,9 @@ void CanvasView::HandleCWCmd(const std::shared_ptr<BaseCmd> &cmd)
     if (info.cw_zorder > GetCurrMaxZOrderId()) {
         SetMaxZOrderId(info.cw_zorder);
         SetCurrDisplayWidget(widget);
+    } else if (!m_currentCW) {
+        // The only window the room shows is the one on top, whatever its z-order.
+        SetCurrDisplayWidget(widget);
     } else {
         qWarning() << "Handle cw meta data exception, zorder id not max!!" << info.cw_zorder
                    << GetCurrMaxZOrderId();
@@ -1373,6 +1408,12 @@ void CanvasView::Rebuild()
     m_penOperable = false;
     SetMaxCoursewareId(10);
     SetMaxZOrderId(1);
+    // A replay plays the class again up to the new moment, what was said included.
+    if (m_classMode == ClassModeReplay && m_chatView) {
+        m_chatView->clearMessages();
+        if (m_chatIcon)
+            m_chatIcon->clearCount();
+    }
     m_closingIds.clear();
     m_ownMetas.clear();
     m_userListView->Clear();

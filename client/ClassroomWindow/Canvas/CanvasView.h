@@ -47,6 +47,7 @@ class PeerView;
 class PKObject;
 class PraiseRankingWidget;
 class PublicChatView;
+class ChatIcon;
 class ScoreBaseObject;
 class ScreenShareSelectWnd;
 class ScreenShareView;
@@ -138,6 +139,9 @@ public:
     void activateCurrentBoardView();
     void PrepareRebuild();
     void Rebuild();
+    // A replay's chat icon in the bottom right corner of `area` (in the window), with its
+    // panel above it, both over whatever covers the window there.
+    void placeReplayChat(const QRect &area);
     bool IsInitSyncDone() const { return m_initSyncDone; }
     // Board commands of the snapshot for answer sheets' boards that have no window yet, by
     // board id.
@@ -325,6 +329,7 @@ private:
     UserListView *m_userListView = nullptr;
     HandupView *m_handupView = nullptr;
     QPointer<PublicChatView> m_chatView;
+    QPointer<ChatIcon> m_chatIcon;
     QPointer<CoursewareSourceWidget> m_coursewareSource;
     ClassRoomUploadWidget *m_uploadWidget = nullptr;
     QPointer<ScreenShareSelectWnd> m_screenShareSelectWnd;

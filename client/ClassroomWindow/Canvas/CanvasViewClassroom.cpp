@@ -15,6 +15,7 @@
 #include "ClassroomWindow/Canvas/Gadgets/PKStudentObject.h"
 #include "ClassroomWindow/Canvas/Gadgets/PKTeacherObject.h"
 #include "ClassroomWindow/Canvas/HandupView/HandupView.h"
+#include "ClassroomWindow/ChatIcon.h"
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/Gadget/AnswerCard/AnswerCardAdmin.h"
 #include "ClassroomWindow/Gadget/AnswerCard/AnswerCardStudent.h"
@@ -167,6 +168,8 @@ void CanvasView::OnChatMessage(uint sender_id, uint reciver_id, uchar pri, const
     if (m_chatView) {
         if (m_bottombar && !m_chatView->isVisible())
             m_bottombar->increaseChatCount();
+        else if (m_chatIcon && !m_chatView->isVisible())
+            m_chatIcon->increaseCount();
         // The author is whom the library names: the uid inside the text is anyone's to write.
         m_chatView->insertMessage(int(sender_id), chat->Msg());
     }

@@ -1,6 +1,7 @@
 #include "MMVideoPlayerQtAVView.h"
 
 #include "Base/Locale.h"
+#include "ClassroomWindow/Canvas/LoadFailPanel.h"
 #include "Common/Media/MediaPlayer.h"
 #include "Common/Media/MediaVideoWidget.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
@@ -85,8 +86,31 @@ bool MMVideoPlayerQtAVView::OpenVideoFile(const QString &path)
 
 void MMVideoPlayerQtAVView::play(const QString &source)
 {
+    m_source = source;
     m_player->setSource(source);
     m_player->play();
+}
+
+void MMVideoPlayerQtAVView::showLoadFailed()
+{
+    if (!m_loadFailPanel) {
+        m_loadFailPanel = new LoadFailPanel(this);
+        connect(m_loadFailPanel, &LoadFailPanel::signal_reload, this, [this] {
+            // Hidden first: a retry that fails at once shows it again.
+            hideLoadFailed();
+            if (!m_source.isEmpty())
+                play(m_source);
+        });
+    }
+    m_loadFailPanel->setGeometry(rect());
+    m_loadFailPanel->show();
+    m_loadFailPanel->raise();
+}
+
+void MMVideoPlayerQtAVView::hideLoadFailed()
+{
+    if (m_loadFailPanel)
+        m_loadFailPanel->hide();
 }
 
 void MMVideoPlayerQtAVView::SetOperable(bool operable)
@@ -172,6 +196,8 @@ void MMVideoPlayerQtAVView::OnCacheMiss()
 void MMVideoPlayerQtAVView::resizeEvent(QResizeEvent *event)
 {
     m_overlay->resize(size());
+    if (m_loadFailPanel)
+        m_loadFailPanel->setGeometry(rect());
     CoursewareBaseWidget::resizeEvent(event);
 }
 
@@ -248,6 +274,7 @@ void MMVideoPlayerQtAVView::OnPlayerPosChanged(qint64 pos)
 
 void MMVideoPlayerQtAVView::OnPlayerStarted()
 {
+    hideLoadFailed();
     m_overlay->SetTotalTime(int(m_player->duration() / m_timeUnit));
     m_started = true;
     if (!m_pendingInitCmd)
@@ -270,6 +297,7 @@ void MMVideoPlayerQtAVView::OnPlayerStateChanged(int state)
         break;
     case MediaPlayer::PlayingState:
         m_failed = false;
+        hideLoadFailed();
         m_overlay->SetState(MMMaskLayer::Playing);
         break;
     case MediaPlayer::StoppedState:
@@ -283,7 +311,11 @@ void MMVideoPlayerQtAVView::OnPlayerStateChanged(int state)
             return;
         }
         m_overlay->SetState(MMMaskLayer::Ended);
-        m_overlay->SetCurrTime(0);
+        // A file played to its end shows its end; a stop goes back to the beginning.
+        if (m_player->mediaStatus() == MediaPlayer::EndOfMedia && m_player->duration() > 0)
+            m_overlay->SetCurrTime(int(m_player->duration() / m_timeUnit));
+        else
+            m_overlay->SetCurrTime(0);
         if (isTeacher())
             Sync();
         break;
@@ -353,7 +385,9 @@ void MMVideoPlayerQtAVView::SyncImpl(bool forceSync)
         return;
     }
     qInfo() << "MMVideoPlayerQtAVView::Sync: " << m_playerState;
-    Sync(stateFlag(), m_overlay->GetCurrTime(), forceSync);
+    // A stopped file starts again from its beginning, wherever its time label stands.
+    const int second = m_playerState == MediaPlayer::StoppedState ? 0 : m_overlay->GetCurrTime();
+    Sync(stateFlag(), second, forceSync);
 }
 
 void MMVideoPlayerQtAVView::sendState(qint32 flag, qint32 posMs, bool forceSync)
@@ -371,6 +405,8 @@ void MMVideoPlayerQtAVView::OnPlayerError(int code, const QString &text)
 {
     qWarning().noquote() << "AVPlayer On Error" << text << code;
     m_failed = true;
+    // The file cannot be shown; say so as the other courseware kinds do.
+    showLoadFailed();
 }
 
 } // namespace LS

@@ -5,6 +5,7 @@
 
 namespace LS {
 
+class LoadFailPanel;
 class MediaPlayer;
 class MediaVideoWidget;
 class MMMaskLayer;
@@ -58,6 +59,8 @@ private:
     void sendState(qint32 flag, qint32 posMs, bool forceSync);
     int stateFlag() const;
     void play(const QString &source);
+    void showLoadFailed();
+    void hideLoadFailed();
 
     bool m_started = false;
     bool m_applyingPending = false;
@@ -69,6 +72,9 @@ private:
     int m_lastSyncedSecond = 0;
     const int m_timeUnit = 1000;
     MMMaskLayer *m_overlay = nullptr;
+    LoadFailPanel *m_loadFailPanel = nullptr;
+    // What the player was last given to play: a reload plays it again.
+    QString m_source;
     std::shared_ptr<BaseCmd> m_pendingInitCmd;
     bool m_loop = false;
     MediaSyncCommand m_lastApplied;

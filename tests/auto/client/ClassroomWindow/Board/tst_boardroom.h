@@ -41,6 +41,7 @@ private slots:
     void textRemovedWhileEdited();
     void ownTextEchoDuringAnEdit();
     void clickInATextBeingEdited();
+    void recordWhileSelectingCharacters();
     void placeGrantedDuringAnEdit();
     void recordDuringADrag_data();
     void recordDuringADrag();

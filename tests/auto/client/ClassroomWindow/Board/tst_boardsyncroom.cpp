@@ -866,6 +866,56 @@ void tst_BoardRoom::clickInATextBeingEdited()
     QCOMPARE(m_room.store().at(key), confirmed);
 }
 
+// A left drag inside a text being edited selects its characters and moves nothing: another
+// participant's move of the text arriving meanwhile shows here, and the edit's confirmation
+// writes the typed words at that new place.
+void tst_BoardRoom::recordWhileSelectingCharacters()
+{
+    auto view = Test::shownBoard(kBoard);
+    QVERIFY(view);
+    ClassroomStandIn classroom(m_room, view.get());
+    QVERIFY(classroom.takeIdBlock());
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    BoardTextObject *text = typeText(view.get(), QPoint(400, 300), QStringLiteral("你好"));
+    QVERIFY(text);
+    const uint32_t key = kObjectSpace | text->getObjectId();
+    QVERIFY(awaitRecord<BoardTextSyncEvent>(m_room, student, key,
+                                            [](const BoardTextSyncEvent &) { return true; }));
+    m_room.settle();
+    auto moved = std::dynamic_pointer_cast<BoardTextSyncEvent>(
+        ConvertJsonToSyncCmd(QByteArray::fromStdString(m_room.store().at(key))));
+    QVERIFY(moved);
+    moved->pos_x += 1000;
+    moved->pos_y += 500;
+
+    view->setAction(BoardActionSelect);
+    const QRectF area = text->rect();
+    const auto at = [text, &area](qreal x) {
+        return text->transformFromScaled(text->pos() + QPointF(x, area.center().y())).toPoint();
+    };
+    QTest::mouseDClick(view->windowHandle(), Qt::LeftButton, {}, at(area.center().x()));
+    QVERIFY(text->isEditing());
+    type(view.get(), QStringLiteral("们"));
+    const QPointF before = text->getPosition();
+    const int applied = classroom.liveRecords;
+    drag(view.get(), {at(area.left() + 14), at(area.center().x()), at(area.right() - 14)}, [&] {
+        student.kvSet(key, json(*moved));
+        QVERIFY(m_room.waitFor([&] { return classroom.liveRecords > applied; }));
+    });
+    QVERIFY(text->isEditing());
+    QVERIFY(text->getPosition().x() > before.x());
+    QVERIFY(text->getPosition().y() > before.y());
+
+    view->getScene()->setFocusItem(nullptr);
+    const auto written =
+        awaitRecord<BoardTextSyncEvent>(m_room, student, key, [](const BoardTextSyncEvent &record) {
+            return record.value == QStringLiteral("你好们");
+        });
+    QVERIFY(written);
+    QVERIFY2(qAbs(written->pos_x - moved->pos_x) <= 2 && qAbs(written->pos_y - moved->pos_y) <= 2,
+             json(*written).c_str());
+}
+
 // A text's place in the room granted while it is being edited again sends the text as it
 // was confirmed; what is typed since goes out only when that edit is confirmed.
 void tst_BoardRoom::placeGrantedDuringAnEdit()

@@ -784,12 +784,13 @@ void tst_Seats::pendingFallForgotten_data()
     QTest::addColumn<QString>("end");
     QTest::newRow("stage refused") << "refused";
     QTest::newRow("user left") << "left";
+    QTest::newRow("user back after the ask") << "back";
     QTest::newRow("time limit") << "late";
 }
 
-// A fall asked for a user whose stage change does not come is forgotten: when the user
-// comes on stage later with the microphone closed, the seat stays in the strip and the
-// microphone stays closed.
+// A fall asked for a user whose stage change does not come, or who is absent or enters
+// again after the ask, is forgotten: when the user comes on stage later with the
+// microphone closed, the seat stays in the strip and the microphone stays closed.
 void tst_Seats::pendingFallForgotten()
 {
     QFETCH(QString, end);
@@ -814,6 +815,12 @@ void tst_Seats::pendingFallForgotten()
         manager()->makePeerViewFall(kStudent);
         QTRY_COMPARE(errors.size(), 1);
         Zontra::Test::setMaxStageCount(room, 0);
+    } else if (end == QLatin1String("back")) {
+        // Away when the fall is asked, and back well within its time limit.
+        m_room.participant(kStudent, 6, "小明").leave();
+        m_room.settle();
+        manager()->makePeerViewFall(kStudent);
+        m_room.participant(kStudent, 6, "小明");
     } else {
         // Not in the room: nobody is put on stage.
         manager()->makePeerViewFall(kStudent);

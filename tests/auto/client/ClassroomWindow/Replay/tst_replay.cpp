@@ -14,6 +14,9 @@
 #include "ClassroomWindow/Canvas/CanvasView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "ClassroomWindow/Canvas/MM/MMMaskLayer.h"
+#include "ClassroomWindow/ChatCountView.h"
+#include "ClassroomWindow/ChatIcon.h"
+#include "ClassroomWindow/ChatInputView.h"
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/PublicChatView.h"
 #include "ClassroomWindow/Replay/ReplayDownloadFailPanel.h"
@@ -210,6 +213,7 @@ private slots:
     void playToTheEnd();
     void recordedCameraRequestLeavesTheCamera();
     void demoRecording();
+    void demoReplayShowsEachMoment();
     void resumeAtSavedPosition();
     void failedSeek();
     void closeBeforePlayKeepsRow();
@@ -774,6 +778,78 @@ void tst_Replay::demoRecording()
     QTRY_COMPARE_WITH_TIMEOUT(canvas->GetCurrDisplayWidget(), canvas->GetCWWidget(1), 20000);
     QTest::qWait(300);
     QVERIFY(Test::saveGrab(window->grab().toImage(), QStringLiteral("replay-demo-class.png")));
+    QVERIFY(closeReplay());
+}
+
+// The demo's replay shows what the class showed when it showed it: the first whiteboard as
+// soon as it is opened, the chat's lines as they were said, and after a seek the classroom
+// of that moment, each line once.
+void tst_Replay::demoReplayShowsEachMoment()
+{
+    CourseInfo info;
+    info.course_id = QLatin1String(Test::kDemoPast.id);
+    info.room_id = Test::kDemoPast.room;
+    info.course_name = QStringLiteral("英语：自然拼读");
+    info.isrecord = 1;
+    const QString relative = QStringLiteral("replays/%1.rec").arg(Test::kDemoPast.id);
+    info.recordurl = m_room.baseUrl() + QStringLiteral("cdn/") + relative;
+    info.record_md5 = FileUtility::GetFileMd5(RoomFixture::demoContentDir() + '/' + relative);
+    clearStore();
+    Zontra::Test::setReplaySpeed(4);
+    ClassroomWindow *window = openReplay(info);
+    QVERIFY(window);
+    window->resize(1280, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    CanvasView *canvas = window->GetCanvasView();
+    const auto board = [canvas] { return qobject_cast<BoardCWView *>(canvas->GetCWWidget(1)); };
+    const auto strokes = [&board] {
+        PlainBoardView *view = board() ? board()->GetPlainBoard() : nullptr;
+        return view ? view->getScene()->getWritingLayer()->getUnitCount() : 0;
+    };
+    const auto shown = [&board, canvas] {
+        return board() && canvas->GetCurrDisplayWidget() == board() && board()->isVisible();
+    };
+
+    // The first whiteboard is there before anything is written on it.
+    QTRY_VERIFY_WITH_TIMEOUT(board(), 20000);
+    QVERIFY(shown());
+    QTRY_VERIFY_WITH_TIMEOUT(strokes() > 0, 20000);
+    QVERIFY(shown());
+
+    // The chat: a badge counts the lines said while the panel is closed; a click opens it.
+    PublicChatView *chat = canvas->GetChatView();
+    auto *icon = window->findChild<ChatIcon *>();
+    QVERIFY(chat && icon);
+    QVERIFY(icon->isVisible());
+    QVERIFY(!chat->isVisible());
+    QVERIFY(icon->countView()->count() >= 2);
+    QTest::mouseClick(icon->getIcon(), Qt::LeftButton);
+    QVERIFY(chat->isVisible());
+    QCOMPARE(icon->countView()->count(), 0);
+    QTRY_VERIFY(Test::chatMessages(chat->displayView()).size() >= 2);
+    const QStringList said = Test::chatMessages(chat->displayView());
+    QCOMPARE(said.mid(0, 2),
+             (QStringList{QStringLiteral("老师好"), QStringLiteral("同学们好，今天读 cat。")}));
+    QVERIFY(chat->inputView()->isHidden());
+
+    // Back to 0:25 and held there: the first whiteboard with what was written on it by then,
+    // and the chat as it stood, each line once.
+    Zontra::Test::setReplaySpeed(1);
+    MMMaskLayer *mask = maskOf(window);
+    emit mask->signal_posChanged(25);
+    QVERIFY(playing(window, 25));
+    sendSpace(window, false);
+    QCOMPARE(mask->GetState(), MMMaskLayer::Paused);
+    m_room.settle();
+    QTRY_VERIFY_WITH_TIMEOUT(shown() && strokes() > 0, 10000);
+    QVERIFY(canvas->GetCWWidget(3) == nullptr); // opened later in the class
+    const QStringList lines = Test::chatMessages(chat->displayView());
+    QCOMPARE(lines.mid(0, 2), said.mid(0, 2));
+    QCOMPARE(lines.count(QStringLiteral("老师好")), 1);
+    QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
+    QVERIFY(chat->isVisible());
+    QTest::qWait(300);
+    QVERIFY(Test::saveGrab(window->grab().toImage(), QStringLiteral("replay-demo-at-25s.png")));
     QVERIFY(closeReplay());
 }
 

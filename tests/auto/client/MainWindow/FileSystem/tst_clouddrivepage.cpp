@@ -26,6 +26,7 @@
 #include "MainWindow/NavType.h"
 
 #include "ClassroomWindow/Canvas/PPT/CommonLoadingView.h"
+#include "ClassroomWindow/CoursewareSource/CoursewareSourceWidget.h"
 #include "Common/CustomEditBox.h"
 #include "Common/CustomInputDlg.h"
 #include "Common/CustomMsgBox.h"
@@ -56,7 +57,9 @@
 #include <QValidator>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 using namespace LS;
@@ -139,6 +142,41 @@ void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseB
     QApplication::sendEvent(target, &event);
 }
 
+// The contrast ratio (1 to 21) of the text drawn in `area` to the area's background: the
+// background is the area's most common colour, the text its pixels farthest from it.
+double textContrast(const QImage &image, const QRect &area)
+{
+    const auto luminance = [](QRgb rgb) {
+        const auto linear = [](int channel) {
+            const double c = channel / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) +
+               0.0722 * linear(qBlue(rgb));
+    };
+    QHash<QRgb, int> counts;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xFF000000];
+    }
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    const double back = luminance(background);
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double l = luminance(it.key());
+        best = std::max(best, (std::max(l, back) + 0.05) / (std::min(l, back) + 0.05));
+    }
+    return best;
+}
+
 template<typename T> T *topLevel()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -170,6 +208,7 @@ private slots:
     void dragIntoFolder();
     void dragAcrossRelisting_data();
     void dragAcrossRelisting();
+    void selectedRowsReadable();
     void drops();
     void failedListing();
     void keysAndChecks();
@@ -584,6 +623,67 @@ void tst_CloudDrivePage::dragAcrossRelisting()
 }
 
 // --- Drops from the desktop ---
+
+// A selected row, and the folder that a dragged file is over, keep their text readable: at
+// least the contrast to their background that the other rows have.
+void tst_CloudDrivePage::selectedRowsReadable()
+{
+    const QString folder = QString::fromUtf8("资料");
+    show(QStringLiteral("/s/"), {{folder, true}, {"a.pdf"}, {"b.pdf"}});
+    QWidget *viewport = table()->viewport();
+    const auto contrastOf = [&](const QString &name, const QString &picture) {
+        const int row = rowOf(name);
+        // The time column: text alone, no icon.
+        const QRect time = table()->visualRect(model()->index(row, 5));
+        const QImage shot = viewport->grab().toImage();
+        save(shot, picture);
+        return textContrast(shot, time);
+    };
+    // What an unselected row's time shows: the skin's own contrast for it.
+    const double plain = contrastOf("b.pdf", QStringLiteral("clouddrive-plain-row.png"));
+    QVERIFY2(plain >= 3, qPrintable(QString::number(plain)));
+    const auto readable = [plain](double contrast) {
+        return QStringLiteral("%1 against %2").arg(contrast).arg(plain).toLocal8Bit();
+    };
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cell(rowOf("a.pdf"), 1));
+    QVERIFY(table()->selectionModel()->isRowSelected(rowOf("a.pdf"), QModelIndex()));
+    QTest::mouseMove(viewport, cell(rowOf("b.pdf"), 1));
+    const double selected = contrastOf("a.pdf", QStringLiteral("clouddrive-selected-row.png"));
+    QVERIFY2(selected >= plain, readable(selected).constData());
+
+    // Dragged over the folder, the file makes it the selected row until the release.
+    const QPoint start = cell(rowOf("b.pdf"), 1);
+    const QPoint target = cell(rowOf(folder), 1);
+    sendMouse(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, start + QPoint(8, 8), Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, target, Qt::LeftButton);
+    QVERIFY(table()->selectionModel()->isRowSelected(rowOf(folder), QModelIndex()));
+    const double dropTarget = contrastOf(folder, QStringLiteral("clouddrive-drop-target.png"));
+    sendMouse(viewport, QEvent::MouseMove, start, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, start, Qt::NoButton);
+    QVERIFY2(dropTarget >= plain, readable(dropTarget).constData());
+
+    // The courseware picker lists the drive in the same table.
+    QPointer<CoursewareSourceWidget> picker = new CoursewareSourceWidget(nullptr);
+    picker->show();
+    QVERIFY(QTest::qWaitForWindowExposed(picker));
+    auto *list = picker->findChild<FileSystemTableView *>();
+    QVERIFY(list);
+    QTRY_VERIFY_WITH_TIMEOUT(list->fileModel()->rowCount() == 3, kWaitMs);
+    int row = 0;
+    while (list->fileModel()->getFile(row)->getName() != QLatin1String("a.pdf"))
+        ++row;
+    list->selectRow(row);
+    QTest::qWait(100);
+    const QImage shot = picker->grab().toImage();
+    save(shot, QStringLiteral("courseware-picker-selected-row.png"));
+    const QRect time = list->visualRect(list->fileModel()->index(row, 5));
+    const double picked =
+        textContrast(shot, QRect(list->viewport()->mapTo(picker, time.topLeft()), time.size()));
+    picker->close();
+    QVERIFY2(picked >= plain, readable(picked).constData());
+}
 
 void tst_CloudDrivePage::drops()
 {

@@ -36,6 +36,11 @@ ListView {
             newMessage = true
     }
 
+    function clearMessages() {
+        model.clear()
+        newMessage = false
+    }
+
     onContentYChanged: {
         if (newMessage && atEnd())
             newMessage = false

@@ -4,6 +4,7 @@
 // by a teacher participant's records.
 
 #include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "ClassroomWindow/Canvas/LoadFailPanel.h"
 #include "ClassroomWindow/Canvas/MM/MMMaskLayer.h"
 #include "ClassroomWindow/Canvas/MM/MMToolbarView.h"
 #include "ClassroomWindow/Canvas/MM/MMVideoPlayerQtAVView.h"
@@ -123,6 +124,8 @@ private slots:
     void cacheMissStreamsWebAddressesOnly();
     void studentFollowsTheTeacher();
     void realClipPlaysToTheEnd();
+    void damagedFileShowsLoadFailed_data();
+    void damagedFileShowsLoadFailed();
 
 private:
     // Enters as that role, opens the window over a scripted player and starts its file.
@@ -325,7 +328,8 @@ void tst_MediaWindow::sendingTable()
     } else if (action == QLatin1String("end")) {
         g_player->scriptEnd();
         QVERIFY(named(m_overlay, "ReplayMaskLayerEndToast")->isVisible());
-        QCOMPARE(m_overlay->GetCurrTime(), 0);
+        // The ended file shows its end; the room still learns of a stop at 0.
+        QCOMPARE(m_overlay->GetCurrTime(), 60);
     } else if (action == QLatin1String("Pause()")) {
         m_window->Pause();
     } else if (action == QLatin1String("Resume()")) {
@@ -473,9 +477,12 @@ void tst_MediaWindow::errorIsNotTheEnd()
     QVERIFY(!named(m_overlay, "ReplayMaskLayerEndToast")->isVisible());
     QCOMPARE(m_overlay->GetCurrTime(), 12);
     QCOMPARE(sent(), QStringList());
+    auto *panel = m_window->findChild<LoadFailPanel *>();
+    QVERIFY(panel && panel->isVisible());
 
     // The next real end is an end again.
     g_player->play();
+    QVERIFY(!panel->isVisible());
     g_player->scriptEnd();
     QVERIFY(named(m_overlay, "ReplayMaskLayerEndToast")->isVisible());
     QCOMPARE(sent(), QStringList{"4@0!"});
@@ -567,7 +574,13 @@ void tst_MediaWindow::realClipPlaysToTheEnd()
     QTRY_COMPARE_WITH_TIMEOUT(m_overlay->toolbar()->findChild<QSlider *>()->maximum(), 1,
                               kClipWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(endTip->isVisible(), kClipWaitMs);
-    QCOMPARE(m_overlay->GetCurrTime(), 0);
+    // It shows its end: the current time is the total time.
+    QStringList times;
+    for (QLabel *label : m_overlay->toolbar()->findChildren<QLabel *>("MMToolbarLabel"))
+        times << label->text();
+    QCOMPARE(times.size(), 2);
+    QCOMPARE(times.filter(QStringLiteral("/")).value(0), QStringLiteral("/00:00:01"));
+    QVERIFY2(times.contains(QStringLiteral("00:00:01")), qPrintable(times.join(' ')));
     QCOMPARE(m_overlay->GetState(), MMMaskLayer::Ended);
     QVERIFY(m_room.waitFor([this] { return sent().contains(QStringLiteral("4@0!")); }));
     QCOMPARE(sent().last(), QStringLiteral("4@0!"));
@@ -579,6 +592,78 @@ void tst_MediaWindow::realClipPlaysToTheEnd()
     QVERIFY(shot.save(QStringLiteral(LS_GRAB_DIR "/media_window_ended.png")));
     const QColor top = shot.pixelColor(shot.width() / 2, shot.height() / 2 - 100);
     QVERIFY2(top.red() > 150 && top.green() < 100, qPrintable(top.name()));
+}
+
+void tst_MediaWindow::damagedFileShowsLoadFailed_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("not a medium at all") << "noise";
+    QTest::newRow("pictures and sound overwritten") << "data";
+}
+
+// A file the player cannot decode shows the load-failed panel over the window, not a black
+// box; the failure is no end of the file and the room hears nothing of it. Its reload tries
+// the file again.
+void tst_MediaWindow::damagedFileShowsLoadFailed()
+{
+    QFETCH(QString, damage);
+    QFile clip(QStringLiteral(LS_TEST_CLIP));
+    QVERIFY(clip.open(QIODevice::ReadOnly));
+    QByteArray bytes = clip.readAll();
+    // Noise whatever the run: the same bytes each time.
+    quint32 seed = 12345;
+    const auto noise = [&seed](QByteArray &into, int from) {
+        for (int i = from; i < into.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            into[i] = char(seed >> 16);
+        }
+    };
+    if (damage == QLatin1String("noise")) {
+        noise(bytes, 0);
+    } else {
+        // The index at the front stays; what it points at does not.
+        const int media = bytes.indexOf("mdat");
+        QVERIFY(media > 0);
+        noise(bytes, media + 4);
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile damaged(dir.filePath(QStringLiteral("实验演示.mp4")));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    QCOMPARE(damaged.write(bytes), qint64(bytes.size()));
+    damaged.close();
+
+    MediaPlayer::setMaker({});
+    QVERIFY(m_room.enter(kRoleTeacher));
+    m_watcher = &m_room.participant(20001, kRoleStudent, "旁观者");
+    m_window.reset(new MMVideoPlayerQtAVView(ClassModeLive, videoInfo(true), nullptr));
+    m_window->resize(640, 360);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_overlay = m_window->findChild<MMMaskLayer *>();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^AVPlayer On Error")));
+    m_window->OpenFileOnDownloadSucceed(damaged.fileName());
+
+    LoadFailPanel *panel = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((panel = m_window->findChild<LoadFailPanel *>()) && panel->isVisible(),
+                             kClipWaitMs);
+    QCOMPARE(panel->geometry(), m_window->rect());
+    QCOMPARE(named<QLabel>(panel, "LoadFailTip")->text(), QStringLiteral("额，加载失败了~"));
+    // Over the overlay: the pointer reaches the panel, not the controls under it.
+    const QWidget *hit = m_window->childAt(m_window->rect().center());
+    QVERIFY(hit == panel || panel->isAncestorOf(hit));
+    QVERIFY(!named(m_overlay, "ReplayMaskLayerEndToast")->isVisible());
+    QTest::qWait(300);
+    QVERIFY(!sent().contains(QStringLiteral("4@0!")));
+    const QImage shot = m_window->grab().toImage();
+    QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+    QVERIFY(shot.save(QStringLiteral(LS_GRAB_DIR "/media_window_load_failed_%1.png").arg(damage)));
+
+    // The reload opens the file again; it fails again and says so again.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^AVPlayer On Error")));
+    named<QPushButton>(panel, "CommonBtn1")->click();
+    QVERIFY(!panel->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), kClipWaitMs);
 }
 
 QObject *createMediaWindowTest()
