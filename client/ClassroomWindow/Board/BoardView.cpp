@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 namespace LS {
@@ -246,6 +247,14 @@ void BoardView::handleGraphEvent(const GraphEvent *event, int length)
 void BoardView::handleWritingWriteEvent(const GraphWritingWriteEvent *event)
 {
     m_scene->handleWritingWriteEvent(event, false);
+}
+
+bool BoardView::event(QEvent *event)
+{
+    if (event->type() != QEvent::Resize)
+        return QGraphicsView::event(event);
+    const QScopedValueRollback<bool> resizing(m_resizing, true);
+    return QGraphicsView::event(event);
 }
 
 void BoardView::mousePressEvent(QMouseEvent *event)

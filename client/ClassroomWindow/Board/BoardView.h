@@ -54,6 +54,9 @@ public:
     bool isAllOperable() const { return m_allOperable; }
     bool isPenOperable() const { return m_penOperable; }
     virtual bool isReady() const;
+    // True while the view is laid out for a new size: a scroll move then follows the size,
+    // nobody scrolled.
+    bool isResizing() const { return m_resizing; }
     virtual QPointF convertOffsetToPosition(const BoardOffset &offset) const = 0;
     // Page -1 lets the view pick the page of the position.
     virtual BoardOffset convertPositionToOffset(const QPointF &position, int page) const = 0;
@@ -83,6 +86,7 @@ public slots:
     void activate();
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -106,6 +110,7 @@ private:
     bool m_allOperable = true;
     bool m_penOperable = true;
     const bool m_mousePassThrough;
+    bool m_resizing = false;
     BoardScene *m_scene = nullptr;
     BoardEventHandler *m_eventHandler = nullptr;
 

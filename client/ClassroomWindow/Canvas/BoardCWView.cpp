@@ -53,7 +53,9 @@ void BoardCWView::HandleInitSyncCmd(std::shared_ptr<BaseCmd> cmd)
 
 void BoardCWView::onMainBoardPositionChanged(int)
 {
-    if (!m_applying && m_info.operable)
+    // A new size moves the slider to keep the same place in view; every client does that
+    // for itself.
+    if (!m_applying && m_info.operable && !m_boardView->isResizing())
         Sync();
 }
 

@@ -184,9 +184,9 @@ void CoursewareBaseWidget::mousePressEvent(QMouseEvent *event)
 
 void CoursewareBaseWidget::adjust(QSize size)
 {
+    // Only the window's geometry: the board lays out its own pages when it is resized, and
+    // a scene rectangle of one view's size would squash every page into one.
     setGeometry(QRect(QPoint(0, 0), size));
-    if (m_boardView)
-        m_boardView->adjustSize(size);
 }
 
 void CoursewareBaseWidget::resizeEvent(QResizeEvent *event)

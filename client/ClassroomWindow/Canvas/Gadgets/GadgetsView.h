@@ -80,6 +80,7 @@ private slots:
 
 private:
     void initEvents();
+    void releaseScene();
     void placeAtFirstShow();
     void setHovered(bool hovered);
 

@@ -165,7 +165,9 @@ void PDFView::onScrollValueChanged(int value)
 {
     m_currentPage = m_pdfBoard->getBook() ? m_pdfBoard->getBook()->pageAt(value) : 0;
     m_pageToolbar->setCurrentPage(m_currentPage + 1);
-    if (m_info.operable && !m_applying)
+    // A new size moves the slider to keep the page and the place on it; every client does
+    // that for itself.
+    if (m_info.operable && !m_applying && !m_pdfBoard->isResizing())
         emit scrolled();
 }
 

@@ -4,8 +4,10 @@
 # as the student.
 if(TARGET ls_testservice)
     add_ls_test(tst_classroom SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_classroom.cpp
-        LIBS ls_roomfixture LABELS display WRAPPER ${LS_DISPLAY_WRAPPER} TIMEOUT 300)
-    target_compile_definitions(tst_classroom PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
+        LIBS ls_roomfixture ls_pdfplugin_interface LABELS display WRAPPER ${LS_DISPLAY_WRAPPER} TIMEOUT 300)
+    target_compile_definitions(tst_classroom PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs"
+        LS_PDF_PLUGIN_DIR="$<TARGET_FILE_DIR:LSPDFPlugin>")
+    add_dependencies(tst_classroom LSPDFPlugin)
     target_include_directories(tst_classroom PRIVATE ${CMAKE_SOURCE_DIR}/tests/auto/client/Common)
     add_test(NAME tst_classroom_student
         COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-env.sh env LS_TEST_AS_STUDENT=1

@@ -1,12 +1,18 @@
 // The classroom window between the client under test and scripted participants: entering
 // a class through the room service and the real-time stand-in, what the launcher answers
 // and refuses, the room notices the window shows, a forced logout, leaving; the title bar
-// and the window's size; pictures of the live window and of the full-screen title bar.
+// and the window's size; pictures of the live window and of the full-screen title bar; what
+// a resize and full screen leave of the whiteboard and of a document.
 
+#include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardEventHandler.h"
+#include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardView.h"
+#include "ClassroomWindow/Board/BoardViewManager.h"
+#include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/Object/Dynamic/Media/BoardMediaObject.h"
 #include "ClassroomWindow/Board/Object/Dynamic/Media/BoardMediaWidget.h"
+#include "ClassroomWindow/Board/PlainBoardView.h"
 #include "ClassroomWindow/Camera/PeerView.h"
 #include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
@@ -14,6 +20,11 @@
 #include "ClassroomWindow/Canvas/Gadgets/GadgetsManager.h"
 #include "ClassroomWindow/Canvas/Gadgets/GadgetsMessageHandler.h"
 #include "ClassroomWindow/Canvas/Gadgets/RaceGadgetsView.h"
+#include "ClassroomWindow/Canvas/PDF/PDFBoardView.h"
+#include "ClassroomWindow/Canvas/PDF/PDFBook.h"
+#include "ClassroomWindow/Canvas/PDF/PDFPage.h"
+#include "ClassroomWindow/Canvas/PDF/PDFView.h"
+#include "ClassroomWindow/Canvas/Toolbar/PageToolbarView.h"
 #include "ClassroomWindow/ChatDisplayView.h"
 #include "ClassroomWindow/ClassroomLauncher.h"
 #include "ClassroomWindow/ClassroomWindow.h"
@@ -22,6 +33,8 @@
 #include "ClassroomWindow/MainTabView.h"
 #include "ClassroomWindow/PublicChatView.h"
 #include "Common/CustomMsgBox.h"
+#include "Common/Sync/CWStateSyncCmd.h"
+#include "Common/Sync/SyncCmdJson.h"
 #include "Common/ToastWidget.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
@@ -33,8 +46,10 @@
 #include "MainWindow/MainWindow.h"
 #include "UserConfig.h"
 
+#include "Base/InstallSettings.h"
 #include "Base/Locale.h"
 
+#include "../Board/GraphEventBytes.h"
 #include "IWBZoneEvent.h"
 #include "IZoneFrame.h"
 #include "LocalService.h"
@@ -53,10 +68,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QQuickItem>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
 #include <deque>
+#include <functional>
 #include <memory>
 
 using namespace LS;
@@ -69,6 +87,37 @@ namespace {
 constexpr int kWaitMs = 10000;
 constexpr uint32_t kStudentA = 20101;
 constexpr uint32_t kStudentB = 20102;
+
+// The records of one key of the room that a participant saw set.
+QList<std::shared_ptr<BaseCmd>> recordsOn(const Zontra::Test::Participant &participant,
+                                          uint32_t key)
+{
+    QList<std::shared_ptr<BaseCmd>> records;
+    for (const auto &event : participant.eventsOf("kv_op_notify")) {
+        if (event.b == key && event.a == Zontra::KV_SET)
+            records << ConvertJsonToSyncCmd(QByteArray::fromStdString(event.data));
+    }
+    return records;
+}
+
+// The store and the graph log of the class's room, entered through the launcher.
+std::map<uint32_t, std::string> liveStore()
+{
+    return Zontra::Test::roomStore(Test::kDemoLive.room);
+}
+
+std::vector<std::pair<uint32_t, std::string>> liveGraphLog()
+{
+    return Zontra::Test::roomGraphLog(Test::kDemoLive.room);
+}
+
+// Where a stroke is on the screen: its box in the board's viewport.
+QRect onScreen(BoardView *board, quint32 unit, quint32 writer)
+{
+    BoardWritingLayer *layer = board->getScene()->getWritingLayer();
+    const BoardAbstractWritingUnit *stroke = layer->getUnit(quint64(unit) << 32 | writer);
+    return stroke ? board->mapFromScene(stroke->sceneBoundingRect()).boundingRect() : QRect();
+}
 
 QString text(const char *id)
 {
@@ -195,6 +244,8 @@ private slots:
     void initSize();
     void pictures();
     void othersTextStaysText();
+    void resizeKeepsTheBoardsShape();
+    void resizeKeepsThePdfPlace();
     // Last: they replace the room service's answer.
     void roomRefusals_data();
     void roomRefusals();
@@ -207,6 +258,9 @@ private:
     Zontra::Test::Participant &participant(uint32_t uid, int32_t role, const std::string &name);
     int requestCount(const QString &path) const;
     void grab(QWidget *widget, const QString &name);
+    // Makes the window smaller, takes it to full screen with the title bar's button and
+    // back, and has a look after each step.
+    void resizeRoundTrip(ClassroomWindow *window, const std::function<void(const QString &)> &look);
 
     RoomFixture m_room;
     QPointer<MainWindow> m_mainWindow;
@@ -216,6 +270,7 @@ private:
 void tst_Classroom::initTestCase()
 {
     QVERIFY(m_room.start(RoomFixture::Push, asStudent() ? Test::kDemoStudent : Test::kDemoTeacher));
+    InstallSettings::SetFrameworksDir(QStringLiteral(LS_PDF_PLUGIN_DIR));
     QFile css(QStringLiteral(":/skin.css"));
     QVERIFY(css.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
@@ -974,6 +1029,219 @@ void tst_Classroom::othersTextStaysText()
     grab(window, QStringLiteral("classroom-markup-names.png"));
     // Everything has been laid out and drawn: a markup reader would have asked by now.
     QVERIFY(!QTest::qWaitFor([&] { return MarkupParticipant::probeRequests(m_room) > 0; }, 1000));
+}
+
+// ---- Resizing ----------------------------------------------------------------------------
+
+void tst_Classroom::resizeRoundTrip(ClassroomWindow *window,
+                                    const std::function<void(const QString &)> &look)
+{
+    // Xvfb runs no window manager: where one would give the window the whole screen or its
+    // old place back, the test does it.
+    const auto placeAs = [window](const QRect &geometry) {
+        if (window->geometry() != geometry)
+            window->setGeometry(geometry);
+        return QTest::qWaitFor([&] { return window->geometry() == geometry; }, kWaitMs);
+    };
+    const auto lookAt = [&](const char *stage) {
+        m_room.settle();
+        look(QLatin1String(stage));
+        return !QTest::currentTestFailed();
+    };
+    ClassroomWndTitlebar *bar = window->GetTitleBar();
+    QRect windowed = window->geometry();
+    windowed.setSize(windowed.size() - QSize(240, 160));
+    QVERIFY(placeAs(windowed));
+    if (!lookAt("smaller"))
+        return;
+
+    // The buttons show while the mouse is over the bar.
+    bar->SetBtnVisible(true);
+    QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("WndFullScreenBtnMac")),
+                      Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window->isFullScreen(), kWaitMs);
+    QVERIFY(placeAs(window->screen()->geometry()));
+    if (!lookAt("fullscreen"))
+        return;
+
+    bar->SetBtnVisible(true);
+    QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("WndLeaveFullScreenBtnMac")),
+                      Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isFullScreen(), kWaitMs);
+    QVERIFY(placeAs(windowed));
+    lookAt("restored");
+}
+
+// A resize, full screen and back only change the scale at which the whiteboard is shown:
+// every stroke, the participant's and the teacher's own, keeps its shape, the page stays,
+// and the room hears nothing of it.
+void tst_Classroom::resizeKeepsTheBoardsShape()
+{
+    using GraphBytes::get;
+    ClassroomWindow *window = enterLive(fetchCourse(Test::kDemoLive.id));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    Zontra::Test::Participant &student = participant(kStudentA, 6, "小明");
+    CanvasView *canvas = window->GetCanvasView();
+    PlainBoardView *board = nullptr;
+    // The class's courseware opens over the whiteboard; its tab brings the board forward.
+    QTRY_VERIFY_WITH_TIMEOUT(canvas->GetCWWidget(1), kWaitMs);
+    canvas->onTabbarTabClicked(1);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        canvas->GetCWWidget(1) &&
+            (board = qobject_cast<PlainBoardView *>(canvas->GetCWWidget(1)->GetBoardView())) &&
+            board->isVisible() && board->getPageHeight() > 0,
+        kWaitMs);
+
+    // The teacher turns to the second page; the class follows.
+    m_room.settle();
+    const int raised = recordsOn(student, 1).size();
+    board->setBoardPosition(board->getPageHeight());
+    QVERIFY(m_room.waitFor([&] { return recordsOn(student, 1).size() == raised + 1; }));
+    const std::string place = liveStore().at(1);
+
+    // The student's circle on that page, in the standard space (19200 x 10800).
+    const int radius = 1500;
+    const QPoint centre(6000, 5400);
+    const int pieces = 36;
+    for (int i = 0; i < pieces; ++i) {
+        const double a = 2 * M_PI * i / pieces;
+        const double b = 2 * M_PI * (i + 1) / pieces;
+        GraphBytes::Write piece;
+        piece.page = 1;
+        piece.x1 = centre.x() + qRound(radius * std::cos(a));
+        piece.y1 = centre.y() + qRound(radius * std::sin(a));
+        piece.x2 = centre.x() + qRound(radius * std::cos(b));
+        piece.y2 = centre.y() + qRound(radius * std::sin(b));
+        const QByteArray bytes = piece.bytes();
+        student.sendGraph(true, std::string(bytes.constData(), size_t(bytes.size())));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!onScreen(board, 1, kStudentA).isEmpty(), kWaitMs);
+
+    // The teacher's own circle, drawn with the mouse beside it.
+    const quint32 self = m_room.uid();
+    const auto drawCircle = [&] {
+        BoardViewManager::getInstance()->setAction(BoardActionPen);
+        QWindow *handle = window->windowHandle();
+        const int r = board->width() / 10;
+        const QPoint middle(board->width() * 2 / 3, board->height() / 2);
+        const auto at = [&](int i) {
+            const double a = 2 * M_PI * i / pieces;
+            const QPoint local = middle + QPoint(qRound(r * std::cos(a)), qRound(r * std::sin(a)));
+            return board->viewport()->mapTo(window, local);
+        };
+        QTest::mousePress(handle, Qt::LeftButton, {}, at(0));
+        for (int i = 1; i <= pieces; ++i)
+            QTest::mouseMove(handle, at(i));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at(pieces));
+        BoardViewManager::getInstance()->setAction(BoardActionNone);
+    };
+    drawCircle();
+    QTRY_VERIFY_WITH_TIMEOUT(!onScreen(board, 1, self).isEmpty(), kWaitMs);
+    m_room.settle();
+    grab(window, QStringLiteral("classroom-board-before-resize.png"));
+    const size_t strokeEvents = liveGraphLog().size();
+
+    // Both circles stay round, and their share of the board's width stays what it was.
+    QMap<quint32, double> share;
+    for (quint32 writer : {quint32(kStudentA), self})
+        share[writer] = double(onScreen(board, 1, writer).width()) / board->width();
+    const auto round = [&](const QString &stage) {
+        for (quint32 writer : share.keys()) {
+            const QRect box = onScreen(board, 1, writer);
+            const QString where = stage + QStringLiteral(" writer %1: %2x%3 on %4")
+                                              .arg(writer)
+                                              .arg(box.width())
+                                              .arg(box.height())
+                                              .arg(board->width());
+            QVERIFY2(qAbs(box.width() - box.height()) <= box.width() / 20 + 2, qPrintable(where));
+            QVERIFY2(qAbs(double(box.width()) / board->width() - share[writer]) < 0.01,
+                     qPrintable(where));
+        }
+        // Still on the second page.
+        QCOMPARE(board->getBoardPosition(), board->getPageHeight());
+        grab(window, QStringLiteral("classroom-board-%1.png").arg(stage));
+    };
+    resizeRoundTrip(window, round);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The room kept the place and the strokes as they were.
+    m_room.settle();
+    QCOMPARE(recordsOn(student, 1).size(), raised + 1);
+    QCOMPARE(liveStore().at(1), place);
+    QCOMPARE(liveGraphLog().size(), strokeEvents);
+
+    // A circle drawn after all this reaches the room as round as the first.
+    const auto extent = [&](size_t from, size_t to) {
+        QRect box;
+        const auto log = liveGraphLog();
+        for (size_t i = from; i < to; ++i) {
+            const QByteArray event = QByteArray::fromStdString(log.at(i).second);
+            if (log.at(i).first != self || quint8(event.at(0)) != 11)
+                continue;
+            box |= QRect(QPoint(get<qint32>(event, 12), get<qint32>(event, 16)), QSize(1, 1));
+        }
+        return box;
+    };
+    const size_t before = liveGraphLog().size();
+    drawCircle();
+    QVERIFY(m_room.waitFor([&] { return liveGraphLog().size() > before + pieces / 2; }));
+    m_room.settle();
+    const QRect sent = extent(before, liveGraphLog().size());
+    QVERIFY2(qAbs(sent.width() - sent.height()) <= sent.width() / 10,
+             qPrintable(QStringLiteral("%1x%2").arg(sent.width()).arg(sent.height())));
+    QVERIFY2(sent.bottom() < 10800 && sent.top() > 0, qPrintable(QString::number(sent.top())));
+}
+
+// Resizing the window while a document is shown keeps its page and place there, and
+// nothing of it is written to the room: the students stay where they are.
+void tst_Classroom::resizeKeepsThePdfPlace()
+{
+    ClassroomWindow *window = enterLive(fetchCourse(Test::kDemoLive.id));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    Zontra::Test::Participant &student = participant(kStudentA, 6, "小明");
+    CanvasView *canvas = window->GetCanvasView();
+    // The class's document opens by itself, over the whiteboard.
+    PDFView *pdf = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((pdf = qobject_cast<PDFView *>(canvas->GetCurrDisplayWidget())) &&
+                                 pdf->IsOpened() && pdf->GetPDFBoard()->isReady() &&
+                                 pdf->GetPDFBoard()->getPageHeight() > 0,
+                             kWaitMs);
+    const uint32_t key = pdf->GetId();
+
+    // A little way into the second page, its first lines in view.
+    PDFBoardView *board = pdf->GetPDFBoard();
+    m_room.settle();
+    const int earlier = recordsOn(student, key).size();
+    pdf->SetPDFPosition(board->getPageHeight() + board->getPageHeight() / 16);
+    QVERIFY(m_room.waitFor([&] { return recordsOn(student, key).size() == earlier + 1; }));
+    const auto placed = std::dynamic_pointer_cast<PDFSyncCommand>(recordsOn(student, key).last());
+    QVERIFY(placed);
+    QCOMPARE(placed->page, 1);
+    const std::string stored = liveStore().at(key);
+
+    resizeRoundTrip(window, [&](const QString &stage) {
+        QCOMPARE(pdf->GetPageToolbar()->getCurrentPage(), 2);
+        QCOMPARE(board->getPage(), 1);
+        const int offset = TransformYToStandard(board->getPageOffset());
+        QVERIFY2(qAbs(offset - placed->offset) <= placed->offset / 20 + 20,
+                 qPrintable(stage +
+                            QStringLiteral(": offset %1, was %2").arg(offset).arg(placed->offset)));
+        // The page in view is drawn anew at the new width.
+        const PDFBook *book = board->getBook();
+        QTRY_VERIFY_WITH_TIMEOUT(book->getPageImage(1) && book->getPageImage(1)->isValid() &&
+                                     book->getPageImage(1)->getWidth() == book->getPixelWidth(),
+                                 kWaitMs);
+        grab(window, QStringLiteral("classroom-pdf-%1.png").arg(stage));
+    });
+    if (QTest::currentTestFailed())
+        return;
+
+    m_room.settle();
+    QCOMPARE(recordsOn(student, key).size(), earlier + 1);
+    QCOMPARE(liveStore().at(key), stored);
 }
 
 // ---- Refusals of the room service (last: they replace its answer) ------------------------

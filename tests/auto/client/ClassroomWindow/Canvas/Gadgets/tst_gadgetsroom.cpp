@@ -17,12 +17,15 @@
 #include "Http/Gadget/GadgetRecords.h"
 #include "LocalService.h"
 #include "RoomFixture.h"
+#include "StallMeter.h"
 
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QSoundEffect>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace LS;
 using LS::Test::RoomFixture;
@@ -124,6 +127,7 @@ private slots:
     void observerCountsEveryPress();
     void nothingBeforeRestoreOrAfterReset();
     void answersAfterLeavingChangeNothing();
+    void openAndCloseKeepsNoImages();
     void refusals_data();
     void refusals();
 
@@ -133,6 +137,7 @@ private:
     void restoreNothing();
     QList<QByteArray> toolRequests(const char *command) const;
     bool sawRequest(const char *command, int count = 1);
+    bool openAndCloseEveryTool();
 
     RoomFixture m_room;
     QWidget *m_canvas = nullptr;
@@ -625,6 +630,49 @@ void tst_GadgetsRoom::answersAfterLeavingChangeNothing()
     QVERIFY(received(*m_student).isEmpty());
     QVERIFY(toolRequests("preemptive_choice").isEmpty());
     QCOMPARE(openKinds(), QList<int>());
+}
+
+bool tst_GadgetsRoom::openAndCloseEveryTool()
+{
+    const QList<GadgetsId> kinds{GadgetsTimer, GadgetsRace, GadgetsDice};
+    QList<QPointer<GadgetsView>> windows;
+    for (GadgetsId id : kinds)
+        windows << manager()->createGadget(id);
+    // Drawn at least once, so that their images reached the renderer.
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            return std::all_of(windows.cbegin(), windows.cend(),
+                               [](const QPointer<GadgetsView> &w) { return w && w->isVisible(); });
+        },
+        3000);
+    QTest::qWait(50);
+    for (GadgetsId id : kinds)
+        manager()->removeGadget(id);
+    const bool gone = QTest::qWaitFor(
+        [&] {
+            return std::all_of(windows.cbegin(), windows.cend(),
+                               [](const QPointer<GadgetsView> &w) { return w.isNull(); });
+        },
+        5000);
+    return shown && gone;
+}
+
+// The tools opened and closed again and again during a class: every closed window takes
+// its images with it.
+void tst_GadgetsRoom::openAndCloseKeepsNoImages()
+{
+    QVERIFY(enterAs(kStudent));
+    restoreNothing();
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(openAndCloseEveryTool());
+    const qint64 before = Test::heapInUse();
+    const int cycles = 25;
+    for (int i = 0; i < cycles; ++i)
+        QVERIFY(openAndCloseEveryTool());
+    const qint64 grown = Test::heapInUse() - before;
+    QVERIFY2(
+        grown < 1 << 20,
+        qPrintable(QStringLiteral("%1 KB more after %2 rounds").arg(grown / 1024).arg(cycles)));
 }
 
 void tst_GadgetsRoom::refusals_data()
