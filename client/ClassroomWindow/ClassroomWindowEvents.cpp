@@ -78,11 +78,11 @@ int packageNumber(quint32 key)
     return int(key & ~SyncKeySpace::SpaceMask);
 }
 
-bool senderMaySend(const BaseCmd &cmd, uint sender)
+bool senderMaySend(const BaseCmd &cmd, uint sender, uint receiver)
 {
     if (const auto *card = dynamic_cast<const AnswerCardSyncCmd *>(&cmd))
         return AnswerCard::acceptsSender(*card, sender);
-    return ControlSenderPolicy::allows(cmd, sender);
+    return ControlSenderPolicy::allows(cmd, sender, receiver);
 }
 
 // Anybody can send any graph event. An erasure counts from the stroke's writer and from
@@ -233,7 +233,7 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id,
     const std::shared_ptr<BaseCmd> cmd = decode(data, "parse ctrl json data failed: ");
     if (!cmd)
         return;
-    if (!senderMaySend(*cmd, sender_id)) {
+    if (!senderMaySend(*cmd, sender_id, reciver_id)) {
         qWarning() << "control message of type" << cmd->type << "from" << sender_id
                    << "dropped: the sender may not send it";
         return;
