@@ -3,6 +3,7 @@
 #include "ClassroomWindow/Board/BleItemData.h"
 #include "ClassroomWindow/Board/IRobotPenEngineListener.h"
 #include "ClassroomWindow/ClassMode.h"
+#include "ClassroomWindow/KeyValueBatch.h"
 #include "ClassroomWindow/RebuildRetryDelay.h"
 #include "Common/MovableFramelessDlg.h"
 #include "Http/Course/CourseInfo.h"
@@ -350,6 +351,9 @@ public slots:
 
 private:
     void InitEventConnects();
+    // Applies the key operations gathered since the last time, oldest first.
+    void applyKeyBatch();
+    void applyKeyOperation(uint op, uint key, const QByteArray &data);
     void applyRoomMode(ushort roomMode, bool initial);
     void resetVideo();
     void showClosingBox(const QString &message);
@@ -373,6 +377,8 @@ private:
     BlePenView *m_blePenView = nullptr;
     QVector<BleItemData> m_bleItems;
     int m_chosenBlePen = -1;
+    KeyValueBatch m_keyBatch;
+    bool m_applyingKeys = false;
     // ---- Real-time events, notices, rebuild and pens (end) ----
 };
 

@@ -78,11 +78,11 @@ int packageNumber(quint32 key)
     return int(key & ~SyncKeySpace::SpaceMask);
 }
 
-bool senderMaySend(const BaseCmd &cmd, uint sender)
+bool senderMaySend(const BaseCmd &cmd, uint sender, uint receiver)
 {
     if (const auto *card = dynamic_cast<const AnswerCardSyncCmd *>(&cmd))
         return AnswerCard::acceptsSender(*card, sender);
-    return ControlSenderPolicy::allows(cmd, sender);
+    return ControlSenderPolicy::allows(cmd, sender, receiver);
 }
 
 // Anybody can send any graph event. An erasure counts from the stroke's writer and from
@@ -233,7 +233,7 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id,
     const std::shared_ptr<BaseCmd> cmd = decode(data, "parse ctrl json data failed: ");
     if (!cmd)
         return;
-    if (!senderMaySend(*cmd, sender_id)) {
+    if (!senderMaySend(*cmd, sender_id, reciver_id)) {
         qWarning() << "control message of type" << cmd->type << "from" << sender_id
                    << "dropped: the sender may not send it";
         return;
@@ -300,6 +300,31 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id,
 
 void ClassroomWindow::OnKVOpNotify(uint op, uint key, const QByteArray &data)
 {
+    if (op != Zontra::KV_SET && op != Zontra::KV_DELETE)
+        return;
+    // What the room sent until the event loop comes round again is applied as one batch,
+    // each key at its latest value.
+    if (m_keyBatch.add(op == Zontra::KV_DELETE, key, data))
+        QMetaObject::invokeMethod(this, &ClassroomWindow::applyKeyBatch, Qt::QueuedConnection);
+}
+
+void ClassroomWindow::applyKeyBatch()
+{
+    // An operation that lets events run must not let later ones overtake the rest: the
+    // outer call takes them after its own.
+    if (m_applyingKeys)
+        return;
+    m_applyingKeys = true;
+    while (!m_keyBatch.isEmpty()) {
+        const QVector<KeyValueBatch::Operation> operations = m_keyBatch.take();
+        for (const KeyValueBatch::Operation &operation : operations)
+            applyKeyOperation(operation.op, operation.key, operation.data);
+    }
+    m_applyingKeys = false;
+}
+
+void ClassroomWindow::applyKeyOperation(uint op, uint key, const QByteArray &data)
+{
     if (!m_canvasView)
         return;
     if (op == Zontra::KV_DELETE) {
@@ -350,6 +375,8 @@ void ClassroomWindow::OnKVOpNotify(uint op, uint key, const QByteArray &data)
 
 void ClassroomWindow::OnKVSyncNotify(const QMap<uint, QByteArray> &kv_data)
 {
+    // Operations that came before the snapshot go first.
+    applyKeyBatch();
     BoardEventHandler::setSynchronizationFinished(false);
     // The boards come with this snapshot, the room's strokes only with the graph snapshot.
     BoardGlobalData::getInstance()->awaitUnitIdBase();
@@ -460,6 +487,8 @@ void ClassroomWindow::OnGraphData(uint uid, const QByteArray &data)
 
 void ClassroomWindow::OnGraphSyncData(const QMultiMap<qint32, QByteArray> &data)
 {
+    // The boards of the key operations so far take their strokes.
+    applyKeyBatch();
     BoardViewManager::getInstance()->synchronizeGraphEvent(data);
     if (m_classMode == ClassModeLive)
         InitGadgetsView();
@@ -737,6 +766,7 @@ void ClassroomWindow::onShowClassOverNotification(int remainingSecs)
 
 void ClassroomWindow::OnDisconnectNotify()
 {
+    applyKeyBatch();
     PrepareRebuild();
 }
 

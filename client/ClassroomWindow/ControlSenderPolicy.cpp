@@ -42,7 +42,10 @@ bool ControlSenderPolicy::isHostOrStaff(const ControlSender &sender)
     return sender.known && (sender.host || IsTeacher(sender.role) || IsStaff(sender.role));
 }
 
-bool ControlSenderPolicy::allows(const BaseCmd &cmd, quint32 senderUid, const ControlSender &sender)
+bool ControlSenderPolicy::allows(const BaseCmd &cmd,
+                                 quint32 senderUid,
+                                 quint32 receiverUid,
+                                 const ControlSender &sender)
 {
     switch (cmd.type) {
     case HandupCmd::kType:
@@ -71,6 +74,15 @@ bool ControlSenderPolicy::allows(const BaseCmd &cmd, quint32 senderUid, const Co
         // A student who may operate the board also steps its slides.
         return isHostOrStaff(sender) ||
                (sender.known && HasStateBit(sender.state, UserStateBit::Board));
+    case ReportEchoCmd::kType: {
+        // A request of the one who runs the class, made to the user it names alone.
+        const auto *echo = as<ReportEchoCmd>(cmd);
+        return echo && isHostOrStaff(sender) && receiverUid != 0 &&
+               quint32(echo->uid) == receiverUid;
+    }
+    case UserDeviceAuthorizationStateCmd::kType:
+        // The bits are the sender's own; the room must know the sender.
+        return sender.known;
     case GadgetDestroyCmd::kType:
     case DiceGadgetPlayCmd::kType:
     case RaceGadgetFinishCmd::kType:
@@ -79,7 +91,7 @@ bool ControlSenderPolicy::allows(const BaseCmd &cmd, quint32 senderUid, const Co
     case PreOpenCameraCmd::kType:
         return isHostOrStaff(sender);
     default:
-        return true;
+        return false;
     }
 }
 

@@ -239,6 +239,10 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QFrame(parent), m_clas
             &CanvasView::OnSyncAnswerCard);
     connect(bridge, &ZoneFrameWrapper::signal_answer_sheet_authorization_error, this,
             &CanvasView::onAnswerSheetAuthorizationError);
+    connect(bridge, &ZoneFrameWrapper::signal_on_room_state_init_notify, this,
+            [this](uint, ushort roomMode, ushort) { onRoomModeChanged(roomMode); });
+    connect(bridge, &ZoneFrameWrapper::signal_on_room_state_change_notify, this,
+            [this](uint, ushort roomMode, ushort) { onRoomModeChanged(roomMode); });
     PeerViewManager *seats = PeerViewManager::GetInstance();
     connect(seats, &PeerViewManager::realTeacherAdded, this, &CanvasView::onRealTeacherAdded);
     connect(seats, &PeerViewManager::newPeerViewAdded, this, &CanvasView::onNewPeerViewAdded);
@@ -1421,6 +1425,8 @@ void CanvasView::Rebuild()
         delete widget;
     m_cwMap.clear();
     m_asUsers.clear();
+    m_asRoomBoard = -1;
+    m_asRoomAction.reset();
     GadgetsManager::getInstance()->reset();
     BoardViewManager::getInstance()->reset();
     if (m_tabbar)

@@ -199,7 +199,7 @@ public:
     // Answer sheet, answer card and group contest.
     AnswerSheetView *createAnswerSheetView();
     AnswerSheetView *GetAnswerSheetView() const;
-    QList<ASUser> GetAnswerSheetUsers() const { return m_asUsers; }
+    QList<ASUser> GetAnswerSheetUsers() const { return m_asUsers.values(); }
     void handleAnswerSheetCommand(const std::shared_ptr<BaseCmd> &cmd);
     void handleAnswerSheetInitCommand(const QVector<std::shared_ptr<BaseCmd>> &users,
                                       const std::shared_ptr<BaseCmd> &board,
@@ -307,8 +307,19 @@ private:
     void closeForTheRoom(CoursewareBaseWidget *widget);
     bool isClosing(quint32 id) const;
     bool showsAlready(CoursewareBaseWidget *widget, const CWMetaSyncCmd &meta) const;
+    // The room's answer sheet, from its records, once the room says a sheet runs.
+    void showRoomAnswerSheet();
+    void onRoomModeChanged(ushort roomMode);
 
-    QList<ASUser> m_asUsers;
+    // The sheet's students by page, one each.
+    QMap<int, ASUser> m_asUsers;
+    // The room's sheet: its board and its last action while no sheet shows, and whether
+    // the sheet on screen came from the room rather than from this teacher's toolbar.
+    int m_asRoomBoard = -1;
+    std::shared_ptr<BaseCmd> m_asRoomAction;
+    bool m_asFromRoom = false;
+    // The room's answer-sheet state, which only a teacher or an assistant can set.
+    bool m_roomSheetRunning = false;
     QMap<int, QVector<std::shared_ptr<BaseCmd>>> m_asBoardCmds;
     const ClassMode m_classMode;
     CourseInfo m_courseInfo;

@@ -63,6 +63,7 @@ namespace {
 constexpr int kToastMs = 3000;
 constexpr int kGiftToastMs = 4000;
 constexpr int kMaxStudents = 30;
+constexpr ushort kRoomAnswerSheetRunning = 0x400;
 constexpr int kMinScreenShotSide = 15;
 constexpr int kScreenShotDelayMs = 300;
 constexpr int kPKButtonSide = 44;
@@ -396,6 +397,9 @@ AnswerSheetView *CanvasView::createAnswerSheetView()
     connect(sheet, &QObject::destroyed, this, [this] {
         m_answerSheetView = nullptr;
         m_asUsers.clear();
+        m_asRoomBoard = -1;
+        m_asRoomAction.reset();
+        m_asFromRoom = false;
         updateForAnswerSheet();
     });
     connect(sheet, &AnswerSheetView::actionChanged, this, [this, sheet] {
@@ -412,30 +416,78 @@ AnswerSheetView *CanvasView::GetAnswerSheetView() const
     return m_answerSheetView;
 }
 
+namespace {
+
+// Anybody can write a student record for any page: only the pages a sheet can have count.
+bool sheetPageInBounds(const AnswerSheetUserCmd &user)
+{
+    if (user.page >= 0 && user.page < kMaxStudents)
+        return true;
+    qWarning() << "answer-sheet student record for page" << user.page << "dropped";
+    return false;
+}
+
+} // namespace
+
 void CanvasView::handleAnswerSheetCommand(const std::shared_ptr<BaseCmd> &cmd)
 {
     if (!cmd)
         return;
     if (const auto *user = dynamic_cast<const AnswerSheetUserCmd *>(cmd.get())) {
+        if (!sheetPageInBounds(*user))
+            return;
         Zontra::UserInfo info;
         const QString name = ZoneFrameWrapper::GetInstance()->GetUserInfo(uint(user->id), info)
                                  ? QString::fromStdString(info.name)
                                  : QString();
-        m_asUsers.append({user->id, user->page, name});
+        m_asUsers.insert(user->page, {user->id, user->page, name});
     } else if (const auto *board = dynamic_cast<const AnswerSheetBoardCmd *>(cmd.get())) {
-        AnswerSheetView *sheet = createAnswerSheetView();
-        if (!sheet)
+        m_asRoomBoard = board->boardId;
+        // Any member can write the sheet's records; a sheet runs only when the room says so.
+        if (!m_answerSheetView && !m_roomSheetRunning) {
+            qInfo() << "answer sheet of board" << board->boardId
+                    << "waits for the room's answer-sheet state";
             return;
-        sheet->show();
-        sheet->resize(size());
-        sheet->setUserList(m_asUsers);
-        sheet->setBoardId(board->boardId);
-        ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
-        if (!bridge->IsSelfTeacher() && !BoardGlobalData::getInstance()->isObjectIdBaseLimitValid())
-            bridge->RequestBoardObjectIdBlock();
-    } else if (const auto *action = dynamic_cast<const AnswerSheetActionCmd *>(cmd.get())) {
-        if (m_answerSheetView)
-            m_answerSheetView->setPageAndAction(action->page, ASAction(action->action));
+        }
+        showRoomAnswerSheet();
+    } else if (dynamic_cast<const AnswerSheetActionCmd *>(cmd.get())) {
+        if (!m_answerSheetView) {
+            m_asRoomAction = cmd;
+            return;
+        }
+        const auto *action = static_cast<const AnswerSheetActionCmd *>(cmd.get());
+        m_answerSheetView->setPageAndAction(action->page, ASAction(action->action));
+    }
+}
+
+void CanvasView::showRoomAnswerSheet()
+{
+    const bool fromRoom = !m_answerSheetView;
+    AnswerSheetView *sheet = createAnswerSheetView();
+    if (!sheet)
+        return;
+    m_asFromRoom = m_asFromRoom || fromRoom;
+    sheet->show();
+    sheet->resize(size());
+    sheet->setUserList(m_asUsers.values());
+    sheet->setBoardId(m_asRoomBoard);
+    ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
+    if (!bridge->IsSelfTeacher() && !BoardGlobalData::getInstance()->isObjectIdBaseLimitValid())
+        bridge->RequestBoardObjectIdBlock();
+    if (const std::shared_ptr<BaseCmd> action = std::move(m_asRoomAction))
+        handleAnswerSheetCommand(action);
+}
+
+void CanvasView::onRoomModeChanged(ushort roomMode)
+{
+    const bool running = roomMode & kRoomAnswerSheetRunning;
+    const bool was = m_roomSheetRunning;
+    m_roomSheetRunning = running;
+    if (running && !was && !m_answerSheetView && m_asRoomBoard >= 0) {
+        showRoomAnswerSheet();
+    } else if (!running && was && m_answerSheetView && m_asFromRoom) {
+        // The sheet has ended for the room, whatever its records still say.
+        m_answerSheetView->deleteLater();
     }
 }
 
@@ -455,28 +507,38 @@ void CanvasView::handleAnswerSheetInitCommand(const QVector<std::shared_ptr<Base
     ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
     for (const std::shared_ptr<BaseCmd> &cmd : users) {
         const auto *user = dynamic_cast<const AnswerSheetUserCmd *>(cmd.get());
-        if (!user)
+        if (!user || !sheetPageInBounds(*user))
             continue;
         Zontra::UserInfo info;
         const QString name = bridge->GetUserInfo(uint(user->id), info)
                                  ? QString::fromStdString(info.name)
                                  : QStringLiteral("?");
-        m_asUsers.append({user->id, user->page, name});
+        m_asUsers.insert(user->page, {user->id, user->page, name});
     }
+    m_asRoomBoard = boardCmd->boardId;
+    // Objects kept back for the sheet's board go with the snapshot either way.
+    const QVector<std::shared_ptr<BaseCmd>> objects = m_asBoardCmds.value(boardCmd->boardId);
+    m_asBoardCmds.clear();
+    if (!m_answerSheetView && !m_roomSheetRunning) {
+        qInfo() << "answer sheet of board" << boardCmd->boardId
+                << "waits for the room's answer-sheet state";
+        m_asRoomAction = action;
+        return;
+    }
+    const bool fromRoom = !m_answerSheetView;
     AnswerSheetView *sheet = createAnswerSheetView();
     if (!sheet)
         return;
+    m_asFromRoom = m_asFromRoom || fromRoom;
     sheet->show();
     sheet->resize(size());
-    sheet->setUserList(m_asUsers);
+    sheet->setUserList(m_asUsers.values());
     sheet->setBoardId(boardCmd->boardId);
     sheet->setPageAndAction(actionCmd->page, ASAction(actionCmd->action));
     // Any member can write an object for any board: only the sheet's own board counts.
-    const QVector<std::shared_ptr<BaseCmd>> objects = m_asBoardCmds.value(boardCmd->boardId);
     for (const std::shared_ptr<BaseCmd> &cmd : objects)
         sheet->handleBoardSyncEvent(BoardSyncUpdate, 0,
                                     dynamic_cast<const BoardSyncEvent *>(cmd.get()));
-    m_asBoardCmds.clear();
 }
 
 void CanvasView::updateForAnswerSheet()

@@ -8,9 +8,18 @@
 #include "Http/Gadget/ScoreHttpHelper.h"
 #include "MainWindow/Score/ScoreNotifier.h"
 
+#include <QDebug>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace LS {
+namespace {
+
+// Each pop-up holds the banner for about three and a half seconds.
+constexpr int kMaxWaitingCongratulations = 3;
+
+} // namespace
 
 ScoreBaseObject::ScoreBaseObject(QObject *parent)
     : QObject(parent)
@@ -35,10 +44,22 @@ void ScoreBaseObject::processSync(const ScoreSyncCmd &cmd)
     resp.uid = cmd.uid;
     resp.user_name = QString::fromStdString(sender.name);
     resp.item_url = cmd.item_url;
-    if (m_congratulation)
-        m_pendingCongratulations.append(resp);
-    else
+    if (!m_congratulation) {
         showCongratulationMsg(resp);
+        return;
+    }
+    const auto sameStudent = [&resp](const GetGiftItemNotifyResp &waiting) {
+        return waiting.uid == resp.uid;
+    };
+    if (m_congratulatedUid == resp.uid || std::any_of(m_pendingCongratulations.cbegin(),
+                                                      m_pendingCongratulations.cend(), sameStudent))
+        return;
+    if (m_pendingCongratulations.size() >= kMaxWaitingCongratulations) {
+        qWarning() << "congratulation of" << resp.uid
+                   << "dropped:" << m_pendingCongratulations.size() << "already waiting";
+        return;
+    }
+    m_pendingCongratulations.append(resp);
 }
 
 void ScoreBaseObject::onPKResultWidgetDestroyed() {}
@@ -49,9 +70,11 @@ void ScoreBaseObject::showCongratulationMsg(const GetGiftItemNotifyResp &resp)
     if (!parent)
         return;
     m_congratulation = new CongratulationWidget(resp, parent);
+    m_congratulatedUid = resp.uid;
     connect(m_congratulation, &CongratulationWidget::closed, this, [this] {
         if (m_pendingCongratulations.isEmpty()) {
             m_congratulation = nullptr;
+            m_congratulatedUid = 0;
             return;
         }
         showCongratulationMsg(m_pendingCongratulations.takeFirst());

@@ -17,7 +17,8 @@ class ScoreSyncCmd;
 
 // What the teacher's and the student's score flows share in class: the score service
 // client, the score pushes, and the congratulations that command 13 brings, shown one
-// at a time over the canvas.
+// at a time over the canvas. Any student can send command 13 as often as it likes, so
+// only a few wait, and one for a student already on screen or waiting is not shown again.
 class ScoreBaseObject : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
 
     virtual void showStartWidget() = 0;
     virtual void processSync(const LS::ScoreSyncCmd &cmd);
+    // The congratulations waiting behind the one on screen.
+    int waitingCongratulations() const { return m_pendingCongratulations.size(); }
 
 public slots:
     // A group contest's result picture has run its time.
@@ -43,6 +46,7 @@ protected:
 
 private:
     QPointer<CongratulationWidget> m_congratulation;
+    quint32 m_congratulatedUid = 0; // the student of the pop-up on screen
     QList<GetGiftItemNotifyResp> m_pendingCongratulations;
 };
 

@@ -268,7 +268,9 @@ RoomFixture::participant(uint32_t uid, int32_t role, const std::string &name, ui
 void RoomFixture::settle()
 {
     Zontra::Test::drain();
-    // The bridge's signals for those events are queued now; hand them over once.
+    // The bridge's signals for those events are queued now; hand them over once, and once
+    // more for the classroom's batch of the key operations among them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
@@ -424,6 +426,87 @@ int RoomFixture::sendPointer(Participant &from, int16_t board, int32_t x, int32_
 int RoomFixture::sendControl(Participant &from, uint32_t to, const BaseCmd &cmd)
 {
     return from.sendCtrl(to, wire(cmd));
+}
+
+// ---- A participant who repeats itself, or sends what it may not ----
+
+namespace {
+
+// The first refusal of the calls, 0 when every one was taken.
+int firstRefusal(int sofar, int answer)
+{
+    return sofar != 0 ? sofar : answer;
+}
+
+} // namespace
+
+int RoomFixture::floodWindow(Participant &from, int id, int times, bool endOpen)
+{
+    int refusal = 0;
+    for (int i = 0; i < times; ++i) {
+        refusal = firstRefusal(refusal, writeCoursewareMeta(from, id, 100 + i));
+        refusal =
+            firstRefusal(refusal, from.kvDelete(windowKey(SyncKeySpace::CoursewareState, id)));
+        refusal = firstRefusal(refusal, from.kvDelete(windowKey(SyncKeySpace::CoursewareDesc, id)));
+    }
+    if (endOpen)
+        refusal = firstRefusal(refusal, writeCoursewareMeta(from, id, 100 + times));
+    return refusal;
+}
+
+int RoomFixture::floodSheetStudents(
+    Participant &from, int firstPage, int pages, uint32_t uid, int times)
+{
+    int refusal = 0;
+    for (int i = 0; i < times; ++i) {
+        for (int page = firstPage; page < firstPage + pages; ++page) {
+            AnswerSheetUserCmd user;
+            user.id = qint32(uid);
+            user.page = page;
+            refusal = firstRefusal(refusal,
+                                   from.kvSet(SyncKeySpace::AnswerSheetUserKey(page), wire(user)));
+        }
+    }
+    return refusal;
+}
+
+int RoomFixture::writeSheetBoard(Participant &from, int boardId)
+{
+    AnswerSheetBoardCmd board;
+    board.boardId = boardId;
+    return from.kvSet(SyncKeySpace::AnswerSheetBoard, wire(board));
+}
+
+int RoomFixture::writeSheetAction(Participant &from, int page, int action)
+{
+    AnswerSheetActionCmd record;
+    record.page = page;
+    record.action = action;
+    return from.kvSet(SyncKeySpace::AnswerSheetAction, wire(record));
+}
+
+int RoomFixture::setSheetRunning(Participant &from, bool running)
+{
+    return from.stateOp(running ? Zontra::STATE_OP_SET_ROOM_BITS : Zontra::STATE_OP_CLEAR_ROOM_BITS,
+                        0, Zontra::ROOM_ANSWER_SHEET);
+}
+
+int RoomFixture::sendCongratulations(Participant &from, int times)
+{
+    ScoreSyncCmd congratulation;
+    congratulation.uid = from.uid();
+    congratulation.user_name = QStringLiteral("小明");
+    congratulation.item_url = QStringLiteral("http://127.0.0.1:1/gift.png");
+    int refusal = 0;
+    for (int i = 0; i < times; ++i)
+        refusal = firstRefusal(refusal, sendControl(from, 0, congratulation));
+    return refusal;
+}
+
+int RoomFixture::sendBareControl(Participant &from, uint32_t to, int type)
+{
+    return from.sendCtrl(to, R"({"data":{},"to_uid":0,"type":)" + std::to_string(type) +
+                                 R"(,"ver":1})");
 }
 
 } // namespace Test

@@ -100,7 +100,8 @@ public:
                                            const std::string &name,
                                            uint32_t state = Zontra::USER_CHAT);
 
-    // Returns once the room events queued so far have reached the bridge's receivers.
+    // Returns once the room events queued so far have reached the bridge's receivers (and
+    // the key operations among them the classroom's canvas).
     void settle();
     // Waits (at most `ms`) for the condition, letting events run.
     bool waitFor(const std::function<bool()> &condition, int ms = 20000);
@@ -160,6 +161,27 @@ public:
     static int sendPointer(Participant &from, int16_t board, int32_t x, int32_t y);
     // A control message to one uid (0: everybody).
     static int sendControl(Participant &from, uint32_t to, const LS::BaseCmd &cmd);
+
+    // ---- A participant who repeats itself, or sends what it may not ----
+    // Each returns the room's first refusal (0: all taken), and sends as fast as the room
+    // takes it.
+    // A whiteboard window opened and closed `times` times under one id: its description
+    // written, then its state and its description deleted, as a close does. With `endOpen`
+    // the description is written once more at the end.
+    static int floodWindow(Participant &from, int id, int times, bool endOpen);
+    // An answer-sheet student record (`uid` on `page`) for each of `pages` pages from
+    // `firstPage` on, the whole set written `times` times.
+    static int
+    floodSheetStudents(Participant &from, int firstPage, int pages, uint32_t uid, int times);
+    // The answer sheet's board and action records, and the room's answer-sheet state
+    // (which the room lets only a teacher or an assistant change).
+    static int writeSheetBoard(Participant &from, int boardId);
+    static int writeSheetAction(Participant &from, int page, int action);
+    static int setSheetRunning(Participant &from, bool running);
+    // `times` congratulations of the sender for itself.
+    static int sendCongratulations(Participant &from, int times);
+    // A control message of that type with no data, to one uid (0: everybody).
+    static int sendBareControl(Participant &from, uint32_t to, int type);
 
 private:
     bool logIn(const DemoPerson &user);

@@ -727,6 +727,9 @@ void tst_CanvasWidgets::screenShotOnTheAnswerSheet()
     applySnapshot();
     BoardGlobalData::getInstance()->setObjectIdBaseLimitValue(100, 199);
     CanvasView *view = canvas();
+    // The room runs a sheet: its records show.
+    m_room.bridge()->SetRoomAnswerSheetFlag(true);
+    m_room.settle();
     AnswerSheetUserCmd user;
     user.id = qint32(kStudent);
     view->handleAnswerSheetCommand(shared(user));
@@ -870,6 +873,7 @@ void tst_CanvasWidgets::answerSheetIdentity()
     AnswerSheetBoardCmd board;
     board.boardId = 1001;
     QCOMPARE(teacher.kvSet(0x080003E8, json(board)), 0);
+    QCOMPARE(teacher.stateOp(Zontra::STATE_OP_SET_ROOM_BITS, 0, Zontra::ROOM_ANSWER_SHEET), 0);
     QTRY_VERIFY(view->GetAnswerSheetView());
     AnswerSheetView *sheet = view->GetAnswerSheetView();
     QCOMPARE(int(sheet->getIdentity()), identity);
@@ -895,7 +899,10 @@ void tst_CanvasWidgets::answerSheetSnapshotWithoutAction()
     QVERIFY(!view->GetAnswerSheetView());
     QVERIFY(view->GetAnswerSheetUsers().isEmpty());
 
-    // With the action the sheet comes back; a user who is gone is named "?".
+    // With the action, in a room that runs a sheet, the sheet comes back; a user who is
+    // gone is named "?".
+    m_room.bridge()->SetRoomAnswerSheetFlag(true);
+    m_room.settle();
     AnswerSheetActionCmd action;
     action.action = 1;
     view->handleAnswerSheetInitCommand({shared(user)}, shared(board), shared(action));

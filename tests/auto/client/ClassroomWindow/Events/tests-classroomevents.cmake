@@ -14,4 +14,9 @@ if(TARGET ls_testservice)
         ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
         LIBS ls_roomfixture TIMEOUT 300)
     target_include_directories(tst_classroomevents PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Board)
+
+    # Floods and commands from a participant who means harm, against the teacher's window.
+    add_ls_test(tst_roomfloods SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_roomfloods.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
+        LIBS ls_roomfixture TIMEOUT 300)
 endif()

@@ -109,9 +109,11 @@ QHash<QString, CommandMaker> commandMakers()
         {"praise", [](uint32_t u) { return withUid<PraiseCmd>(u); }},
         {"camera pre-open", [](uint32_t) { return std::make_shared<PreOpenCameraCmd>(); }},
         {"slide trigger", [](uint32_t) { return std::make_shared<PPTTriggerSyncCommand>(); }},
-        {"echo", [](uint32_t u) { return withUid<ReportEchoCmd>(u); }},
         {"device bits",
          [](uint32_t) { return std::make_shared<UserDeviceAuthorizationStateCmd>(); }},
+        {"chat line", [](uint32_t) { return std::make_shared<ChatEvent>(); }},
+        {"window state", [](uint32_t) { return std::make_shared<WindowStateSyncCmd>(); }},
+        {"sheet board", [](uint32_t) { return std::make_shared<AnswerSheetBoardCmd>(); }},
     };
 }
 
@@ -128,6 +130,8 @@ private slots:
 
     void controlSenders_data();
     void controlSenders();
+    void controlAddressees_data();
+    void controlAddressees();
     void controlDispatch();
     void snapshotAndKeyPaths();
     void answerSheetSnapshotTakesItsOwnBoard();
@@ -239,11 +243,16 @@ void tst_ClassroomEvents::controlSenders_data()
     QTest::newRow("slide trigger, teacher") << "slide trigger" << kTeacher2 << 0u << true;
     QTest::newRow("slide trigger, student") << "slide trigger" << student << 0u << false;
     QTest::newRow("slide trigger, stranger") << "slide trigger" << kStranger << 0u << false;
-    // Unchecked kinds.
+    // Anybody tells of a committed answer.
     QTest::newRow("card committed, student") << "card committed" << student << 0u << true;
     QTest::newRow("card committed, stranger") << "card committed" << kStranger << 0u << true;
-    QTest::newRow("echo, student") << "echo" << student << kDemoTeacher.uid << true;
+    // Device bits speak for their sender, whom the room must know.
     QTest::newRow("device bits, student") << "device bits" << student << 0u << true;
+    QTest::newRow("device bits, stranger") << "device bits" << kStranger << 0u << false;
+    // Kinds this client gives no meaning as a control message.
+    QTest::newRow("chat line, teacher") << "chat line" << kTeacher2 << 0u << false;
+    QTest::newRow("window state, host") << "window state" << kHost << 0u << false;
+    QTest::newRow("answer-sheet board, teacher") << "sheet board" << kTeacher2 << 0u << false;
 }
 
 void tst_ClassroomEvents::controlSenders()
@@ -263,6 +272,42 @@ void tst_ClassroomEvents::controlSenders()
     QVERIFY(make);
     const std::shared_ptr<BaseCmd> cmd = make(named);
     QCOMPARE(ControlSenderPolicy::allows(*cmd, sender), taken);
+}
+
+void tst_ClassroomEvents::controlAddressees_data()
+{
+    QTest::addColumn<uint>("sender");
+    QTest::addColumn<uint>("receiver"); // 0: everybody
+    QTest::addColumn<uint>("named");
+    QTest::addColumn<bool>("taken");
+
+    const uint student = kDemoStudent.uid;
+    const uint teacher = kDemoTeacher.uid;
+    // An echo request: from those who run the class, to the one user it names.
+    QTest::newRow("echo, assistant to the named") << kAssistant << teacher << teacher << true;
+    QTest::newRow("echo, host to the named") << kHost << student << student << true;
+    QTest::newRow("echo, student to the named") << student << teacher << teacher << false;
+    QTest::newRow("echo, assistant to everybody") << kAssistant << 0u << teacher << false;
+    QTest::newRow("echo, assistant to another") << kAssistant << student << teacher << false;
+    QTest::newRow("echo, stranger to the named") << kStranger << teacher << teacher << false;
+}
+
+void tst_ClassroomEvents::controlAddressees()
+{
+    QFETCH(uint, sender);
+    QFETCH(uint, receiver);
+    QFETCH(uint, named);
+    QFETCH(bool, taken);
+    enterWithParticipants();
+    m_window = new ClassroomWindow;
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    CourseInfo course = m_window->GetCourseInfo();
+    course.host_uid = kHost;
+    m_window->UpdateCourseInfo(course);
+
+    ReportEchoCmd echo;
+    echo.uid = qint32(named);
+    QCOMPARE(ControlSenderPolicy::allows(echo, sender, receiver), taken);
 }
 
 namespace {
@@ -349,7 +394,7 @@ void tst_ClassroomEvents::controlDispatch()
     praise.uid = student;
     pupil.sendCtrl(0, wire(praise)); // praising oneself
     pupil.sendCtrl(0, "not a command");
-    // An echo report is made only for the user the command names.
+    // An echo report is made only when the assistant asks it of this user.
     auto echoReports = [this] {
         int count = 0;
         for (const RecordedRequest &request : m_room.service()->requests())
@@ -359,9 +404,11 @@ void tst_ClassroomEvents::controlDispatch()
     const int echoesBefore = echoReports();
     ReportEchoCmd echo;
     echo.uid = kAssistant;
-    pupil.sendCtrl(0, wire(echo));
+    assistant.sendCtrl(m_room.uid(), wire(echo)); // naming somebody else
     echo.uid = m_room.uid();
-    pupil.sendCtrl(0, wire(echo));
+    pupil.sendCtrl(m_room.uid(), wire(echo)); // from a student
+    assistant.sendCtrl(0, wire(echo));        // to everybody
+    assistant.sendCtrl(m_room.uid(), wire(echo));
     assistant.sendCtrl(0, wire(praise));
 
     QTRY_COMPARE_WITH_TIMEOUT(praised.size(), 1, 5000);
@@ -459,6 +506,7 @@ void tst_ClassroomEvents::answerSheetSnapshotTakesItsOwnBoard()
     QCOMPARE(teacher.kvSet(SyncKeySpace::AnswerSheetUserKey(0), wire(user)), 0);
     QCOMPARE(teacher.kvSet(SyncKeySpace::AnswerSheetBoard, wire(board)), 0);
     QCOMPARE(teacher.kvSet(SyncKeySpace::AnswerSheetAction, wire(action)), 0);
+    QCOMPARE(RoomFixture::setSheetRunning(teacher, true), 0);
     QCOMPARE(teacher.kvSet(SyncKeySpace::BoardObjectKey(11), wire(sticker(1003, 11, kTeacher2))),
              0);
     QCOMPARE(intruder.kvSet(SyncKeySpace::BoardObjectKey(12),
