@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QPageSize>
@@ -252,8 +253,29 @@ std::string strokeSegment(int board, int colour, quint32 unit, QPoint from, QPoi
     return bytes;
 }
 
-// Draws a stroke through the points, a segment at a time as a hand would.
-void drawStroke(Zontra::Test::Participant &writer,
+// The class's own time, run faster than real time. Each wait ends at a moment fixed from the
+// start, so a sleep that a busy machine stretches does not push everything after it later.
+class ClassClock
+{
+public:
+    ClassClock() { m_real.start(); }
+
+    void wait(double seconds)
+    {
+        m_classMs += seconds * 1000;
+        const qint64 left = qint64(m_classMs / kRecordingSpeedUp) - m_real.elapsed();
+        if (left > 0)
+            QThread::msleep(unsigned(left));
+    }
+
+private:
+    QElapsedTimer m_real;
+    double m_classMs = 0;
+};
+
+// Draws a stroke through the points, a segment every 50 ms of the class as a hand would.
+void drawStroke(ClassClock &clock,
+                Zontra::Test::Participant &writer,
                 int board,
                 int colour,
                 quint32 unit,
@@ -261,7 +283,7 @@ void drawStroke(Zontra::Test::Participant &writer,
 {
     for (int i = 1; i < points.size(); ++i) {
         writer.sendGraph(true, strokeSegment(board, colour, unit, points.at(i - 1), points.at(i)));
-        QThread::msleep(1);
+        clock.wait(0.05);
     }
 }
 
@@ -313,10 +335,9 @@ bool makeDemoRecording(DemoContentWriter &out)
 {
     using Zontra::Test::Participant;
     const uint32_t room = kDemoPast.room;
+    ClassClock clock;
     // Waits the given seconds of the class.
-    const auto wait = [](double seconds) {
-        QThread::msleep(unsigned(seconds * 1000 / kRecordingSpeedUp));
-    };
+    const auto wait = [&clock](double seconds) { clock.wait(seconds); };
     const int mainBoard = 1;
     const int secondBoard = 3;
     const QString boardName = QStringLiteral("白板");
@@ -334,15 +355,15 @@ bool makeDemoRecording(DemoContentWriter &out)
         teacher.sendChat(0, chatCommand(kDemoTeacher, QStringLiteral("同学们好，今天读 cat。")));
         wait(2);
         // "cat", and the "a" underlined.
-        drawStroke(teacher, mainBoard, 3, 1, arc({4500, 5400}, 1100, -40, -320, 40));
+        drawStroke(clock, teacher, mainBoard, 3, 1, arc({4500, 5400}, 1100, -40, -320, 40));
         wait(1);
-        drawStroke(teacher, mainBoard, 3, 2, arc({7400, 5400}, 1100, 0, -360, 48));
-        drawStroke(teacher, mainBoard, 3, 3, line({8500, 4300}, {8500, 6500}, 16));
+        drawStroke(clock, teacher, mainBoard, 3, 2, arc({7400, 5400}, 1100, 0, -360, 48));
+        drawStroke(clock, teacher, mainBoard, 3, 3, line({8500, 4300}, {8500, 6500}, 16));
         wait(1);
-        drawStroke(teacher, mainBoard, 3, 4, line({10800, 3200}, {10800, 6500}, 20));
-        drawStroke(teacher, mainBoard, 3, 5, line({9800, 4300}, {11800, 4300}, 14));
+        drawStroke(clock, teacher, mainBoard, 3, 4, line({10800, 3200}, {10800, 6500}, 20));
+        drawStroke(clock, teacher, mainBoard, 3, 5, line({9800, 4300}, {11800, 4300}, 14));
         wait(2);
-        drawStroke(teacher, mainBoard, 1, 6, line({6100, 7200}, {8800, 7200}, 18));
+        drawStroke(clock, teacher, mainBoard, 1, 6, line({6100, 7200}, {8800, 7200}, 18));
         wait(3);
         teacher.stateOp(Zontra::STATE_OP_SET_USER_BITS, kDemoStudent.uid,
                         Zontra::USER_STAGE | Zontra::USER_MIC);
@@ -360,13 +381,13 @@ bool makeDemoRecording(DemoContentWriter &out)
         teacher.kvSet(0x02000000, roomCommand(6, "{\"max_id\":3}"));
         wait(2);
         // "c _ t": the missing letter to fill in.
-        drawStroke(teacher, secondBoard, 4, 7, arc({5000, 5000}, 1000, -40, -320, 36));
-        drawStroke(teacher, secondBoard, 4, 8, line({7000, 6200}, {9000, 6200}, 14));
-        drawStroke(teacher, secondBoard, 4, 9, line({10600, 3000}, {10600, 6000}, 18));
+        drawStroke(clock, teacher, secondBoard, 4, 7, arc({5000, 5000}, 1000, -40, -320, 36));
+        drawStroke(clock, teacher, secondBoard, 4, 8, line({7000, 6200}, {9000, 6200}, 14));
+        drawStroke(clock, teacher, secondBoard, 4, 9, line({10600, 3000}, {10600, 6000}, 18));
         wait(4);
         student2.sendChat(0, chatCommand(kDemoStudent2, QStringLiteral("是 a！")));
         wait(4);
-        drawStroke(teacher, secondBoard, 1, 10, arc({8000, 5100}, 900, 0, -360, 36));
+        drawStroke(clock, teacher, secondBoard, 1, 10, arc({8000, 5100}, 900, 0, -360, 36));
         wait(4);
         // Back to the first whiteboard.
         teacher.kvSet(mainBoard, boardState(mainBoard, 3));
