@@ -240,9 +240,13 @@ void BoardViewManager::route(const Held &held, bool live)
 
 void BoardViewManager::enqueue(short id, const Held &held, bool unbounded)
 {
+    // Ids no board has registered share what is left; a board of the class is never
+    // crowded out by them.
+    const bool shared = !m_boards.contains(id);
+    const bool sharedFull = shared && m_heldCount >= kHeldEvents;
     auto it = m_queues.find(id);
     if (it == m_queues.end()) {
-        if (!unbounded && (m_queues.size() >= kHeldBoards || m_heldCount >= kHeldEvents)) {
+        if (!unbounded && shared && (m_queues.size() >= kHeldBoards || sharedFull)) {
             ++m_droppedElsewhere;
             return;
         }
@@ -255,8 +259,7 @@ void BoardViewManager::enqueue(short id, const Held &held, bool unbounded)
         return;
     // An erasure of held segments always makes room.
     const bool freesRoom = isErasure(held) && queue.segments.contains(stroke);
-    if (!unbounded && !freesRoom &&
-        (queue.live() >= kHeldEventsPerBoard || m_heldCount >= kHeldEvents)) {
+    if (!unbounded && !freesRoom && (queue.live() >= kHeldEventsPerBoard || sharedFull)) {
         ++queue.dropped;
         return;
     }
@@ -443,11 +446,14 @@ void BoardViewManager::processSlice()
         } else if (m_reading) {
             break;
         } else if (m_snapshot && m_snapshotNext < m_snapshot->writes.size()) {
-            route(m_snapshot->writes.at(m_snapshotNext++), false);
+            // A copy: drawing may end the rebuild (a board that leaves the class).
+            const Held next = m_snapshot->writes.at(m_snapshotNext++);
+            route(next, false);
         } else if (m_snapshot) {
             m_snapshot.reset();
         } else if (m_behindNext < m_behind.size()) {
-            route(m_behind.at(m_behindNext++), true);
+            const Held next = m_behind.at(m_behindNext++);
+            route(next, true);
         } else {
             break;
         }
@@ -496,7 +502,7 @@ void BoardViewManager::reset()
         forgetQueue(id);
     if (m_droppedElsewhere > 0)
         qWarning() << m_droppedElsewhere << "graph events dropped beyond" << kHeldEvents
-                   << "held for" << kHeldBoards << "boards";
+                   << "held for" << kHeldBoards << "board ids without a board";
     m_droppedElsewhere = 0;
     m_heldCount = 0;
     m_draining.clear();

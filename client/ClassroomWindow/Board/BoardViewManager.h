@@ -31,11 +31,14 @@ class BoardViewManager : public QObject
 {
     Q_OBJECT
 public:
-    // Held for one board id whose board is not ready (or is still drawing what it held):
-    // a real board keeps some ten thousand segments that were not erased, so this leaves
-    // room. Beyond it events are dropped, and one line tells how many.
+    // Live segments and erasures held for one board id whose board is not ready (or is
+    // still drawing what it held), and waiting behind a snapshot: a real board keeps some
+    // ten thousand segments that were not erased, so this leaves room. An erasure of held
+    // segments frees theirs. Beyond it events are dropped, and one line tells how many
+    // when the hold ends.
     static const int kHeldEventsPerBoard = 50000;
-    // Held for all board ids together, and the number of ids held for.
+    // Held for all board ids that no board has registered, and the number of ids held
+    // for: more boards than a class opens.
     static const int kHeldEvents = 200000;
     static const int kHeldBoards = 64;
     // The longest the interface thread draws held or recorded strokes in one go.
@@ -117,7 +120,7 @@ private:
     // Ready boards whose queue is being drawn, first come first.
     QVector<short> m_draining;
     int m_heldCount = 0;
-    // Events for further board ids once kHeldBoards or kHeldEvents are reached.
+    // Events for ids without a board once kHeldBoards or kHeldEvents are reached.
     qint64 m_droppedElsewhere = 0;
 
     // The snapshot: read on m_reader, then drawn from m_snapshot.

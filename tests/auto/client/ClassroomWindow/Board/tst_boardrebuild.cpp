@@ -155,6 +155,7 @@ private slots:
     void leavingOrClosingDuringTheRebuild_data();
     void leavingOrClosingDuringTheRebuild();
     void heldEventsAreBounded();
+    void idsWithoutABoardShareOneBound();
 
 private:
     std::unique_ptr<LayerBoardView> readyView(short id = kBoard);
@@ -378,6 +379,44 @@ void tst_BoardRebuild::heldEventsAreBounded()
                              .arg(dropped)
                              .arg(kBoard)
                              .arg(bound)));
+}
+
+void tst_BoardRebuild::idsWithoutABoardShareOneBound()
+{
+    const int perBoard = BoardViewManager::kHeldEventsPerBoard;
+    const int fullIds = BoardViewManager::kHeldEvents / perBoard;
+    BoardViewManager *manager = BoardViewManager::getInstance();
+    // The class's board, not ready yet.
+    LayerBoardView view(nullptr);
+    view.resize(960, 540);
+    view.setId(kBoard);
+    Test::CapturedWarnings warnings;
+
+    // Ids no board has, each sent as much as one board holds, one id more than they may
+    // hold together.
+    const short firstId = 100;
+    for (short id = firstId; id <= firstId + fullIds; ++id) {
+        for (int i = 0; i < perBoard; ++i)
+            dispatch(kWriter, segment(quint32(i / 10 + 1), i % 10, 0, id));
+    }
+    for (short id = firstId; id < firstId + fullIds; ++id)
+        QVERIFY(manager->hasPendingGraphEvents(id));
+    QVERIFY(!manager->hasPendingGraphEvents(firstId + fullIds));
+
+    // The class's board keeps its strokes all the same.
+    for (int i = 0; i < 3; ++i)
+        dispatch(kWriter, segment(1, i, 0));
+    view.setPages(1);
+    QTRY_VERIFY(!manager->hasPendingGraphEvents(kBoard));
+    QCOMPARE(unitOf(&view, 1, kWriter)->outline(), expectedPath(&view, 1, 3, 0));
+
+    manager->reset();
+    QCOMPARE(warnings.matching(QStringLiteral("dropped")),
+             QStringList(QStringLiteral("%1 graph events dropped beyond %2 held for %3 board ids "
+                                        "without a board")
+                             .arg(perBoard)
+                             .arg(BoardViewManager::kHeldEvents)
+                             .arg(BoardViewManager::kHeldBoards)));
 }
 
 QObject *createBoardRebuildTest()
