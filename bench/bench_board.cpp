@@ -692,7 +692,12 @@ void measureRebuilds(benchmark::State &state, RebuildFigures &figures, const Tak
     GraphRoute route;
     Clock::time_point start;
     int64_t handedOver = 0;
-    route.beforeSnapshot = [&] { handedOver = nanosSince(start); };
+    // The client's own part: from the snapshot's arrival on the interface thread.
+    std::unique_ptr<StallMeter> meter;
+    route.beforeSnapshot = [&] {
+        handedOver = nanosSince(start);
+        meter = std::make_unique<StallMeter>();
+    };
     std::unique_ptr<PaintedBoardView> view;
     route.takeSnapshot = [&](const QMultiMap<qint32, QByteArray> &map) { take(map, *view); };
     for (auto _ : state) {
@@ -702,15 +707,15 @@ void measureRebuilds(benchmark::State &state, RebuildFigures &figures, const Tak
         view.reset();
         view = whiteboard(1920, 1080);
         state.ResumeTiming();
-        StallMeter meter;
+        meter.reset();
         start = Clock::now();
-        if (!enterRoom(kErasedRoom) || !runUntil(strokesDrawn, 300000)) {
+        if (!enterRoom(kErasedRoom) || !runUntil(strokesDrawn, 300000) || !meter) {
             state.SkipWithError("cannot enter the room");
             return;
         }
         figures.restored.push_back(nanosSince(start));
         figures.handedOver.push_back(handedOver);
-        figures.stalls.push_back(meter.longestMs() * 1000000);
+        figures.stalls.push_back(meter->longestMs() * 1000000);
         if (!survivorsBack(*view)) {
             state.SkipWithError("strokes missing or erased strokes shown after the rebuild");
             return;
@@ -810,14 +815,22 @@ int main(int argc, char **argv)
         const auto longest = [](const std::vector<int64_t> &nanos) {
             return percentiles(nanos).max / 1000;
         };
-        char line[300];
+        const auto own = [](const RebuildFigures &figures) {
+            std::vector<int64_t> nanos;
+            for (size_t i = 0; i < figures.restored.size(); ++i)
+                nanos.push_back(figures.restored[i] - figures.handedOver[i]);
+            return percentiles(nanos).p50 / 1000;
+        };
+        char line[400];
         std::snprintf(line, sizeof line,
-                      "%.0f ms until the %d survivors of %d strokes are back, longest stall "
-                      "%.0f ms; in one piece on the interface thread %.0f ms, stalling %.0f ms; "
-                      "the bridge hands the snapshot over after %.0f ms",
-                      ms(g_rebuild.restored), kRecordedStrokes / kSurvivorEvery, kRecordedStrokes,
-                      longest(g_rebuild.stalls), ms(g_onePiece.restored),
-                      longest(g_onePiece.stalls), ms(g_rebuild.handedOver));
+                      "the %d survivors of %d strokes back %.0f ms after the snapshot arrives "
+                      "(%.0f ms after entering), longest stall %.0f ms; in one piece on the "
+                      "interface thread %.0f ms (%.0f ms), stalling %.0f ms; the bridge hands "
+                      "the snapshot over after %.0f ms",
+                      kRecordedStrokes / kSurvivorEvery, kRecordedStrokes, own(g_rebuild),
+                      ms(g_rebuild.restored), longest(g_rebuild.stalls), own(g_onePiece),
+                      ms(g_onePiece.restored), longest(g_onePiece.stalls),
+                      ms(g_rebuild.handedOver));
         g_summary["rebuild"] = line;
     }
     for (const auto &entry : g_summary)
