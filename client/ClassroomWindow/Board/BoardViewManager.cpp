@@ -396,7 +396,8 @@ void BoardViewManager::synchronizeGraphEvent(const QMultiMap<int, QByteArray> &m
     m_reading = true;
     m_announced = false;
     const quint64 generation = ++m_generation;
-    // The map is let go on the reader's thread too, when the classroom has let go of it.
+    // The reader keeps its own reference to the map: the last one to let go of it frees its
+    // millions of records, normally the reader, away from the interface thread.
     m_reader.start([this, map, self, teachers, cancel, generation] {
         std::shared_ptr<SurvivingStrokes> read = readSnapshot(map, self, teachers, *cancel);
         if (!read)
