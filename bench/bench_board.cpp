@@ -7,8 +7,13 @@
 //   back to a page shown just before, and turning to a page not shown before, against plain
 //   QPainter drawing of that page's paths into the same picture;
 // - leaving and entering a room holding those strokes, until every stroke is back, against
-//   the bridge's hand-over of the same snapshot.
+//   the bridge's hand-over of the same snapshot;
+// - entering a room whose record holds 30,000 strokes of 50 points, all but 1,000 of them
+//   erased: until the survivors are back and the longest the interface thread stalled
+//   meanwhile, against the bridge's hand-over and against reading and drawing the same
+//   snapshot in one piece on the interface thread.
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
+#include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardStrokePicture.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
@@ -27,6 +32,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSet>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -60,6 +66,12 @@ constexpr int kPointsPerStroke = 50;
 constexpr int kPages = 50;
 constexpr uint32_t kLatencyRoom = 81;
 constexpr uint32_t kBigRoom = 82;
+constexpr uint32_t kErasedRoom = 83;
+constexpr int kRecordedStrokes = 30000;
+// One stroke in this many survives.
+constexpr int kSurvivorEvery = 30;
+// A stroke is erased this many strokes after it was drawn.
+constexpr int kEraseLag = 10;
 
 std::map<std::string, std::string> g_summary;
 // Mean milliseconds per iteration of the page benchmarks, for their ratios.
@@ -69,6 +81,33 @@ int64_t nanosSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
 }
+
+bool strokesDrawn()
+{
+    return !LS::BoardViewManager::getInstance()->isSynchronizing();
+}
+
+// The longest gap between two ticks of a timer on the interface thread: the longest it
+// did something else.
+class StallMeter : public QObject
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, this,
+                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
 
 // Runs the GUI thread's event loop until `done` holds or `ms` pass.
 bool runUntil(const std::function<bool()> &done, int ms = 60000)
@@ -125,11 +164,16 @@ public:
                          [this, manager](const QMultiMap<qint32, QByteArray> &map) {
                              if (beforeSnapshot)
                                  beforeSnapshot();
-                             manager->synchronizeGraphEvent(map);
+                             if (takeSnapshot)
+                                 takeSnapshot(map);
+                             else
+                                 manager->synchronizeGraphEvent(map);
                          });
     }
     std::function<void(uint, const QByteArray &)> afterLive;
     std::function<void()> beforeSnapshot;
+    // Takes the snapshot instead of the board manager.
+    std::function<void(const QMultiMap<qint32, QByteArray> &)> takeSnapshot;
 
 private:
     QObject m_receiver;
@@ -536,7 +580,7 @@ void Reconnect(benchmark::State &state)
         view = whiteboard(1920, 1080);
         state.ResumeTiming();
         start = Clock::now();
-        if (!enterRoom(kBigRoom)) {
+        if (!enterRoom(kBigRoom) || !runUntil(strokesDrawn)) {
             state.SkipWithError("cannot enter the room");
             return;
         }
@@ -569,6 +613,161 @@ void Reconnect(benchmark::State &state)
     LS::BoardViewManager::getInstance()->reset();
 }
 
+QByteArray eraseEvent(uint32_t unit, uint32_t writer)
+{
+    LS::GraphWritingEraseEvent event = {};
+    event.type = LS::GraphEventErase;
+    event.version = 1;
+    event.boardId = kBoard;
+    event.uniqueId = qint64(quint64(unit) << 32 | writer);
+    return QByteArray(reinterpret_cast<const char *>(&event), LS::kGraphEraseEventSize);
+}
+
+bool survives(int stroke)
+{
+    return stroke % kSurvivorEvery == 0;
+}
+
+// One writer draws 30,000 strokes of 50 points over 50 pages and erases every one but each
+// thirtieth a few strokes later, as a long class does; then it leaves.
+void fillMostlyErasedRoom()
+{
+    Zontra::Test::Participant writer(kErasedRoom, kFirstWriter, 6, "writer");
+    const auto erase = [&](int stroke) {
+        if (!survives(stroke))
+            writer.sendGraph(true, eraseEvent(uint32_t(stroke + 1), kFirstWriter).toStdString());
+    };
+    for (int stroke = 0; stroke < kRecordedStrokes; ++stroke) {
+        const int page = stroke % kPages;
+        const int cell = (stroke / kPages) % 200;
+        const int32_t x0 = (cell % 10) * 1920 + 100;
+        const int32_t y0 = (cell / 10) * 540 + 270;
+        for (int p = 0; p + 1 < kPointsPerStroke; ++p) {
+            const auto y = [&](int q) {
+                return int32_t(y0 + std::lround(std::sin(q * 0.4 + cell) * 150));
+            };
+            writer.sendGraph(true, writeEvent(uint32_t(stroke + 1), x0 + p * 35, y(p),
+                                              x0 + (p + 1) * 35, y(p + 1), quint16(page))
+                                       .toStdString());
+        }
+        if (stroke >= kEraseLag)
+            erase(stroke - kEraseLag);
+    }
+    for (int stroke = kRecordedStrokes - kEraseLag; stroke < kRecordedStrokes; ++stroke)
+        erase(stroke);
+}
+
+// Every survivor whole on the board and nothing else.
+bool survivorsBack(LS::BoardView &view)
+{
+    LS::BoardWritingLayer *layer = view.getScene()->getWritingLayer();
+    if (layer->getUnitCount() != kRecordedStrokes / kSurvivorEvery)
+        return false;
+    for (int stroke = 0; stroke < kRecordedStrokes; stroke += kSurvivorEvery) {
+        LS::BoardAbstractWritingUnit *unit =
+            layer->getUnit(quint64(stroke + 1) << 32 | kFirstWriter);
+        if (!unit || unit->outline().elementCount() != 1 + 3 * (kPointsPerStroke - 1))
+            return false;
+    }
+    return true;
+}
+
+struct RebuildFigures
+{
+    std::vector<int64_t> restored;
+    std::vector<int64_t> handedOver;
+    std::vector<int64_t> stalls;
+};
+RebuildFigures g_rebuild;
+RebuildFigures g_onePiece;
+
+// Enters the room anew for each iteration, on a fresh whiteboard; `take` gets the snapshot
+// when it arrives and returns once it is shown. Figures go to `figures`.
+using TakeSnapshot = std::function<void(const QMultiMap<qint32, QByteArray> &, LS::BoardView &)>;
+
+void measureRebuilds(benchmark::State &state, RebuildFigures &figures, const TakeSnapshot &take)
+{
+    static const bool filled = (fillMostlyErasedRoom(), true);
+    Q_UNUSED(filled)
+    GraphRoute route;
+    Clock::time_point start;
+    int64_t handedOver = 0;
+    // The client's own part: from the snapshot's arrival on the interface thread.
+    std::unique_ptr<StallMeter> meter;
+    route.beforeSnapshot = [&] {
+        handedOver = nanosSince(start);
+        meter = std::make_unique<StallMeter>();
+    };
+    std::unique_ptr<PaintedBoardView> view;
+    route.takeSnapshot = [&](const QMultiMap<qint32, QByteArray> &map) { take(map, *view); };
+    for (auto _ : state) {
+        state.PauseTiming();
+        LS::ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface()->leave_room();
+        LS::BoardViewManager::getInstance()->reset();
+        view.reset();
+        view = whiteboard(1920, 1080);
+        state.ResumeTiming();
+        meter.reset();
+        start = Clock::now();
+        if (!enterRoom(kErasedRoom) || !runUntil(strokesDrawn, 300000) || !meter) {
+            state.SkipWithError("cannot enter the room");
+            return;
+        }
+        figures.restored.push_back(nanosSince(start));
+        figures.handedOver.push_back(handedOver);
+        figures.stalls.push_back(meter->longestMs() * 1000000);
+        if (!survivorsBack(*view)) {
+            state.SkipWithError("strokes missing or erased strokes shown after the rebuild");
+            return;
+        }
+    }
+    const Percentiles r = percentiles(figures.restored);
+    const Percentiles s = percentiles(figures.stalls);
+    state.counters["restored_ms"] = r.p50 / 1000;
+    state.counters["longest_stall_ms"] = s.max / 1000;
+    LS::ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface()->leave_room();
+    LS::BoardViewManager::getInstance()->reset();
+}
+
+void RebuildMostlyErased(benchmark::State &state)
+{
+    LS::BoardViewManager *manager = LS::BoardViewManager::getInstance();
+    measureRebuilds(state, g_rebuild,
+                    [manager](const QMultiMap<qint32, QByteArray> &map, LS::BoardView &) {
+                        manager->synchronizeGraphEvent(map);
+                    });
+}
+
+// The same snapshot read and drawn in one piece on the interface thread: every erasure
+// gathered, then every write that survives handed to the board.
+void RebuildInOnePiece(benchmark::State &state)
+{
+    measureRebuilds(
+        state, g_onePiece, [](const QMultiMap<qint32, QByteArray> &map, LS::BoardView &view) {
+            LS::BoardGlobalData *global = LS::BoardGlobalData::getInstance();
+            QSet<quint64> erased;
+            QVector<QByteArray> writes;
+            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                const QByteArray &data = it.value();
+                if (data.size() >= LS::kGraphEraseEventSize && data.at(0) == LS::GraphEventErase) {
+                    LS::GraphWritingEraseEvent erase;
+                    std::memcpy(&erase, data.constData(), sizeof(erase));
+                    if (global->mayErase(it.key(), quint64(erase.uniqueId)))
+                        erased.insert(quint64(erase.uniqueId));
+                } else if (!data.isEmpty() && data.at(0) == LS::GraphEventWrite) {
+                    writes.append(
+                        LS::widenWriteEvent(quint32(it.key()), data.constData(), data.size()));
+                }
+            }
+            for (int i = writes.size() - 1; i >= 0; --i) {
+                LS::GraphWritingWriteEvent write;
+                std::memcpy(&write, writes.at(i).constData(), sizeof(write));
+                if (!erased.contains(write.uniqueId()))
+                    view.handleWritingWriteEvent(&write);
+            }
+        });
+}
+
 BENCHMARK(StrokeLatency)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(PlainQueuedSignalLatency)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(FullRedraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -577,6 +776,8 @@ BENCHMARK(PageReturn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0
 BENCHMARK(PageFirstVisit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(45);
 BENCHMARK(PlainPainterRedraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(Reconnect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(RebuildMostlyErased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(RebuildInOnePiece)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The client's log writes on its own thread; printing every line here would measure the
 // console instead.
@@ -606,6 +807,31 @@ int main(int argc, char **argv)
                       g_pageMs["return"], g_pageMs["first"], g_pageMs["plain"],
                       g_pageMs["plain"] / g_pageMs["first"], g_pageMs["memory"]);
         g_summary["pages"] = line;
+    }
+    if (!g_rebuild.restored.empty() && !g_onePiece.restored.empty()) {
+        const auto ms = [](const std::vector<int64_t> &nanos) {
+            return percentiles(nanos).p50 / 1000;
+        };
+        const auto longest = [](const std::vector<int64_t> &nanos) {
+            return percentiles(nanos).max / 1000;
+        };
+        const auto own = [](const RebuildFigures &figures) {
+            std::vector<int64_t> nanos;
+            for (size_t i = 0; i < figures.restored.size(); ++i)
+                nanos.push_back(figures.restored[i] - figures.handedOver[i]);
+            return percentiles(nanos).p50 / 1000;
+        };
+        char line[400];
+        std::snprintf(line, sizeof line,
+                      "the %d survivors of %d strokes back %.0f ms after the snapshot arrives "
+                      "(%.0f ms after entering), longest stall %.0f ms; in one piece on the "
+                      "interface thread %.0f ms (%.0f ms), stalling %.0f ms; the bridge hands "
+                      "the snapshot over after %.0f ms",
+                      kRecordedStrokes / kSurvivorEvery, kRecordedStrokes, own(g_rebuild),
+                      ms(g_rebuild.restored), longest(g_rebuild.stalls), own(g_onePiece),
+                      ms(g_onePiece.restored), longest(g_onePiece.stalls),
+                      ms(g_rebuild.handedOver));
+        g_summary["rebuild"] = line;
     }
     for (const auto &entry : g_summary)
         std::printf("%s: %s\n", entry.first.c_str(), entry.second.c_str());

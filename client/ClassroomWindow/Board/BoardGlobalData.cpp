@@ -91,11 +91,33 @@ bool BoardGlobalData::isEditable(int creatorId) const
 
 bool BoardGlobalData::mayErase(int uid, quint64 strokeUniqueId) const
 {
+    return mayErase(uid, strokeUniqueId, uid != -1 && isTeacher(uid));
+}
+
+bool BoardGlobalData::mayErase(int uid, quint64 strokeUniqueId, bool uidIsTeacher)
+{
     // -1 names the local user in the queries, never a member who sent something.
     if (uid == -1)
         return false;
     // The low half of a stroke's unique id is its writer.
-    return quint32(strokeUniqueId) == quint32(uid) || isTeacher(uid);
+    return quint32(strokeUniqueId) == quint32(uid) || uidIsTeacher;
+}
+
+QSet<int> BoardGlobalData::teacherIds() const
+{
+    QSet<int> teachers;
+    Zontra::IZoneFrame *frame = ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface();
+    std::map<uint32_t, Zontra::UserInfo> users;
+    if (frame && frame->get_user_map(users) == 0) {
+        for (const auto &user : users) {
+            if (!isMe(int(user.first)) && IsTeacher(user.second.role))
+                teachers.insert(int(user.first));
+        }
+    }
+    // The local user's role is its own, as isTeacher reads it.
+    if (isTeacher(-1))
+        teachers.insert(getUserId());
+    return teachers;
 }
 
 bool BoardGlobalData::mayPoint(int uid) const

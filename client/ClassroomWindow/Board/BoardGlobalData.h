@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 namespace Zontra {
@@ -34,6 +35,11 @@ public:
     // The same rule for another member: an erasure from `uid` counts for its own strokes,
     // and for anybody's when `uid` is the teacher.
     bool mayErase(int uid, quint64 strokeUniqueId) const;
+    // The rule for a caller that knows whether `uid` is a teacher.
+    static bool mayErase(int uid, quint64 strokeUniqueId, bool uidIsTeacher);
+    // The members, the local user among them, whose erasures count for anybody's strokes:
+    // for checks made away from the GUI thread.
+    QSet<int> teacherIds() const;
     // A member's pointer is shown when that member's toolbar offers it: the teacher's, or
     // a user's authorised on the board.
     bool mayPoint(int uid) const;

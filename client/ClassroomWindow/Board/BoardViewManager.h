@@ -6,19 +6,44 @@
 #include <QHash>
 #include <QMultiMap>
 #include <QObject>
+#include <QSet>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVector>
+
+#include <atomic>
+#include <memory>
 
 namespace LS {
 
 class BoardView;
+struct SurvivingStrokes;
 
 // Every live board under its board id, the board tool they all share, and the routing
 // of graph events to the boards: events for a board that is not ready yet are held and
 // replayed when it is.
+//
+// The room's snapshot can hold millions of events, nearly all of them for strokes erased
+// long ago. It is read on a thread of its own, and what survives is drawn a slice at a
+// time, so the interface keeps answering; strokes and erasures that arrive meanwhile wait
+// behind it, so every board sees them after the snapshot, in the order they came.
 class BoardViewManager : public QObject
 {
     Q_OBJECT
 public:
+    // Live segments and erasures held for one board id whose board is not ready (or is
+    // still drawing what it held), and waiting behind a snapshot: a real board keeps some
+    // ten thousand segments that were not erased, so this leaves room. An erasure of held
+    // segments frees theirs. Beyond it events are dropped, and one line tells how many
+    // when the hold ends.
+    static const int kHeldEventsPerBoard = 50000;
+    // Held for all board ids that no board has registered, and the number of ids held
+    // for: more boards than a class opens.
+    static const int kHeldEvents = 200000;
+    static const int kHeldBoards = 64;
+    // The longest the interface thread draws held or recorded strokes in one go.
+    static const int kSliceMs = 8;
+
     static BoardViewManager *getInstance();
 
     // A view registers when it gets its id and takes the current tool.
@@ -30,25 +55,89 @@ public:
     // One live event of `length` bytes in the board's form (a write event widened with
     // its writer's uid, see toBoardGraphEvent).
     void dispatchGraphEvent(const GraphEvent *event, int length);
-    // The room's recorded events by writer, each writer's newest first.
+    // The room's recorded events by writer, each writer's newest first. Returns at once;
+    // synchronized() tells when the boards show it.
     void synchronizeGraphEvent(const QMultiMap<int, QByteArray> &map);
+    // A snapshot is being read or drawn, or events wait behind it.
+    bool isSynchronizing() const;
     bool hasPendingGraphEvents(short id) const;
 
-    // Forgets every board and every held event; the tool stays.
+    // Forgets every board and every held event, and drops a snapshot being read; the
+    // tool stays.
     void reset();
 
-private:
-    BoardViewManager() = default;
+signals:
+    // The last snapshot and the live events that came during it are on their boards (or
+    // held for boards that are not ready).
+    void synchronized();
 
+private:
+    // A stroke's segment, or an erasure (type 12, the stroke's unique id in unitId and
+    // userId), waiting for its board.
+    using Held = GraphWritingWriteEvent;
+    struct BoardQueue
+    {
+        QVector<Held> events;
+        int next = 0;
+        // Strokes erased by an erasure in the queue: none of their segments is drawn.
+        QSet<quint64> erased;
+        // Waiting segments per stroke not erased, and those of erased strokes.
+        QHash<quint64, int> segments;
+        int dead = 0;
+        qint64 dropped = 0;
+        int waiting() const { return events.size() - next; }
+        int live() const { return waiting() - dead; }
+    };
+
+    BoardViewManager();
+    ~BoardViewManager() override;
+
+    bool isRebuilding() const;
+    BoardView *readyView(short id) const;
+    // Draws it now when its board is ready and nothing waits before it; holds it
+    // otherwise.
+    void route(const Held &event, bool live);
+    // Within the bounds unless `unbounded`.
+    void enqueue(short id, const Held &event, bool unbounded);
+    void compact(BoardQueue &queue);
+    void startDraining(short id);
+    void drainOne();
+    void forgetQueue(short id);
+    void apply(BoardView *view, const Held &event, bool live);
     void processPendingGraphEvents(BoardView *view);
-    // Drawn at once when its board is ready, held otherwise.
-    void deliverWrite(const GraphWritingWriteEvent &event);
+    void onSnapshotRead(quint64 generation, std::shared_ptr<SurvivingStrokes> read);
+    // One slice of drawing: held events of ready boards, then the snapshot, then what
+    // came behind it.
+    void processSlice();
+    void scheduleSlice();
+    void clearBehind();
+    void cancelReading();
 
     BoardAction m_action = BoardActionNone;
     QHash<short, BoardView *> m_boards;
     // Per board id, in arrival order.
-    QHash<short, QVector<GraphWritingWriteEvent>> m_pendingWrites;
-    QHash<short, QVector<GraphWritingEraseEvent>> m_pendingErases;
+    QHash<short, BoardQueue> m_queues;
+    // Ready boards whose queue is being drawn, first come first.
+    QVector<short> m_draining;
+    int m_heldCount = 0;
+    // Events for ids without a board once kHeldBoards or kHeldEvents are reached.
+    qint64 m_droppedElsewhere = 0;
+
+    // The snapshot: read on m_reader, then drawn from m_snapshot.
+    quint64 m_generation = 0;
+    bool m_reading = false;
+    std::shared_ptr<std::atomic_bool> m_cancel;
+    std::shared_ptr<SurvivingStrokes> m_snapshot;
+    int m_snapshotNext = 0;
+    // Live strokes and erasures that came while the snapshot was being read or drawn.
+    QVector<Held> m_behind;
+    int m_behindNext = 0;
+    qint64 m_behindDropped = 0;
+    bool m_announced = true;
+    bool m_inSlice = false;
+
+    QTimer m_slice;
+    QThreadPool m_reader;
 };
 
 } // namespace LS

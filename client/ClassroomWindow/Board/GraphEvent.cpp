@@ -40,28 +40,33 @@ int graphEventLength(quint8 type)
     }
 }
 
-QByteArray widenWriteEvent(quint32 uid, const char *data, int length)
+bool readWriteEvent(quint32 uid, const char *data, int length, GraphWritingWriteEvent &out)
 {
-    if (!data || length < 2) {
-        qWarning() << "graph write event of" << length << "bytes dropped";
-        return QByteArray();
-    }
+    if (!data || length < 2)
+        return false;
     const auto version = static_cast<qint8>(data[1]);
     int copied = 0;
     if (version == 1)
         copied = kGraphWriteEventSizeV1;
     else if (version >= 2)
         copied = kGraphWriteEventSize;
-    if (length < copied) {
-        qWarning() << "graph write event of version" << int(version) << "with" << length
-                   << "bytes dropped";
+    if (length < copied)
+        return false;
+    out = {};
+    out.type = GraphEventWrite;
+    out.version = kGraphWriteEventVersion;
+    std::memcpy(&out, data, size_t(copied));
+    out.userId = uid;
+    return true;
+}
+
+QByteArray widenWriteEvent(quint32 uid, const char *data, int length)
+{
+    GraphWritingWriteEvent event;
+    if (!readWriteEvent(uid, data, length, event)) {
+        qWarning() << "graph write event of" << length << "bytes dropped";
         return QByteArray();
     }
-    GraphWritingWriteEvent event = {};
-    event.type = GraphEventWrite;
-    event.version = kGraphWriteEventVersion;
-    std::memcpy(&event, data, size_t(copied));
-    event.userId = uid;
     return QByteArray(reinterpret_cast<const char *>(&event), int(sizeof(event)));
 }
 

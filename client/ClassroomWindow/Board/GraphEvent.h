@@ -81,6 +81,8 @@ int graphEventLength(quint8 type);
 // event whose version is 0 or negative becomes the empty record. Null, with a warning,
 // when the bytes are shorter than their version needs.
 QByteArray widenWriteEvent(quint32 uid, const char *data, int length);
+// The same into `out`, without a warning: false when the bytes are too short.
+bool readWriteEvent(quint32 uid, const char *data, int length, GraphWritingWriteEvent &out);
 // What the classroom hands the board for a live event: write events widened with the
 // sender's uid, the others as they came. Null, with a warning, when too short.
 QByteArray toBoardGraphEvent(quint32 uid, const QByteArray &data);

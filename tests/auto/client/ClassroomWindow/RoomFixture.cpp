@@ -3,6 +3,7 @@
 #include "../Http/ServiceHostSetup.h"
 
 #include "Base/Locale.h"
+#include "ClassroomWindow/Board/BoardViewManager.h"
 #include "Common/FileSystemUploader.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "Http/Global/GlobalNetworkManager.h"
@@ -243,7 +244,10 @@ bool RoomFixture::enter(int role, uint32_t state, const DemoCourseIds &course)
                      [&] { complete = true; });
     if (zone->connect_room(info) != 0)
         return false;
-    return waitFor([&] { return complete || (connected && result != 0); }, 10000) && result == 0;
+    if (!waitFor([&] { return complete || (connected && result != 0); }, 10000) || result != 0)
+        return false;
+    // The boards put the snapshot's strokes back a slice at a time.
+    return waitFor([] { return !LS::BoardViewManager::getInstance()->isSynchronizing(); }, 60000);
 }
 
 void RoomFixture::leave()

@@ -9,6 +9,7 @@ add_ls_test(tst_board
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_board.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_boardmodel.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tst_boardscene.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_smartpen.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tst_boardwriting.cpp ${CMAKE_CURRENT_LIST_DIR}/GraphEventBytes.h
+        ${CMAKE_CURRENT_LIST_DIR}/tst_boardrebuild.cpp ${CMAKE_CURRENT_LIST_DIR}/CapturedWarnings.h
         ${CMAKE_CURRENT_LIST_DIR}/tst_recognizerbridge.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tst_boardobjects.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tst_boardmedia.cpp
@@ -33,6 +34,7 @@ if(TARGET ls_testservice)
             ${CMAKE_CURRENT_LIST_DIR}/tst_boardgraphroom.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tst_boardobjectroom.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tst_boardsyncroom.cpp ${CMAKE_CURRENT_LIST_DIR}/ShownBoard.h
+            ${CMAKE_CURRENT_LIST_DIR}/CapturedWarnings.h
         LIBS ls_roomfixture)
     target_include_directories(tst_boardroom PRIVATE ${CMAKE_SOURCE_DIR}/tests/auto/client/Common)
     target_compile_definitions(tst_boardroom PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs"

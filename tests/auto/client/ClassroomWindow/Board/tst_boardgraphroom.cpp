@@ -1,3 +1,4 @@
+#include "CapturedWarnings.h"
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardMouseIndicator.h"
@@ -14,14 +15,20 @@
 #include "GraphEventBytes.h"
 #include "IZoneFrame.h"
 #include "ShownBoard.h"
+#include "StallMeter.h"
 #include "ZontraTestControl.h"
 #include "tst_boardroom.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 using namespace LS;
 using GraphBytes::get;
@@ -102,7 +109,45 @@ quint64 uniqueId(quint32 unit, quint32 writer)
     return quint64(unit) << 32 | writer;
 }
 
+// Runs the event loop as the client's own does (a test wait would sleep between its
+// rounds and hold the events back) until the condition holds; false after `ms`.
+bool runEventLoopUntil(const std::function<bool()> &condition, int ms)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    check.start(5);
+    loop.exec();
+    return condition();
+}
+
+// Every stroke on the board with its outline.
+QMap<quint64, QPainterPath> strokesOf(BoardView *view)
+{
+    QMap<quint64, QPainterPath> strokes;
+    const QList<QGraphicsItem *> children = layerOf(view)->childItems();
+    for (QGraphicsItem *item : children) {
+        if (auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item))
+            strokes.insert(unit->getUniqueId(), unit->outline());
+    }
+    return strokes;
+}
+
+// Who erases a stroke: its writer, or the teacher (the client under test) with its eraser.
+struct Erasure
+{
+    bool byTheTeacher = false;
+    bool otherWriter = false;
+    quint32 unit = 0;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(QVector<Erasure>)
 
 void tst_BoardRoom::routeGraphEvents()
 {
@@ -410,4 +455,138 @@ void tst_BoardRoom::restingStrokeIsRecognised()
     QVERIFY(!layer->hasRecognizer());
     view->setAllOperable(true);
     QVERIFY(layer->hasRecognizer());
+}
+
+void tst_BoardRoom::rebuildShowsTheSameBoard_data()
+{
+    QTest::addColumn<QVector<Erasure>>("erasures");
+    QVector<Erasure> everything;
+    QVector<Erasure> most;
+    for (quint32 unit = 1; unit <= 5; ++unit) {
+        everything << Erasure{false, false, unit} << Erasure{true, true, unit};
+        if (unit != 4)
+            most << Erasure{true, false, unit};
+        if (unit != 1)
+            most << Erasure{false, true, unit};
+    }
+    QTest::newRow("nothing erased") << QVector<Erasure>();
+    QTest::newRow("writers erase their own strokes")
+        << QVector<Erasure>{{false, false, 1}, {false, false, 3}, {false, true, 2}};
+    QTest::newRow("the teacher erases students' strokes")
+        << QVector<Erasure>{{true, false, 2}, {true, true, 5}};
+    QTest::newRow("most strokes erased") << most;
+    QTest::newRow("every stroke erased") << everything;
+}
+
+void tst_BoardRoom::rebuildShowsTheSameBoard()
+{
+    QFETCH(QVector<Erasure>, erasures);
+    routeGraphEvents();
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    Participant &other = m_room.participant(kOtherStudent, 6, "小红");
+    auto view = Test::shownBoard(kBoard);
+    QVERIFY(view);
+    // Ten strokes, one per row.
+    for (quint32 unit = 1; unit <= 5; ++unit) {
+        drawStroke(student, unit, int(unit) - 1);
+        drawStroke(other, unit, int(unit) + 4);
+    }
+    QVERIFY(m_room.waitFor([&] {
+        return unitOf(view.get(), 5, kStudent) && unitOf(view.get(), 5, kOtherStudent) &&
+               unitOf(view.get(), 5, kOtherStudent)->outline().elementCount() == 1 + 3 * 3;
+    }));
+    for (const Erasure &erasure : erasures) {
+        const quint32 writer = erasure.otherWriter ? kOtherStudent : kStudent;
+        if (erasure.byTheTeacher)
+            unitOf(view.get(), erasure.unit, writer)->processRemoving();
+        else
+            (erasure.otherWriter ? other : student)
+                .sendGraph(true, wire(GraphBytes::erase(kBoard, erasure.unit, writer)));
+    }
+    QVERIFY(m_room.waitFor(
+        [&] { return layerOf(view.get())->getUnitCount() == 10 - erasures.size(); }));
+    m_room.settle();
+    const QMap<quint64, QPainterPath> before = strokesOf(view.get());
+
+    // The connection drops and comes back: the board is built anew from the room's record.
+    m_room.frame()->leave_room();
+    BoardViewManager::getInstance()->reset();
+    view.reset();
+    view = Test::shownBoard(kBoard);
+    QVERIFY(view);
+    QVERIFY(m_room.enter(9));
+    QCOMPARE(strokesOf(view.get()), before);
+    const QString name =
+        QString::fromLatin1(QTest::currentDataTag())
+            .replace(QRegularExpression(QStringLiteral("[^a-z]+")), QStringLiteral("-"));
+    QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+    QVERIFY(view->grab().save(QStringLiteral(LS_GRAB_DIR "/board-rebuilt-") + name +
+                              QStringLiteral(".png")));
+}
+
+void tst_BoardRoom::floodForABoardThatNeverOpens()
+{
+    routeGraphEvents();
+    const short nowhere = 77;
+    const int rounds = 3;
+    const int perRound = 200000;
+    const int segments = 49;
+    Participant &flooder = m_room.participant(kOtherStudent, 6, "小红");
+    auto view = Test::shownBoard(kBoard);
+    QVERIFY(view);
+    Test::CapturedWarnings warnings;
+    m_room.settle();
+    const qint64 before = Test::heapInUse();
+    Test::StallMeter meter;
+
+    // Strokes of 49 segments for a board id no window has, each followed by an erasure of
+    // a stroke nobody wrote, sent unreliably (the room keeps nothing) from the flooder's
+    // own thread; then a stroke on the open board tells that the round has arrived.
+    quint32 unit = 1;
+    for (int round = 0; round < rounds; ++round) {
+        const quint32 marker = 1000000 + quint32(round);
+        std::thread sender([&] {
+            for (int sent = 0; sent < perRound; ++unit) {
+                for (int i = 0; i < segments && sent < perRound; ++i, ++sent) {
+                    Write write = segment(unit, 1000 + i * 100, 1000, 1100 + i * 100, 1000);
+                    write.board = nowhere;
+                    flooder.sendGraph(false, wire(write.bytes()));
+                }
+                if (sent < perRound) {
+                    flooder.sendGraph(
+                        false, wire(GraphBytes::erase(nowhere, unit + 5000000, kOtherStudent)));
+                    ++sent;
+                }
+            }
+            flooder.sendGraph(false, wire(segment(marker, 0, 1000, 800, 1000).bytes()));
+        });
+        const bool arrived =
+            runEventLoopUntil([&] { return unitOf(view.get(), marker, kOtherStudent); }, 300000);
+        sender.join();
+        QVERIFY(arrived);
+    }
+    const qint64 longest = meter.longestStallMs();
+    const qint64 grown = Test::heapInUse() - before;
+    QVERIFY2(longest < 100, qPrintable(QStringLiteral("stalled %1 ms").arg(longest)));
+    // What is held for the board stays within its bound.
+    QVERIFY2(grown < 8 << 20, qPrintable(QStringLiteral("%1 bytes more").arg(grown)));
+    QVERIFY(BoardViewManager::getInstance()->hasPendingGraphEvents(nowhere));
+    QCOMPARE(warnings.matching(QStringLiteral("dropped")), QStringList());
+
+    // The class goes on: a student's stroke shows, the teacher's reaches the room.
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    drawStroke(student, 1, 0);
+    QVERIFY(m_room.waitFor([&] { return unitOf(view.get(), 1, kStudent) != nullptr; }));
+    BoardViewManager::getInstance()->setAction(BoardActionPen);
+    drawWithMouse(view.get(), {{100, 300}, {200, 300}});
+    QVERIFY(m_room.waitFor([&] { return !student.eventsOf("graph_data").empty(); }));
+
+    // Leaving tells once how many were dropped.
+    BoardViewManager::getInstance()->reset();
+    const int held = BoardViewManager::kHeldEventsPerBoard;
+    QCOMPARE(warnings.matching(QStringLiteral("dropped")),
+             QStringList(QStringLiteral("%1 graph events for board %2 dropped beyond %3 held")
+                             .arg(rounds * perRound - held)
+                             .arg(nowhere)
+                             .arg(held)));
 }

@@ -25,6 +25,9 @@ private slots:
     void heldEventsInTheRoom();
     void lateJoinerRestoresEveryStroke();
     void reconnectRestoresEveryStroke();
+    void rebuildShowsTheSameBoard_data();
+    void rebuildShowsTheSameBoard();
+    void floodForABoardThatNeverOpens();
     void restingStrokeIsRecognised();
 
     void recognisedStrokesBecomeObjects();

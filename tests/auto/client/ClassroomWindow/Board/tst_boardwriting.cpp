@@ -590,6 +590,7 @@ void tst_BoardWriting::snapshotRestoresStrokes()
     record(int(kOtherWriter), segment(5, 0, 0, 2000, 0).bytes().left(29));
 
     BoardViewManager::getInstance()->synchronizeGraphEvent(map);
+    QTRY_VERIFY_WITH_TIMEOUT(!BoardViewManager::getInstance()->isSynchronizing(), 20000);
     // The next local stroke continues after the highest one in the room.
     QCOMPARE(global->newUnitId(), 13u);
 

@@ -605,6 +605,9 @@ void tst_ClassroomEvents::ownStrokeIdsAfterEntering()
     QMultiMap<int, QByteArray> snapshot;
     snapshot.insert(int(m_room.uid()), older.bytes());
     BoardViewManager::getInstance()->synchronizeGraphEvent(snapshot);
+    // Nothing is numbered while the snapshot is read.
+    QCOMPARE(startStroke(), 0u);
+    QTRY_VERIFY(!BoardViewManager::getInstance()->isSynchronizing());
     QCOMPARE(startStroke(), 14u);
 }
 
