@@ -294,14 +294,16 @@ void tst_StockBoxes::toastPlacement_data()
         << QSize(60, 300) << QStringLiteral("当前网络不稳定，正在重新连接");
     QTest::newRow("parent lower than toast") << QSize(400, 20) << QStringLiteral("已保存");
     // Names in join notices and service messages are their characters, never markup.
-    QTest::newRow("markup") << QSize(400, 300)
-                            << QStringLiteral("<b>小明</b><img src=\"local.png\"> 进入了课堂");
+    QTest::newRow("markup") << QSize(400, 300) << QStringLiteral("<b>小明</b>{picture} 进入了课堂");
 }
 
 void tst_StockBoxes::toastPlacement()
 {
     QFETCH(QSize, parentSize);
     QFETCH(QString, text);
+    const Test::PictureProbe picture;
+    QVERIFY(picture.isValid());
+    text.replace(QLatin1String("{picture}"), picture.markup());
 
     QWidget parent;
     parent.resize(parentSize);
@@ -320,6 +322,7 @@ void tst_StockBoxes::toastPlacement()
     QTest::qWait(150);
     QVERIFY(toast && toast->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!toast, 2000);
+    QVERIFY(!picture.opened());
 }
 
 void tst_StockBoxes::toastKeptWhenNotDeleting()
