@@ -669,8 +669,10 @@ void tst_SmartPen::penNamesArePlainText()
     auto *label = view.item(0)->findChild<QLabel *>(QStringLiteral("BlePenItemNameLabel"));
     VERIFY_LITERAL(label, name);
     QCOMPARE(label->toolTip().isEmpty(), !picture);
-    if (picture)
+    if (picture) {
         QCOMPARE(LS::Test::toolTipShown(label->toolTip()), name);
+        saveGrab(&view, QStringLiteral("ble-pen-view-markup-name.png"));
+    }
     QVERIFY(!probe.opened());
 }
 

@@ -628,6 +628,7 @@ void tst_CloudDriveWindows::chooserNameTipIsPlainText()
     QTRY_VERIFY_WITH_TIMEOUT(Test::shownToolTip(), kWaitMs);
     VERIFY_LITERAL(Test::shownToolTip(), name);
     QVERIFY(!picture.opened());
+    save(Test::shownToolTip(), QStringLiteral("course-mate-chooser-name-tip.png"));
     QToolTip::hideText();
     chooser->close();
 }
