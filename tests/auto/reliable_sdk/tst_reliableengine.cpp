@@ -390,6 +390,10 @@ void tst_ReliableEngine::heartbeatEveryThirtySeconds()
     QCOMPARE(beat.body, u32(42) + QByteArray::fromHex("000c") + token +
                             QByteArray::fromHex("000c") + QByteArray("{\"status\":3}"));
 
+    // The answer went out before this probe: once the probe is acknowledged, the heartbeat
+    // counts as answered, as it would long before the next one is due.
+    m_service->sendMessage(118, 2, "probe3");
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(10).size(), 3, 5000);
     advanceSeconds(31);
     QTRY_COMPARE_WITH_TIMEOUT(m_service->received(13).size(), 2, 5000);
 }
@@ -574,9 +578,12 @@ void tst_ReliableEngine::silentStreamStartsOver()
     m_service->sendMessage(121, 3, "after", 3);
     QTRY_COMPARE_WITH_TIMEOUT(deliveredBodies(121),
                               (QList<QByteArray>{"before", "swallowed", "after"}), 5000);
-    // Answered heartbeats keep the new connection.
+    // Answered heartbeats keep the new connection. Each answer is through (a later frame was
+    // acknowledged) before the next heartbeat is due.
     advanceSeconds(31);
     QTRY_COMPARE_WITH_TIMEOUT(m_service->received(13).size(), 2, 5000);
+    m_service->sendMessage(121, 3, "answered", 4);
+    QTRY_COMPARE_WITH_TIMEOUT(deliveredBodies(121).size(), 4, 5000);
     advanceSeconds(31);
     QTRY_COMPARE_WITH_TIMEOUT(m_service->received(13).size(), 3, 5000);
     QCOMPARE(m_sink->count(m_sink->disconnects), 1);
