@@ -58,6 +58,7 @@ private slots:
     void toastKeptWhenNotDeleting();
     void toastWithoutParent();
     void titleCentred();
+    void boxTextsArePlainText();
     void textDialog();
 
 private:
@@ -366,6 +367,28 @@ void tst_StockBoxes::titleCentred()
     }
     bar.resize(500, 36);
     QCOMPARE(label->x(), 250 - label->width() / 2);
+}
+
+// Boxes show course names and service replies in their titles and texts, measured before the
+// box is first shown: both come out as they are, and nothing their markup names is loaded.
+void tst_StockBoxes::boxTextsArePlainText()
+{
+    const Test::PictureProbe picture;
+    QVERIFY(picture.isValid());
+    const QString title = picture.markup() + QStringLiteral("第一课");
+    const QString text = QStringLiteral("<b>小明</b>") + picture.markup();
+    CustomMsgBox::InformationWithShow(m_window, title, text, {}, {}, CustomMsgBox::ConfirmBtn);
+    auto *box = m_window->findChild<CustomMsgBox *>();
+    QVERIFY(box);
+    VERIFY_LITERAL(child<QLabel>(box, "CommonTitleBarLabel"), title);
+    VERIFY_LITERAL(child<QLabel>(box, "CustomMsgBoxContentLabel"), text);
+    CustomTextDlg::Information(m_window, title, text, {}, {}, CustomMsgBox::ConfirmBtn);
+    auto *dialog = m_window->findChild<CustomTextDlg *>();
+    QVERIFY(dialog);
+    VERIFY_LITERAL(child<QLabel>(dialog, "CustomTextDlgContentLabel"), text);
+    QVERIFY(!picture.opened());
+    box->close();
+    dialog->close();
 }
 
 void tst_StockBoxes::textDialog()
