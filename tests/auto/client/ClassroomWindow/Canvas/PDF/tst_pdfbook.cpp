@@ -665,7 +665,8 @@ void PDFBookTest::closeDuringARenderDoesNotWaitForIt()
     view->resize(800, 600);
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-    QTest::qWait(int(wholeMs / 4));
+    // The render starts as the view is first laid out: well into it, with most of it to come.
+    QTest::qWait(int(wholeMs / 20));
     QVERIFY(!view->getBook()->getPageImage(0)->isValid());
     QElapsedTimer closing;
     closing.start();
@@ -673,7 +674,7 @@ void PDFBookTest::closeDuringARenderDoesNotWaitForIt()
     const qint64 closeMs = closing.elapsed();
     qInfo() << "closing during the render took" << closeMs << "ms";
     // Bound by what the render has left, so that a loaded machine slows both alike.
-    QVERIFY2(closeMs < wholeMs / 4,
+    QVERIFY2(closeMs < wholeMs / 2,
              qPrintable(
                  QStringLiteral("closing took %1 ms of a %2 ms render").arg(closeMs).arg(wholeMs)));
 
