@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +29,20 @@ bool WantsCustomMenu(QObject *receiver, QEvent *event)
         return false;
     auto edit = qobject_cast<QLineEdit *>(receiver);
     return edit && edit->isEnabled() && edit->contextMenuPolicy() != Qt::NoContextMenu;
+}
+
+// Names, file names and replies from the service reach labels everywhere, and every tooltip is a
+// label too: a label whose code did not choose markup shows its text as it is, so that markup
+// in such text is never parsed (nor the files it names read). Labels that show markup of their
+// own say so with Qt::RichText; a label given text before it is first shown must choose its
+// format itself, as Qt takes that text for markup at once.
+void KeepLabelPlain(QObject *receiver, const QEvent *event)
+{
+    if (event->type() != QEvent::Polish)
+        return;
+    auto *label = qobject_cast<QLabel *>(receiver);
+    if (label && label->textFormat() == Qt::AutoText)
+        label->setTextFormat(Qt::PlainText);
 }
 
 } // namespace
@@ -72,6 +87,7 @@ bool CustomQApplication::notify(QObject *receiver, QEvent *event)
     }
     if (event->type() == QEvent::NativeGesture || event->type() == QEvent::Gesture)
         return true;
+    KeepLabelPlain(receiver, event);
     return QApplication::notify(receiver, event);
 }
 

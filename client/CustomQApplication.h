@@ -10,7 +10,8 @@ QT_END_NAMESPACE
 namespace LS {
 
 // The client's application object: registers the Qt Quick types the views use,
-// installs the application style, gives every line edit a translated context menu,
+// installs the application style, shows the text of labels and tooltips as plain text
+// unless their code asks for markup, gives every line edit a translated context menu,
 // swallows trackpad gestures and removes downloaded installer images at exit.
 class CustomQApplication : public QApplication
 {

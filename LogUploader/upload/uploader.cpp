@@ -72,6 +72,20 @@ bool readFile(const std::string &path, std::string &content)
     return true;
 }
 
+// The headers of a hand-over as its record keeps them; the same headers give the same text.
+std::string headerText(const std::map<std::string, std::string> &headers)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    w.StartObject();
+    for (const auto &header : headers) {
+        w.Key(header.first.c_str(), rapidjson::SizeType(header.first.size()));
+        w.String(header.second.c_str(), rapidjson::SizeType(header.second.size()));
+    }
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
 // The resume database holds upload sessions: only its owner may read it.
 void prepareOwnerOnlyFile(const std::string &path)
 {
@@ -447,9 +461,21 @@ int uploader::take_request(const request &r, bool &replaced)
     }
     // Stamp before hashing, so that a change while hashing shows at the next request.
     const int64_t mtime = modificationTime(path);
+    const std::string ext = headerText(r.headers);
     auto queued = m_queue.begin();
     while (queued != m_queue.end() && queued->file_path != path)
         ++queued;
+    if (queued != m_queue.end() && queued->ext_headers != ext) {
+        // The same file for another destination, such as an upload an earlier run left
+        // unfinished: the caller now reports this hand-over, so its destination replaces the
+        // queued one, with a session of its own.
+        log_info("file=%s is handed over with other headers, its queued upload gives way.\n",
+                 path.c_str());
+        delete_record(path);
+        m_queue.erase(queued);
+        queued = m_queue.end();
+        replaced = true;
+    }
     // A file waiting on a failing store is handed over again and again: hash it
     // only when its size or modification time changed.
     if (queued != m_queue.end() && mtime >= 0 && queued->file_mtime == mtime &&
@@ -466,15 +492,6 @@ int uploader::take_request(const request &r, bool &replaced)
         replaced = true;
     }
 
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-    w.StartObject();
-    for (const auto &header : r.headers) {
-        w.Key(header.first.c_str(), rapidjson::SizeType(header.first.size()));
-        w.String(header.second.c_str(), rapidjson::SizeType(header.second.size()));
-    }
-    w.EndObject();
-    const std::string ext(buffer.GetString(), buffer.GetSize());
     run("INSERT INTO upload_resume(file_path, session_id, token, url, ext_headers, md5) "
         "VALUES(?, '', '', '', ?, ?);",
         {path, ext, md5});
@@ -607,12 +624,28 @@ bool uploader::run_pass()
         }
         return false;
     }
-    report_progress(path, 100);
+    // A hand-over for another destination that came while the last chunk was on its way is
+    // what the caller waits for now: this completion is not its.
+    if (awaits_other_destination(path, next->ext_headers))
+        log_info("file=%s reached its earlier destination; a newer hand-over waits.\n",
+                 path.c_str());
+    else
+        report_progress(path, 100);
     for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
         if (&*it == next) {
             m_queue.erase(it);
             break;
         }
+    }
+    return false;
+}
+
+bool uploader::awaits_other_destination(const std::string &path, const std::string &ext)
+{
+    std::lock_guard<std::mutex> lock(m_request_mutex);
+    for (const std::shared_ptr<request> &r : m_requests) {
+        if (r->path == path && headerText(r->headers) != ext)
+            return true;
     }
     return false;
 }

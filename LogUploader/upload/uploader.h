@@ -102,6 +102,8 @@ private:
     bool check_upload_params();
     int take_request(const request &r, bool &replaced);
     bool check_cancel_request(const char *current);
+    // A hand-over not taken yet sends the file with headers other than `ext`.
+    bool awaits_other_destination(const std::string &path, const std::string &ext);
     void delete_record(const std::string &path);
     void reset_record(resume_record *record);
     void pin_record(void *easy, resume_record *record);

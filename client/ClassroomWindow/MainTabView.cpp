@@ -2,7 +2,6 @@
 
 #include "ClassroomWindow/MainTabAnimation.h"
 #include "Common/CustomAroundShadowEffect.h"
-#include "Common/PlainToolTip.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -50,7 +49,7 @@ MainTabView::MainTabView(TabViewType type, QWidget *parent) : QFrame(parent), m_
 void MainTabView::setText(const QString &text)
 {
     m_text = text;
-    setToolTip(PlainToolTip(text));
+    setToolTip(text);
     QFont font = m_textButton->font();
     font.setPixelSize(kTitlePixelSize);
     const QFontMetrics metrics(font);

@@ -36,12 +36,39 @@ SensityWordTree::~SensityWordTree()
     }
 }
 
+namespace {
+
+// Characters that no font is meant to draw (fillers, selectors, tags and the blocks kept
+// for more of them). Some of them, such as the Hangul fillers, count as letters, so their
+// category alone would let them through inside a word.
+bool IsDefaultIgnorable(uint code)
+{
+    static const struct
+    {
+        uint first;
+        uint last;
+    } ranges[] = {
+        {0x00AD, 0x00AD},   {0x034F, 0x034F}, {0x061C, 0x061C},   {0x115F, 0x1160},
+        {0x17B4, 0x17B5},   {0x180B, 0x180F}, {0x200B, 0x200F},   {0x202A, 0x202E},
+        {0x2060, 0x206F},   {0x3164, 0x3164}, {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
+        {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+        {0xE0000, 0xE0FFF},
+    };
+    for (const auto &range : ranges) {
+        if (code >= range.first && code <= range.last)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool SensityWordTree::IsSkipped(char32_t c)
 {
     if (c > QChar::LastValidCodePoint)
         return false;
     const uint code = uint(c);
-    if (QChar::isSpace(code))
+    if (QChar::isSpace(code) || IsDefaultIgnorable(code))
         return true;
     // Controls, punctuation and symbols: for ASCII exactly the C library's control and
     // punctuation classes.

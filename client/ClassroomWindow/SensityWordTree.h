@@ -6,9 +6,9 @@ namespace Base {
 
 // A character tree of forbidden words. Both the words and the text are compared in
 // lower case, with compatibility forms decomposed (fullwidth letters read as plain ones),
-// and without punctuation, symbols, control and format characters, nonspacing marks and
-// white space, so "A-B" in a text matches the word "ab" and a word written "A B" in the
-// list matches too.
+// and without punctuation, symbols, control and format characters, nonspacing marks,
+// characters meant to show nothing (such as the Hangul fillers) and white space, so "A-B" in a text
+// matches the word "ab" and a word written "A B" in the list matches too.
 class SensityWordTree
 {
 public:

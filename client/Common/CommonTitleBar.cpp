@@ -16,6 +16,8 @@ CommonTitleBar::CommonTitleBar(QWidget *parent) : QFrame(parent)
     setFixedHeight(kTitleBarHeight);
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("CommonTitleBarLabel"));
+    // Titles name courses and files; the bar is measured before it is first shown.
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

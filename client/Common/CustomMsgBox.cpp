@@ -35,6 +35,8 @@ CustomMsgBox::CustomMsgBox(QWidget *parent,
     contentFrame->setObjectName(QStringLiteral("CustomMsgBoxContentFrame"));
     m_contentLabel = new QLabel(contentFrame);
     m_contentLabel->setObjectName(QStringLiteral("CustomMsgBoxContentLabel"));
+    // Messages carry service replies and names.
+    m_contentLabel->setTextFormat(Qt::PlainText);
     m_contentLabel->setFixedSize(kContentSize);
     m_contentLabel->setMargin(kContentMargin);
     m_contentLabel->setWordWrap(true);

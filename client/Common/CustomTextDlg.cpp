@@ -45,6 +45,7 @@ CustomTextDlg::CustomTextDlg(QWidget *parent,
     scrollArea->setWidgetResizable(true);
     m_contentLabel = new QLabel;
     m_contentLabel->setObjectName(QStringLiteral("CustomTextDlgContentLabel"));
+    m_contentLabel->setTextFormat(Qt::PlainText);
     m_contentLabel->setMargin(kMargin);
     m_contentLabel->setWordWrap(true);
     m_contentLabel->setAlignment(Qt::AlignLeft);

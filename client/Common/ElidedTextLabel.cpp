@@ -1,7 +1,5 @@
 #include "ElidedTextLabel.h"
 
-#include "Common/PlainToolTip.h"
-
 #include <QCursor>
 #include <QToolTip>
 
@@ -37,7 +35,7 @@ void ElidedTextLabel::enterEvent(QEvent *event)
 {
     if (m_showTip && !m_fullText.isEmpty() && m_elidedWidth > 0 &&
         fontMeterics().horizontalAdvance(m_fullText) > m_elidedWidth) {
-        QToolTip::showText(QCursor::pos(), PlainToolTip(m_fullText));
+        QToolTip::showText(QCursor::pos(), m_fullText);
     }
     QWidget::enterEvent(event);
 }

@@ -1,5 +1,7 @@
 #include "ToastWidget.h"
 
+#include "Common/PlainLabel.h"
+
 #include <QDebug>
 #include <QLabel>
 #include <QTimer>
@@ -17,10 +19,9 @@ ToastWidget::ToastWidget(QWidget *parent, const QString &text, int ms, bool dele
     : QFrame(parent), m_durationMs(ms), m_deleteWhenDone(deleteWhenDone)
 {
     setObjectName(QStringLiteral("ToastWidget"));
-    m_label = new QLabel(text, this);
-    m_label->setObjectName(QStringLiteral("ToastWidgetLabel"));
     // Toasts carry names and service messages: never markup.
-    m_label->setTextFormat(Qt::PlainText);
+    m_label = PlainLabel(text, this);
+    m_label->setObjectName(QStringLiteral("ToastWidgetLabel"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kLabelMargin, kLabelMargin, kLabelMargin, kLabelMargin);
     layout->addWidget(m_label);

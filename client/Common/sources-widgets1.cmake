@@ -19,7 +19,7 @@ target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CustomLineEdit.cpp ${CMAKE_CURRENT_LIST_DIR}/CustomLineEdit.h
     ${CMAKE_CURRENT_LIST_DIR}/CustomEditBox.cpp ${CMAKE_CURRENT_LIST_DIR}/CustomEditBox.h
     ${CMAKE_CURRENT_LIST_DIR}/ElidedTextLabel.cpp ${CMAKE_CURRENT_LIST_DIR}/ElidedTextLabel.h
-    ${CMAKE_CURRENT_LIST_DIR}/PlainToolTip.h
+    ${CMAKE_CURRENT_LIST_DIR}/PlainLabel.h
     ${CMAKE_CURRENT_LIST_DIR}/MovieLabel.cpp ${CMAKE_CURRENT_LIST_DIR}/MovieLabel.h
     ${CMAKE_CURRENT_LIST_DIR}/RoundCornerMark.cpp ${CMAKE_CURRENT_LIST_DIR}/RoundCornerMark.h
     ${CMAKE_CURRENT_LIST_DIR}/CustomProgressBar.cpp ${CMAKE_CURRENT_LIST_DIR}/CustomProgressBar.h

@@ -4,6 +4,7 @@
 #include "MainWindow/MainWindow.h"
 #include "MainWindow/NickSettingDialog.h"
 
+#include "Common/PlainLabel.h"
 #include "Common/RoundImgLabel.h"
 #include "Common/ToastWidget.h"
 #include "GlobalConfig.h"
@@ -60,9 +61,8 @@ UserSettingWidget::UserSettingWidget(QWidget *parent) : QFrame(parent)
     auto *nickLayout = new QHBoxLayout(m_nickRow);
     nickLayout->setContentsMargins(0, 0, 0, 0);
     nickLayout->setSpacing(8);
-    m_nickLabel = new QLabel(user->GetNickName(), m_nickRow);
+    m_nickLabel = PlainLabel(user->GetNickName(), m_nickRow);
     m_nickLabel->setObjectName(QStringLiteral("UserSettingNickName"));
-    m_nickLabel->setTextFormat(Qt::PlainText);
     m_editBtn = new QPushButton(m_nickRow);
     m_editBtn->setObjectName(QStringLiteral("UserSetting_editBtn"));
     m_editBtn->setCursor(Qt::PointingHandCursor);

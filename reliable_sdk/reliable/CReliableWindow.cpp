@@ -24,8 +24,6 @@ enum ProtocolMsgId : ushort {
     MsgLoginResp = 101,
 };
 
-const int64_t kHeartbeatAnswerWarning = 240;
-
 } // namespace
 
 CReliableWindow::CReliableWindow(ISocketHandler *socket,
@@ -57,6 +55,8 @@ void CReliableWindow::unlock()
 
 int CReliableWindow::send_connect_req(uint first, uint second)
 {
+    // A new connection: what went unanswered on an earlier one says nothing about it.
+    m_heartbeatUnanswered = false;
     uint len = 0;
     m_parser->pack_connect_req(1, MsgConnectReq, 0, m_uid, first, second, m_buffer, len);
     const int rc = m_socket->send_message(m_buffer, len);
@@ -74,6 +74,7 @@ int CReliableWindow::check_send_login(uint first, uint second)
 
 int CReliableWindow::send_reconnect_req(const uchar *token, uint len)
 {
+    m_heartbeatUnanswered = false;
     if (m_statusSink)
         m_statusSink->on_window_status(WindowReconnectSent);
     uint out = 0;
@@ -90,6 +91,7 @@ int CReliableWindow::send_heartbeat(const uchar *token,
     m_parser->pack_heartbeat_req(1, MsgHeartbeat, 0, m_uid, token, token_len, status, status_len,
                                  m_buffer, out);
     const int rc = m_socket->send_message(m_buffer, out);
+    m_heartbeatUnanswered = rc == 0;
     if (rc != 0)
         do_log(SdkLogInfo,
                "send_heartbeat send_message faild:socket_status:%d,reconnect_count:%d,"
@@ -133,12 +135,6 @@ int CReliableWindow::on_recv_message(uchar *frame, uint len)
     if (parsed == 0xFFFF)
         return Handled;
 
-    const int64_t now = clock_seconds();
-    if (m_lastHeartbeatAnswer == 0)
-        m_lastHeartbeatAnswer = now;
-    if (now - m_lastHeartbeatAnswer > kHeartbeatAnswerWarning)
-        do_log(SdkLogInfo, "HeartBeat_CheckResponse_Interval:%d", int(kHeartbeatAnswerWarning));
-
     switch (header.msgid) {
     case MsgReconnectResp: {
         m_uid = header.uid;
@@ -150,7 +146,7 @@ int CReliableWindow::on_recv_message(uchar *frame, uint len)
         return Handled;
     }
     case MsgHeartbeatResp:
-        m_lastHeartbeatAnswer = now;
+        m_heartbeatUnanswered = false;
         return Handled;
     case MsgKickOut:
         return KickedOut;

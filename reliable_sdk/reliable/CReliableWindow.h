@@ -66,6 +66,10 @@ public:
     int check_send_login(uint first, uint second);
     int send_reconnect_req(const uchar *token, uint len);
     int send_heartbeat(const uchar *token, uint token_len, const uchar *status, ushort status_len);
+    // The last heartbeat sent on this connection has had no answer yet. The server answers
+    // each one, so one still unanswered when the next is due means that nothing the server
+    // sends gets through any more.
+    bool heartbeat_unanswered() const { return m_heartbeatUnanswered; }
     // A Result; WindowFull leaves the frame unacknowledged.
     int on_recv_message(uchar *frame, uint len);
     // A frame the socket refused as over the limit (its 16-byte header): it is
@@ -117,8 +121,7 @@ private:
     uint m_sendSeq = 1;
     uint m_sequenceSendSeq = 1;
     int64_t m_lastConnectRequest = 0;
-    // For the log only; starts with the first frame.
-    int64_t m_lastHeartbeatAnswer = 0;
+    bool m_heartbeatUnanswered = false;
     int m_connectRequests = 0;
     std::vector<uint> m_seen;
     std::list<Pending> m_pending;

@@ -57,6 +57,8 @@ std::mutex g_frameLifetime;
 const int kConnectTimeout = 3;
 // Passed to the socket's Destroy when the ordered channel parked too many frames.
 const int kReasonWindowFull = 10;
+// Passed to the socket's Destroy when a heartbeat went unanswered until the next was due.
+const int kReasonSilent = 11;
 const int64_t kHeartbeatInterval = 30;
 
 class FrameLock
@@ -328,6 +330,13 @@ void ReliableFrame::do_heartbeat()
     if (statusLen > sizeof(status))
         statusLen = sizeof(status);
     FrameLock lock(m_mutex);
+    if (m_window->heartbeat_unanswered()) {
+        // Nothing the server sends arrives, even while the socket stays open (such as behind a
+        // frame length that swallows what follows): a new connection resumes the stream.
+        do_log(SdkLogError, "reliable frame heartbeat unanswered, the connection starts over");
+        m_socket->Destroy(true, kReasonSilent);
+        return;
+    }
     m_window->send_heartbeat(m_token, m_tokenLen, status, statusLen);
 }
 

@@ -183,9 +183,12 @@ void PushService::handle(QTcpSocket *socket, const PushFrame &frame)
             PushFrame::build(MsgConnectResp, 1, m_uid, 0, u32(m_connectAnswer == Refuse ? 1 : 0)));
         return;
     case MsgLogin:
-        if (m_answerLogin)
-            socket->write(
-                PushFrame::build(MsgLoginResp, 1, m_uid, 0, m_loginAnswer + u32(m_startSeq)));
+        if (!m_answerLogin)
+            return;
+        // A login starts the user's stream afresh where its answer says, as the real service
+        // does: the client then expects exactly that sequence number next, on a new login too.
+        m_nextSeq[2] = m_nextSeq[3] = m_startSeq;
+        socket->write(PushFrame::build(MsgLoginResp, 1, m_uid, 0, m_loginAnswer + u32(m_startSeq)));
         return;
     case MsgReconnectReq:
         socket->write(PushFrame::build(MsgReconnectResp, 1, m_uid, 0, u32(0) + u32(m_startSeq)));

@@ -55,8 +55,8 @@ public:
     void setLoginAnswer(const QByteArray &json);
     void setAnswerLogin(bool answer);
 
-    // Sends to the newest client. Channels 2 and 3 number frames themselves
-    // (1, 2, ...) unless a sequence number is given.
+    // Sends to the newest client. Channels 2 and 3 number frames themselves, from the start
+    // sequence of the last login answer on, unless a sequence number is given.
     void sendMessage(quint16 msgid, quint16 channel, const QByteArray &body, qint64 seq = -1);
     // Raw bytes in one write: whole frames in any order, repeats, or fragments.
     void sendRaw(const QByteArray &bytes);

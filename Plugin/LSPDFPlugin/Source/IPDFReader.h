@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -19,7 +20,7 @@ struct PDFPageImage
 };
 
 // A reader of one PDF document. Calls never overlap: the client makes them one at a time, on
-// whichever thread renders its pages.
+// whichever thread renders its pages; only the abort flag of a render is set from elsewhere.
 class IPDFReader
 {
 public:
@@ -33,6 +34,10 @@ public:
     virtual std::pair<float, float> pageSize() = 0;
     // The page at `width` pixels; a height of -1 keeps the page's proportions.
     virtual PDFPageImage renderPage(int page, int width, int height) = 0;
+    // As renderPage, but the render stops soon after `abort` turns true, which another thread
+    // may do while it runs; a stopped render gives no image.
+    virtual PDFPageImage
+    renderPageUnlessAborted(int page, int width, int height, const std::atomic<bool> &abort) = 0;
 };
 
 } // namespace Plugin

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QSizeF>
 #include <QString>
+#include <QVariant>
 
 #include <cmath>
 
@@ -18,6 +19,12 @@ namespace {
 const double kPointsPerInch = 72.0;
 // Bounds a render so that a hostile page size cannot ask for gigabytes of pixels.
 const int kMaxSide = 16384;
+
+// Poppler asks this between the drawing operations of a page.
+bool renderAborted(const QVariant &flag)
+{
+    return reinterpret_cast<const std::atomic<bool> *>(flag.value<quintptr>())->load();
+}
 
 } // namespace
 
@@ -56,8 +63,17 @@ std::pair<float, float> PopplerPDFReader::pageSize()
 
 PDFPageImage PopplerPDFReader::renderPage(int index, int width, int height)
 {
+    const std::atomic<bool> never{false};
+    return renderPageUnlessAborted(index, width, height, never);
+}
+
+PDFPageImage PopplerPDFReader::renderPageUnlessAborted(int index,
+                                                       int width,
+                                                       int height,
+                                                       const std::atomic<bool> &abort)
+{
     PDFPageImage result;
-    if (!m_document || index < 0 || index >= m_document->numPages() || width <= 0 ||
+    if (abort.load() || !m_document || index < 0 || index >= m_document->numPages() || width <= 0 ||
         width > kMaxSide)
         return result;
     std::unique_ptr<Poppler::Page> page(m_document->page(index));
@@ -75,8 +91,11 @@ PDFPageImage PopplerPDFReader::renderPage(int index, int width, int height)
     // whatever rounding the resolution brings.
     const double dpi = scale * kPointsPerInch;
     const double yDpi = height / points.height() * kPointsPerInch;
-    const QImage rendered = page->renderToImage(dpi, yDpi, 0, 0, width, height);
-    if (rendered.isNull())
+    const QImage rendered =
+        page->renderToImage(dpi, yDpi, 0, 0, width, height, Poppler::Page::Rotate0, nullptr,
+                            nullptr, &renderAborted, QVariant::fromValue(quintptr(&abort)));
+    // A stopped render is a page drawn in part.
+    if (rendered.isNull() || abort.load())
         return result;
     // Converted once, straight into the buffer handed over.
     const int bytesPerLine = rendered.width() * 3;

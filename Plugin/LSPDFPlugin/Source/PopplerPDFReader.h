@@ -23,6 +23,10 @@ public:
     int pageCount() override;
     std::pair<float, float> pageSize() override;
     PDFPageImage renderPage(int page, int width, int height) override;
+    PDFPageImage renderPageUnlessAborted(int page,
+                                         int width,
+                                         int height,
+                                         const std::atomic<bool> &abort) override;
 
 private:
     std::unique_ptr<Poppler::Document> m_document;

@@ -1,7 +1,5 @@
 #include "BookmarkItem.h"
 
-#include "Common/PlainToolTip.h"
-
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,7 +61,7 @@ void BookmarkItem::SetText(const QString &text)
     const QFontMetrics metrics(m_label->font());
     if (metrics.horizontalAdvance(text) > m_label->width()) {
         m_label->setText(metrics.elidedText(text, Qt::ElideRight, m_label->width()));
-        m_label->setToolTip(PlainToolTip(text));
+        m_label->setToolTip(text);
         return;
     }
     m_label->setText(text);

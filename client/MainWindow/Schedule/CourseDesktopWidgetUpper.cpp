@@ -1,6 +1,5 @@
 #include "CourseDesktopWidgetUpper.h"
 
-#include "Common/PlainToolTip.h"
 #include "Common/RoundImgLabel.h"
 
 #include <QHBoxLayout>
@@ -86,7 +85,7 @@ CourseDesktopWidgetUpper::CourseDesktopWidgetUpper(QWidget *parent) : QFrame(par
 
 void CourseDesktopWidgetUpper::setTitle(const QString &title)
 {
-    m_title->setToolTip(PlainToolTip(title));
+    m_title->setToolTip(title);
     // Measured in the font the style sheet gives the label.
     m_title->ensurePolished();
     m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, kTitleWidth));

@@ -179,6 +179,8 @@ private slots:
     void reconnectAfterLostAckDeliversOnce();
     void largeOrderedMessagesKeepTheChannelFlowing();
     void fullParkingWindowReconnects();
+    void silentStreamStartsOver_data();
+    void silentStreamStartsOver();
     void resumePastAGapDeliversWhatWasParked();
     void perMessageLinesAtDebugLevel();
 
@@ -388,6 +390,10 @@ void tst_ReliableEngine::heartbeatEveryThirtySeconds()
     QCOMPARE(beat.body, u32(42) + QByteArray::fromHex("000c") + token +
                             QByteArray::fromHex("000c") + QByteArray("{\"status\":3}"));
 
+    // The answer went out before this probe: once the probe is acknowledged, the heartbeat
+    // counts as answered, as it would long before the next one is due.
+    m_service->sendMessage(118, 2, "probe3");
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(10).size(), 3, 5000);
     advanceSeconds(31);
     QTRY_COMPARE_WITH_TIMEOUT(m_service->received(13).size(), 2, 5000);
 }
@@ -539,6 +545,48 @@ void tst_ReliableEngine::largeOrderedMessagesKeepTheChannelFlowing()
     // The refused frames are acknowledged, so the server does not send them again.
     QTRY_VERIFY_WITH_TIMEOUT(m_service->unacknowledged().isEmpty(), 5000);
     QCOMPARE(m_sink->count(m_sink->disconnects), 0);
+}
+
+void tst_ReliableEngine::silentStreamStartsOver_data()
+{
+    QTest::addColumn<quint32>("totalLen");
+    QTest::newRow("just over the limit") << 16385u;
+    QTest::newRow("largest that is passed over") << 8u * 16384;
+}
+
+// A wrong length that is still passed over swallows whatever follows it on a quiet channel, the
+// heartbeat answers among it. A heartbeat left unanswered until the next one is due starts the
+// connection over, and the server's stream flows again.
+void tst_ReliableEngine::silentStreamStartsOver()
+{
+    QFETCH(quint32, totalLen);
+    connectAndLogin(1);
+    m_service->sendMessage(121, 3, "before");
+    QTRY_COMPARE_WITH_TIMEOUT(deliveredBodies(121).size(), 1, 5000);
+
+    const QByteArray header = u32(totalLen) + QByteArray::fromHex("00770002") + u32(42) + u32(99);
+    m_service->sendRaw(header);
+    m_service->sendMessage(121, 3, "swallowed", 2);
+    advanceSeconds(31);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(13).size(), 1, 5000);
+    advanceSeconds(31);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink->count(m_sink->reconnects), 1, 5000);
+    QCOMPARE(m_sink->count(m_sink->disconnects), 1);
+
+    // What was not acknowledged comes again on the new connection, and new frames follow it.
+    m_service->sendMessage(121, 3, "swallowed", 2);
+    m_service->sendMessage(121, 3, "after", 3);
+    QTRY_COMPARE_WITH_TIMEOUT(deliveredBodies(121),
+                              (QList<QByteArray>{"before", "swallowed", "after"}), 5000);
+    // Answered heartbeats keep the new connection. Each answer is through (a later frame was
+    // acknowledged) before the next heartbeat is due.
+    advanceSeconds(31);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(13).size(), 2, 5000);
+    m_service->sendMessage(121, 3, "answered", 4);
+    QTRY_COMPARE_WITH_TIMEOUT(deliveredBodies(121).size(), 4, 5000);
+    advanceSeconds(31);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->received(13).size(), 3, 5000);
+    QCOMPARE(m_sink->count(m_sink->disconnects), 1);
 }
 
 void tst_ReliableEngine::fullParkingWindowReconnects()

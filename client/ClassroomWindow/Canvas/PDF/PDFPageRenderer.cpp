@@ -23,6 +23,8 @@ PDFPageRenderer::~PDFPageRenderer()
         m_stop = true;
         m_queue.clear();
     }
+    // A heavy page takes seconds; closing its window must not wait for the rest of it.
+    m_abort.store(true);
     m_wake.wakeAll();
     m_thread->wait();
     delete m_thread;
@@ -53,7 +55,9 @@ void PDFPageRenderer::run()
         m_busyWidth = width;
         locker.unlock();
         const QImage image =
-            m_reader ? PDFPage::imageFrom(m_reader->renderPage(page, width, -1)) : QImage();
+            m_reader
+                ? PDFPage::imageFrom(m_reader->renderPageUnlessAborted(page, width, -1, m_abort))
+                : QImage();
         // No longer busy before the page is handed over: the book may drop it and want it
         // again before this thread takes the lock back, and must then get it rendered anew.
         locker.relock();

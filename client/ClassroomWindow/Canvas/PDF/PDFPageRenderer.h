@@ -6,6 +6,8 @@
 #include <QVector>
 #include <QWaitCondition>
 
+#include <atomic>
+
 QT_BEGIN_NAMESPACE
 class QThread;
 QT_END_NAMESPACE
@@ -21,7 +23,7 @@ class PDFPageRenderer : public QObject
     Q_OBJECT
 public:
     explicit PDFPageRenderer(PDFReader &reader, QObject *parent = nullptr);
-    // Waits for the page being rendered, if any.
+    // Stops the page being rendered, if any, and waits until the plug-in has let go of it.
     ~PDFPageRenderer() override;
 
     // The pages still wanted at `width`, most wanted first; replaces every earlier wish. A page
@@ -44,6 +46,8 @@ private:
     int m_busyPage = -1;
     int m_busyWidth = 0;
     bool m_stop = false;
+    // Read by the plug-in while it renders, without the lock.
+    std::atomic<bool> m_abort{false};
 };
 
 } // namespace LS

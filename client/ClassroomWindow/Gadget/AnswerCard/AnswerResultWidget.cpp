@@ -2,6 +2,7 @@
 
 #include "Base/LocaleText.h"
 #include "Common/CommonTitleBar.h"
+#include "Common/PlainLabel.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -92,7 +93,7 @@ AnswerResultWidget::buildColumn(const QString &heading, const QStringList &texts
         auto *number = new QLabel(QString::number(i + 1), column);
         number->setObjectName(kMsgName);
         row->addWidget(number);
-        auto *answer = new QLabel(texts.at(i), column);
+        auto *answer = PlainLabel(texts.at(i), column);
         answer->setObjectName(kAnswerName);
         answer->setMinimumSize(44, 28);
         answer->setMaximumHeight(28);

@@ -44,6 +44,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.horizontalCenter: parent.horizontalCenter
         y: 109
         font.pixelSize: 14
@@ -76,6 +77,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         x: 23
         y: 213
         font.pixelSize: 12

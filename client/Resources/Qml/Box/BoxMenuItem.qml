@@ -13,6 +13,7 @@ Rectangle {
 
     Text {
         id: label
+        textFormat: Text.PlainText
         x: 4
         anchors.verticalCenter: parent.verticalCenter
         font.pixelSize: 12

@@ -61,6 +61,7 @@ Rectangle {
                     source: "../../Image/Score/card_back.png"
 
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: 24
                         text: "获得积分"
@@ -68,6 +69,7 @@ Rectangle {
                         font.pixelSize: 12
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: 56
                         text: model.score
@@ -120,6 +122,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.horizontalCenter: parent.horizontalCenter
         y: 187
         text: "恭喜你获得" + cardListModel.count + "张奖卡"

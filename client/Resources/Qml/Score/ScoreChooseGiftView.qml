@@ -150,6 +150,7 @@ Rectangle {
                         source: "../../Image/Score/selected.png"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         id: stateText
                         x: 78
                         y: nameText.y + nameText.height + 9

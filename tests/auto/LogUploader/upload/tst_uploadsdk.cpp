@@ -194,13 +194,19 @@ void tst_UploadSdk::repeatAndChangedContent()
     const QByteArray utf8 = file.toUtf8();
     writeFile(file, pattern(5000, 1));
     Headers first{{"X-Key-Biz", "log"}, {"X-Key-Uid", "1"}};
+    Headers repeat = first;
     QCOMPARE(upload_file(utf8.constData(), first), 0);
-    Headers repeat{{"X-Key-Biz", "other"}, {"X-Key-Uid", "2"}};
     QCOMPARE(upload_file(utf8.constData(), repeat), 0);
     const auto sql = QStringLiteral("SELECT ext_headers, md5 FROM upload_resume;");
     auto rows = query(db(), sql);
     QCOMPARE(rows.size(), 1);
     QVERIFY(rows[0][0].contains(QStringLiteral("\"X-Key-Biz\":\"log\"")));
+    // The same file for another destination: that destination replaces the queued one.
+    Headers elsewhere{{"X-Key-Biz", "other"}, {"X-Key-Uid", "2"}};
+    QCOMPARE(upload_file(utf8.constData(), elsewhere), 0);
+    rows = query(db(), sql);
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows[0][0].contains(QStringLiteral("\"X-Key-Biz\":\"other\"")));
 
     // A queued file of unchanged size and modification time is not hashed again.
     struct stat before;

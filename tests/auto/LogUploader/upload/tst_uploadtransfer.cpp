@@ -56,6 +56,8 @@ private slots:
     void unreachableStoreIsReported();
     void randomFaults();
     void resumeAfterKill();
+    void handOverForAnotherDestination_data();
+    void handOverForAnotherDestination();
 
 private:
     bool startLibrary(const QByteArray &config = QByteArray());
@@ -523,6 +525,65 @@ void tst_UploadTransfer::resumeAfterKill()
 
     const QString stored = m_store->storedFile(QStringLiteral("big.log"));
     QCOMPARE(md5Hex(readFile(stored)), md5Hex(content));
+}
+
+void tst_UploadTransfer::handOverForAnotherDestination_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::newRow("resumed upload waits on a failing store") << false;
+    QTest::newRow("resumed upload is on its way") << true;
+}
+
+// An earlier run left the file's upload into folder A unfinished, and it is resumed at start.
+// The file is then handed over for folder B: it reaches B, and the one completion reported for
+// the file comes once it is there.
+void tst_UploadTransfer::handOverForAnotherDestination()
+{
+    QFETCH(bool, running);
+    const QByteArray content = pattern(600000, 51);
+    const QString file = m_dir->filePath(QStringLiteral("lesson.pdf"));
+    writeFile(file, content);
+    QVERIFY(startLibrary());
+    destroy_upload_sdk();
+    const QString db = m_dir->filePath(QStringLiteral("upload.db"));
+    query(db, QStringLiteral("INSERT INTO upload_resume VALUES('%1','','','',"
+                             "'{\"X-Key-Biz\":\"log\",\"X-Key-Filekey\":\"A_lesson.pdf\","
+                             "\"X-Key-Uid\":\"7\"}','%2');")
+                  .arg(file, QString::fromLatin1(md5Hex(content))));
+
+    struct Stored
+    {
+        QMutex mutex;
+        QStringList keys;
+    };
+    const auto stored = std::make_shared<Stored>();
+    m_store->setCompletionListener([stored](const FileStore::CompletedUpload &upload) {
+        QMutexLocker lock(&stored->mutex);
+        stored->keys << upload.fileKey;
+    });
+    if (running)
+        m_store->setChunkDelayMs(200);
+    else
+        m_store->failNext(FileStore::Credential, FileStore::ServerError, 1);
+    QVERIFY(startLibrary());
+    if (running)
+        QTRY_VERIFY_WITH_TIMEOUT(m_store->heldBytes(QStringLiteral("A_lesson.pdf")) > 0, 10000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->requestCount(FileStore::Credential), 1, 10000);
+
+    Headers headers{{"X-Key-Biz", "log"}, {"X-Key-Uid", "7"}, {"X-Key-Filekey", "B_lesson.pdf"}};
+    QCOMPARE(upload_file(file.toUtf8().constData(), headers), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(finished(file), 30000);
+    {
+        // Stored before the completion was reported.
+        QMutexLocker lock(&stored->mutex);
+        QVERIFY2(stored->keys.contains(QStringLiteral("B_lesson.pdf")),
+                 qPrintable(stored->keys.join(QLatin1Char(' '))));
+    }
+    QCOMPARE(readFile(m_store->storedFile(QStringLiteral("B_lesson.pdf"))), content);
+    QTRY_VERIFY_WITH_TIMEOUT(query(db, QStringLiteral("SELECT * FROM upload_resume;")).isEmpty(),
+                             5000);
+    QCOMPARE(progressOf(file).count(100), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_UploadTransfer)

@@ -1,9 +1,11 @@
 #include "Common/QmlWidget.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QEnterEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QToolTip>
 #include <QtTest>
 
@@ -53,6 +55,7 @@ private slots:
     void embeddedViewIsTransparent();
     void showsAndHidesTooltips();
     void passesEnterAndLeaveToQuickWindow();
+    void everyTextOfTheViewsChoosesItsFormat();
 };
 
 void tst_QmlWidget::logsLoadingAndWarnings_data()
@@ -191,6 +194,45 @@ void tst_QmlWidget::passesEnterAndLeaveToQuickWindow()
     QCoreApplication::sendEvent(&view, &leave);
     QVERIFY(counter.count(QEvent::Enter) >= 1);
     QVERIFY(counter.count(QEvent::Leave) >= 1);
+}
+
+// The views show names and texts from the room and the service: no text item of theirs keeps
+// Qt Quick's guess whether its text is markup, so each one says which format it shows.
+void tst_QmlWidget::everyTextOfTheViewsChoosesItsFormat()
+{
+    static const QRegularExpression opening(QStringLiteral("\\b(Text|Label)\\s*\\{"));
+    QStringList guessing;
+    int items = 0;
+    QDirIterator files(QStringLiteral(":/Qml"), {QStringLiteral("*.qml")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString source = QString::fromUtf8(file.readAll());
+        auto matches = opening.globalMatch(source);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            ++items;
+            // The item's own block, up to its closing brace.
+            int end = match.capturedEnd() - 1;
+            for (int depth = 0; end < source.size(); ++end) {
+                if (source.at(end) == QLatin1Char('{'))
+                    ++depth;
+                else if (source.at(end) == QLatin1Char('}') && --depth == 0)
+                    break;
+            }
+            const QStringRef block =
+                source.midRef(match.capturedStart(), end - match.capturedStart());
+            if (!block.contains(QLatin1String("textFormat:")))
+                guessing << path + QLatin1Char(':') +
+                                QString::number(
+                                    source.leftRef(match.capturedStart()).count(QLatin1Char('\n')) +
+                                    1);
+        }
+    }
+    QVERIFY(items > 0);
+    QVERIFY2(guessing.isEmpty(), qPrintable(guessing.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(tst_QmlWidget)

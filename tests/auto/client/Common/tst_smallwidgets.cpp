@@ -6,6 +6,7 @@
 #include "Common/CustomProgressBar.h"
 #include "Common/ElidedTextLabel.h"
 #include "Common/RoundCornerMark.h"
+#include "CustomQApplication.h"
 #include "PlainTextSupport.h"
 #include "SkinTestSupport.h"
 
@@ -514,5 +515,12 @@ void tst_SmallWidgets::checkableButton()
     QCOMPARE(btn.isChecked(), autoCheck);
 }
 
-QTEST_MAIN(tst_SmallWidgets)
+int main(int argc, char **argv)
+{
+    // The client's own application object: labels and tips as the program shows them.
+    LS::CustomQApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    tst_SmallWidgets test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_smallwidgets.moc"

@@ -58,6 +58,7 @@ private slots:
     void toastKeptWhenNotDeleting();
     void toastWithoutParent();
     void titleCentred();
+    void boxTextsArePlainText();
     void textDialog();
 
 private:
@@ -294,14 +295,16 @@ void tst_StockBoxes::toastPlacement_data()
         << QSize(60, 300) << QStringLiteral("当前网络不稳定，正在重新连接");
     QTest::newRow("parent lower than toast") << QSize(400, 20) << QStringLiteral("已保存");
     // Names in join notices and service messages are their characters, never markup.
-    QTest::newRow("markup") << QSize(400, 300)
-                            << QStringLiteral("<b>小明</b><img src=\"local.png\"> 进入了课堂");
+    QTest::newRow("markup") << QSize(400, 300) << QStringLiteral("<b>小明</b>{picture} 进入了课堂");
 }
 
 void tst_StockBoxes::toastPlacement()
 {
     QFETCH(QSize, parentSize);
     QFETCH(QString, text);
+    const Test::PictureProbe picture;
+    QVERIFY(picture.isValid());
+    text.replace(QLatin1String("{picture}"), picture.markup());
 
     QWidget parent;
     parent.resize(parentSize);
@@ -320,6 +323,7 @@ void tst_StockBoxes::toastPlacement()
     QTest::qWait(150);
     QVERIFY(toast && toast->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!toast, 2000);
+    QVERIFY(!picture.opened());
 }
 
 void tst_StockBoxes::toastKeptWhenNotDeleting()
@@ -363,6 +367,28 @@ void tst_StockBoxes::titleCentred()
     }
     bar.resize(500, 36);
     QCOMPARE(label->x(), 250 - label->width() / 2);
+}
+
+// Boxes show course names and service replies in their titles and texts, measured before the
+// box is first shown: both come out as they are, and nothing their markup names is loaded.
+void tst_StockBoxes::boxTextsArePlainText()
+{
+    const Test::PictureProbe picture;
+    QVERIFY(picture.isValid());
+    const QString title = picture.markup() + QStringLiteral("第一课");
+    const QString text = QStringLiteral("<b>小明</b>") + picture.markup();
+    CustomMsgBox::InformationWithShow(m_window, title, text, {}, {}, CustomMsgBox::ConfirmBtn);
+    auto *box = m_window->findChild<CustomMsgBox *>();
+    QVERIFY(box);
+    VERIFY_LITERAL(child<QLabel>(box, "CommonTitleBarLabel"), title);
+    VERIFY_LITERAL(child<QLabel>(box, "CustomMsgBoxContentLabel"), text);
+    CustomTextDlg::Information(m_window, title, text, {}, {}, CustomMsgBox::ConfirmBtn);
+    auto *dialog = m_window->findChild<CustomTextDlg *>();
+    QVERIFY(dialog);
+    VERIFY_LITERAL(child<QLabel>(dialog, "CustomTextDlgContentLabel"), text);
+    QVERIFY(!picture.opened());
+    box->close();
+    dialog->close();
 }
 
 void tst_StockBoxes::textDialog()

@@ -57,6 +57,7 @@ private slots:
     void engineLinesByLevel();
     void presenceFollowsTheClassroom();
     void pushedMessagesReachTheirReceivers();
+    void orderedNoticesAfterLoggingInAgain();
     void kickOutForcesLogout();
     void unansweredConnectRebuildsTheConnection();
     void refusedConnectIsFatal();
@@ -489,6 +490,23 @@ void tst_WebSocket::pushedMessagesReachTheirReceivers()
     QTRY_VERIFY_WITH_TIMEOUT(m_service->unacknowledged().isEmpty(), 5000);
 
     destroyChannel();
+}
+
+// A logout and a new login make a new connection whose login answer says where the ordered
+// stream starts; what the service sends next must begin there, or it waits for a gap forever.
+void tst_WebSocket::orderedNoticesAfterLoggingInAgain()
+{
+    QSignalSpy fileSys(WebSocketJobDispatcher::getInstance(),
+                       &WebSocketJobDispatcher::fileSysNotify);
+    for (int login = 1; login <= 2; ++login) {
+        GlobalWebSocketManager::getInstance()->create();
+        waitConnected();
+        m_service->sendMessage(119, 3, R"({"file_path":"/a.pdf","status":2})");
+        m_service->sendMessage(118, 3, R"({"file_path":"/b.pdf"})");
+        QTRY_COMPARE_WITH_TIMEOUT(fileSys.count(), 2 * login, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_service->unacknowledged().isEmpty(), 5000);
+        destroyChannel();
+    }
 }
 
 void tst_WebSocket::kickOutForcesLogout()

@@ -32,6 +32,8 @@ AnswerNavWidget::AnswerNavWidget(QWidget *parent) : QFrame(parent)
     m_layout->setSpacing(14);
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("AnswerNavWidget_Label"));
+    // Its texts are the client's own, some with colour markup.
+    m_label->setTextFormat(Qt::RichText);
     m_label->setAlignment(Qt::AlignCenter);
     m_group = new QButtonGroup(this);
     m_group->setExclusive(true);

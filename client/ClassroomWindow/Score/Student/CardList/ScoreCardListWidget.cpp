@@ -6,6 +6,7 @@
 #include "ClassroomWindow/Score/ScorePictureSource.h"
 #include "Common/AnimatedProgressBar.h"
 #include "Common/CommonTitleBar.h"
+#include "Common/PlainLabel.h"
 #include "Common/RoundImgLabel.h"
 #include "Http/Download/DownloadHelper.h"
 
@@ -25,9 +26,8 @@ const QString kCardSound = QStringLiteral("qrc:/sound/score_card.mp3");
 
 QLabel *caption(const QString &text, const char *name, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = PlainLabel(text, parent);
     label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
     label->adjustSize();
     return label;
 }

@@ -1,4 +1,5 @@
-#include <QApplication>
+#include "CustomQApplication.h"
+
 #include <QtTest>
 
 #include <memory>
@@ -17,7 +18,8 @@ QObject *createBoardMediaTest();
 // strokes put back, and the recogniser bridge, the standard objects, and audio and video.
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // The client's own application object: labels and tips as the program shows them.
+    LS::CustomQApplication app(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH
     int failed = 0;
     for (auto create : {createBoardModelTest, createBoardSceneTest, createSmartPenTest,

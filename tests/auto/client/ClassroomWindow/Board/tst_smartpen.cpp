@@ -9,6 +9,7 @@
 #include "ClassroomWindow/Board/RobotPenMac.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "Common/MovieLabel.h"
+#include "PlainTextSupport.h"
 #include "SkinTestSupport.h"
 
 #include "RobotPenTestControl.h"
@@ -194,6 +195,8 @@ private slots:
     void pickerSearchState();
     void pickerClicks();
     void grabPicker();
+    void penNamesArePlainText_data();
+    void penNamesArePlainText();
 
 private:
     void searchWith(const QStringList &pens);
@@ -639,6 +642,38 @@ void tst_SmartPen::grabPicker()
     searching.show();
     QVERIFY(QTest::qWaitForWindowExposed(&searching));
     saveGrab(&searching, QStringLiteral("ble-pen-view-searching.png"));
+}
+
+void tst_SmartPen::penNamesArePlainText_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("markup") << false << QStringLiteral("<b>P1</b>");
+    QTest::newRow("markup with a picture, shortened")
+        << true << QStringLiteral("讲台的笔 蓝牙版 第二代");
+}
+
+// A nearby pen advertises whatever name its owner gave it: the row and its tip show it as it is,
+// and nothing it names is loaded.
+void tst_SmartPen::penNamesArePlainText()
+{
+    QFETCH(bool, picture);
+    QFETCH(QString, text);
+    const LS::Test::PictureProbe probe;
+    QVERIFY(probe.isValid());
+    const QString name = (picture ? probe.markup() : QString()) + text;
+    BlePenView view;
+    view.SetData({{name, BlePenNotConnected}});
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *label = view.item(0)->findChild<QLabel *>(QStringLiteral("BlePenItemNameLabel"));
+    VERIFY_LITERAL(label, name);
+    QCOMPARE(label->toolTip().isEmpty(), !picture);
+    if (picture) {
+        QCOMPARE(LS::Test::toolTipShown(label->toolTip()), name);
+        saveGrab(&view, QStringLiteral("ble-pen-view-markup-name.png"));
+    }
+    QVERIFY(!probe.opened());
 }
 
 QObject *createSmartPenTest()

@@ -178,6 +178,15 @@ void tst_ChatWidgets::wordTree_data()
         << QStringList{QStringLiteral("笨蛋")} << QStringLiteral("你笨\u200D蛋") << "笨\u200D蛋";
     QTest::newRow("soft hyphen inside")
         << QStringList{QStringLiteral("笨蛋")} << QStringLiteral("你笨\u00AD蛋") << "笨\u00AD蛋";
+    // Fillers that count as letters and still show nothing.
+    QTest::newRow("Hangul filler inside")
+        << QStringList{QStringLiteral("笨蛋")} << QStringLiteral("你笨\u3164蛋") << "笨\u3164蛋";
+    QTest::newRow("halfwidth Hangul filler inside")
+        << stupid << QStringLiteral("xstu\uFFA0pid") << "stu\uFFA0pid";
+    QTest::newRow("Hangul choseong and jungseong fillers inside")
+        << stupid << QStringLiteral("s\u115Ftu\u1160pid") << "s\u115Ftu\u1160pid";
+    QTest::newRow("Hangul filler in the list word")
+        << QStringList{QStringLiteral("笨\u3164蛋")} << QStringLiteral("你笨蛋") << "笨蛋";
     QTest::newRow("combining mark on a letter")
         << stupid << QStringLiteral("xstu\u0301pid") << "stu\u0301pid";
     QTest::newRow("fullwidth letters in the text")

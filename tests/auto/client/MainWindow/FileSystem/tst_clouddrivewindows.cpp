@@ -17,6 +17,7 @@
 #include "ClassroomWindow/Canvas/PPT/CommonLoadingView.h"
 #include "Common/FileSystemUploader.h"
 #include "Common/ToastWidget.h"
+#include "CustomQApplication.h"
 
 #include "../../Common/PlainTextSupport.h"
 #include "LocalService.h"
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <atomic>
@@ -182,6 +184,7 @@ private slots:
     void chooser_data();
     void chooser();
     void chooserReportsTheCourseThatOpenedIt();
+    void chooserNameTipIsPlainText();
 
 private:
     QString makeFile(const QString &name);
@@ -605,5 +608,36 @@ void tst_CloudDriveWindows::chooserReportsTheCourseThatOpenedIt()
     QCOMPARE(selected.size(), 2);
 }
 
-QTEST_MAIN(tst_CloudDriveWindows)
+// A name from the service that looks like markup is hovered in the picker: its tip shows the
+// name as it is instead of loading what the markup names.
+void tst_CloudDriveWindows::chooserNameTipIsPlainText()
+{
+    const Test::PictureProbe picture;
+    QVERIFY(picture.isValid());
+    const QString name =
+        picture.markup() + QString::fromUtf8("<b>第三单元 分数的意义与性质 课堂练习与讲评.pdf");
+    CourseMateWidget *chooser = CourseMateWidget::GetInstance();
+    chooser->setOwnerCourseId(QStringLiteral("3001101"));
+    chooser->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chooser));
+    showFolder({{name}});
+    FileSystemTableView *table = chooser->drivePage()->tableView();
+    const QModelIndex index = table->model()->index(0, FileSystemTableModel::ColumnName);
+    QVERIFY(index.data(FileSystemTableModel::ElidedRole).toBool());
+    emit table->entered(index);
+    QTRY_VERIFY_WITH_TIMEOUT(Test::shownToolTip(), kWaitMs);
+    VERIFY_LITERAL(Test::shownToolTip(), name);
+    QVERIFY(!picture.opened());
+    save(Test::shownToolTip(), QStringLiteral("course-mate-chooser-name-tip.png"));
+    QToolTip::hideText();
+    chooser->close();
+}
+
+int main(int argc, char **argv)
+{
+    CustomQApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    tst_CloudDriveWindows test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_clouddrivewindows.moc"

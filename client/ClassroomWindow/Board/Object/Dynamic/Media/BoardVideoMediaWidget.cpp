@@ -1,7 +1,5 @@
 #include "BoardVideoMediaWidget.h"
 
-#include "Common/PlainToolTip.h"
-
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -60,7 +58,7 @@ void BoardVideoMediaWidget::setPlay(bool play)
 
 void BoardVideoMediaWidget::setName(const QString &name)
 {
-    setToolTip(PlainToolTip(name));
+    setToolTip(name);
 }
 
 bool BoardVideoMediaWidget::eventFilter(QObject *watched, QEvent *event)

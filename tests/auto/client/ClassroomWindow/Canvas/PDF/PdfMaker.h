@@ -67,5 +67,32 @@ inline bool makeDeclaredPdf(const QString &path, int declared, int size)
     return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
 }
 
+// A one-page PDF of 600 by 800 points that takes long to render: `fills` page-sized fills, each
+// one operator, in changing greys.
+inline bool makeHeavyPdf(const QString &path, int fills)
+{
+    QByteArray content;
+    content.reserve(fills * 24);
+    for (int i = 0; i < fills; ++i)
+        content += QByteArray::number((i % 10) / 10.0, 'f', 1) + " g 0 0 600 800 re f\n";
+    const QByteArray objects[] = {
+        "<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+        "<</Type/Page/Parent 2 0 R/MediaBox[0 0 600 800]/Contents 4 0 R>>",
+        "<</Length " + QByteArray::number(content.size()) + ">>\nstream\n" + content +
+            "\nendstream"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QByteArray xref = "xref\n0 5\n0000000000 65535 f \n";
+    int number = 1;
+    for (const QByteArray &object : objects) {
+        xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(number++) + " 0 obj\n" + object + "\nendobj\n";
+    }
+    const int start = pdf.size();
+    pdf += xref + "trailer\n<</Size 5/Root 1 0 R>>\nstartxref\n" + QByteArray::number(start) +
+           "\n%%EOF\n";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
+}
+
 } // namespace Test
 } // namespace LS

@@ -121,7 +121,13 @@ public:
     bool open(const std::string &) override { return true; }
     int pageCount() override { return 10; }
     std::pair<float, float> pageSize() override { return {400.0f, 400.0f}; }
-    Plugin::PDFPageImage renderPage(int page, int width, int) override
+    Plugin::PDFPageImage renderPage(int page, int width, int height) override
+    {
+        const std::atomic<bool> never{false};
+        return renderPageUnlessAborted(page, width, height, never);
+    }
+    Plugin::PDFPageImage
+    renderPageUnlessAborted(int page, int width, int, const std::atomic<bool> &) override
     {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -223,6 +229,7 @@ private slots:
     void heldRenderLeavesTheInterfaceFree();
     void pageWantedAgainAfterItsLateResultWasDropped_data();
     void pageWantedAgainAfterItsLateResultWasDropped();
+    void closeDuringARenderDoesNotWaitForIt();
 
 private:
     QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name)); }
@@ -639,6 +646,44 @@ void PDFBookTest::heldRenderLeavesTheInterfaceFree()
     const QImage image = view->grab().toImage();
     const QPoint inside = view->mapFromScene(QPointF(width / 2, 5 * view->getPageHeight() + 10));
     QCOMPARE(qGray(image.pixel(inside)), HeldReader::grey(5));
+}
+
+// A heavy page is being rendered when its board closes (the window went): closing stops the
+// render instead of waiting for the rest of it, and leaves the reader fit for use.
+void PDFBookTest::closeDuringARenderDoesNotWaitForIt()
+{
+    const QString heavy = path("heavy.pdf");
+    QVERIFY(Test::makeHeavyPdf(heavy, 600));
+    PDFReader reader;
+    QVERIFY(reader && reader->open(heavy.toUtf8().toStdString()));
+    // The whole render at the board's width, as long as this machine takes now.
+    QElapsedTimer whole;
+    whole.start();
+    QVERIFY(Rendered(reader->renderPage(0, 800, -1)).image.pixels);
+    const qint64 wholeMs = whole.elapsed();
+    qInfo() << "the heavy page renders in" << wholeMs << "ms";
+
+    std::unique_ptr<PDFBoardView> view(new PDFBoardView(reader, nullptr));
+    view->setPageDetail(1, 0.75);
+    view->resize(800, 600);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    // The render starts as the view is first laid out: well into it, with most of it to come.
+    QTest::qWait(int(wholeMs / 20));
+    QVERIFY(!view->getBook()->getPageImage(0)->isValid());
+    QElapsedTimer closing;
+    closing.start();
+    view.reset();
+    const qint64 closeMs = closing.elapsed();
+    qInfo() << "closing during the render took" << closeMs << "ms";
+    // Bound by what the render has left, so that a loaded machine slows both alike.
+    QVERIFY2(closeMs < wholeMs / 2,
+             qPrintable(
+                 QStringLiteral("closing took %1 ms of a %2 ms render").arg(closeMs).arg(wholeMs)));
+
+    const Rendered small(reader->renderPage(0, 60, -1));
+    QVERIFY(small.image.pixels);
+    QCOMPARE(small.image.width, 60);
 }
 
 void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped_data()

@@ -4,6 +4,7 @@ add_ls_test(tst_answercardwidgets
     LIBS ls_client_shared Qt5::Charts LABELS display WRAPPER ${LS_DISPLAY_WRAPPER})
 target_compile_definitions(tst_answercardwidgets PRIVATE
     LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
+target_include_directories(tst_answercardwidgets PRIVATE ${CMAKE_SOURCE_DIR}/tests/auto/client/Common)
 # The answer card in a class: the client as teacher, student or staff with scripted
 # participants on the room fixture (whose fragment is read after this one).
 if(TARGET ls_testservice)

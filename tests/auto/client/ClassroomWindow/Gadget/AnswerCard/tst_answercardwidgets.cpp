@@ -22,6 +22,7 @@
 #include "Common/RoundCornerMark.h"
 #include "Common/ToastWidget.h"
 #include "CustomQApplication.h"
+#include "PlainTextSupport.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -40,6 +41,8 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QStackedBarSeries>
 #include <QtTest>
+
+#include <memory>
 
 using namespace LS;
 
@@ -176,6 +179,7 @@ private slots:
     void choiceCommitCountsWhenAccepted();
     void choiceRestore();
     void resultMarks();
+    void resultAnswersArePlainText();
     void statisticsButtons();
     void statisticsStaysOnTableAcrossQuestions();
     void statisticsForStaff();
@@ -621,6 +625,33 @@ void tst_AnswerCardWidgets::resultMarks()
     QCOMPARE(empty->resultTexts().size(), 5);
     QCOMPARE(empty->myAnswerTexts(), QStringList{"A"});
     delete empty;
+}
+
+// The answers come from the room and the service: each shows as it is, already before the card
+// is first shown (a label takes its text for markup as soon as it gets it) and when the right
+// answers arrive while it is shown.
+void tst_AnswerCardWidgets::resultAnswersArePlainText()
+{
+    const Test::PictureProbe picture;
+    QVERIFY(picture.isValid());
+    const QString mine = picture.markup();
+    const QString right = QStringLiteral("<b>C</b>");
+    const auto answers = [](const QWidget *card) {
+        return card->findChildren<QLabel *>(QStringLiteral("AnswerResultWidget_answer"));
+    };
+    std::unique_ptr<AnswerResultWidget> final(new AnswerResultWidget({mine}, {right}, m_canvas));
+    QCOMPARE(answers(final.get()).size(), 2);
+    VERIFY_LITERAL(answers(final.get()).at(0), mine);
+    VERIFY_LITERAL(answers(final.get()).at(1), right);
+
+    std::unique_ptr<AnswerResultWidget> waiting(
+        new AnswerResultWidget({mine}, QVector<QString>(1), m_canvas));
+    waiting->show();
+    waiting->setResult({right});
+    QCOMPARE(answers(waiting.get()).size(), 2);
+    VERIFY_LITERAL(answers(waiting.get()).at(0), mine);
+    VERIFY_LITERAL(answers(waiting.get()).at(1), right);
+    QVERIFY(!picture.opened());
 }
 
 void tst_AnswerCardWidgets::statisticsButtons()
