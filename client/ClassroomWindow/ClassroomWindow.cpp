@@ -90,6 +90,10 @@ ClassroomWindow::ClassroomWindow(ClassMode mode, QWidget *parent)
 
 ClassroomWindow::~ClassroomWindow()
 {
+    // The canvas reports its controls hiding while the children go, after this window has
+    // stopped being one.
+    if (m_canvasBG)
+        disconnect(m_canvasBG, nullptr, this, nullptr);
     // The pen kit stops calling before the canvas it writes on goes.
     ShutDownPen();
     if (m_composed) {

@@ -36,6 +36,10 @@ CustomEditBox::~CustomEditBox()
 {
     if (m_delayTimer)
         m_delayTimer->stop();
+    // The line edit loses its focus while the children go, after this box has stopped being
+    // one: its signals must not reach this box then.
+    if (m_lineEdit)
+        disconnect(m_lineEdit, nullptr, this, nullptr);
 }
 
 void CustomEditBox::Init(bool imeDisabled)

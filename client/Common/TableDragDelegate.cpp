@@ -28,24 +28,23 @@ void TableDragDelegate::procMouseEntered(QModelIndex index)
         updateDisplayFrame(index);
 }
 
-// The view still sees every event.
+// The view still sees every event. The type comes first: other events also arrive while the
+// view is being destroyed, when it can no longer be asked for its viewport.
 bool TableDragDelegate::eventFilter(QObject *watched, QEvent *event)
 {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseMove)
+        return false;
     if (watched != m_view->viewport())
         return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        procMousePressEvent(static_cast<QMouseEvent *>(event));
-        break;
-    case QEvent::MouseButtonRelease:
-        procMouseReleaseEvent(static_cast<QMouseEvent *>(event));
-        break;
-    case QEvent::MouseMove:
-        procMouseMoveEvent(static_cast<QMouseEvent *>(event));
-        break;
-    default:
-        break;
-    }
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (type == QEvent::MouseButtonPress)
+        procMousePressEvent(mouse);
+    else if (type == QEvent::MouseButtonRelease)
+        procMouseReleaseEvent(mouse);
+    else
+        procMouseMoveEvent(mouse);
     return false;
 }
 

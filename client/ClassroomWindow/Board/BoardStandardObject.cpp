@@ -24,8 +24,14 @@ BoardStandardObject::BoardStandardObject(bool squeezable, BoardLayer *layer)
 
 BoardStandardObject::~BoardStandardObject()
 {
-    delete m_toolBar.data();
-    delete m_boundingBox.data();
+    // Forgotten before they go: deleting the bar moves the focus, and the focus-out handler
+    // would otherwise reach a bar or box halfway through its destruction.
+    BoardToolBar *toolBar = m_toolBar.data();
+    BoardBoundingBox *boundingBox = m_boundingBox.data();
+    m_toolBar = nullptr;
+    m_boundingBox = nullptr;
+    delete toolBar;
+    delete boundingBox;
 }
 
 void BoardStandardObject::setZ(int z)

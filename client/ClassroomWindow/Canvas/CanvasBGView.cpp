@@ -25,6 +25,13 @@ CanvasBGView::CanvasBGView(ClassMode mode, QWidget *parent)
     connect(m_canvasView, &CanvasView::sideControlsChanged, this, &CanvasBGView::layoutCanvas);
 }
 
+// The canvas outlives this frame's own part of the destruction and reports its controls
+// hiding meanwhile: it must not lay out a frame that is no longer one.
+CanvasBGView::~CanvasBGView()
+{
+    disconnect(m_canvasView, nullptr, this, nullptr);
+}
+
 void CanvasBGView::OnEnterFullScreen()
 {
     setBackground();

@@ -16,6 +16,7 @@ class CanvasBGView : public QFrame
     Q_OBJECT
 public:
     CanvasBGView(ClassMode mode, QWidget *parent);
+    ~CanvasBGView() override;
 
     CanvasView *GetCanvasView() const { return m_canvasView; }
     void OnEnterFullScreen();

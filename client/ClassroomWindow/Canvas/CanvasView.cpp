@@ -472,6 +472,11 @@ void CanvasView::onChatProhibitButtonClicked(bool prohibit)
 bool CanvasView::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    // Only these matter; the others also come while a watched control is being destroyed,
+    // when it must not be looked at through its own type.
+    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Resize &&
+        type != QEvent::Close)
+        return QFrame::eventFilter(watched, event);
     const bool sideControl =
         watched == m_toolbar || watched == m_bottombar || (m_pkButton && watched == m_pkButton);
     if (sideControl && (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize))

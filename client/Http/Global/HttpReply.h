@@ -17,7 +17,8 @@ class HttpReply : public QObject
 {
     Q_OBJECT
 public:
-    enum Method {
+    // A fixed type: a caller's unknown method is a value the engine refuses, not undefined.
+    enum Method : int {
         Get = 0,
         Post = 1,
         Download = 2,

@@ -19,7 +19,8 @@ class MMMaskLayer : public QFrame
     Q_OBJECT
 
 public:
-    enum PlayStatus { Playing = 0, Paused = 1, Loading = 2, Ended = 3 };
+    // A fixed type: a status from elsewhere may lie outside the named ones and is kept as it is.
+    enum PlayStatus : int { Playing = 0, Paused = 1, Loading = 2, Ended = 3 };
 
     MMMaskLayer(bool withLoopButtons, QWidget *parent = nullptr);
 

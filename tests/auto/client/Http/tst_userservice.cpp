@@ -483,7 +483,9 @@ void tst_UserService::uploadAvatar()
     QFETCH(QString, suffix);
 
     QCOMPARE(logIn(kTeacher, QStringLiteral("123456")).code, 0);
-    const QByteArray picture("\x89PNG\r\n\x1a\n\0\x01binary", 17);
+    static const char bytes[] = "\x89PNG\r\n\x1a\n\0\x01"
+                                "binary";
+    const QByteArray picture(bytes, sizeof bytes - 1);
     const QString key =
         QStringLiteral("avatar_") +
         QString::fromLatin1(QCryptographicHash::hash(picture, QCryptographicHash::Md5).toHex()) +

@@ -400,11 +400,11 @@ void tst_ChatRoom::wordList_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("found");
 
-    const QByteArray crlf("Foo Bar\r\n\r\n" // blanks and capitals still match
-                          "\xe5\xa5\xbd\xe5\x9d\x8f\r\n"
-                          "nul\0ignored\r\n"
-                          "last",
-                          48);
+    static const char crlfList[] = "Foo Bar\r\n\r\n" // blanks and capitals still match
+                                   "\xe5\xa5\xbd\xe5\x9d\x8f\r\n"
+                                   "nul\0ignored\r\n"
+                                   "last";
+    const QByteArray crlf(crlfList, sizeof crlfList - 1);
     QTest::newRow("demo list, Latin with case") << QByteArray() << "You are STUPID"
                                                 << " STUPID";
     QTest::newRow("demo list, Chinese with punctuation") << QByteArray() << "你是笨…蛋"

@@ -80,10 +80,12 @@ QList<int> receivedTypes(const Participant &participant)
     return types;
 }
 
-template<typename Cmd> const Cmd *lastOf(const QList<std::shared_ptr<BaseCmd>> &commands)
+// Shares the command with the list, so it outlives a list that was only a temporary.
+template<typename Cmd>
+std::shared_ptr<const Cmd> lastOf(const QList<std::shared_ptr<BaseCmd>> &commands)
 {
     for (auto it = commands.crbegin(); it != commands.crend(); ++it) {
-        if (auto cmd = dynamic_cast<const Cmd *>(it->get()))
+        if (auto cmd = std::dynamic_pointer_cast<const Cmd>(*it))
             return cmd;
     }
     return nullptr;

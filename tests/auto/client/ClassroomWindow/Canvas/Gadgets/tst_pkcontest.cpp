@@ -537,7 +537,8 @@ void tst_PKContest::laterCopiesOfAPackage()
     QCOMPARE(added.count(), 2);
     QCOMPARE(updated.count(), 1);
     QCOMPARE(updated.at(0).at(0).value<PKUserInfo>().uid, kXiaohong);
-    QCOMPARE(updated.at(0).at(0).value<PKUserInfo>().praiseCount, quint16(2));
+    // A member of the packed record is compared by value: a reference to it may be misaligned.
+    QCOMPARE(quint16(updated.at(0).at(0).value<PKUserInfo>().praiseCount), quint16(2));
     QCOMPARE(local.count(), 2);
     QCOMPARE(describe(handler.packages().value(0).userInfoMap()),
              QStringLiteral("10001/1/0 10002/0/0 10004/1/2"));

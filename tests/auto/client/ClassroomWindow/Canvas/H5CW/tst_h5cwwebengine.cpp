@@ -465,7 +465,7 @@ void tst_WebCourseware::stateRecords()
                      QStringLiteral("HANDLE_NEW_SLIDE"), QStringLiteral("HANDLE_COPY_SLIDE")}),
         5000);
     QVERIFY(m_room.waitFor([&] { return notifies(11) == 1; }));
-    auto *written = dynamic_cast<H5CWSyncCommand *>(stored(11).get());
+    auto written = std::dynamic_pointer_cast<H5CWSyncCommand>(stored(11));
     QVERIFY(written);
     QCOMPARE(written->total_page, 5);
     QCOMPARE(written->curr_page, 1);
@@ -495,7 +495,7 @@ void tst_WebCourseware::stateRecords()
     QVERIFY(validator);
     QCOMPARE(validator->top(), H5CWView::kMaxPages);
     QVERIFY(m_room.waitFor([&] { return notifies(11) == 2; }));
-    written = dynamic_cast<H5CWSyncCommand *>(stored(11).get());
+    written = std::dynamic_pointer_cast<H5CWSyncCommand>(stored(11));
     QVERIFY(written);
     QCOMPARE(written->total_page, H5CWView::kMaxPages);
     QCOMPARE(written->curr_page, 2);

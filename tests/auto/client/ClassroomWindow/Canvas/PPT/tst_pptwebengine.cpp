@@ -709,7 +709,7 @@ void tst_PPTWindow::reentryKeepsThePosition()
                    : ConvertJsonToSyncCmd(QByteArray::fromStdString(found->second));
     };
     const auto storedAt = [&](int slide, int step) {
-        const auto *state = dynamic_cast<const PPTSyncCommand *>(stored(deckId).get());
+        const auto state = std::dynamic_pointer_cast<const PPTSyncCommand>(stored(deckId));
         return state && state->slide == slide && state->step == step;
     };
     QVERIFY(m_room.waitFor([&] { return storedAt(2, 1); }));
