@@ -227,7 +227,9 @@ status=0
 # Whether an updater or a client of this build runs, by the program file of each process.
 pattern="-> $(printf '%s' "$programs" | sed 's/[][\.*^$+?(){}|]/\\&/g')/marlo_classroom(_updater)?\$"
 bundle_running() {
-    ls -l /proc/[0-9]*/exe 2>/dev/null | grep -qE -- "$pattern"
+    # grep reads all of the listing: -q would end it early, and a failed listing (processes
+    # come and go) would fail the pipe.
+    { ls -l /proc/[0-9]*/exe 2>/dev/null || true; } | grep -E -- "$pattern" >/dev/null
 }
 while bundle_running; do
     sleep 1
