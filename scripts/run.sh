@@ -222,16 +222,36 @@ if [ -n "$bus" ]; then
     wait "$keyring_pid" || true
 fi
 
+# What this run starts carries its mark, and so do the updater a client starts and the client
+# that updater starts again (they get the starter's environment): the run lasts while one of
+# them runs, and Ctrl+C ends them all, also those in sessions of their own.
+export LS_RUN_ID="$$.$RANDOM$RANDOM"
+run_processes() {
+    local line pid
+    while IFS= read -r line; do
+        case "$line" in
+        *" -> $programs/marlo_classroom" | *" -> $programs/marlo_classroom_updater")
+            pid=${line#*/proc/}
+            pid=${pid%%/exe*}
+            if grep -qz "^LS_RUN_ID=$LS_RUN_ID\$" "/proc/$pid/environ" 2>/dev/null; then
+                echo "$pid"
+            fi
+            ;;
+        esac
+    done < <(ls -l /proc/[0-9]*/exe 2>/dev/null || true)
+}
+end_run() {
+    local pid
+    for pid in $(run_processes); do
+        kill "$pid" 2>/dev/null || true
+    done
+    exit 130
+}
+trap end_run INT TERM
+
 status=0
 "$client" "$@" || status=$?
-# Whether an updater or a client of this build runs, by the program file of each process.
-pattern="-> $(printf '%s' "$programs" | sed 's/[][\.*^$+?(){}|]/\\&/g')/marlo_classroom(_updater)?\$"
-bundle_running() {
-    # grep reads all of the listing: -q would end it early, and a failed listing (processes
-    # come and go) would fail the pipe.
-    { ls -l /proc/[0-9]*/exe 2>/dev/null || true; } | grep -E -- "$pattern" >/dev/null
-}
-while bundle_running; do
+while [ -n "$(run_processes)" ]; do
     sleep 1
 done
 exit "$status"
