@@ -1,6 +1,8 @@
 // Whole-process start-up of the real client against the local service: cold start to
-// the login window shown, and start with a remembered login to the main window shown,
-// against a plain Qt program that shows one window, as medians over repeated runs.
+// the login window shown, start with a remembered login to the main window shown, and the
+// whole trial run (scripts/run.sh with nothing to build, its own D-Bus session, keyring and
+// local service) to the login window shown, against a plain Qt program that shows one window,
+// as medians over repeated runs.
 #include "ClientBundle.h"
 
 #include "GlobalConfig.h"
@@ -15,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -84,6 +87,76 @@ void BM_ClientStartToMainWindowByRememberedLogin(benchmark::State &state)
     RunClientTo(state, QStringLiteral("MainWindow shown"), true);
 }
 
+// Log text of the files that were not there before.
+QString NewLogText(const QStringList &known)
+{
+    const QString dir = LS::Test::ClientBundle::logDir();
+    QString text;
+    for (const QString &name : QDir(dir).entryList(QDir::Files)) {
+        QFile file(dir + QLatin1Char('/') + name);
+        if (!known.contains(name) && file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+// One run of the trial script in a process group of its own, up to the login window; false
+// when it did not get there. Ctrl+C then ends the client, and with it the run.
+bool RunScriptOnce(double *seconds)
+{
+    const QStringList known = QDir(LS::Test::ClientBundle::logDir()).entryList(QDir::Files);
+    QProcess run;
+    QProcessEnvironment environment = DisplayEnvironment();
+    // As on a machine without a desktop session: the script starts its own bus and keyring.
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.insert(QStringLiteral("LS_BUILD_DIR"), QStringLiteral(LS_BUILD_DIR));
+    environment.insert(QStringLiteral("LS_BUILD_TYPE"), QStringLiteral(LS_BUILD_TYPE));
+    run.setProcessEnvironment(environment);
+    run.setStandardOutputFile(QProcess::nullDevice());
+    run.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    run.start(QStringLiteral("setsid"),
+              {QStringLiteral("bash"), QStringLiteral(LS_SOURCE_DIR "/scripts/run.sh"),
+               QStringLiteral("noCheckUpdate=1")});
+    const bool shown =
+        run.waitForStarted(kTimeoutMs) &&
+        QTest::qWaitFor(
+            [&] {
+                return run.state() == QProcess::NotRunning ||
+                       NewLogText(known).contains(QStringLiteral("LoginWindow shown"));
+            },
+            10 * kTimeoutMs) &&
+        run.state() == QProcess::Running;
+    *seconds = clock.nsecsElapsed() / 1e9;
+    if (run.state() == QProcess::Running) {
+        ::kill(-pid_t(run.processId()), SIGINT);
+        if (!run.waitForFinished(kTimeoutMs)) {
+            ::kill(-pid_t(run.processId()), SIGKILL);
+            run.waitForFinished();
+        }
+    }
+    return shown;
+}
+
+void BM_RunScriptWarmToLoginWindow(benchmark::State &state)
+{
+    Remember(false);
+    // The first run builds what the run needs and leaves the marks of a complete build.
+    double seconds = 0;
+    if (!RunScriptOnce(&seconds)) {
+        state.SkipWithError("scripts/run.sh did not show the login window (is port 18080 taken?)");
+        return;
+    }
+    for (auto _ : state) {
+        if (!RunScriptOnce(&seconds)) {
+            state.SkipWithError("scripts/run.sh did not show the login window");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
 void BM_BaselineQtWindowShown(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -117,6 +190,18 @@ BENCHMARK(BM_ClientColdStartToLoginWindow)
     ->Repetitions(kRuns)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientStartToMainWindowByRememberedLogin)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRuns)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunScriptWarmToLoginWindow)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRuns)
+    ->Unit(benchmark::kMillisecond);
+// The baseline again, right after the trial runs, for a ratio taken at the same load.
+BENCHMARK(BM_BaselineQtWindowShown)
+    ->Name("BM_BaselineQtWindowShown/after")
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(kRuns)

@@ -22,10 +22,27 @@ PACKAGES=(
     xvfb xauth ffmpeg openbox xdotool
 )
 
-# One query for all packages: a trial run starts with this check.
+# A trial run starts with this check. Every install or removal rewrites the package database:
+# while it and this list are older than the mark of the last check that found everything,
+# nothing is missing. (scripts/run.sh makes the same test before it starts this script.)
+mark="${XDG_CACHE_HOME:-$HOME/.cache}/veltro/install-deps.ok"
+if [ -f "$mark" ] && [ ! /var/lib/dpkg/status -nt "$mark" ] && [ ! "${BASH_SOURCE[0]}" -nt "$mark" ]; then
+    exit 0
+fi
+# The mark takes the time before the query, so a change made meanwhile is looked at next time.
+begin() {
+    begun=$({ mkdir -p "${mark%/*}" && mktemp "${mark%/*}/.install-deps.XXXXXX"; } 2>/dev/null || true)
+}
+remember() {
+    [ -z "$begun" ] || mv -f "$begun" "$mark" 2>/dev/null || rm -f "$begun"
+}
+begin
+
+# One query for all packages.
 installed=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${PACKAGES[@]}" 2>/dev/null |
     awk '$1 == "ii" { print $2 }' | sort -u | wc -l || true)
 if [ "$installed" -eq "${#PACKAGES[@]}" ]; then
+    remember
     exit 0
 fi
 
@@ -36,4 +53,7 @@ fi
 
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
+rm -f "$begun"
+begin
 $SUDO apt-get install -y --no-install-recommends "${PACKAGES[@]}"
+remember

@@ -1,42 +1,207 @@
 #!/usr/bin/env bash
 # Builds the programs, starts the local service on its default loopback ports and
-# starts the client against it. Ctrl+C stops both.
+# starts the client against it. Ctrl+C stops both. The service stays while an updater or
+# client of this build runs: a client that finds an update ends, and its updater starts it
+# again once the update is applied.
+#
+# Under load every program started costs a tenth of a second, so a start with nothing to
+# build reads files with the shell's own commands, starts the service first and looks at the
+# build and the packages while the service and the keyring start.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+here=$PWD
+case "$0" in
+*/*) cd "${0%/*}/.." ;;
+*) cd .. ;;
+esac
+root=$PWD
+cd "$here"
 build="${LS_BUILD_DIR:-$root/build}"
 type="${LS_BUILD_TYPE:-Debug}"
 resources="$build/Veltro/Contents/Resources"
+programs="$build/Veltro/Contents/MacOS"
+frameworks="$build/Veltro/Contents/Frameworks"
+client="$programs/marlo_classroom"
+service_program="$build/bin/ls_local_service"
 http_port=18080
 
-bash "$root/scripts/install-deps.sh"
-# The client and the local file store must share the upload token key. A trial run
-# keeps the key of the run before, so uploads begun then can still resume.
-key=$(sed -n 's/^UPLOAD_TOKEN_KEY=//p' "$resources/hosts.ini" 2>/dev/null || true)
+# A whole file into a variable, without starting a program.
+read_file() {
+    local content=
+    [ -f "$2" ] && { IFS= read -r -d '' content <"$2" || true; }
+    printf -v "$1" '%s' "$content"
+}
+
+# Waits until the bus started below writes its address, and takes it over.
+bus_started() {
+    local address
+    for ((attempt = 0; attempt < 400; attempt++)); do
+        read_file address "$bus_address"
+        if [[ "$address" == *$'\n' ]]; then
+            export DBUS_SESSION_BUS_ADDRESS="${address%$'\n'}"
+            return 0
+        fi
+        kill -0 "$bus" 2>/dev/null || return 1
+        sleep 0.01
+    done
+    return 1
+}
+
+# The packages: install-deps.sh skips its query while the package database and its list are
+# older than its mark of the last complete check; the same test here spares starting it.
+deps_mark="${XDG_CACHE_HOME:-$HOME/.cache}/veltro/install-deps.ok"
+deps_checked=0
+if [ -f "$deps_mark" ] && [ ! /var/lib/dpkg/status -nt "$deps_mark" ] &&
+    [ ! "$root/scripts/install-deps.sh" -nt "$deps_mark" ]; then
+    deps_checked=1
+fi
+
 # Configuring takes seconds, so only a new build folder or another build type is configured
 # here; the build itself configures again when a CMake file changed.
-if [ ! -f "$build/build.ninja" ] ||
-    ! grep -qx "CMAKE_BUILD_TYPE:STRING=$type" "$build/CMakeCache.txt" 2>/dev/null; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type"
+read_file cache "$build/CMakeCache.txt"
+configured=0
+if [ -f "$build/build.ninja" ] && [[ "$cache" == *$'\n'"CMAKE_BUILD_TYPE:STRING=$type"$'\n'* ]]; then
+    configured=1
 fi
-# Only what runs here: the programs, the plug-ins and the local service.
-cmake --build "$build" --target ls_run_targets --parallel "$(nproc)"
 
-if [ -z "$key" ]; then
-    key=$(sed -n 's/^UPLOAD_TOKEN_KEY=//p' "$resources/hosts.ini")
+# The client and the local file store must share the upload token key. A trial run
+# keeps the key of the run before, so uploads begun then can still resume.
+key=
+if [ -f "$resources/hosts.ini" ]; then
+    while IFS= read -r line; do
+        case "$line" in UPLOAD_TOKEN_KEY=*) key=${line#UPLOAD_TOKEN_KEY=} ;; esac
+    done <"$resources/hosts.ini"
 fi
+key_in_file=$key
 if [ -z "$key" ]; then
     key=$(od -An -tx1 -N32 /dev/urandom | tr -d ' \n')
 fi
-sed -i "s/^UPLOAD_TOKEN_KEY=.*/UPLOAD_TOKEN_KEY=$key/" "$resources/hosts.ini"
 
 args=(--upload-token-key "$key" --store "$build/local-store")
-[ -d "$root/tests/service/content" ] && args+=(--content "$root/tests/service/content")
 [ -d "$root/tests/service/update" ] && args+=(--update "$root/tests/service/update")
-"$build/bin/ls_local_service" "${args[@]}" &
-service=$!
-trap 'kill $service 2>/dev/null; wait $service 2>/dev/null' EXIT
+# LS_DEMO_UPDATE=1: the service offers an update from this bundle's version to the next.
+if [ -n "${LS_DEMO_UPDATE:-}" ]; then
+    read_file version "$resources/version"
+    args+=(--demo-update "${version:-2.0.2.20}")
+fi
+
+service=
+bus=
+start_service() {
+    "$service_program" "${args[@]}" &
+    service=$!
+}
+stop_service() {
+    if [ -n "$service" ]; then
+        kill "$service" 2>/dev/null || true
+        wait "$service" 2>/dev/null || true
+        service=
+    fi
+}
+finish() {
+    stop_service
+    [ -z "$bus" ] || kill "$bus" 2>/dev/null || true
+}
+trap finish EXIT
+# A service already built starts at once; it starts again if the build below changes anything.
+if [ "$deps_checked" = 1 ] && [ "$configured" = 1 ] && [ -x "$service_program" ]; then
+    start_service
+fi
+
+# No session bus, so no keyring: the run has a D-Bus session of its own, ended with the run,
+# with an unlocked keyring kept in the build folder, so the remembered password (and with it
+# the automatic login) lasts from one trial run to the next. It holds demo passwords only. Bus
+# and keyring start beside the look at the build; the client waits for them.
+keyring_pid=
+bus_address=
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    if ! command -v dbus-daemon >/dev/null || ! command -v gnome-keyring-daemon >/dev/null; then
+        bash "$root/scripts/install-deps.sh"
+        deps_checked=1
+    fi
+    keyring="$build/run-keyring"
+    if [ ! -d "$keyring/runtime" ]; then
+        mkdir -p "$keyring/data" "$keyring/runtime"
+        chmod 0700 "$keyring" "$keyring/runtime"
+    fi
+    if [ ! -s "$keyring/password" ]; then
+        (umask 077 && od -An -tx1 -N16 /dev/urandom | tr -d ' \n' >"$keyring/password")
+    fi
+    bus_address="$keyring/runtime/bus-address"
+    rm -f "$bus_address"
+    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$bus_address" &
+    bus=$!
+    (
+        bus_started || exit 1
+        XDG_DATA_HOME="$keyring/data" XDG_RUNTIME_DIR="$keyring/runtime" \
+            gnome-keyring-daemon --unlock --components=secrets <"$keyring/password" >/dev/null
+    ) || echo "No keyring could be started: the client will not remember a password." >&2 &
+    keyring_pid=$!
+fi
+
+# A package check that has to query runs beside the keyring and the look at the build.
+deps_pid=
+if [ "$deps_checked" = 0 ]; then
+    bash "$root/scripts/install-deps.sh" &
+    deps_pid=$!
+fi
+
+# The build's own look at a build with nothing to do takes a second under load. It is skipped
+# while nothing in the sources is newer than the start of the last complete build (the time of
+# the mark), the outputs it left are all there and none is newer than its end (the time of
+# "<mark>.done"), and no package was installed or removed since. Anything else goes through the
+# build. (A file put back with an older time stamp is missed, as the build itself misses it.)
+mark="$build/.run-built"
+list_outputs() {
+    outputs=("$build/CMakeCache.txt" "$build/build.ninja" "$programs"/* "$frameworks"/*
+        "$service_program" "$build/demo-content/.complete")
+}
+outputs_as_left() {
+    local listed output
+    read_file listed "$mark"
+    list_outputs
+    [ "$listed" = "${outputs[*]}" ] || return 1
+    [ ! /var/lib/dpkg/status -nt "$mark.done" ] || return 1
+    for output in "${outputs[@]}"; do
+        [ -e "$output" ] && [ ! "$output" -nt "$mark.done" ] || return 1
+    done
+}
+sources_changed() {
+    [ -n "$(find "$root" -mindepth 1 \( -path "$build" -o -path "$root/.git" -o \
+        -path "$root/build*" \) -prune -o -newer "$mark" -print -quit 2>/dev/null)" ]
+}
+up_to_date=0
+if [ "$configured" = 1 ] && [ -f "$mark" ] && [ -f "$mark.done" ] && outputs_as_left &&
+    ! sources_changed; then
+    up_to_date=1
+fi
+
+[ -z "$deps_pid" ] || wait "$deps_pid"
+if [ "$up_to_date" = 0 ]; then
+    if [ "$configured" = 0 ]; then
+        cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type"
+    fi
+    rm -f "$mark" "$mark.done"
+    touch "$mark.begun"
+    # Only what runs here: the programs, the plug-ins and the local service.
+    cmake --build "$build" --target ls_run_targets --parallel "$(nproc)" | tee "$mark.log"
+    if ! grep -q "^ninja: no work to do" "$mark.log"; then
+        stop_service
+    fi
+    list_outputs
+    printf '%s' "${outputs[*]}" >"$mark.new"
+    touch -r "$mark.begun" "$mark.new"
+    touch "$mark.done"
+    mv "$mark.new" "$mark"
+    rm -f "$mark.begun" "$mark.log"
+fi
+# A configure writes the installation file again.
+if [ "$up_to_date" = 0 ] || [ "$key_in_file" != "$key" ]; then
+    sed -i "s/^UPLOAD_TOKEN_KEY=.*/UPLOAD_TOKEN_KEY=$key/" "$resources/hosts.ini"
+fi
+[ -n "$service" ] || start_service
+
 # The client asks the service for its configuration at once: wait until it listens.
-for _ in $(seq 200); do
+for ((attempt = 0; attempt < 200; attempt++)); do
     if ! kill -0 "$service" 2>/dev/null; then
         echo "The local service did not start (is port $http_port taken?)." >&2
         exit 1
@@ -47,31 +212,46 @@ done
 
 echo "Logs: the client's in ${XDG_DATA_HOME:-$HOME/.local/share}/Veltro/log/," \
     "the local service's here."
-client="$build/Veltro/Contents/MacOS/marlo_classroom"
 if [ ! -x "$client" ]; then
     echo "The client is not built yet; the local service runs at http://127.0.0.1:$http_port/ (Ctrl+C stops it)."
-    wait $service
+    wait "$service"
     exit 0
 fi
-
-if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-    # A desktop session: its own keyring keeps the remembered password.
-    "$client" "$@"
-    exit 0
+if [ -n "$bus" ]; then
+    bus_started || echo "The run's own D-Bus session did not start." >&2
+    wait "$keyring_pid" || true
 fi
 
-# No session bus, so no keyring: the client runs in a D-Bus session of its own with an
-# unlocked keyring kept in the build folder, so the remembered password (and with it the
-# automatic login) lasts from one trial run to the next. It holds demo passwords only.
-keyring="$build/run-keyring"
-mkdir -p "$keyring/data" "$keyring/runtime"
-chmod 0700 "$keyring" "$keyring/runtime"
-if [ ! -s "$keyring/password" ]; then
-    (umask 077 && od -An -tx1 -N16 /dev/urandom | tr -d ' \n' > "$keyring/password")
-fi
-export LS_KEYRING_DIR="$keyring"
-dbus-run-session -- sh -c '
-    XDG_DATA_HOME="$LS_KEYRING_DIR/data" XDG_RUNTIME_DIR="$LS_KEYRING_DIR/runtime" \
-        gnome-keyring-daemon --unlock --components=secrets < "$LS_KEYRING_DIR/password" >/dev/null \
-        || echo "No keyring could be started: the client will not remember a password." >&2
-    exec "$@"' sh "$client" "$@"
+# What this run starts carries its mark, and so do the updater a client starts and the client
+# that updater starts again (they get the starter's environment): the run lasts while one of
+# them runs, and Ctrl+C ends them all, also those in sessions of their own.
+export LS_RUN_ID="$$.$RANDOM$RANDOM"
+run_processes() {
+    local line pid
+    while IFS= read -r line; do
+        case "$line" in
+        *" -> $programs/marlo_classroom" | *" -> $programs/marlo_classroom_updater")
+            pid=${line#*/proc/}
+            pid=${pid%%/exe*}
+            if grep -qz "^LS_RUN_ID=$LS_RUN_ID\$" "/proc/$pid/environ" 2>/dev/null; then
+                echo "$pid"
+            fi
+            ;;
+        esac
+    done < <(ls -l /proc/[0-9]*/exe 2>/dev/null || true)
+}
+end_run() {
+    local pid
+    for pid in $(run_processes); do
+        kill "$pid" 2>/dev/null || true
+    done
+    exit 130
+}
+trap end_run INT TERM
+
+status=0
+"$client" "$@" || status=$?
+while [ -n "$(run_processes)" ]; do
+    sleep 1
+done
+exit "$status"

@@ -1,6 +1,7 @@
 #include "UpdateChecker.h"
 
 #include "Http/Download/DownloadHelper.h"
+#include "Http/Download/Manager/DownloadTask.h"
 
 #include "Base/AppIdentity.h"
 #include "Base/InstallSettings.h"
@@ -30,7 +31,8 @@ bool IsTestEnvironment(int env)
 } // namespace
 
 UpdateChecker::UpdateChecker(QObject *parent)
-    : QObject(parent), m_updateInfoPath(UpdateUtility::UpdatePatchDir() + QLatin1String(UPDATE_INFO_NAME))
+    : QObject(parent)
+    , m_updateInfoPath(UpdateUtility::UpdatePatchDir() + QLatin1String(UPDATE_INFO_NAME))
 {
     QDir().mkpath(UpdateUtility::UpdatePatchDir());
 }
@@ -80,7 +82,10 @@ void UpdateChecker::CheckUpdate(int env)
             Qt::QueuedConnection);
         return;
     }
-    m_downloadHelper->DownloadFile(url, m_updateInfoPath);
+    // A service without update information answers 404: no update, not a fault.
+    QSharedPointer<DownloadTask> task(new DownloadTask(m_updateInfoPath, url));
+    task->setMissingExpected(true);
+    m_downloadHelper->DownloadFile(task);
 }
 
 void UpdateChecker::slt_GetversionSucc(QString filePath)

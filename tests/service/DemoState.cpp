@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -282,6 +283,80 @@ DemoDriveEntry *DemoState::entry(const QString &path, unsigned int uid)
             return &e;
     }
     return nullptr;
+}
+
+void DemoState::keepDrive() const
+{
+    if (m_keptDriveFile.isEmpty())
+        return;
+    QJsonArray entries;
+    for (const DemoDriveEntry &e : m_drive) {
+        if (!e.kept)
+            continue;
+        entries.append(QJsonObject{{QStringLiteral("path"), e.path},
+                                   {QStringLiteral("dir"), e.dir},
+                                   {QStringLiteral("owner"), qint64(e.owner)},
+                                   {QStringLiteral("created"), qint64(e.created)},
+                                   {QStringLiteral("size"), qint64(e.size)},
+                                   {QStringLiteral("key"), e.storeKey},
+                                   {QStringLiteral("md5"), e.md5}});
+    }
+    QSaveFile file(m_keptDriveFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(entries).toJson()) < 0 ||
+        !file.commit())
+        qWarning("The drive could not be kept in %s", qPrintable(m_keptDriveFile));
+}
+
+void DemoState::restoreKeptDrive(const std::function<QString(const QString &)> &storedFile)
+{
+    QMutexLocker locker(&lock);
+    QFile file(m_keptDriveFile);
+    if (m_keptDriveFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).array();
+    const auto folderOf = [](QString path) {
+        if (path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+    };
+    for (const QJsonValue &value : entries) {
+        const QJsonObject o = value.toObject();
+        DemoDriveEntry e;
+        e.path = o.value(QStringLiteral("path")).toString();
+        e.dir = o.value(QStringLiteral("dir")).toBool();
+        e.owner = unsigned(o.value(QStringLiteral("owner")).toDouble());
+        e.created = unsigned(o.value(QStringLiteral("created")).toDouble());
+        e.size = unsigned(o.value(QStringLiteral("size")).toDouble());
+        e.storeKey = o.value(QStringLiteral("key")).toString();
+        e.md5 = o.value(QStringLiteral("md5")).toString();
+        e.kept = true;
+        if (!e.path.startsWith(QLatin1Char('/')) || e.path.size() < 2 || e.owner == 0 ||
+            e.dir != e.path.endsWith(QLatin1Char('/')) ||
+            (!e.dir && (e.storeKey.isEmpty() || storedFile(e.storeKey).isEmpty())))
+            continue;
+        const auto same =
+            std::find_if(m_drive.begin(), m_drive.end(), [&](const DemoDriveEntry &x) {
+                return x.path == e.path && x.owner == e.owner;
+            });
+        // An upload over a demo file replaced it before the restart too.
+        if (same != m_drive.end() && e.dir)
+            continue;
+        if (same != m_drive.end())
+            m_drive.erase(same);
+        m_drive << e;
+        // A folder moved away from under its uploads comes back as the user's own.
+        for (QString folder = folderOf(e.path); folder.size() > 1; folder = folderOf(folder)) {
+            if (entry(folder, e.owner))
+                continue;
+            DemoDriveEntry made;
+            made.path = folder;
+            made.dir = true;
+            made.owner = e.owner;
+            made.created = e.created;
+            made.kept = true;
+            m_drive << made;
+        }
+    }
 }
 
 QString DemoState::fileUrl(const DemoDriveEntry &file, const QString &base) const

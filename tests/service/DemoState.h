@@ -60,6 +60,7 @@ struct DemoDriveEntry
     QString storeKey;       // an upload kept by the file store; else served from the content
     QString md5;            // of an upload's bytes; content files are hashed when served
     int transStatus = 2;    // 1 converting, 2 converted
+    bool kept = false;      // made by a user (an upload or a folder): outlasts a restart
 };
 
 // The answer card of one course as the course service keeps it.
@@ -112,6 +113,14 @@ public:
     QString fileMd5(const DemoDriveEntry &file);
     QString urlMd5(const QString &url, const QString &base);
 
+    // Where the entries users made are kept, so that a restarted service lists them again
+    // (empty: they last as long as the service). Call keepDrive after each change.
+    void setKeptDriveFile(const QString &path) { m_keptDriveFile = path; }
+    void keepDrive() const;
+    // Takes back the entries an earlier run kept, each upload only while storedFile still
+    // finds its bytes by its store key, with the folders that lead to them. Takes the lock.
+    void restoreKeptDrive(const std::function<QString(const QString &storeKey)> &storedFile);
+
     // Whether the service transcodes a file of that name (slide decks, documents, audio
     // and video).
     static bool isTranscoded(const QString &path);
@@ -149,6 +158,7 @@ private:
     LocalService *const m_service;
     QVector<DemoCourse> m_courses;
     QVector<DemoDriveEntry> m_drive;
+    QString m_keptDriveFile;
     struct ContentFile
     {
         QString md5;

@@ -95,7 +95,9 @@ QJsonObject createDir(DemoState &s, const DemoCall &call)
     e.dir = true;
     e.owner = call.uid;
     e.created = unsigned(QDateTime::currentSecsSinceEpoch());
+    e.kept = true;
     s.drive() << e;
+    s.keepDrive();
     return DemoState::ok();
 }
 
@@ -114,6 +116,7 @@ QJsonObject deleteEntry(DemoState &s, const DemoCall &call, bool dir)
                                               (x.path == path || (dir && x.path.startsWith(path)));
                                    }),
                     s.drive().end());
+    s.keepDrive();
     return DemoState::ok();
 }
 
@@ -144,6 +147,7 @@ QJsonObject moveEntry(DemoState &s, const DemoCall &call)
         else if (dir && x.path.startsWith(src))
             x.path = dest + x.path.mid(src.size());
     }
+    s.keepDrive();
     return DemoState::ok();
 }
 
@@ -246,7 +250,9 @@ void takeUpload(const std::weak_ptr<DemoState> &weak, const FileStore::Completed
     entry.md5 =
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
     entry.transStatus = DemoState::isTranscoded(path) ? 1 : 2;
+    entry.kept = true;
     drive << entry;
+    state->keepDrive();
     if (entry.transStatus != 1)
         return;
     state->push(118, fileStatus(*state, entry));
@@ -255,8 +261,14 @@ void takeUpload(const std::weak_ptr<DemoState> &weak, const FileStore::Completed
 
 } // namespace
 
-void linkUploadsToDrive(FileStore &store, const std::shared_ptr<DemoState> &state)
+void linkUploadsToDrive(FileStore &store,
+                        const std::shared_ptr<DemoState> &state,
+                        const QString &keptFile)
 {
+    if (!keptFile.isEmpty()) {
+        state->setKeptDriveFile(keptFile);
+        state->restoreKeptDrive([&store](const QString &key) { return store.storedFile(key); });
+    }
     const std::weak_ptr<DemoState> weak = state;
     store.setCompletionListener(
         [weak](const FileStore::CompletedUpload &upload) { takeUpload(weak, upload); });

@@ -40,6 +40,14 @@ FileStore::FileStore(const QString &dir, const QByteArray &tokenKeyHex) : m_dir(
     m_keyValid = tokenKeyHex.size() == 64 && key.size() == 32;
     if (m_keyValid)
         std::copy(key.begin(), key.end(), m_key.begin());
+    // The uploads completed before a restart are still served. Unfinished ones ("<session
+    // id>.part") belonged to sessions that ended with the service.
+    static const QRegularExpression sessionPart(QStringLiteral("^s\\d+-[0-9a-f]+\\.part$"));
+    const QStringList names = QDir(dir).entryList(QDir::Files);
+    for (const QString &name : names) {
+        if (!sessionPart.match(name).hasMatch())
+            m_complete.insert(name, m_dir + QStringLiteral("/") + name);
+    }
 }
 
 void FileStore::failNext(Request request, Fault fault, int times)

@@ -36,7 +36,8 @@ public:
         StuckRange,   // chunk kept, 201 with the range of the first 1024 bytes, every time
     };
 
-    // tokenKeyHex: the 64 hexadecimal characters the client's library holds too.
+    // tokenKeyHex: the 64 hexadecimal characters the client's library holds too. The
+    // uploads that dir already holds complete are served as before.
     FileStore(const QString &dir, const QByteArray &tokenKeyHex);
 
     void failNext(Request request, Fault fault, int times = 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 namespace LS {
@@ -50,8 +52,12 @@ std::shared_ptr<DemoState> registerServiceClientRoutes(LocalService &service);
 
 // Makes every upload that the drive's pre-check asked for a drive entry once the file
 // store has it (GET "/files/<key>" serves it); one of a transcoded kind is converting
-// (pushes 118, then 119 when converted after the state's delay).
-void linkUploadsToDrive(FileStore &store, const std::shared_ptr<DemoState> &state);
+// (pushes 118, then 119 when converted after the state's delay). With keptFile, the
+// uploads and folders users make are written there and listed again by a service started
+// later on the same store, as long as the store still holds their bytes.
+void linkUploadsToDrive(FileStore &store,
+                        const std::shared_ptr<DemoState> &state,
+                        const QString &keptFile = QString());
 
 } // namespace Test
 } // namespace LS

@@ -6,6 +6,7 @@
 #include "PushService.h"
 #include "ServiceClientRoutes.h"
 #include "UnixSignalWatcher.h"
+#include "UpdateRoutes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -78,6 +79,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption updateOption(QStringLiteral("update"),
                                           QStringLiteral("Folder served below /update/."),
                                           QStringLiteral("DIR"));
+    const QCommandLineOption demoUpdateOption(
+        QStringLiteral("demo-update"),
+        QStringLiteral("Offer an update from VERSION (the bundle's) to the next version."),
+        QStringLiteral("VERSION"));
     const QCommandLineOption pushPortOption(QStringLiteral("push-port"),
                                             QStringLiteral("Push-channel port on 127.0.0.1."),
                                             QStringLiteral("N"), QString::number(DefaultPushPort));
@@ -89,7 +94,7 @@ int main(int argc, char *argv[])
         QStringLiteral("Upload token key (64 hex digits), the same as the client's hosts.ini."),
         QStringLiteral("HEX"));
     parser.addOptions({portOption, contentOption, updateOption, pushPortOption, storeOption,
-                       tokenKeyOption, transcodeOption});
+                       tokenKeyOption, transcodeOption, demoUpdateOption});
     parser.process(app);
 
     quint16 port = 0;
@@ -114,9 +119,12 @@ int main(int argc, char *argv[])
     for (const QString &dir : LS::Test::demoContentRoots())
         service.addContentRoot(dir);
     LS::Test::registerContentConfigRoutes(service);
-    if (parser.isSet(updateOption))
-        service.addStaticDir(QStringLiteral("/update/"),
-                             QDir(parser.value(updateOption)).absolutePath());
+    const QString updateDir =
+        parser.isSet(updateOption) ? QDir(parser.value(updateOption)).absolutePath() : QString();
+    if (!updateDir.isEmpty())
+        service.addStaticDir(QStringLiteral("/update/"), updateDir);
+    const QString demoFrom = parser.value(demoUpdateOption).trimmed();
+    LS::Test::registerUpdateRoutes(service, updateDir, demoFrom);
     const QString storeDir = parser.isSet(storeOption)
                                  ? QDir(parser.value(storeOption)).absolutePath()
                                  : QDir::temp().filePath(QStringLiteral("ls_local_service_store"));
@@ -131,7 +139,10 @@ int main(int argc, char *argv[])
     demo->setTranscodeDelayMs(parser.value(transcodeOption).toInt());
     LS::Test::FileStore store(storeDir, parser.value(tokenKeyOption).toLatin1());
     LS::Test::registerFileStoreRoutes(service, store);
-    LS::Test::linkUploadsToDrive(store, demo);
+    // The drive entries users made, in a folder of their own for the same reason.
+    const QString driveDir = storeDir + QStringLiteral("/.drive");
+    QDir().mkpath(driveDir);
+    LS::Test::linkUploadsToDrive(store, demo, driveDir + QStringLiteral("/kept.json"));
 
     QObject::connect(
         &service, &LocalService::requestReceived, &app, [](const RecordedRequest &request) {
@@ -158,6 +169,9 @@ int main(int argc, char *argv[])
         out() << "  " << service.contentPrefix() << " from " << dir << Qt::endl;
     if (parser.isSet(updateOption))
         out() << "  /update/ from " << parser.value(updateOption) << Qt::endl;
+    if (!demoFrom.isEmpty())
+        out() << "  a demo update from " << demoFrom << " to "
+              << LS::Test::nextDemoVersion(demoFrom) << Qt::endl;
 
     const int result = app.exec();
     demo->setPushSink({});

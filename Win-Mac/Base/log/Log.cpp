@@ -16,8 +16,14 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace LS {
 
@@ -498,6 +504,49 @@ void Log::CreateConnections()
             Qt::ConnectionType(Qt::BlockingQueuedConnection | Qt::UniqueConnection));
 }
 
+namespace {
+
+// Starts a program that outlives this one in a session of its own, as a detached start does,
+// without copying this process: the client's address space is large, and the two forks of a
+// detached start stalled its start-up by a fifth of a second and more under load. setsid,
+// started by posix_spawn (which shares the memory until the exec), forks itself, which is cheap,
+// and leaves the program to nobody to wait for.
+bool StartDetached(const QString &program)
+{
+    static const char kSetsid[] = "/usr/bin/setsid";
+    if (::access(kSetsid, X_OK) != 0)
+        return QProcess::startDetached(program, QStringList());
+    QByteArray path = QFile::encodeName(program);
+    if (::access(path.constData(), X_OK) != 0)
+        return false;
+    char name[] = "setsid";
+    char fork[] = "--fork";
+    char *argv[] = {name, fork, path.data(), nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int failed = ::posix_spawn(&pid, kSetsid, nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (failed)
+        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
 bool Log::InitLogRecord()
 {
     if (m_record)
@@ -517,7 +566,7 @@ void Log::StartUploadProc()
     const QString program =
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QDir::separator() +
                                  QLatin1String(LOG_UPLOADER_EXE));
-    if (QProcess::startDetached(program, QStringList()))
+    if (StartDetached(program))
         qInfo() << "Start log process succeed";
     else
         qCritical() << "Start log process failed";

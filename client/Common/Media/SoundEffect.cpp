@@ -7,16 +7,17 @@
 
 namespace LS {
 
-SoundEffect::SoundEffect(QObject *parent) : QObject(parent), m_effect(new QSoundEffect(this))
+SoundEffect::SoundEffect(QObject *parent) : QObject(parent)
 {
     // Without a sound server Qt's PulseAudio back end says so at every attempt, several lines a
-    // sound; once a run is enough.
+    // sound and already while the first effect is made; once a run is enough.
     static const bool quietened = [] {
         Log::GetInstance()->WriteOncePerRun(QStringLiteral("PulseAudioService:"));
         Log::GetInstance()->WriteOncePerRun(QStringLiteral("QSoundEffect(pulseaudio):"));
         return true;
     }();
     Q_UNUSED(quietened)
+    m_effect = new QSoundEffect(this);
 }
 
 void SoundEffect::setSource(const QUrl &url)

@@ -28,7 +28,7 @@ public:
     bool isPlaying() const;
 
 private:
-    QSoundEffect *m_effect;
+    QSoundEffect *m_effect = nullptr;
 };
 
 } // namespace LS

@@ -23,6 +23,10 @@ public:
     void setUrl(const QString &url) { m_url = url; }
     void setData(const QByteArray &data) { m_content = data; }
     void setEnv(ServerConfig::ServerEnv env) { m_env = env; }
+    // The caller asks whether something exists: a 404 answer is one of the outcomes it
+    // expects, which the engine logs as a warning rather than an error.
+    void setMissingExpected(bool expected) { m_missingExpected = expected; }
+    bool missingExpected() const { return m_missingExpected; }
 
     ServerConfig::ServerEnv env() const { return m_env; }
     // Header lines in the order they were added; the engine hands them to libcurl.
@@ -40,6 +44,7 @@ private:
     QByteArray m_content;
     QString m_url;
     ServerConfig::ServerEnv m_env;
+    bool m_missingExpected = false;
 };
 
 } // namespace LS

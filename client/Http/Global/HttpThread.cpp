@@ -215,12 +215,15 @@ void HttpThread::handleCurlDone(CURLMsg *msg)
     long status = 0;
     if (curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
         status = 0;
-    if (status != 200)
-        qCritical() << "Http Status Code:" << status;
-
     char *priv = nullptr;
     curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
-    if (auto *reply = reinterpret_cast<HttpReply *>(priv)) {
+    auto *reply = reinterpret_cast<HttpReply *>(priv);
+    if (status == 404 && reply && reply->request().missingExpected())
+        qWarning() << "Http Status Code:" << status;
+    else if (status != 200)
+        qCritical() << "Http Status Code:" << status;
+
+    if (reply) {
         reply->setResult(code, int(status));
         if (auto *progressReply = qobject_cast<HttpProgressReply *>(reply))
             setFinalProgress(msg->easy_handle, progressReply);

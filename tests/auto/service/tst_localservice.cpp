@@ -1,11 +1,18 @@
 #include "ContentConfigRoutes.h"
+#include "DemoRoutes.h"
 #include "DemoState.h"
+#include "FileStore.h"
 #include "LocalService.h"
 #include "LocalServiceThread.h"
+#include "ServiceClientRoutes.h"
+#include "UpdateRoutes.h"
+#include "upload_token.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -117,6 +124,96 @@ ScriptedReply replyWith(const QByteArray &body)
     return reply;
 }
 
+const QByteArray kTokenKey = QByteArrayLiteral("00112233445566778899aabbccddeeff").repeated(2);
+constexpr unsigned int kTeacher = 10001;
+
+// The service as the standalone program puts it together on a store folder.
+struct StoreService
+{
+    StoreService(const QString &storeDir, const QString &keptFile) : store(storeDir, kTokenKey)
+    {
+        for (const QString &root : demoContentRoots())
+            service.addContentRoot(root);
+        demo = registerDemoRoutes(service);
+        registerFileStoreRoutes(service, store);
+        linkUploadsToDrive(store, demo, keptFile);
+        started = service.start();
+    }
+
+    QUrl url(const QString &path) const { return QUrl(service.baseUrl() + path); }
+
+    // A drive call of the teacher; its answer's JSON.
+    QJsonObject
+    drive(QNetworkAccessManager &manager, const QString &command, const QJsonObject &body)
+    {
+        QNetworkRequest request(url(QStringLiteral("api/v1/netdisk/") + command));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("ls-uid", QByteArray::number(kTeacher));
+        return QJsonDocument::fromJson(
+                   fetch(manager, "POST", request, QJsonDocument(body).toJson()).body)
+            .object();
+    }
+
+    QStringList listing(QNetworkAccessManager &manager, const QString &folder)
+    {
+        const QJsonObject answer = drive(manager, QStringLiteral("cd"), {{"cd_dir", folder}});
+        QStringList paths;
+        for (const QJsonValue &dir : answer.value(QStringLiteral("dirs")).toArray())
+            paths << dir.toObject().value(QStringLiteral("dir")).toString();
+        for (const QJsonValue &file : answer.value(QStringLiteral("files")).toArray())
+            paths << file.toObject().value(QStringLiteral("filepath")).toString();
+        return paths;
+    }
+
+    // What the client does for an upload to the drive: the pre-check, then the file store's
+    // credential and one chunk. The status of the chunk's answer.
+    int upload(QNetworkAccessManager &manager, const QString &path, const QByteArray &bytes)
+    {
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        drive(manager, QStringLiteral("upload_file"),
+              {{"upload_dir", path.left(slash + 1)}, {"filename", path.mid(slash + 1)}});
+        QByteArray random(32, Qt::Uninitialized);
+        for (int i = 0; i < random.size(); ++i)
+            random[i] = char(i * 37 + 5);
+        const QByteArray key = QByteArray::fromHex(kTokenKey);
+        unsigned char mixed[32];
+        mix_upload_token(reinterpret_cast<const unsigned char *>(random.constData()),
+                         reinterpret_cast<const unsigned char *>(key.constData()), mixed);
+        QNetworkRequest ask(url(QStringLiteral("ask_auth")));
+        ask.setRawHeader("X-Key", random.toBase64());
+        ask.setRawHeader("X-Token",
+                         QCryptographicHash::hash(QByteArray(reinterpret_cast<char *>(mixed), 32),
+                                                  QCryptographicHash::Md5)
+                             .toHex()
+                             .toBase64());
+        const QJsonObject answer =
+            QJsonDocument::fromJson(fetch(manager, "GET", ask).body).object();
+        const QJsonObject credential =
+            QJsonDocument::fromJson(answer.value(QStringLiteral("msg")).toString().toUtf8())
+                .object();
+
+        QNetworkRequest chunk(url(QStringLiteral("upload")));
+        chunk.setRawHeader("Session-Id",
+                           credential.value(QStringLiteral("session_id")).toString().toLatin1());
+        chunk.setRawHeader("X-Token",
+                           credential.value(QStringLiteral("token")).toString().toLatin1());
+        chunk.setRawHeader("X-Content-Range", "bytes 0-" + QByteArray::number(bytes.size() - 1) +
+                                                  "/" + QByteArray::number(bytes.size()));
+        chunk.setRawHeader("X-Key-Filekey",
+                           QString(path).replace(QLatin1Char('/'), QLatin1Char('_')).toUtf8());
+        chunk.setRawHeader("X-File-Md5",
+                           QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+        chunk.setRawHeader("X-Marlo-Uid", QByteArray::number(kTeacher));
+        chunk.setRawHeader("X-Marlo-Filepath", path.toUtf8());
+        return fetch(manager, "POST", chunk, bytes).status;
+    }
+
+    FileStore store;
+    LocalService service;
+    std::shared_ptr<DemoState> demo;
+    bool started = false;
+};
+
 } // namespace
 
 class tst_LocalService : public QObject
@@ -149,6 +246,9 @@ private slots:
     void keepAlive();
     void portInUse();
     void ownThread();
+    void driveKeptAcrossRestart();
+    void updateInformation_data();
+    void updateInformation();
 
 private:
     QUrl url(const QString &pathAndQuery) const
@@ -664,6 +764,116 @@ void tst_LocalService::ownThread()
 
     thread.stopAndWait();
     QCOMPARE(thread.service()->port(), quint16(0));
+}
+
+// What users put into the drive is listed again by a service started later on the same store.
+void tst_LocalService::driveKeptAcrossRestart()
+{
+    QTemporaryDir store;
+    QTemporaryDir state;
+    QVERIFY(store.isValid() && state.isValid());
+    const QString kept = state.filePath(QStringLiteral("kept.json"));
+    const QString folder = QStringLiteral("/新建 文件夹/");
+    const QString inFolder = folder + QStringLiteral("讲义.txt");
+    const QString atRoot = QStringLiteral("/草稿.txt");
+    const QString deleted = QStringLiteral("/删掉.txt");
+    {
+        StoreService before(store.path(), kept);
+        QVERIFY(before.started);
+        QCOMPARE(before.drive(*m_manager, QStringLiteral("create_dir"), {{"create_dir", folder}})
+                     .value(QStringLiteral("code")),
+                 QJsonValue(0));
+        QCOMPARE(before.upload(*m_manager, inFolder, "lesson notes"), 200);
+        QCOMPARE(before.upload(*m_manager, atRoot, "draft"), 200);
+        QCOMPARE(before.upload(*m_manager, deleted, "gone"), 200);
+        QVERIFY(before.listing(*m_manager, folder).contains(inFolder));
+        QCOMPARE(before.drive(*m_manager, QStringLiteral("del_file"), {{"file_path", deleted}})
+                     .value(QStringLiteral("code")),
+                 QJsonValue(0));
+    }
+    // Bytes removed from the store by hand leave no entry behind.
+    QVERIFY(QFile::remove(store.filePath(QStringLiteral("_草稿.txt"))));
+
+    StoreService after(store.path(), kept);
+    QVERIFY(after.started);
+    const QStringList root = after.listing(*m_manager, QStringLiteral("/"));
+    QVERIFY2(root.contains(folder), qPrintable(root.join(QLatin1Char(','))));
+    QVERIFY(root.contains(QStringLiteral("/课件/"))); // the demo files are there as ever
+    QVERIFY(!root.contains(deleted));
+    QVERIFY(!root.contains(atRoot));
+    QCOMPARE(after.listing(*m_manager, folder), QStringList{inFolder});
+    const QJsonObject file =
+        after.drive(*m_manager, QStringLiteral("get_file"), {{"filepath", inFolder}})
+            .value(QStringLiteral("file"))
+            .toObject();
+    const Fetched bytes = fetch(
+        *m_manager, "GET", QNetworkRequest(QUrl(file.value(QStringLiteral("fileurl")).toString())));
+    QCOMPARE(bytes.status, 200);
+    QCOMPARE(bytes.body, QByteArray("lesson notes"));
+}
+
+void tst_LocalService::updateInformation_data()
+{
+    QTest::addColumn<QString>("served");   // update_info in the update folder
+    QTest::addColumn<QString>("demoFrom"); // the version a demo update starts from
+    QTest::addColumn<QString>("latest");
+    QTest::newRow("nothing to offer")
+        << QString() << QString() << QStringLiteral(LS_CLIENT_VERSION);
+    QTest::newRow("a file in the update folder")
+        << QStringLiteral("9.9.9") << QString() << QStringLiteral("9.9.9");
+    QTest::newRow("demo update") << QString() << QStringLiteral("2.0.2.20")
+                                 << QStringLiteral("2.0.2.21");
+    QTest::newRow("demo update from an updated bundle")
+        << QStringLiteral("9.9.9") << QStringLiteral("2.0.2.21\n") << QStringLiteral("2.0.2.22");
+}
+
+// The update check of a client and the updater get an answer however the service is started.
+void tst_LocalService::updateInformation()
+{
+    QFETCH(QString, served);
+    QFETCH(QString, demoFrom);
+    QFETCH(QString, latest);
+
+    QTemporaryDir updates;
+    QVERIFY(updates.isValid());
+    if (!served.isEmpty()) {
+        QVERIFY(QDir(updates.path()).mkpath(QStringLiteral("client/classroom-mac")));
+        QFile file(updates.filePath(QStringLiteral("client/classroom-mac/update_info")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"latestVer":")" + served.toUtf8() + R"(","patches":[]})");
+    }
+    m_service->addStaticDir(QStringLiteral("/update/"), updates.path());
+    registerUpdateRoutes(*m_service, served.isEmpty() ? QString() : updates.path(), demoFrom);
+
+    for (const QString &name : {QStringLiteral("update_info"), QStringLiteral("update_info_qa")}) {
+        const Fetched info =
+            fetch(*m_manager, "GET", QNetworkRequest(url("/update/client/classroom-mac/" + name)));
+        QCOMPARE(info.status, 200);
+        const QJsonObject object = QJsonDocument::fromJson(info.body).object();
+        const QString expected =
+            name == QLatin1String("update_info_qa") && !served.isEmpty() && demoFrom.isEmpty()
+                ? QStringLiteral(LS_CLIENT_VERSION) // no such file served
+                : latest;
+        QCOMPARE(object.value(QStringLiteral("latestVer")).toString(), expected);
+        const QJsonArray patches = object.value(QStringLiteral("patches")).toArray();
+        QCOMPARE(patches.size(), demoFrom.isEmpty() ? 0 : 1);
+        if (patches.isEmpty())
+            continue;
+        // The patch the updater downloads, as the entry describes it.
+        const QJsonObject entry = patches.first().toObject();
+        QCOMPARE(entry.value(QStringLiteral("version")).toString(), latest);
+        const Fetched patch =
+            fetch(*m_manager, "GET",
+                  QNetworkRequest(url("/update/client/classroom-mac/" + latest + "/" +
+                                      entry.value(QStringLiteral("diffPatch")).toString())));
+        QCOMPARE(patch.status, 200);
+        QCOMPARE(patch.body.size(), entry.value(QStringLiteral("diffPatchSize")).toInt());
+        QCOMPARE(QString::fromLatin1(
+                     QCryptographicHash::hash(patch.body, QCryptographicHash::Md5).toHex()),
+                 entry.value(QStringLiteral("md5File")).toString());
+        QCOMPARE(patch.body,
+                 storedZip(QStringLiteral("Contents/Resources/version"), latest.toUtf8()));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_LocalService)

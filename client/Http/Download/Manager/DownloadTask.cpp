@@ -107,6 +107,7 @@ void DownloadTask::run()
     HttpRequest request;
     request.setHeader(HttpHeader::getHeader(9, QStringLiteral("close")));
     request.setUrl(getUrl());
+    request.setMissingExpected(m_missingExpected);
     // The engine may run the transfer at once: every receiver is in place before it
     // is queued, or the first chunks would reach nobody.
     GlobalNetworkManager *manager = GlobalNetworkManager::GetInstance();

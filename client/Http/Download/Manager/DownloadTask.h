@@ -27,6 +27,8 @@ public:
 
     void run();
     void stopReply();
+    // A file that may not exist: its absence is logged as a warning, not an error.
+    void setMissingExpected(bool expected) { m_missingExpected = expected; }
     QString getUrl() const;
     QString getDownloadTmpPath() const;
 
@@ -81,6 +83,7 @@ private:
     bool m_replyEnded = false;
     bool m_writeFailed = false;
     bool m_ended = false;
+    bool m_missingExpected = false;
 };
 
 } // namespace LS

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,6 +29,20 @@ const char kQaInfoPath[] = "/update/client/classroom-mac/update_info_qa";
 QByteArray UpdateInfo(const QByteArray &latest)
 {
     return "{\"latestVer\":\"" + latest + "\",\"installer\":\"\",\"patches\":[]}";
+}
+
+// The error lines logged on any thread while a check runs.
+QMutex g_errorsLock;
+QStringList g_errors;
+QtMessageHandler g_previousHandler = nullptr;
+
+void KeepErrors(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtCriticalMsg) {
+        QMutexLocker locker(&g_errorsLock);
+        g_errors << text;
+    }
+    g_previousHandler(type, context, text);
 }
 
 } // namespace
@@ -204,10 +220,12 @@ void tst_UpdateChecker::downloadFailures_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("failure"); // -1: reported as checked without update
-    QTest::newRow("no update info") << 404 << QByteArray("missing") << 5;
-    QTest::newRow("server error") << 500 << QByteArray("oops") << 4;
-    QTest::newRow("not json") << 200 << QByteArray("latestVer=9") << -1;
-    QTest::newRow("json array") << 200 << QByteArray("[\"9.0\"]") << -1;
+    QTest::addColumn<bool>("logsError");
+    // A service without update information has no update to offer: nothing went wrong.
+    QTest::newRow("no update info") << 404 << QByteArray("missing") << 5 << false;
+    QTest::newRow("server error") << 500 << QByteArray("oops") << 4 << true;
+    QTest::newRow("not json") << 200 << QByteArray("latestVer=9") << -1 << false;
+    QTest::newRow("json array") << 200 << QByteArray("[\"9.0\"]") << -1 << false;
 }
 
 void tst_UpdateChecker::downloadFailures()
@@ -215,14 +233,22 @@ void tst_UpdateChecker::downloadFailures()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(int, failure);
+    QFETCH(bool, logsError);
 
     m_service.addRoute(QStringLiteral("GET"), QString::fromLatin1(kInfoPath),
                        ScriptedReply::text(body, status));
     LS::UpdateChecker checker;
     QSignalSpy done(&checker, &LS::UpdateChecker::sig_checkUpdateSucceed);
     QSignalSpy failed(&checker, &LS::UpdateChecker::sig_checkUpdateFailed);
+    g_errors.clear();
+    g_previousHandler = qInstallMessageHandler(&KeepErrors);
     checker.CheckUpdate(LS::ServerConfig::PD);
     QTRY_COMPARE_WITH_TIMEOUT(done.count() + failed.count(), 1, 10000);
+    qInstallMessageHandler(g_previousHandler);
+    {
+        QMutexLocker locker(&g_errorsLock);
+        QVERIFY2(g_errors.isEmpty() != logsError, qPrintable(g_errors.join(QLatin1Char('|'))));
+    }
     if (failure < 0) {
         QCOMPARE(done.at(0).at(0).toBool(), false);
     } else {

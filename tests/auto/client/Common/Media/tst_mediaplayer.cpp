@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QGraphicsScene>
 #include <QMediaPlayer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QThread>
 #include <QVideoFrame>
@@ -669,16 +671,45 @@ void tst_MediaPlayer::installedMakerIsUsed()
     QCOMPARE(real->metaObject()->className(), "LS::QtMediaPlayer");
 }
 
-// Without a sound server Qt's back end complains at every sound; the log keeps the first.
+namespace {
+QMutex g_writtenLock;
+QStringList g_written;
+
+// What the log's message handler lets through of Qt's own messages (those without a place).
+void KeepWritten(QtMsgType, const QMessageLogContext &context, const QString &text)
+{
+    if (context.file || LS::Log::GetInstance()->IsRepeatOfOncePerRun(text))
+        return;
+    QMutexLocker locker(&g_writtenLock);
+    g_written << text;
+}
+} // namespace
+
+// Without a sound server Qt's back end complains at every sound, and already while the first
+// effect is made; the log keeps the first complaint.
 void tst_MediaPlayer::soundBackEndComplainsOncePerRun()
 {
-    LS::SoundEffect effect;
+    const QtMessageHandler previous = qInstallMessageHandler(&KeepWritten);
+    {
+        LS::SoundEffect effect;
+        LS::SoundEffect another;
+        effect.setSource(QUrl(QStringLiteral("qrc:/media/beep.wav")));
+        effect.play();
+        QTest::qWait(300);
+    }
+    qInstallMessageHandler(previous);
+    {
+        QMutexLocker locker(&g_writtenLock);
+        QVERIFY2(g_written.filter(QStringLiteral("PulseAudioService:")).size() <= 1,
+                 qPrintable(g_written.join(QLatin1Char('|'))));
+    }
     LS::Log *log = LS::Log::GetInstance();
     const QString connectFailed = QStringLiteral("PulseAudioService: pa_context_connect() failed");
-    QVERIFY(!log->IsRepeatOfOncePerRun(connectFailed));
+    // The first of each beginning is written, whether above or here; the rest are not.
+    log->IsRepeatOfOncePerRun(connectFailed);
     QVERIFY(log->IsRepeatOfOncePerRun(connectFailed));
     QVERIFY(log->IsRepeatOfOncePerRun(QStringLiteral("PulseAudioService: Connection failure")));
-    QVERIFY(!log->IsRepeatOfOncePerRun(QStringLiteral("QSoundEffect(pulseaudio): Failed")));
+    log->IsRepeatOfOncePerRun(QStringLiteral("QSoundEffect(pulseaudio): Failed"));
     QVERIFY(log->IsRepeatOfOncePerRun(QStringLiteral("QSoundEffect(pulseaudio): Failed")));
     QVERIFY(!log->IsRepeatOfOncePerRun(QStringLiteral("GStreamer: something else")));
 }
