@@ -166,7 +166,7 @@ void DeviceDetectCameraWidget::on_local_video(uint8_t, const Zontra::VideoFrame 
 void DeviceDetectCameraWidget::showNoneDeviceLabel()
 {
     if (m_previewRow->indexOf(m_preview) >= 0)
-        m_previewRow->replaceWidget(m_preview, m_noneDevLabel);
+        delete m_previewRow->replaceWidget(m_preview, m_noneDevLabel);
     m_noneDevLabel->show();
     m_preview->hide();
     if (m_mirrorBtn)
@@ -176,7 +176,7 @@ void DeviceDetectCameraWidget::showNoneDeviceLabel()
 void DeviceDetectCameraWidget::showDisplayWidget()
 {
     if (m_previewRow->indexOf(m_noneDevLabel) >= 0)
-        m_previewRow->replaceWidget(m_noneDevLabel, m_preview);
+        delete m_previewRow->replaceWidget(m_noneDevLabel, m_preview);
     m_noneDevLabel->hide();
     m_preview->show();
     if (!m_mirrorBtn)

@@ -142,7 +142,7 @@ void CourseInfoBoxBottom::setCWIcon(CoursewareType type)
     const QString name = iconNameOf(type);
     if (name.isEmpty()) {
         if (m_cwIcon && m_row->indexOf(m_cwIcon) >= 0)
-            m_row->replaceWidget(m_cwIcon, m_cornerMark);
+            delete m_row->replaceWidget(m_cwIcon, m_cornerMark);
         if (m_cwIcon)
             m_cwIcon->hide();
         return;
@@ -157,7 +157,7 @@ void CourseInfoBoxBottom::setCWIcon(CoursewareType type)
         m_cwIcon->style()->polish(m_cwIcon);
     }
     if (m_row->indexOf(m_cornerMark) >= 0)
-        m_row->replaceWidget(m_cornerMark, m_cwIcon);
+        delete m_row->replaceWidget(m_cornerMark, m_cwIcon);
     m_cwIcon->show();
 }
 

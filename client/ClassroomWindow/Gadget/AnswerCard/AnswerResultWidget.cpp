@@ -137,11 +137,11 @@ void AnswerResultWidget::buildColumns(const QVector<QString> &results)
     m_left = buildColumn(text("IDS_MY_ANSWERS"), left, true);
     m_right = buildColumn(text("IDS_RIGHT_RESULTS"), right, false);
     if (oldLeft)
-        m_columns->replaceWidget(oldLeft, m_left);
+        delete m_columns->replaceWidget(oldLeft, m_left);
     else
         m_columns->addWidget(m_left);
     if (oldRight)
-        m_columns->replaceWidget(oldRight, m_right);
+        delete m_columns->replaceWidget(oldRight, m_right);
     else
         m_columns->addWidget(m_right);
     delete oldLeft;

@@ -200,7 +200,7 @@ void AnswerStatisticsWidget::showEnded()
 {
     setClosable(true);
     if (m_buttonRow->indexOf(m_endBtn) >= 0)
-        m_buttonRow->replaceWidget(m_endBtn, m_restartBtn);
+        delete m_buttonRow->replaceWidget(m_endBtn, m_restartBtn);
     m_endBtn->hide();
     m_restartBtn->setVisible(m_optionable);
 }

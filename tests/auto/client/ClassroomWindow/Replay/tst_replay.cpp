@@ -352,10 +352,13 @@ void tst_Replay::initTestCase()
     QVERIFY(m_content.isValid());
     m_room.service()->addContentRoot(m_content.path());
     QVERIFY(makeRecording(QStringLiteral("short.rec")));
+    // The student stays on stage for three seconds before the class empties: time enough for
+    // a slow machine to show the seat.
+    QVERIFY(makeRecording(QStringLiteral("stage.rec"), 0, [](uint32_t) { QThread::msleep(3000); }));
     // The student stays on stage for a while, so that a busy machine still shows the seat
     // before the class empties.
-    QVERIFY(makeRecording(QStringLiteral("long.rec"), 130000,
-                          [](uint32_t) { QThread::msleep(2000); }));
+    QVERIFY(
+        makeRecording(QStringLiteral("long.rec"), 130000, [](uint32_t) { QThread::msleep(2000); }));
     QFile junk(contentPath(QStringLiteral("junk.rec")));
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("not a recording\n");
@@ -520,11 +523,11 @@ void tst_Replay::cacheCheck()
     bool loadingShown = false;
     auto probe = std::make_unique<QObject>();
     connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_rep_read_notify, probe.get(), [&] {
-            ready = true;
-            auto *panel = visiblePanel<ReplayDownloadPanel>(ClassroomWindow::GetCurrentClassroom());
-            loadingShown =
-                panel && panel->Tip() == QStringLiteral("正在加载中") && panel->Progress() == 100;
-        });
+        ready = true;
+        auto *panel = visiblePanel<ReplayDownloadPanel>(ClassroomWindow::GetCurrentClassroom());
+        loadingShown =
+            panel && panel->Tip() == QStringLiteral("正在加载中") && panel->Progress() == 100;
+    });
 
     ClassroomWindow *window = openReplay(info);
     QVERIFY(window);
@@ -686,13 +689,13 @@ void tst_Replay::nullPlayer()
 
 void tst_Replay::playToTheEnd()
 {
-    const CourseInfo info = course(QStringLiteral("7006"), QStringLiteral("short.rec"));
+    const CourseInfo info = course(QStringLiteral("7006"), QStringLiteral("stage.rec"));
     putRow(info.course_id, 1);
     ClassroomWindow *window = openReplay(info);
     QVERIFY(window);
     // The recorded class reaches the canvas and the seats as a live one would. Both are looked
-    // at as the recording's events arrive: a loaded machine may reach the end, where the class
-    // empties, before a poll would see them.
+    // at while the recording plays, as its events arrive and every few milliseconds: the class
+    // empties at its end.
     bool boardShown = false;
     bool studentOnStage = false;
     QObject scope;
@@ -701,12 +704,15 @@ void tst_Replay::playToTheEnd()
         if (!alive)
             return;
         boardShown = boardShown || window->GetCanvasView()->GetCWWidget(kRecordedBoard);
-        studentOnStage = studentOnStage ||
-                         window->GetCurrOnStageUsers().contains(Test::kDemoStudent.uid);
+        studentOnStage =
+            studentOnStage || window->GetCurrOnStageUsers().contains(Test::kDemoStudent.uid);
     };
     ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
     connect(bridge, &ZoneFrameWrapper::signal_on_kv_op_notify, &scope, look);
     connect(bridge, &ZoneFrameWrapper::signal_on_user_stage_state_change, &scope, look);
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &scope, look);
+    poll.start(10);
     look();
     QTRY_COMPARE_WITH_TIMEOUT(maskOf(window)->GetState(), MMMaskLayer::Ended, 30000);
     QVERIFY(boardShown);
@@ -889,18 +895,18 @@ void tst_Replay::resumeAtSavedPosition()
     int timeOnReady = -1;
     auto probe = std::make_unique<QObject>();
     connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_rep_read_notify, probe.get(), [&] {
-            QMetaObject::invokeMethod(
-                probe.get(),
-                [&] {
-                    ClassroomWindow *current = ClassroomWindow::GetCurrentClassroom();
-                    ready = true;
-                    stateOnReady = maskOf(current)->GetState();
-                    current->OnReplayPlaying(60000);
-                    timeOnReady = maskOf(current)->GetCurrTime();
-                    current->ReplaySeek(10);
-                },
-                Qt::QueuedConnection);
-        });
+        QMetaObject::invokeMethod(
+            probe.get(),
+            [&] {
+                ClassroomWindow *current = ClassroomWindow::GetCurrentClassroom();
+                ready = true;
+                stateOnReady = maskOf(current)->GetState();
+                current->OnReplayPlaying(60000);
+                timeOnReady = maskOf(current)->GetCurrTime();
+                current->ReplaySeek(10);
+            },
+            Qt::QueuedConnection);
+    });
     window = openReplay(info);
     QVERIFY(window);
     mask = maskOf(window);
