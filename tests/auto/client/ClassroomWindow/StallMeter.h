@@ -55,6 +55,17 @@ private:
     qint64 m_longest = 0;
 };
 
+// The longest stall a check allows for work a plain build does within `plainMs`: instrumented
+// builds run the same code several times slower.
+inline qint64 stallBudgetMs(qint64 plainMs = 100)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return plainMs * 4;
+#else
+    return plainMs;
+#endif
+}
+
 // Bytes of heap the process holds in live allocations.
 inline qint64 heapInUse()
 {

@@ -567,7 +567,8 @@ void tst_BoardRoom::floodForABoardThatNeverOpens()
     }
     const qint64 longest = meter.longestStallMs();
     const qint64 grown = Test::heapInUse() - before;
-    QVERIFY2(longest < 100, qPrintable(QStringLiteral("stalled %1 ms").arg(longest)));
+    QVERIFY2(longest < Test::stallBudgetMs(100),
+             qPrintable(QStringLiteral("stalled %1 ms").arg(longest)));
     // What is held for the board stays within its bound.
     QVERIFY2(grown < 8 << 20, qPrintable(QStringLiteral("%1 bytes more").arg(grown)));
     QVERIFY(BoardViewManager::getInstance()->hasPendingGraphEvents(nowhere));

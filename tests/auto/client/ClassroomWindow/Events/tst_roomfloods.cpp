@@ -38,7 +38,7 @@ constexpr uint32_t kCoTeacher = 20009;
 constexpr uint32_t kAssistant = 20012;
 constexpr int kFloodWindow = 30;
 // What a user notices as the interface hanging.
-constexpr qint64 kLongestStallMs = 100;
+const qint64 kLongestStallMs = LS::Test::stallBudgetMs(100);
 // A flood leaves at most this much more heap in use than there was before it.
 constexpr qint64 kHeapGrowth = 24 << 20;
 
