@@ -12,9 +12,9 @@ namespace LS {
 // for one line. Lengths are in UTF-16 units, as QString counts them.
 namespace ForeignText {
 
-// A nick name is at most 12 letters or 6 ideographs; names set by the service (teachers')
-// run a little longer.
-constexpr int kNameLength = 32;
+// A nick name is at most 12 letters or 6 ideographs; names the service sets for teachers and
+// staff run longer.
+constexpr int kNameLength = 64;
 // The text tool takes 250 UTF-8 bytes.
 constexpr int kTextLength = 500;
 // File and window names: a file name on disk has at most 255 bytes.
