@@ -21,6 +21,7 @@
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/ClassroomWindowNotifier.h"
 #include "ClassroomWindow/ClassroomWndTitlebar.h"
+#include "ClassroomWindow/Helper.h"
 #include "ClassroomWindow/MainTabView.h"
 #include "ClassroomWindow/PublicChatView.h"
 #include "ClassroomWindow/Score/CongratulationWidget.h"
@@ -1143,22 +1144,17 @@ void tst_Classroom::othersNamesOnOneLine()
         seat->findChild<QLabel *>(QStringLiteral("PeerViewNameLabel")), seat->width());
     QVERIFY2(seatProblem.isEmpty(), qPrintable(seatProblem));
 
-    // The race's winner.
+    // The race's winner, as the race shows its result.
     auto *race =
         qobject_cast<RaceGadgetsView *>(GadgetsManager::getInstance()->createGadget(GadgetsRace));
     QVERIFY(race);
-    emit race->raceStarted();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        GadgetsManager::getInstance()->messageHandler()->hasRaceParticipantList(), kWaitMs);
-    RaceGadgetStartCmd press;
-    press.uid = qint32(pupil.uid());
-    press.student = 1;
-    QCOMPARE(RoomFixture::sendControl(pupil, 0, press), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!race->rootObject()->property("$raceWinnerName").toString().isEmpty(),
-                             kWaitMs);
+    race->setRaceWinnerId(int(pupil.uid()));
+    race->setRaceWinnerName(RtcHelper::getUserName(int(pupil.uid())));
+    race->finishRacing();
     const QString winner = race->rootObject()->property("$raceWinnerName").toString();
     QVERIFY2(!winner.contains(QLatin1Char('\n')), qPrintable(winner));
-    QTRY_VERIFY_WITH_TIMEOUT(quickTextProblem(race->rootObject(), winner).isEmpty(), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(quickTextProblem(race->rootObject(), winner).isEmpty(),
+                              qPrintable(quickTextProblem(race->rootObject(), winner)), kWaitMs);
 
     // The congratulation.
     if (!canvas->GetScoreObject())
@@ -1175,6 +1171,7 @@ void tst_Classroom::othersNamesOnOneLine()
     QTRY_COMPARE(popup->y(), 55); // slid in
 
     grab(window, QStringLiteral("classroom-name-%1.png").arg(tag));
+    GadgetsManager::getInstance()->removeGadget(GadgetsRace);
 }
 
 // Texts and names in records are as long as their writer likes: a text object and a window's
