@@ -210,8 +210,10 @@ QString oneLineProblem(const QLabel *label, int width)
         return where + QStringLiteral("breaks the line");
     if (label->sizeHint().height() >= 2 * label->fontMetrics().lineSpacing())
         return where + QStringLiteral("is %1 px high").arg(label->sizeHint().height());
-    if (label->width() > width)
-        return where + QStringLiteral("is %1 px wide in %2").arg(label->width()).arg(width);
+    // Hidden, a label may not have been laid out yet: what it asks for counts too.
+    const int wide = qMax(label->width(), label->sizeHint().width());
+    if (wide > width)
+        return where + QStringLiteral("is %1 px wide in %2").arg(wide).arg(width);
     return QString();
 }
 
@@ -999,10 +1001,11 @@ void tst_Classroom::othersTextStaysText()
     }
     VERIFY_LITERAL(
         window->GetTitleBar()->findChild<QLabel *>(QStringLiteral("ClassroomTitleLabel")), name);
-    // The user list names the second teacher once it has taken in the join.
+    // The user list names the second teacher once it has taken in the join, shortened to keep
+    // clear of the search field.
     auto *teacherName = window->findChild<QLabel *>(QStringLiteral("UserListTeacherNameLabel"));
-    QTRY_VERIFY_WITH_TIMEOUT(teacherName->text().contains(name), kWaitMs);
-    VERIFY_LITERAL(teacherName, name);
+    QTRY_VERIFY_WITH_TIMEOUT(!teacherName->text().endsWith(text("IDS_NOT_ENTERED")), kWaitMs);
+    VERIFY_LITERAL(teacherName, text("IDS_TEACHER") + QLatin1String(": ") + name);
 
     // The seat.
     QTRY_VERIFY_WITH_TIMEOUT(seatOf(window, pupil.uid()), kWaitMs);
@@ -1089,6 +1092,8 @@ void tst_Classroom::othersNamesOnOneLine()
         Test::kDemoLive.room, 20121, 6, name.toStdString(),
         Zontra::USER_CHAT | Zontra::USER_STAGE));
     Zontra::Test::Participant &pupil = *m_participants.back();
+    // A second teacher of the same name, for the user list's teacher line.
+    participant(30121, 9, name.toStdString());
 
     // The join notice.
     const QString joined = tailOf("IDS_USER_ENTER_ROOM");
@@ -1136,6 +1141,13 @@ void tst_Classroom::othersNamesOnOneLine()
     QVERIFY2(senderProblem.isEmpty(), qPrintable(senderProblem));
     canvas->GetChatView()->show();
     canvas->GetChatView()->raise();
+
+    // The user list's teacher line, beside the search field.
+    auto *teacherName = window->findChild<QLabel *>(QStringLiteral("UserListTeacherNameLabel"));
+    QTRY_VERIFY_WITH_TIMEOUT(!teacherName->text().endsWith(text("IDS_NOT_ENTERED")), kWaitMs);
+    const QString teacherProblem =
+        oneLineProblem(teacherName, teacherName->parentWidget()->width() - 180);
+    QVERIFY2(teacherProblem.isEmpty(), qPrintable(teacherProblem));
 
     // The seat.
     QTRY_VERIFY_WITH_TIMEOUT(seatOf(window, pupil.uid()), kWaitMs);
