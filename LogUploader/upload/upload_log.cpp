@@ -143,9 +143,20 @@ void close_upload_logs()
 
 std::string mask_secrets(std::string text)
 {
+    // The answer's size is the other side's choice: its start is cut first, so that a
+    // secret the cut runs through is still masked to the end.
+    const size_t size = text.size();
+    if (size > kLogExcerptBytes) {
+        size_t length = kLogExcerptBytes;
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+        text.resize(length);
+    }
     // "token" also covers the X-Token header.
     for (const char *name : {"session_id", "session-id", "token"})
         maskNamed(text, name);
+    if (size > kLogExcerptBytes)
+        text += "\xe2\x80\xa6 (" + std::to_string(size) + " bytes)";
     return text;
 }
 

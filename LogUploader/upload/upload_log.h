@@ -15,9 +15,13 @@ void log_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void open_upload_logs(const std::string &dir);
 void close_upload_logs();
 
+// What a log line holds of an answer or request: its first bytes and its length.
+constexpr size_t kLogExcerptBytes = 1024;
+
 // Replaces with "***" the values of session ids and tokens, whether JSON members
 // (also inside a JSON text carried as a string) or header lines that an answer
 // echoes, so that no credential reaches a log. Names match without regard to case.
+// A text longer than kLogExcerptBytes keeps its start and its length.
 std::string mask_secrets(std::string text);
 // "***" for a non-empty secret, the empty text otherwise.
 std::string mask_value(const std::string &secret);

@@ -497,7 +497,7 @@ int uploader::upload_file(resume_record *record)
         const int64_t spent = (nowMs() - transferStart) / 1000;
         log_info("upload partly succ. uploaded offset: %u, return next offset: %u, uploaded size: "
                  "%u, file_size: %d, responsedata: %s, rate: %d kb/s, total_spend_time: %lld\n",
-                 record->offset, nextOffset, length, record->file_size, body.c_str(),
+                 record->offset, nextOffset, length, record->file_size, mask_secrets(body).c_str(),
                  int(speed / 1024), static_cast<long long>(spent));
         TrackMarkUploadData progress;
         progress.file_name = trackName.c_str();

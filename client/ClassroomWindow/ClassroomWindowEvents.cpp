@@ -5,6 +5,7 @@
 #include "ClassroomWindow.h"
 
 #include "Base/LocaleText.h"
+#include "Base/log/LogExcerpt.h"
 #include "ClassroomWindow/Board/BlePenView.h"
 #include "ClassroomWindow/Board/BoardEventHandler.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
@@ -64,7 +65,7 @@ std::shared_ptr<BaseCmd> decode(const QByteArray &data, const char *failure)
 {
     std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(data);
     if (!cmd)
-        qCritical().noquote() << failure << QString::fromUtf8(data);
+        qCritical().noquote() << failure << LogExcerpt::of(data);
     return cmd;
 }
 

@@ -62,6 +62,12 @@ void ToastWidget::SetText(const QString &text)
     FitToText();
 }
 
+QFontMetrics ToastWidget::TextMetrics() const
+{
+    m_label->ensurePolished();
+    return m_label->fontMetrics();
+}
+
 void ToastWidget::FitToText()
 {
     // The label's size hint depends on the style sheet's font.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Sync/ForeignText.h"
 #include "Http/Global/HttpReply.h"
 #include "Http/Global/JSONValueConverter.h"
 
@@ -52,6 +53,12 @@ inline qint64 conversion(const QJsonValue &value)
 inline QString text(const QJsonValue &value)
 {
     return value.isString() ? value.toString() : QString();
+}
+
+// A name that its owner chose, as every view shows it: bounded and on one line.
+inline QString name(const QJsonValue &value)
+{
+    return ForeignText::name(text(value));
 }
 
 // Numbers and flags written as text; objects, arrays and null give the empty text.

@@ -1,6 +1,7 @@
 # The client's file log and the record store of files waiting for upload.
 target_sources(ls_base PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Log.cpp ${CMAKE_CURRENT_LIST_DIR}/Log.h
+    ${CMAKE_CURRENT_LIST_DIR}/LogExcerpt.cpp ${CMAKE_CURRENT_LIST_DIR}/LogExcerpt.h
     ${CMAKE_CURRENT_LIST_DIR}/LogUploadRecord.cpp ${CMAKE_CURRENT_LIST_DIR}/LogUploadRecord.h)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/Log.cpp PROPERTIES
     COMPILE_DEFINITIONS LS_CLIENT_VERSION="${LS_CLIENT_VERSION}")

@@ -57,19 +57,10 @@ bool BoardGlobalData::isMe(int uid) const
 
 bool BoardGlobalData::findUser(int uid, Zontra::UserInfo &out) const
 {
-    Zontra::IZoneFrame *frame = ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface();
-    if (!frame)
-        return false;
+    ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
     if (uid == -1 || isMe(uid))
-        return frame->get_local_user(out) == 0;
-    std::map<uint32_t, Zontra::UserInfo> users;
-    if (frame->get_user_map(users) != 0)
-        return false;
-    const auto it = users.find(static_cast<uint32_t>(uid));
-    if (it == users.end())
-        return false;
-    out = it->second;
-    return true;
+        return bridge->GetLocalUserInfo(out);
+    return bridge->GetUserInfo(static_cast<unsigned>(uid), out);
 }
 
 bool BoardGlobalData::isTeacher(int uid) const

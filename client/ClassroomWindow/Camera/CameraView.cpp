@@ -111,16 +111,13 @@ void CameraView::InitUsers()
     m_layout->insertPeerViewWidget(0, teacher);
     manager()->addDefaultTeacherPeerView(teacher);
 
-    Zontra::IZoneFrame *frame = bridge()->GetZoneFrameInterface();
-    if (!frame)
-        return;
     Zontra::UserInfo self;
-    if (frame->get_local_user(self) == 0) {
+    if (bridge()->GetLocalUserInfo(self)) {
         qInfo() << "CameraView, add local user: " << self.uid;
         AddUser(self);
     }
     std::map<uint32_t, Zontra::UserInfo> others;
-    if (frame->get_user_map(others) != 0)
+    if (!bridge()->GetUserMap(others))
         return;
     for (const auto &entry : others) {
         qInfo() << "CameraView, add remote user: " << entry.first;

@@ -152,6 +152,9 @@ public:
 
     // Users, chat, hand-up, rotating stage, score, praise ranking and screenshots.
     void ShowUserInOutMsg(const QString &text);
+    // `sentence` with the name for its %1: set apart for direction, and shortened where the
+    // notice would be wider than the canvas.
+    void ShowUserInOutMsg(const QString &sentence, const QString &name);
     void createScoreObject();
     ScoreBaseObject *GetScoreObject() const;
     void showPraiseRankingWidget();

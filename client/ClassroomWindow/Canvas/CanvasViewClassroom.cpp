@@ -5,6 +5,7 @@
 #include "CanvasView.h"
 
 #include "Base/LocaleText.h"
+#include "Base/log/LogExcerpt.h"
 #include "ClassroomWindow/Board/BoardEventHandler.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Camera/Praise/PraiseRankingWidget.h"
@@ -31,6 +32,7 @@
 #include "ClassroomWindow/UserList/UserListView.h"
 #include "Common/Sync/BaseCmd.h"
 #include "Common/Sync/BoardSyncEvent.h"
+#include "Common/Sync/ForeignText.h"
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/Sync/SyncKeySpace.h"
 #include "Common/ToastWidget.h"
@@ -86,6 +88,12 @@ bool isTeacher()
     return ZoneFrameWrapper::GetInstance()->IsSelfTeacher();
 }
 
+void showInOutToast(QWidget *canvas, ToastWidget *toast)
+{
+    toast->move((canvas->width() - toast->width()) / 2, 10);
+    toast->show();
+}
+
 } // namespace
 
 // Users entering and leaving.
@@ -95,7 +103,7 @@ void CanvasView::OnAddRemoteUser(const UserInfo &user)
     if (m_classMode != ClassModeLive ||
         ZoneFrameWrapper::GetInstance()->GetStudentCount() > kMaxStudents)
         return;
-    ShowUserInOutMsg(text("IDS_USER_ENTER_ROOM").arg(QString::fromStdString(user.name)));
+    ShowUserInOutMsg(text("IDS_USER_ENTER_ROOM"), QString::fromStdString(user.name));
 }
 
 void CanvasView::OnRemoveRemoteUser(const UserInfo &user)
@@ -103,7 +111,7 @@ void CanvasView::OnRemoveRemoteUser(const UserInfo &user)
     if (m_classMode != ClassModeLive ||
         ZoneFrameWrapper::GetInstance()->GetStudentCount() > kMaxStudents)
         return;
-    ShowUserInOutMsg(text("IDS_USER_LEAVE_ROOM").arg(QString::fromStdString(user.name)));
+    ShowUserInOutMsg(text("IDS_USER_LEAVE_ROOM"), QString::fromStdString(user.name));
 }
 
 void CanvasView::ShowUserInOutMsg(const QString &message)
@@ -111,10 +119,20 @@ void CanvasView::ShowUserInOutMsg(const QString &message)
     // Users of the room's first moments are not news.
     if (!m_initSyncDone)
         return;
-    auto *toast = new ToastWidget(this, message, kToastMs, true);
-    toast->adjustSize();
-    toast->move((width() - toast->width()) / 2, 10);
-    toast->show();
+    showInOutToast(this, new ToastWidget(this, message, kToastMs, true));
+}
+
+void CanvasView::ShowUserInOutMsg(const QString &sentence, const QString &name)
+{
+    if (!m_initSyncDone)
+        return;
+    auto *toast = new ToastWidget(this, QString(), kToastMs, true);
+    const QFontMetrics metrics = toast->TextMetrics();
+    const int room = width() - toast->width() - metrics.horizontalAdvance(sentence.arg(QString()));
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, qMax(0, room));
+    // Set apart, a right-to-left name leaves the words after it as they are.
+    toast->SetText(sentence.arg(ForeignText::isolated(shown)));
+    showInOutToast(this, toast);
 }
 
 // Hand-up list.
@@ -159,7 +177,7 @@ void CanvasView::OnChatMessage(uint sender_id, uint reciver_id, uchar pri, const
     Q_UNUSED(pri)
     const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(txt);
     if (!cmd) {
-        qCritical() << "parse chat json msg failed: " << txt;
+        qCritical().noquote() << "parse chat json msg failed:" << LogExcerpt::of(txt);
         return;
     }
     const auto *chat =

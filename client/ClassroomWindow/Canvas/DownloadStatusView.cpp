@@ -53,7 +53,10 @@ DownloadStatusView::DownloadStatusView(QWidget *parent) : QFrame(parent)
 
 void DownloadStatusView::SetFilename(const QString &name)
 {
-    m_fileNameLabel->setText(name);
+    // The name is its writer's: it keeps to the progress bar's width, with its suffix.
+    m_fileNameLabel->ensurePolished();
+    m_fileNameLabel->setText(
+        m_fileNameLabel->fontMetrics().elidedText(name, Qt::ElideMiddle, m_progressBar->width()));
 }
 
 QString DownloadStatusView::DownloadingText() const

@@ -4,6 +4,7 @@
 
 #include "Base/Locale.h"
 #include "Common/RoundImgLabel.h"
+#include "Common/Sync/ForeignText.h"
 #include "Http/Download/DownloadHelper.h"
 #include "Http/Gadget/ScoreRecords.h"
 
@@ -66,12 +67,13 @@ void CongratulationWidget::reset(const GetGiftItemNotifyResp &resp)
 {
     const QString line =
         Locale::GetInstance()->GetStringFromID(QStringLiteral("IDS_CONGRATULATION_SCORE"));
-    // A long name is shortened so that the whole sentence still fits.
+    // A long name is shortened so that the whole sentence still fits, and set apart so that
+    // a right-to-left name leaves the words after it as they are.
     m_text->ensurePolished();
     const QFontMetrics metrics = m_text->fontMetrics();
     const int nameWidth = kTextMaxWidth - metrics.horizontalAdvance(line.arg(QString()));
-    m_text->setText(
-        line.arg(metrics.elidedText(resp.user_name, Qt::ElideRight, qMax(0, nameWidth))));
+    const QString name = metrics.elidedText(resp.user_name, Qt::ElideRight, qMax(0, nameWidth));
+    m_text->setText(line.arg(ForeignText::isolated(name)));
     m_text->adjustSize();
 
     const QString path = ScorePictureSource::localPath(resp.item_url);

@@ -14,6 +14,8 @@ namespace LS {
 namespace {
 
 constexpr int kBarHeight = 80;
+// The list is 632 pixels wide: the teacher's line keeps clear of the search field.
+constexpr int kTeacherLineWidth = 400;
 // The switch always rotates at this interval; no window offers another.
 constexpr int kRotateSeconds = 12;
 
@@ -80,7 +82,11 @@ UserListToolBar::UserListToolBar(QWidget *parent) : QFrame(parent)
 
 void UserListToolBar::SetTeacherName(const QString &name)
 {
-    m_teacherName->setText(text("IDS_TEACHER") + QLatin1String(": ") + name);
+    const QString label = text("IDS_TEACHER") + QLatin1String(": ");
+    m_teacherName->ensurePolished();
+    const QFontMetrics metrics = m_teacherName->fontMetrics();
+    const int room = kTeacherLineWidth - metrics.horizontalAdvance(label);
+    m_teacherName->setText(label + metrics.elidedText(name, Qt::ElideRight, qMax(0, room)));
 }
 
 void UserListToolBar::SetStudentCount(int count)

@@ -76,17 +76,15 @@ UserListView::UserListView(QWidget *parent) : ShadowDlg(parent)
 // that arrives twice updates its row.
 void UserListView::InitUsers()
 {
-    Zontra::IZoneFrame *frame = ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface();
-    if (!frame)
-        return;
+    ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
     Zontra::UserInfo self;
-    if (frame->get_local_user(self) == 0) {
+    if (bridge->GetLocalUserInfo(self)) {
         OnUserAdd(self);
         m_toolBar->SetIdentity(uint(self.role));
         SetOperationEnabled(IsTeacher(self.role));
     }
     std::map<uint32_t, Zontra::UserInfo> others;
-    if (frame->get_user_map(others) == 0) {
+    if (bridge->GetUserMap(others)) {
         for (const auto &entry : others)
             OnUserAdd(entry.second);
     }

@@ -1,10 +1,13 @@
 #include "Common/Sync/SyncCmdJson.h"
 
 #include "Common/Sync/BoardSyncEvent.h"
+#include "Common/Sync/ForeignText.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+
+#include <QDebug>
 
 #include <cmath>
 #include <limits>
@@ -466,6 +469,26 @@ void WriteData(JsonWriter &w, const BaseCmd &cmd)
     w.EndObject();
 }
 
+// What a string member of a record may hold, from what this client's own tools write, and
+// what becomes of a longer one: texts and names are cut with an ellipsis; addresses, keys and
+// the answer card's letters are dropped (cut, they would name something else); a member whose
+// record has a bound of its own in bytes is only kept from being decoded whole.
+struct Bound
+{
+    enum Overflow { Cut, Drop, Keep };
+    int length;
+    Overflow overflow;
+    bool oneLine;
+};
+
+const Bound kText{ForeignText::kTextLength, Bound::Cut, false};
+const Bound kFileName{ForeignText::kFileNameLength, Bound::Cut, true};
+const Bound kName{ForeignText::kNameLength, Bound::Cut, true};
+const Bound kLabel{ForeignText::kLabelLength, Bound::Drop, false};
+const Bound kAddress{ForeignText::kAddressLength, Bound::Drop, false};
+const Bound kKey{ForeignText::kKeyLength, Bound::Drop, false};
+const Bound kChatBody{ChatEvent::kMaxMsgBytes, Bound::Keep, false};
+
 // Reads the members of one JSON object with the defaults of the wire format: a member of
 // the wrong kind reads as if it were absent.
 class Members
@@ -508,7 +531,10 @@ public:
         return v && v->IsBool() ? v->GetBool() : def;
     }
 
-    QString String(const char *key) const { return StringOf(Find(key)); }
+    QString String(const char *key, const Bound &bound) const
+    {
+        return StringOf(Find(key), key, bound);
+    }
 
     template<typename F> void ForEach(const char *key, F &&f) const
     {
@@ -519,11 +545,33 @@ public:
             f(*it);
     }
 
-    static QString StringOf(const JsonValue *v)
+    // A string of the record within its bound; beyond it, what the bound says, with one log
+    // line that gives the length, never the content.
+    static QString StringOf(const JsonValue *v, const char *key, const Bound &bound)
     {
         if (!v || !v->IsString())
             return QString();
-        return QString::fromUtf8(v->GetString(), int(v->GetStringLength()));
+        const qsizetype size = qsizetype(v->GetStringLength());
+        bool whole = true;
+        QString text = ForeignText::decodeBounded(v->GetString(), size, bound.length, &whole);
+        if (bound.oneLine)
+            text = ForeignText::oneLine(text);
+        const bool within = bound.overflow == Bound::Keep ? size <= bound.length
+                                                          : whole && text.size() <= bound.length;
+        if (within)
+            return text;
+        static const char *const outcome[] = {"cut", "dropped", "cut"};
+        qWarning().nospace() << "sync record: \"" << key << "\" of " << size << " bytes "
+                             << outcome[bound.overflow] << " to its bound of " << bound.length;
+        switch (bound.overflow) {
+        case Bound::Cut:
+            return ForeignText::cut(text, bound.length);
+        case Bound::Drop:
+            return QString();
+        case Bound::Keep:
+            break;
+        }
+        return text;
     }
 
 private:
@@ -572,8 +620,8 @@ void ReadMultimedia(const Members &d, BoardMultimediaSyncEvent *m)
     m->time = d.Int("time");
     m->loop = d.Bool("loop");
     m->play = d.Bool("play");
-    m->name = d.String("name");
-    m->url = d.String("url");
+    m->name = d.String("name", kFileName);
+    m->url = d.String("url", kAddress);
     m->pos_x = d.Int("pos_x");
     m->pos_y = d.Int("pos_y");
 }
@@ -597,7 +645,7 @@ std::shared_ptr<BoardSyncEvent> ReadBoardObject(const Members &d)
         t->width = qint16(d.Int("width"));
         t->height = qint16(d.Int("height"));
         t->color = qint8(d.Int("color"));
-        t->value = d.String("value");
+        t->value = d.String("value", kText);
         t->font_size = qint8(d.Int("font_size"));
         object = t;
         break;
@@ -608,7 +656,7 @@ std::shared_ptr<BoardSyncEvent> ReadBoardObject(const Members &d)
         p->pos_y = d.Int("pos_y");
         p->width = qint16(d.Int("width"));
         p->height = qint16(d.Int("height"));
-        p->path = d.String("path");
+        p->path = d.String("path", kAddress);
         p->angle = d.Int("angle");
         object = p;
         break;
@@ -640,7 +688,7 @@ std::shared_ptr<BoardSyncEvent> ReadBoardObject(const Members &d)
     case BoardVideoSyncEvent::kObjectType: {
         auto v = std::make_shared<BoardVideoSyncEvent>();
         ReadMultimedia(d, v.get());
-        v->icon = d.String("icon");
+        v->icon = d.String("icon", kAddress);
         object = v;
         break;
     }
@@ -750,7 +798,7 @@ std::shared_ptr<BaseCmd> ReadCommand(qint32 type, const Members &data)
     case ChatEvent::kType: {
         auto c = std::make_shared<ChatEvent>();
         c->uid = data.Int("uid");
-        c->SetMsg(data.String("msg"));
+        c->SetMsg(data.String("msg", kChatBody));
         return c;
     }
     case HandupCmd::kType:
@@ -767,14 +815,14 @@ std::shared_ptr<BaseCmd> ReadCommand(qint32 type, const Members &data)
         c->cw_type = data.Int("cw_type");
         c->cw_flags = data.Int("cw_flags");
         c->uid = data.Int("uid");
-        c->cw_name = data.String("cw_name");
-        c->cw_netpath = data.String("cw_netpath");
-        c->cw_ori_url = data.String("cw_ori_url");
-        c->cw_conv_url = data.String("cw_conv_url");
-        c->cw_package_url = data.String("cw_package_url");
+        c->cw_name = data.String("cw_name", kFileName);
+        c->cw_netpath = data.String("cw_netpath", kAddress);
+        c->cw_ori_url = data.String("cw_ori_url", kAddress);
+        c->cw_conv_url = data.String("cw_conv_url", kAddress);
+        c->cw_package_url = data.String("cw_package_url", kAddress);
         data.ForEach("bookmark", [&c](const JsonValue &e) {
             const Members m(&e);
-            c->bookmark.append({m.Int("pos"), m.String("desc")});
+            c->bookmark.append({m.Int("pos"), m.String("desc", kText)});
         });
         return c;
     }
@@ -815,10 +863,12 @@ std::shared_ptr<BaseCmd> ReadCommand(qint32 type, const Members &data)
         return std::make_shared<PraiseRankingData>();
     case AnswerCardSyncCmd::kType: {
         auto c = std::make_shared<AnswerCardSyncCmd>();
-        data.ForEach("options",
-                     [&c](const JsonValue &e) { c->options.append(Members::StringOf(&e)); });
-        data.ForEach("results",
-                     [&c](const JsonValue &e) { c->results.append(Members::StringOf(&e)); });
+        data.ForEach("options", [&c](const JsonValue &e) {
+            c->options.append(Members::StringOf(&e, "options", kLabel));
+        });
+        data.ForEach("results", [&c](const JsonValue &e) {
+            c->results.append(Members::StringOf(&e, "results", kLabel));
+        });
         c->type = data.Int("type");
         return c;
     }
@@ -826,8 +876,8 @@ std::shared_ptr<BaseCmd> ReadCommand(qint32 type, const Members &data)
         auto c = std::make_shared<ScoreSyncCmd>();
         // Written unsigned; a signed form from other writers keeps its 32 bits.
         c->uid = data.Uint("uid", std::numeric_limits<qint32>::min());
-        c->user_name = data.String("user_name");
-        c->item_url = data.String("item_url");
+        c->user_name = data.String("user_name", kName);
+        c->item_url = data.String("item_url", kAddress);
         return c;
     }
     case GadgetDestroyCmd::kType: {
@@ -856,14 +906,14 @@ std::shared_ptr<BaseCmd> ReadCommand(qint32 type, const Members &data)
     case PPTTriggerSyncCommand::kType: {
         auto c = std::make_shared<PPTTriggerSyncCommand>();
         c->cw_id = data.Int("cw_id");
-        c->element_id = data.String("element_id");
+        c->element_id = data.String("element_id", kKey);
         c->flag = data.Int("flag");
         c->value = data.Int("value");
         return c;
     }
     case PPTH5TriggerSyncCommand::kType: {
         auto c = std::make_shared<PPTH5TriggerSyncCommand>();
-        c->xpath = data.String("xpath");
+        c->xpath = data.String("xpath", kKey);
         c->cw_id = data.Int("cw_id");
         c->slide = data.Int("slide");
         return c;

@@ -1,10 +1,13 @@
-# Sync command records and their JSON form. The source list is also published as a global
-# property so that the sanitizer-built fuzz test and the benchmark can compile just these.
+# Sync command records and their JSON form, with the bounds of text from others. The source
+# list is also published as a global property so that the sanitizer-built fuzz test and the
+# benchmark can compile just these.
 set(LS_SYNCCMD_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/BaseCmd.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BaseCmd.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardSyncEvent.h
     ${CMAKE_CURRENT_LIST_DIR}/CWStateSyncCmd.h
+    ${CMAKE_CURRENT_LIST_DIR}/ForeignText.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ForeignText.h
     ${CMAKE_CURRENT_LIST_DIR}/SyncCmdChannel.h
     ${CMAKE_CURRENT_LIST_DIR}/SyncCmdJson.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SyncCmdJson.h

@@ -2,7 +2,9 @@
 
 #include "Base/Locale.h"
 #include "Base/log/Log.h"
+#include "Base/log/LogExcerpt.h"
 #include "ClassroomWindow/UserList/RotateStageManager.h"
+#include "Common/Sync/ForeignText.h"
 #include "Common/Sync/SyncCmdJson.h"
 #include "Http/Statistic/Statistic.h"
 #include "IZoneFrame.h"
@@ -32,6 +34,19 @@ constexpr unsigned kModeAnswerSheet = 0x400;
 
 constexpr int kRotateStageCount = 7;
 
+// The records this client writes are a few kilobytes at most (a window's description with its
+// bookmarks); a bigger one from another member is refused before anything reads it.
+constexpr int kMaxRecordBytes = 256 * 1024;
+
+bool refusedRecord(const char *callback, uint32_t key, int length)
+{
+    if (length <= kMaxRecordBytes)
+        return false;
+    qWarning().nospace() << callback << " key=" << key << ": a record of " << length
+                         << " bytes refused";
+    return true;
+}
+
 ZoneFrameWrapper *g_instance = nullptr;
 
 QString fromUtf8OrNull(const char *text)
@@ -42,6 +57,14 @@ QString fromUtf8OrNull(const char *text)
 QByteArray copyBytes(const char *data, int length)
 {
     return data && length > 0 ? QByteArray(data, length) : QByteArray();
+}
+
+// A participant as every view shows them: the name is each member's own choice, of any size
+// and any characters.
+Zontra::UserInfo shown(Zontra::UserInfo user, bool *cutOff = nullptr)
+{
+    user.name = ForeignText::name(user.name, cutOff).toStdString();
+    return user;
 }
 
 // Copies a control or chat message and logs it under the callback's name.
@@ -55,7 +78,7 @@ QByteArray loggedMessage(const char *callback,
     const QByteArray text = copyBytes(data, length);
     qInfo().noquote().nospace() << callback << " sender_id=" << sender
                                 << ",reciver_id =" << receiver << ",pri=" << priority
-                                << ",txt=" << QString::fromUtf8(text);
+                                << ",txt=" << LogExcerpt::of(text);
     return text;
 }
 
@@ -139,7 +162,8 @@ void ZoneFrameWrapper::LogFromLibrary(int level, const char *text)
     default:
         return;
     }
-    Log::GetInstance()->LogMsg(logLevel, QLatin1String("ZONTRA: ") + fromUtf8OrNull(text));
+    Log::GetInstance()->LogMsg(logLevel,
+                               QLatin1String("ZONTRA: ") + LogExcerpt::of(fromUtf8OrNull(text)));
 }
 
 QString ZoneFrameWrapper::GetErrorCodeDetail(unsigned int code)
@@ -190,6 +214,26 @@ bool ZoneFrameWrapper::GetLocalUser(Zontra::UserInfo &out) const
     return m_zoneFrame && m_zoneFrame->get_local_user(out) == 0;
 }
 
+bool ZoneFrameWrapper::GetLocalUserInfo(Zontra::UserInfo &out)
+{
+    Zontra::UserInfo self;
+    if (!GetLocalUser(self))
+        return false;
+    out = shown(self);
+    return true;
+}
+
+bool ZoneFrameWrapper::GetUserMap(std::map<uint32_t, Zontra::UserInfo> &out)
+{
+    std::map<uint32_t, Zontra::UserInfo> others;
+    if (!m_zoneFrame || m_zoneFrame->get_user_map(others) != 0)
+        return false;
+    for (auto &entry : others)
+        entry.second = shown(entry.second);
+    out.swap(others);
+    return true;
+}
+
 bool ZoneFrameWrapper::IsSelfTeacher()
 {
     Zontra::UserInfo self;
@@ -228,7 +272,7 @@ bool ZoneFrameWrapper::GetUserInfo(unsigned int uid, Zontra::UserInfo &out)
 {
     Zontra::UserInfo self;
     if (GetLocalUser(self) && self.uid == uid) {
-        out = self;
+        out = shown(self);
         return true;
     }
     std::map<uint32_t, Zontra::UserInfo> others;
@@ -237,7 +281,7 @@ bool ZoneFrameWrapper::GetUserInfo(unsigned int uid, Zontra::UserInfo &out)
     const auto it = others.find(uid);
     if (it == others.end())
         return false;
-    out = it->second;
+    out = shown(it->second);
     return true;
 }
 
@@ -377,7 +421,7 @@ int ZoneFrameWrapper::SendCtrlMsg(quint32 dstUid, quint16 priority, const BaseCm
 {
     const QByteArray json = ConvertSyncCmdToJson(cmd);
     qInfo().noquote().nospace() << "SendCtrlMsg, dst_uid=" << dstUid << ",priv=" << priority
-                                << ",json_data=" << QString::fromUtf8(json);
+                                << ",json_data=" << LogExcerpt::of(json);
     return Send(dstUid, priority, json, false);
 }
 
@@ -387,7 +431,7 @@ int ZoneFrameWrapper::SendChatMsg(unsigned int dstUid,
 {
     const QByteArray json = ConvertSyncCmdToJson(msg);
     qInfo().noquote().nospace() << "SendChatMsg, dst_uid=" << dstUid << ",priv=" << priority
-                                << ",json_data=" << QString::fromUtf8(json);
+                                << ",json_data=" << LogExcerpt::of(json);
     const int result = Send(dstUid, priority, json, true);
     const UserConfig *config = UserConfig::Get();
     PostStatistic(10010, config ? config->GetUid() : 0, msg ? msg->Msg() : QString());
@@ -397,7 +441,7 @@ int ZoneFrameWrapper::SendChatMsg(unsigned int dstUid,
 int ZoneFrameWrapper::KVSet(quint32 key, const BaseCmd *cmd)
 {
     const QByteArray json = ConvertSyncCmdToJson(cmd);
-    qInfo().noquote().nospace() << "KVSet key=" << key << ",value=" << QString::fromUtf8(json);
+    qInfo().noquote().nospace() << "KVSet key=" << key << ",value=" << LogExcerpt::of(json);
     const int result =
         m_zoneFrame ? m_zoneFrame->kv_set(key, json.constData(), static_cast<uint32_t>(json.size()))
                     : -1;
@@ -532,7 +576,7 @@ void ZoneFrameWrapper::on_connect_notify(
         return;
     Zontra::UserInfo self;
     if (m_zoneFrame && m_zoneFrame->get_local_user(self) == 0)
-        emit signal_on_local_user_add(self);
+        emit signal_on_local_user_add(shown(self));
     const uint roomId = m_zoneFrame ? m_zoneFrame->get_room_id() : 0;
     emit signal_on_room_state_init_notify(roomId, static_cast<ushort>(room_mode & 0xFFFF),
                                           room_state);
@@ -555,12 +599,17 @@ void ZoneFrameWrapper::on_reconnect_notify(uint64_t code)
 
 void ZoneFrameWrapper::on_add_user(const Zontra::UserInfo &user)
 {
-    emit signal_on_remote_user_add(user);
+    bool cutOff = false;
+    const Zontra::UserInfo joined = shown(user, &cutOff);
+    if (cutOff)
+        qWarning().nospace() << "room member " << user.uid << " has a name of " << user.name.size()
+                             << " bytes, shown cut";
+    emit signal_on_remote_user_add(joined);
 }
 
 void ZoneFrameWrapper::on_del_user(const Zontra::UserInfo &user)
 {
-    emit signal_on_del_user(user);
+    emit signal_on_del_user(shown(user));
 }
 
 void ZoneFrameWrapper::on_open_local_mic_notify()
@@ -616,7 +665,7 @@ void ZoneFrameWrapper::on_blob_data(
     const QByteArray bytes = copyBytes(data, length);
     qInfo().noquote().nospace() << "on_blob_data sender_id=" << sender
                                 << ",receiver_id =" << receiver << ",token=" << token
-                                << ",txt=" << QString::fromUtf8(bytes);
+                                << ",txt=" << LogExcerpt::of(bytes);
     emit signal_on_blob_data(sender, receiver, token, bytes);
 }
 
@@ -714,14 +763,14 @@ void ZoneFrameWrapper::on_publish_notify(uint8_t key, const char *data, int leng
 {
     const QByteArray value = copyBytes(data, length);
     qInfo().noquote().nospace() << "on_publish_notify  key=" << key
-                                << ",value=" << QString::fromUtf8(value);
+                                << ",value=" << LogExcerpt::of(value);
     emit signal_on_publish_notify(key, value);
 }
 
 void ZoneFrameWrapper::on_state_info(const char *info)
 {
     const QString text = fromUtf8OrNull(info);
-    qInfo().noquote().nospace() << "on_state_info  info=" << text;
+    qInfo().noquote().nospace() << "on_state_info  info=" << LogExcerpt::of(text);
     emit signal_on_state_info(text);
 }
 
@@ -775,9 +824,11 @@ void ZoneFrameWrapper::on_kv_op_notify(Zontra::KVOperation operation,
                                        const char *data,
                                        int length)
 {
+    if (refusedRecord("on_kv_op_notify", key, length))
+        return;
     const QByteArray value = copyBytes(data, length);
     qInfo().noquote().nospace() << "on_kv_op_notify  operation =" << uint(operation)
-                                << ",key=" << key << ",value=" << QString::fromUtf8(value);
+                                << ",key=" << key << ",value=" << LogExcerpt::of(value);
     emit signal_on_kv_op_notify(static_cast<uint>(operation), key, value);
 }
 
@@ -788,10 +839,12 @@ void ZoneFrameWrapper::on_kv_sync_notify(Zontra::SyncStatus status,
 {
     switch (status) {
     case Zontra::SYNC_ITEM: {
+        if (refusedRecord("on_kv_sync_notify", key, length))
+            break;
         const QByteArray value = copyBytes(data, length);
         m_kvSnapshot.insert(key, value);
         qInfo().noquote().nospace()
-            << "on_kv_sync_notify key=" << key << ",value=" << QString::fromUtf8(value);
+            << "on_kv_sync_notify key=" << key << ",value=" << LogExcerpt::of(value);
         break;
     }
     case Zontra::SYNC_END:

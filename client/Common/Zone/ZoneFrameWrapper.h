@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <map>
 
 namespace Zontra {
 class IZoneFrame;
@@ -52,7 +53,11 @@ public:
     bool IsSelfAuthorized();
     bool IsSelfPenAuthorized();
     int GetStudentCount();
+    // The room's participants as the views show them: names bounded and on one line. The
+    // library's own interface gives them as their owners wrote them.
     bool GetUserInfo(unsigned int uid, Zontra::UserInfo &out);
+    bool GetLocalUserInfo(Zontra::UserInfo &out);
+    bool GetUserMap(std::map<uint32_t, Zontra::UserInfo> &out);
 
     void SetUserStageState(unsigned int uid, bool onStage, bool withMic);
     void SetUserMicState(unsigned int uid, bool open);

@@ -146,7 +146,7 @@ void CourseHttpHelper::parseCourseMateInfo(const QJsonObject &object, MateInfo &
 void CourseHttpHelper::parseCourseTeacherInfo(const QJsonObject &object, TeacherInfo &teacher)
 {
     readText(object, "photo_url", teacher.photo_url);
-    readText(object, "nick_name", teacher.nick_name);
+    withKey(object, "nick_name", [&](const QJsonValue &v) { teacher.nick_name = Rules::name(v); });
 }
 
 void CourseHttpHelper::parseCourseBaseResponse(const QByteArray &body,

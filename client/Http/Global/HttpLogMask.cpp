@@ -1,5 +1,7 @@
 #include "HttpLogMask.h"
 
+#include "Base/log/LogExcerpt.h"
+
 #include <QRegularExpression>
 
 namespace LS {
@@ -22,9 +24,17 @@ QByteArray maskJson(const QByteArray &body)
         QStringLiteral("(\"[^\"]*(?:%1)[^\"]*\"\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\"|[^,}\\]\\s]+)")
             .arg(secretKeyPattern()),
         QRegularExpression::CaseInsensitiveOption);
-    QString text = QString::fromUtf8(body);
+    // A secret string that the cut runs through, to its end.
+    static const QRegularExpression cutThrough(
+        QStringLiteral("(\"[^\"]*(?:%1)[^\"]*\"\\s*:\\s*)\"(?:[^\"\\\\]|\\\\.)*\\\\?$")
+            .arg(secretKeyPattern()),
+        QRegularExpression::CaseInsensitiveOption);
+    // Cut before masking: a secret cut through still has its key in front of it.
+    QString text = QString::fromUtf8(LogExcerpt::head(body));
+    if (body.size() > LogExcerpt::kMaxBytes)
+        text.replace(cutThrough, QStringLiteral("\\1\"***\""));
     text.replace(re, QStringLiteral("\\1\"***\""));
-    return text.toUtf8();
+    return (text + LogExcerpt::tail(body.size())).toUtf8();
 }
 
 QString maskUrl(const QString &url)
@@ -34,7 +44,7 @@ QString maskUrl(const QString &url)
     static const QRegularExpression re(
         QStringLiteral("([?&#;])([^=&#?;]*(?:%1)[^=&#?;]*)=[^&#;]*").arg(secretKeyPattern()),
         QRegularExpression::CaseInsensitiveOption);
-    QString text = url;
+    QString text = LogExcerpt::of(url);
     text.replace(re, QStringLiteral("\\1\\2=***"));
     return text;
 }

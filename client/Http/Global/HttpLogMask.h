@@ -5,8 +5,9 @@
 
 namespace LS {
 
-// Log lines leave the machine with the log uploader: whole requests and replies
-// are written with their secrets (tokens, passwords, codes, keys) masked.
+// Log lines leave the machine with the log uploader: requests and replies are written
+// with their secrets (tokens, passwords, codes, keys) masked, and cut to the start that
+// a log line holds of text from others.
 namespace HttpLogMask {
 
 QByteArray maskJson(const QByteArray &body);

@@ -164,7 +164,7 @@ void AvatarSettingHttpHelper::slotFetchUserInfoResponse(HttpReply *reply)
         UserProfileInfo info;
         info.uid = Rules::number(entry.value(QLatin1String("uid")));
         info.photo_url = Rules::text(entry.value(QLatin1String("photo_url")));
-        info.nick_name = Rules::text(entry.value(QLatin1String("nick_name")));
+        info.nick_name = Rules::name(entry.value(QLatin1String("nick_name")));
         record->infos.append(info);
     }
     emit signal_fetchUserInfoResponse(record);

@@ -1,5 +1,6 @@
 #include "ScoreNotifier.h"
 
+#include "Base/log/LogExcerpt.h"
 #include "Http/Global/JSONValueConverter.h"
 #include "WebSocket/Job/WebSocketJobDispatcher.h"
 
@@ -61,7 +62,7 @@ void ScoreNotifier::onScoreNotify(LS::WebSocketMsgId id, QString msgData)
         emit getGiftItem(parseUserGetGiftItemNotify(body));
         break;
     case WS_MsgID_ChooseScoreGiftTips_Noti:
-        qInfo().noquote() << "LS::WS_MsgID_ChooseScoreGiftTips_Noti :" << msgData;
+        qInfo().noquote() << "LS::WS_MsgID_ChooseScoreGiftTips_Noti :" << LogExcerpt::of(msgData);
         emit studentNeedChooseGift(parseGiftListNotify(body));
         break;
     case WS_MsgID_ScoreGiftChosen_Noti:

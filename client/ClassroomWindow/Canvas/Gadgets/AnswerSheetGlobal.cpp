@@ -18,8 +18,7 @@ Zontra::IZoneFrame *zoneFrame()
 
 bool readOtherUsers(std::map<uint32_t, Zontra::UserInfo> &users)
 {
-    Zontra::IZoneFrame *frame = zoneFrame();
-    return frame && frame->get_user_map(users) == 0;
+    return ZoneFrameWrapper::GetInstance()->GetUserMap(users);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "H5CWView.h"
 
+#include "Base/log/LogExcerpt.h"
 #include "H5CWSchemeHandler.h"
 #include "H5CWToolbar.h"
 #include "H5CWUrlInterceptor.h"
@@ -204,7 +205,11 @@ void H5CWView::applyState(const BaseCmd *cmd)
 
 void H5CWView::OnUrlRequest(QString type, QMap<QString, QString> param_map)
 {
-    qInfo() << "H5CWView::OnUrlRequest, Receive url request:" << type << param_map;
+    QStringList params;
+    for (auto it = param_map.cbegin(); it != param_map.cend(); ++it)
+        params << it.key() + QLatin1Char('=') + it.value();
+    qInfo().noquote() << "H5CWView::OnUrlRequest, Receive url request:" << LogExcerpt::of(type)
+                      << LogExcerpt::of(params.join(QLatin1Char('&')));
     // A command that stands where a URL's host does arrives lower-cased.
     const bool init = type.compare(QLatin1String("SEND_PLAYER_INIT"), Qt::CaseInsensitive) == 0;
     if (init)

@@ -1,5 +1,7 @@
 #include "CustomWebEnginePage.h"
 
+#include "Base/log/LogExcerpt.h"
+
 #include <QDebug>
 #include <QWebEngineProfile>
 
@@ -41,8 +43,8 @@ void CustomWebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel
     qInfo().noquote() << QStringLiteral("[JS CONSOLE MESSAGE][%1][LINE %2] [SOURCE %3]: ")
                                  .arg(QLatin1String(kind))
                                  .arg(lineNumber)
-                                 .arg(sourceID) +
-                             message;
+                                 .arg(LogExcerpt::of(sourceID)) +
+                             LogExcerpt::of(message);
 }
 
 } // namespace LS

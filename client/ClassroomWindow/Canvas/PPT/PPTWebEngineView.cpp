@@ -1,5 +1,6 @@
 #include "PPTWebEngineView.h"
 
+#include "Base/log/LogExcerpt.h"
 #include "Command/PPTScriptCommand.h"
 #include "CustomWebEngineView.h"
 #include "PPTPackageSchemeHandler.h"
@@ -236,7 +237,7 @@ void PPTWebEngineView::runScript(const QString &script)
 
 void PPTWebEngineView::OnRecvJSMsg(QString msg)
 {
-    qInfo().noquote() << "OnRecvJSMsg=" + msg;
+    qInfo().noquote() << "OnRecvJSMsg=" + LogExcerpt::of(msg);
     PPTPlayerMessage message;
     if (!PPTPlayerMessage::parse(msg, &message))
         return;

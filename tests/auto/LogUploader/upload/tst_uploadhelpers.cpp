@@ -255,6 +255,19 @@ void tst_UploadHelpers::maskSecrets_data()
     QTest::newRow("echoed inside a JSON string")
         << R"({"msg":"Session-Id: s1-abc\r\nX-Token: t1-xyz\r\n"})"
         << R"({"msg":"Session-Id: ***\r\nX-Token: ***\r\n"})";
+    // An answer of any size: its first 1024 bytes and its length, masked where the cut runs
+    // through a secret.
+    const QString pad = QString(1000, QLatin1Char('x'));
+    const QString big =
+        R"({"msg":")" + pad + R"(","list":")" + QString(1 << 22, QLatin1Char('y')) + "\"}";
+    QTest::newRow("4 MB answer") << big
+                                 << big.left(1024) +
+                                        QStringLiteral("\u2026 (%1 bytes)").arg(big.size());
+    const QString secret = R"({"msg":")" + pad + R"(","token":"one two three four five"})";
+    QTest::newRow("cut through a secret")
+        << secret
+        << R"({"msg":")" + pad + R"(","token":"***)" +
+               QStringLiteral("\u2026 (%1 bytes)").arg(secret.size());
 }
 
 void tst_UploadHelpers::maskSecrets()

@@ -24,6 +24,7 @@
 
 #include "Board/GraphEventBytes.h"
 #include "Common/Sync/BaseCmd.h"
+#include "Common/Sync/BoardSyncEvent.h"
 #include "Common/Sync/CWStateSyncCmd.h"
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/Sync/SyncKeySpace.h"
@@ -511,6 +512,42 @@ int RoomFixture::sendBareControl(Participant &from, uint32_t to, int type)
 {
     return from.sendCtrl(to, R"({"data":{},"to_uid":0,"type":)" + std::to_string(type) +
                                  R"(,"ver":1})");
+}
+
+// ---- Sizes and characters beyond what this client sends ----
+
+std::string RoomFixture::longName(int characters)
+{
+    return QString(characters, QChar(0x540d)).toStdString();
+}
+
+std::string RoomFixture::twoLineName()
+{
+    return "小明\n第二行";
+}
+
+std::string RoomFixture::overridingName()
+{
+    return "Bob\u202elive";
+}
+
+int RoomFixture::writeTextObject(Participant &from,
+                                 int16_t board,
+                                 int16_t objectId,
+                                 const QString &text)
+{
+    BoardTextSyncEvent record;
+    record.cw_id = board;
+    record.object_id = objectId;
+    record.creator_id = qint32(from.uid());
+    record.z = 12;
+    record.pos_x = 2000;
+    record.pos_y = 2000;
+    record.width = 3000;
+    record.height = 600;
+    record.font_size = 24;
+    record.value = text;
+    return from.kvSet(SyncKeySpace::BoardObjectKey(objectId), wire(record));
 }
 
 } // namespace Test

@@ -183,6 +183,17 @@ public:
     // A control message of that type with no data, to one uid (0: everybody).
     static int sendBareControl(Participant &from, uint32_t to, int type);
 
+    // ---- Sizes and characters beyond what this client sends ----
+    // Names a modified client may join with: `characters` ideographs; a name on two lines;
+    // a name that opens a right-to-left override and leaves it open, to turn around the text
+    // that follows it.
+    static std::string longName(int characters);
+    static std::string twoLineName();
+    static std::string overridingName();
+    // A text object on a board with that text, as the text tool would write it.
+    static int
+    writeTextObject(Participant &from, int16_t board, int16_t objectId, const QString &text);
+
 private:
     bool logIn(const DemoPerson &user);
 

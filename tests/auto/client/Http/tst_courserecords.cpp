@@ -32,6 +32,8 @@ private slots:
     void courseValueRules_data();
     void courseValueRules();
     void courseObject();
+    void teacherName_data();
+    void teacherName();
     void mateUrls();
     void codeAndBody_data();
     void codeAndBody();
@@ -155,6 +157,31 @@ void tst_CourseRecords::courseObject()
     QCOMPARE(info.mate.trans_status, 3);
     QCOMPARE(info.teacher.photo_url, QStringLiteral("p"));
     QCOMPARE(info.teacher.nick_name, QStringLiteral("n"));
+}
+
+// The teacher chose the name: the course card shows it on one line, cut to a bound, without
+// direction controls that would turn the text around.
+void tst_CourseRecords::teacherName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << QStringLiteral("王老师") << QStringLiteral("王老师");
+    QTest::newRow("1 MB") << QString(350000, QChar(0x738b))
+                          << QString(63, QChar(0x738b)) + QChar(0x2026);
+    QTest::newRow("two lines") << QStringLiteral("王老师\n数学") << QStringLiteral("王老师 数学");
+    QTest::newRow("right-to-left override")
+        << QStringLiteral("Wang\u202e teacher") << QStringLiteral("Wang teacher");
+}
+
+void tst_CourseRecords::teacherName()
+{
+    QFETCH(QString, name);
+    CourseInfo info;
+    CourseHttpHelper::parseCourseInfoInterface(
+        QJsonObject{
+            {QStringLiteral("teacher_info"), QJsonObject{{QStringLiteral("nick_name"), name}}}},
+        info);
+    QTEST(info.teacher.nick_name, "shown");
 }
 
 void tst_CourseRecords::mateUrls()

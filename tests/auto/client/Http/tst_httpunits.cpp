@@ -439,6 +439,25 @@ void tst_HttpUnits::logMask_data()
                                        << "http://h/cw/index.html#/play?id=3&token=***";
     QTest::newRow("url fragment parameters") << true << "http://h/p?x=1#access_token=t&mode=2"
                                              << "http://h/p?x=1#access_token=***&mode=2";
+
+    // A reply's size is its sender's choice: a line holds the first 1024 bytes and the length,
+    // still masked where the cut runs through a secret.
+    const QString pad = QString(1000, QLatin1Char('x'));
+    const QString reply =
+        R"({"msg":")" + pad + R"(","list":")" + QString(1 << 23, QLatin1Char('y')) + "\"}";
+    QTest::newRow("8 MB reply") << false << reply
+                                << reply.left(1024) +
+                                       QStringLiteral("\u2026 (%1 bytes)").arg(reply.size());
+    const QString secret =
+        R"({"msg":")" + pad + R"(","token":"one two three four five six seven"})";
+    QTest::newRow("reply cut through a secret")
+        << false << secret
+        << R"({"msg":")" + pad + R"(","token":"***")" +
+               QStringLiteral("\u2026 (%1 bytes)").arg(secret.size());
+    const QString url = QStringLiteral("http://h/p?a=") + QString(1 << 20, QLatin1Char('a'));
+    QTest::newRow("long address") << true << url
+                                  << url.left(1024) +
+                                         QStringLiteral("\u2026 (%1 characters)").arg(url.size());
 }
 
 void tst_HttpUnits::logMask()

@@ -300,17 +300,18 @@ void tst_CanvasWidgets::enterAndLeaveNotices()
     QVERIFY(toasts(view).isEmpty());
 
     applySnapshot();
+    // Names are set apart for direction in the sentence.
     Participant &late = m_room.participant(kStudent2, 6, "小红");
-    QTRY_COMPARE(toasts(view), QStringList{QStringLiteral("小红 进入了课堂")});
+    QTRY_COMPARE(toasts(view), QStringList{QStringLiteral("\u2068小红\u2069 进入了课堂")});
     const ToastWidget *toast = view->findChild<ToastWidget *>();
     QCOMPARE(toast->x(), (view->width() - toast->width()) / 2);
     QCOMPARE(toast->y(), 10);
     clearToasts(view);
     late.leave();
-    QTRY_COMPARE(toasts(view), QStringList{QStringLiteral("小红 离开了课堂")});
+    QTRY_COMPARE(toasts(view), QStringList{QStringLiteral("\u2068小红\u2069 离开了课堂")});
     clearToasts(view);
     early.leave();
-    QTRY_COMPARE(toasts(view), QStringList{QStringLiteral("小明 离开了课堂")});
+    QTRY_COMPARE(toasts(view), QStringList{QStringLiteral("\u2068小明\u2069 离开了课堂")});
     clearToasts(view);
 
     // With 31 students in the room the comings and goings go unannounced.

@@ -7,6 +7,8 @@
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardEventHandler.h"
 #include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardTextItem.h"
+#include "ClassroomWindow/Board/BoardTextObject.h"
 #include "ClassroomWindow/Board/BoardView.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
@@ -30,10 +32,15 @@
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/ClassroomWindowNotifier.h"
 #include "ClassroomWindow/ClassroomWndTitlebar.h"
+#include "ClassroomWindow/Helper.h"
 #include "ClassroomWindow/MainTabView.h"
 #include "ClassroomWindow/PublicChatView.h"
+#include "ClassroomWindow/Score/CongratulationWidget.h"
+#include "ClassroomWindow/Score/ScoreTeacherObject.h"
 #include "Common/CustomMsgBox.h"
 #include "Common/Sync/CWStateSyncCmd.h"
+#include "Common/Sync/BaseCmd.h"
+#include "Common/Sync/ForeignText.h"
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/ToastWidget.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
@@ -57,6 +64,7 @@
 #include "PlainTextSupport.h"
 #include "PushService.h"
 #include "RoomFixture.h"
+#include "StallMeter.h"
 #include "ZontraTestControl.h"
 
 #include <QComboBox>
@@ -70,6 +78,7 @@
 #include <QQuickItem>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <cmath>
@@ -208,6 +217,73 @@ PeerView *seatOf(QWidget *window, uint32_t uid)
     return nullptr;
 }
 
+// The words of a sentence after the name in it (`%1`).
+QString tailOf(const char *id)
+{
+    const QString sentence = text(id);
+    return sentence.mid(sentence.indexOf(QLatin1String("%1")) + 2).trimmed();
+}
+
+// Whether the label draws the words at the end of its text in their own order: a
+// right-to-left override left open in a name before them would turn them around.
+bool keepsDirection(const QLabel *label, const QString &tail)
+{
+    const QString shown = label->text();
+    if (!shown.endsWith(tail))
+        return false;
+    QTextLayout layout(shown, label->font());
+    QTextOption option;
+    option.setTextDirection(label->layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    qreal previous = -1;
+    for (int i = shown.size() - tail.size(); i < shown.size(); ++i) {
+        const qreal x = line.cursorToX(i);
+        if (x <= previous)
+            return false;
+        previous = x;
+    }
+    return true;
+}
+
+// Why the label is not one line at most `width` wide; empty when it is.
+QString oneLineProblem(const QLabel *label, int width)
+{
+    if (!label)
+        return QStringLiteral("no label");
+    const QString where = label->objectName() + QLatin1Char(' ');
+    if (label->text().contains(QLatin1Char('\n')))
+        return where + QStringLiteral("breaks the line");
+    if (label->sizeHint().height() >= 2 * label->fontMetrics().lineSpacing())
+        return where + QStringLiteral("is %1 px high").arg(label->sizeHint().height());
+    // Hidden, a label may not have been laid out yet: what it asks for counts too.
+    const int wide = qMax(label->width(), label->sizeHint().width());
+    if (wide > width)
+        return where + QStringLiteral("is %1 px wide in %2").arg(wide).arg(width);
+    return QString();
+}
+
+// Why the scene's text items of that name are not one line at most their line's width.
+QString quickOneLineProblem(QQuickItem *root, const QString &objectName, int width)
+{
+    QList<QQuickItem *> items{root};
+    int found = 0;
+    while (!items.isEmpty()) {
+        QQuickItem *item = items.takeFirst();
+        items << item->childItems();
+        if (!item->inherits("QQuickText") || item->objectName() != objectName)
+            continue;
+        ++found;
+        if (item->property("lineCount").toInt() != 1)
+            return objectName + QStringLiteral(" takes more than a line");
+        if (item->width() > width)
+            return objectName + QStringLiteral(" is %1 px wide").arg(item->width());
+    }
+    return found ? QString() : QStringLiteral("no ") + objectName;
+}
+
 QString LogCounter::s_text;
 int LogCounter::s_count = 0;
 QtMessageHandler LogCounter::s_previous = nullptr;
@@ -246,6 +322,9 @@ private slots:
     void othersTextStaysText();
     void resizeKeepsTheBoardsShape();
     void resizeKeepsThePdfPlace();
+    void othersNamesOnOneLine_data();
+    void othersNamesOnOneLine();
+    void othersLongTexts();
     // Last: they replace the room service's answer.
     void roomRefusals_data();
     void roomRefusals();
@@ -966,7 +1045,8 @@ void tst_Classroom::othersTextStaysText()
     QCOMPARE(coTeacher.name(), name);
     QTRY_COMPARE_WITH_TIMEOUT(studentCount(window)->text(), QStringLiteral("1"), kWaitMs);
 
-    const QString joined = text("IDS_USER_ENTER_ROOM").arg(name);
+    // The name is set apart for direction in the sentence.
+    const QString joined = text("IDS_USER_ENTER_ROOM").arg(QChar(0x2068) + name + QChar(0x2069));
     QTRY_VERIFY_WITH_TIMEOUT(toastTexts(canvas).contains(joined), kWaitMs);
     for (ToastWidget *toast : canvas->findChildren<ToastWidget *>()) {
         const auto *label = toast->findChild<QLabel *>(QStringLiteral("ToastWidgetLabel"));
@@ -975,10 +1055,11 @@ void tst_Classroom::othersTextStaysText()
     }
     VERIFY_LITERAL(
         window->GetTitleBar()->findChild<QLabel *>(QStringLiteral("ClassroomTitleLabel")), name);
-    // The user list names the second teacher once it has taken in the join.
+    // The user list names the second teacher once it has taken in the join, shortened to keep
+    // clear of the search field.
     auto *teacherName = window->findChild<QLabel *>(QStringLiteral("UserListTeacherNameLabel"));
-    QTRY_VERIFY_WITH_TIMEOUT(teacherName->text().contains(name), kWaitMs);
-    VERIFY_LITERAL(teacherName, name);
+    QTRY_VERIFY_WITH_TIMEOUT(!teacherName->text().endsWith(text("IDS_NOT_ENTERED")), kWaitMs);
+    VERIFY_LITERAL(teacherName, text("IDS_TEACHER") + QLatin1String(": ") + name);
 
     // The seat.
     QTRY_VERIFY_WITH_TIMEOUT(seatOf(window, pupil.uid()), kWaitMs);
@@ -1242,6 +1323,181 @@ void tst_Classroom::resizeKeepsThePdfPlace()
     m_room.settle();
     QCOMPARE(recordsOn(student, key).size(), earlier + 1);
     QCOMPARE(liveStore().at(key), stored);
+}
+
+// A name is its owner's choice of size and characters: every view shows it on one line within
+// its widget, the words after it keep their direction, and a name of a megabyte stalls
+// nothing. One pupil joins, chats forty lines, wins a race and is congratulated.
+void tst_Classroom::othersNamesOnOneLine_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("10,000 characters") << QByteArray::fromStdString(RoomFixture::longName(10000));
+    QTest::newRow("1 MB") << QByteArray::fromStdString(RoomFixture::longName(350000));
+    QTest::newRow("two lines") << QByteArray::fromStdString(RoomFixture::twoLineName());
+    QTest::newRow("right-to-left override")
+        << QByteArray::fromStdString(RoomFixture::overridingName());
+    QTest::newRow("right-to-left letters") << QStringLiteral("\u05e9\u05dc\u05d5\u05dd 2").toUtf8();
+}
+
+void tst_Classroom::othersNamesOnOneLine()
+{
+    QFETCH(QByteArray, name);
+    ClassroomWindow *window = enterLive(fetchCourse(Test::kDemoLive.id));
+    QVERIFY(window);
+    CanvasView *canvas = window->GetCanvasView();
+    GadgetsInitialState quickRace;
+    quickRace.racePrepareTime = 1;
+    quickRace.raceTotalTime = 1;
+    GadgetsManager::getInstance()->setInitialState(quickRace);
+    auto *list =
+        canvas->GetChatView()->findChild<ChatDisplayView *>()->rootObject()->findChild<QObject *>(
+            QStringLiteral("chatMessageView"));
+    QVERIFY(list);
+    const int rowsBefore = list->property("count").toInt();
+
+    m_participants.push_back(std::make_unique<Zontra::Test::Participant>(
+        Test::kDemoLive.room, 20121, 6, name.toStdString(),
+        Zontra::USER_CHAT | Zontra::USER_STAGE));
+    Zontra::Test::Participant &pupil = *m_participants.back();
+    // A second teacher of the same name, for the user list's teacher line.
+    participant(30121, 9, name.toStdString());
+
+    // The join notice.
+    const QString joined = tailOf("IDS_USER_ENTER_ROOM");
+    QLabel *notice = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (ToastWidget *toast : canvas->findChildren<ToastWidget *>()) {
+                auto *label = toast->findChild<QLabel *>(QStringLiteral("ToastWidgetLabel"));
+                if (label->text().endsWith(joined))
+                    notice = label;
+            }
+            return notice != nullptr;
+        }(),
+        kWaitMs);
+    QVERIFY2(notice->parentWidget()->width() <= canvas->width(),
+             qPrintable(QString::number(notice->parentWidget()->width())));
+    const QString noticeProblem = oneLineProblem(notice, canvas->width());
+    QVERIFY2(noticeProblem.isEmpty(), qPrintable(noticeProblem));
+    QVERIFY2(keepsDirection(notice, joined), qPrintable(notice->text()));
+    const QString tag =
+        QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    grab(canvas, QStringLiteral("classroom-name-%1-notice.png").arg(tag));
+
+    // Forty chat lines, one after the other, after a first one that has the chat view make its
+    // rows.
+    const auto chat = [&](int i) {
+        ChatEvent line;
+        line.uid = qint32(pupil.uid());
+        line.SetMsg(QStringLiteral("第%1句").arg(i));
+        return pupil.sendChat(0, ConvertSyncCmdToJson(&line).toStdString()) == 0 &&
+               QTest::qWaitFor(
+                   [&] { return list->property("count").toInt() == rowsBefore + i + 1; }, kWaitMs);
+    };
+    QVERIFY(chat(0));
+    Test::StallMeter meter;
+    const qint64 heapBefore = Test::heapInUse();
+    for (int i = 1; i <= 40; ++i)
+        QVERIFY(chat(i));
+    const qint64 heapGrowth = Test::heapInUse() - heapBefore;
+    QVERIFY2(meter.longestStallMs() < 100, qPrintable(QString::number(meter.longestStallMs())));
+    QVERIFY2(heapGrowth < 32 << 20, qPrintable(QString::number(heapGrowth)));
+    auto *chatRoot = canvas->GetChatView()->findChild<ChatDisplayView *>()->rootObject();
+    const QString senderProblem =
+        quickOneLineProblem(chatRoot, QStringLiteral("senderName"), int(chatRoot->width()));
+    QVERIFY2(senderProblem.isEmpty(), qPrintable(senderProblem));
+    canvas->GetChatView()->show();
+    canvas->GetChatView()->raise();
+
+    // The user list's teacher line, beside the search field.
+    auto *teacherName = window->findChild<QLabel *>(QStringLiteral("UserListTeacherNameLabel"));
+    QTRY_VERIFY_WITH_TIMEOUT(!teacherName->text().endsWith(text("IDS_NOT_ENTERED")), kWaitMs);
+    const QString teacherProblem =
+        oneLineProblem(teacherName, teacherName->parentWidget()->width() - 180);
+    QVERIFY2(teacherProblem.isEmpty(), qPrintable(teacherProblem));
+
+    // The seat.
+    QTRY_VERIFY_WITH_TIMEOUT(seatOf(window, pupil.uid()), kWaitMs);
+    PeerView *seat = seatOf(window, pupil.uid());
+    const QString seatProblem = oneLineProblem(
+        seat->findChild<QLabel *>(QStringLiteral("PeerViewNameLabel")), seat->width());
+    QVERIFY2(seatProblem.isEmpty(), qPrintable(seatProblem));
+
+    // The race's winner, as the race shows its result.
+    auto *race =
+        qobject_cast<RaceGadgetsView *>(GadgetsManager::getInstance()->createGadget(GadgetsRace));
+    QVERIFY(race);
+    race->setRaceWinnerId(int(pupil.uid()));
+    race->setRaceWinnerName(RtcHelper::getUserName(int(pupil.uid())));
+    race->finishRacing();
+    const QString winner = race->rootObject()->property("$raceWinnerName").toString();
+    QVERIFY2(!winner.contains(QLatin1Char('\n')), qPrintable(winner));
+    QTRY_VERIFY2_WITH_TIMEOUT(quickTextProblem(race->rootObject(), winner).isEmpty(),
+                              qPrintable(quickTextProblem(race->rootObject(), winner)), kWaitMs);
+
+    // The congratulation.
+    if (!canvas->GetScoreObject())
+        new ScoreTeacherObject(canvas);
+    ScoreSyncCmd gift;
+    gift.uid = pupil.uid();
+    emit m_room.bridge()->signal_sync_score(gift);
+    CongratulationWidget *popup = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((popup = canvas->findChild<CongratulationWidget *>()), kWaitMs);
+    auto *line = popup->findChild<QLabel *>(QStringLiteral("CongratulationWidget_line1"));
+    const QString lineProblem = oneLineProblem(line, popup->width());
+    QVERIFY2(lineProblem.isEmpty(), qPrintable(lineProblem));
+    QVERIFY2(keepsDirection(line, tailOf("IDS_CONGRATULATION_SCORE")), qPrintable(line->text()));
+    QTRY_COMPARE(popup->y(), 55); // slid in
+
+    grab(window, QStringLiteral("classroom-name-%1.png").arg(tag));
+    GadgetsManager::getInstance()->removeGadget(GadgetsRace);
+}
+
+// Texts and names in records are as long as their writer likes: a text object and a window's
+// name far beyond what this client writes show cut, a record of ten megabytes is refused, nothing
+// stalls and the class goes on.
+void tst_Classroom::othersLongTexts()
+{
+    ClassroomWindow *window = enterLive(fetchCourse(Test::kDemoLive.id));
+    QVERIFY(window);
+    CanvasView *canvas = window->GetCanvasView();
+    Zontra::Test::Participant &pupil = participant(20131, 6, "小明");
+    m_room.settle();
+
+    // The records are made and written before the meter starts: that is the writer's work.
+    const QString missing = m_room.baseUrl() + QStringLiteral("cdn/drive/没有.pdf");
+    QCOMPARE(RoomFixture::writeTextObject(pupil, 1, 30131, QString(60000, QChar(0x5b57))), 0);
+    QCOMPARE(RoomFixture::writeCoursewareMeta(pupil, 13, 6, CW_PDF,
+                                              QString(80000, QLatin1Char('w')), missing),
+             0);
+    QCOMPARE(RoomFixture::writeCoursewareMeta(pupil, 14, 7, CW_PDF,
+                                              QString(10 << 20, QLatin1Char('w')), missing),
+             0);
+    Test::StallMeter meter;
+    BoardEventHandler *board = canvas->GetCWWidget(1)->GetBoardView()->getEventHandler();
+    QTRY_VERIFY_WITH_TIMEOUT(board->getObject(30131) && canvas->GetCWWidget(13), kWaitMs);
+    QTest::qWait(200); // the download panel lays out its name
+    QVERIFY2(meter.longestStallMs() < 100, qPrintable(QString::number(meter.longestStallMs())));
+
+    auto *text = qobject_cast<BoardTextObject *>(board->getObject(30131));
+    QVERIFY(text);
+    QVERIFY2(text->getTextItem()->toPlainText().size() <= ForeignText::kTextLength,
+             qPrintable(QString::number(text->getTextItem()->toPlainText().size())));
+    auto *fileName =
+        canvas->GetCWWidget(13)->findChild<QLabel *>(QStringLiteral("DownloadViewFileNameLabel"));
+    const QString nameProblem = oneLineProblem(fileName, canvas->width());
+    QVERIFY2(nameProblem.isEmpty(), qPrintable(nameProblem));
+    grab(window, QStringLiteral("classroom-long-texts.png"));
+
+    // The class goes on; the record of ten megabytes never became a window.
+    ChatEvent line;
+    line.uid = qint32(pupil.uid());
+    line.SetMsg(QStringLiteral("还在吗"));
+    QCOMPARE(pupil.sendChat(0, ConvertSyncCmdToJson(&line).toStdString()), 0);
+    auto *chat = canvas->GetChatView()->findChild<ChatDisplayView *>();
+    QTRY_VERIFY_WITH_TIMEOUT(quickTextProblem(chat->rootObject(), QStringLiteral("小明")).isEmpty(),
+                             kWaitMs);
+    QVERIFY(!canvas->GetCWWidget(14));
 }
 
 // ---- Refusals of the room service (last: they replace its answer) ------------------------

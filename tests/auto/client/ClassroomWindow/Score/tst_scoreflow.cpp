@@ -753,9 +753,11 @@ void tst_ScoreFlow::congratulationsQueueOneAtATime()
     clock.start();
     CongratulationWidget *first = current();
     QLabel *line = first->findChild<QLabel *>("CongratulationWidget_line1");
-    // Shown as it stands, and shortened so that the whole sentence fits.
+    // Shown as it stands, shortened so that the whole sentence fits, and set apart for
+    // direction.
     QCOMPARE(line->textFormat(), Qt::PlainText);
-    QVERIFY2(line->text().startsWith("恭喜<b") && line->text().endsWith("…小朋友获得奖励"),
+    QVERIFY2(line->text().startsWith(QStringLiteral("恭喜\u2068<b")) &&
+                 line->text().endsWith(QStringLiteral("…\u2069小朋友获得奖励")),
              qPrintable(line->text()));
     QVERIFY(line->width() <= 166);
     QTRY_VERIFY(QFile::exists(UserConfig::UrlToLocalPath(QUrl(web))));
@@ -772,7 +774,8 @@ void tst_ScoreFlow::congratulationsQueueOneAtATime()
         QTRY_VERIFY_WITH_TIMEOUT(current() && textOf(current()) != previous, 5000);
         QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(alive<CongratulationWidget>(m_canvas).size(), 1);
-        QCOMPARE(textOf(current()), QString("恭喜%1小朋友获得奖励").arg(QString::fromUtf8(name)));
+        QCOMPARE(textOf(current()),
+                 QStringLiteral("恭喜\u2068%1\u2069小朋友获得奖励").arg(QString::fromUtf8(name)));
         previous = textOf(current());
         clock.restart();
     }

@@ -1,6 +1,7 @@
 #include "SyncCmdSamples.h"
 
 #include "Common/Sync/BoardSyncEvent.h"
+#include "Common/Sync/ForeignText.h"
 #include "Common/Sync/SyncCmdChannel.h"
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/Sync/SyncKeySpace.h"
@@ -237,9 +238,41 @@ QByteArray Normalized(const QByteArray &text)
     return cmd ? ConvertSyncCmdToJson(cmd.get()) : QByteArray();
 }
 
+// A string member of one kind of record: a fresh record holding it, and the member itself.
+struct StringMember
+{
+    std::function<std::shared_ptr<BaseCmd>()> make;
+    std::function<QString &(BaseCmd &)> member;
+};
+
+template<typename R> StringMember memberOf(QString R::*member)
+{
+    return {[] { return std::make_shared<R>(); },
+            [member](BaseCmd &c) -> QString & { return dynamic_cast<R &>(c).*member; }};
+}
+
+// Collects the log lines written while it lives.
+class LogLines
+{
+public:
+    LogLines() { s_previous = qInstallMessageHandler(&LogLines::handle); }
+    ~LogLines() { qInstallMessageHandler(s_previous); }
+    static QStringList lines;
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        lines << message;
+    }
+    static QtMessageHandler s_previous;
+};
+QStringList LogLines::lines;
+QtMessageHandler LogLines::s_previous = nullptr;
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::shared_ptr<LS::BaseCmd>)
+Q_DECLARE_METATYPE(StringMember)
 
 class tst_SyncCmd : public QObject
 {
@@ -258,6 +291,8 @@ private slots:
     void readerUnwrittenFields();
     void chatMessageCut_data();
     void chatMessageCut();
+    void othersStringsBounded_data();
+    void othersStringsBounded();
     void channels();
     void keySpaces();
 };
@@ -621,11 +656,12 @@ void tst_SyncCmd::reader_data()
         R"({"data":{"cw_id":2,"element_id":"","flag":0,"value":0},"to_uid":0,"type":30,"ver":0})");
     row("praise ranking reads no member", R"({"type":11,"data":{"uid":5}})",
         R"({"data":{},"to_uid":0,"type":11,"ver":0})");
+    // A name shows on one line: its zero byte becomes a space.
     row("escaped and non-ASCII strings",
-        "{\"type\":13,\"data\":{\"user_name\":\"\\u4e2d\\\"\\u0000x\",\"item_url\":"
-        "\"\xe6\x96\x87\"}}",
-        "{\"data\":{\"item_url\":\"\xe6\x96\x87\",\"uid\":0,\"user_name\":"
-        "\"\xe4\xb8\xad\\\"\\u0000x\"},"
+        "{\"type\":13,\"data\":{\"item_url\":\"\\u4e2d\\\"\\u0000x\",\"user_name\":"
+        "\"\xe6\x96\x87\\u0000x\"}}",
+        "{\"data\":{\"item_url\":\"\xe4\xb8\xad\\\"\\u0000x\",\"uid\":0,\"user_name\":"
+        "\"\xe6\x96\x87 x\"},"
         "\"to_uid\":0,\"type\":13,\"ver\":0}");
     row("score uid at 2^31 reads back", R"({"type":13,"data":{"uid":2147483648}})",
         R"({"data":{"item_url":"","uid":2147483648,"user_name":""},"to_uid":0,"type":13,"ver":0})");
@@ -633,6 +669,13 @@ void tst_SyncCmd::reader_data()
         R"({"data":{"item_url":"","uid":4294967294,"user_name":""},"to_uid":0,"type":13,"ver":0})");
     row("score uid beyond 32 bits", R"({"type":13,"data":{"uid":4294967296}})",
         R"({"data":{"item_url":"","uid":0,"user_name":""},"to_uid":0,"type":13,"ver":0})");
+    row("window and file names on one line",
+        R"({"type":5,"data":{"cw_cmd_type":1,"detail":{"object_type":5,"name":"a\n\u2028b\u202ec",)"
+        R"("url":"u\nv"}}})",
+        R"({"data":{"cw_cmd_type":1,"cw_id":0,"cw_zorder":0,"detail":{"creator_id":0,"key":0,)"
+        R"("loop":false,"name":"a bc","object_id":0,"object_type":5,"page":0,"play":false,)"
+        R"("pos":0,"pos_x":0,"pos_y":0,"time":0,"url":"u\nv","z":0}},"to_uid":0,"type":5,)"
+        R"("ver":0})");
     QTest::newRow("chat message cut at 255 bytes")
         << QByteArray(QByteArray(R"({"type":1,"data":{"uid":3,"msg":")") + QByteArray(300, 'a') +
                       "\"}}")
@@ -727,6 +770,91 @@ void tst_SyncCmd::chatMessageCut()
         QVERIFY(text.startsWith(kept));
         QCOMPARE(kept.toUtf8().size(), bytes); // no replacement character: nothing cut in two
     }
+}
+
+// Whatever another member writes into a string of a record, it reads back within what this
+// client's own tools write: texts and names cut with an ellipsis, addresses and keys dropped,
+// and one log line that gives the length, never the content.
+void tst_SyncCmd::othersStringsBounded_data()
+{
+    QTest::addColumn<StringMember>("member");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("read");
+
+    const QString text = QString(1 << 20, QChar(0x79d8)); // 3 MB of UTF-8
+    const auto cut = [&text](int bound) -> QString { return text.left(bound - 1) + QChar(0x2026); };
+    const QString address = QStringLiteral("http://127.0.0.1/") + QString(20000, QLatin1Char('a'));
+    const StringMember bookmark{
+        [] {
+            auto meta = std::make_shared<CWMetaSyncCmd>();
+            meta->bookmark.append({1, QString()});
+            return meta;
+        },
+        [](BaseCmd &c) -> QString & { return dynamic_cast<CWMetaSyncCmd &>(c).bookmark[0].desc; }};
+    const StringMember option{
+        [] {
+            auto card = std::make_shared<AnswerCardSyncCmd>();
+            card->options.append(QString());
+            return card;
+        },
+        [](BaseCmd &c) -> QString & { return dynamic_cast<AnswerCardSyncCmd &>(c).options[0]; }};
+    using namespace ForeignText;
+
+    QTest::newRow("text object") << memberOf(&BoardTextSyncEvent::value) << text
+                                 << cut(kTextLength);
+    QTest::newRow("text object at its bound")
+        << memberOf(&BoardTextSyncEvent::value) << text.left(kTextLength) << text.left(kTextLength);
+    QTest::newRow("window name, 10 MB")
+        << memberOf(&CWMetaSyncCmd::cw_name) << QString(10 << 20, QLatin1Char('w'))
+        << QString(kFileNameLength - 1, QLatin1Char('w')) + QChar(0x2026);
+    QTest::newRow("bookmark") << bookmark << text << cut(kTextLength);
+    QTest::newRow("media name") << memberOf<BoardAudioSyncEvent>(&BoardAudioSyncEvent::name) << text
+                                << cut(kFileNameLength);
+    QTest::newRow("name in a gift")
+        << memberOf(&ScoreSyncCmd::user_name) << text << cut(kNameLength);
+    QTest::newRow("window address") << memberOf(&CWMetaSyncCmd::cw_ori_url) << address << QString();
+    QTest::newRow("window address at its bound")
+        << memberOf(&CWMetaSyncCmd::cw_conv_url) << address.left(kAddressLength)
+        << address.left(kAddressLength);
+    QTest::newRow("drive path") << memberOf(&CWMetaSyncCmd::cw_netpath) << address << QString();
+    QTest::newRow("media address")
+        << memberOf<BoardVideoSyncEvent>(&BoardVideoSyncEvent::url) << address << QString();
+    QTest::newRow("picture address")
+        << memberOf(&BoardPictureSyncEvent::path) << address << QString();
+    QTest::newRow("gift picture") << memberOf(&ScoreSyncCmd::item_url) << address << QString();
+    QTest::newRow("slide element")
+        << memberOf(&PPTTriggerSyncCommand::element_id) << text << QString();
+    QTest::newRow("page path") << memberOf(&PPTH5TriggerSyncCommand::xpath) << text << QString();
+    QTest::newRow("answer card option") << option << text << QString();
+}
+
+void tst_SyncCmd::othersStringsBounded()
+{
+    QFETCH(StringMember, member);
+    QFETCH(QString, written);
+    QFETCH(QString, read);
+
+    const std::shared_ptr<BaseCmd> record = member.make();
+    member.member(*record) = written;
+    const QByteArray json = ConvertSyncCmdToJson(record.get());
+    LogLines::lines.clear();
+    std::shared_ptr<BaseCmd> back;
+    {
+        LogLines log;
+        back = ConvertJsonToSyncCmd(json);
+    }
+    QVERIFY(back);
+    QCOMPARE(member.member(*back), read);
+
+    const QStringList lines = LogLines::lines;
+    if (read == written) {
+        QVERIFY2(lines.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+        return;
+    }
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QString::number(written.toUtf8().size())),
+             qPrintable(lines.first()));
+    QVERIFY2(lines.first().size() < 200, qPrintable(lines.first().left(200)));
 }
 
 void tst_SyncCmd::channels()

@@ -10,12 +10,16 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMutex>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 using LS::ZoneFrameWrapper;
@@ -171,6 +175,8 @@ using StateCall = std::function<void(ZoneFrameWrapper *)>;
 using Fire = std::function<void(Zontra::IWBZoneEvent &)>;
 Q_DECLARE_METATYPE(StateCall)
 Q_DECLARE_METATYPE(Fire)
+Q_DECLARE_METATYPE(std::string)
+Q_DECLARE_METATYPE(std::function<void(Participant &)>)
 
 class tst_ZoneFrameWrapper : public QObject
 {
@@ -197,6 +203,10 @@ private slots:
     void signalsQueuedToGuiThreadInOrder();
     void callbacksConvert_data();
     void callbacksConvert();
+    void othersNamesShownBounded_data();
+    void othersNamesShownBounded();
+    void othersTextLoggedCut_data();
+    void othersTextLoggedCut();
 
     void rotateStageRefusals();
     void rotateStageTurns();
@@ -661,6 +671,156 @@ void tst_ZoneFrameWrapper::callbacksConvert()
     QVERIFY(Zontra::Test::fireDeviceEvent(
         [](Zontra::IEndpointDevEventCB &e) { e.on_dev_added(nullptr); }));
     QVERIFY(m_log->waitFor(QStringLiteral("dev_added:null")));
+}
+
+// Names are each member's own choice; the bridge hands every view the same one: on one line,
+// without direction controls that would turn the text after it, and cut to a bound.
+void tst_ZoneFrameWrapper::othersNamesShownBounded_data()
+{
+    QTest::addColumn<std::string>("name");
+    QTest::addColumn<QString>("shown");
+
+    const QString ellipsis(QChar(0x2026));
+    QTest::newRow("plain") << std::string("小明") << QStringLiteral("小明");
+    QTest::newRow("10,000 characters")
+        << QString(10000, QChar(0x540d)).toStdString() << QString(63, QChar(0x540d)) + ellipsis;
+    QTest::newRow("1 MB") << std::string(1 << 20, 'n') << QString(63, QLatin1Char('n')) + ellipsis;
+    QTest::newRow("line breaks and tabs") << std::string("小明\n第二行\r\n\t第三行\xe2\x80\xa8")
+                                          << QStringLiteral("小明 第二行 第三行");
+    QTest::newRow("right-to-left override left open")
+        << std::string("Bob\xe2\x80\xae") + "live" << QStringLiteral("Boblive");
+    QTest::newRow("isolates and embeddings") << std::string("\xe2\x81\xa9"
+                                                            "a\xe2\x80\xab"
+                                                            "b\xe2\x81\xa7"
+                                                            "c")
+                                             << QStringLiteral("abc");
+    QTest::newRow("right-to-left letters stay") << std::string("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d")
+                                                << QStringLiteral("\u05e9\u05dc\u05d5\u05dd");
+    QTest::newRow("surrogate pair at the bound")
+        << QString(QString(62, QLatin1Char('a')) + QStringLiteral("\U0001F600\U0001F600"))
+               .toStdString()
+        << QString(62, QLatin1Char('a')) + ellipsis;
+}
+
+void tst_ZoneFrameWrapper::othersNamesShownBounded()
+{
+    QFETCH(std::string, name);
+    QFETCH(QString, shown);
+    QVERIFY(enterRoom(9));
+    QSignalSpy joined(m_bridge, &ZoneFrameWrapper::signal_on_remote_user_add);
+    QSignalSpy left(m_bridge, &ZoneFrameWrapper::signal_on_del_user);
+    {
+        Participant student(m_room, kStudent, 6, name);
+        QTRY_COMPARE(joined.size(), 1);
+        QCOMPARE(QString::fromStdString(joined.first().first().value<LS::UserInfo>().name), shown);
+        Zontra::UserInfo info;
+        QVERIFY(m_bridge->GetUserInfo(kStudent, info));
+        QCOMPARE(QString::fromStdString(info.name), shown);
+        std::map<uint32_t, Zontra::UserInfo> users;
+        QVERIFY(m_bridge->GetUserMap(users));
+        QCOMPARE(QString::fromStdString(users.at(kStudent).name), shown);
+    }
+    QTRY_COMPARE(left.size(), 1);
+    QCOMPARE(QString::fromStdString(left.first().first().value<LS::UserInfo>().name), shown);
+}
+
+using Send = std::function<void(Participant &)>;
+
+// A line of the log holds the start of what another member wrote and its length, whatever its
+// size: the log leaves the machine.
+void tst_ZoneFrameWrapper::othersTextLoggedCut_data()
+{
+    QTest::addColumn<bool>("beforeEntry");
+    QTest::addColumn<Send>("send");
+    QTest::addColumn<QString>("arrived"); // the signal log's entry for it; empty: refused
+    QTest::addColumn<int>("size");
+
+    const auto record = [](int size) {
+        return Send([=](Participant &p) { p.kvSet(0x06000000, std::string(size, 'z')); });
+    };
+    const int message = 60000; // a message's length is a 16-bit number
+    QTest::newRow("key record") << false << record(200000) << "kv_op:" << 200000;
+    QTest::newRow("snapshot item") << true << record(200000) << "kv_sync:100663296=" << 200000;
+    // Far beyond any record this client writes: refused before anything reads it.
+    QTest::newRow("key record of 8 MB") << false << record(8 << 20) << "" << (8 << 20);
+    QTest::newRow("snapshot item of 8 MB") << true << record(8 << 20) << "" << (8 << 20);
+    QTest::newRow("control message")
+        << false << Send([=](Participant &p) { p.sendCtrl(kSelf, std::string(message, 'z')); })
+        << "ctrl:" << message;
+    QTest::newRow("chat message") << false << Send([=](Participant &p) {
+        p.sendChat(0, std::string(message, 'z'));
+    }) << "chat:" << message;
+}
+
+namespace {
+
+// Every log line written while it lives, from any thread.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture() { qInstallMessageHandler(s_previous); }
+    QStringList lines() const
+    {
+        QMutexLocker locker(&s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        QMutexLocker locker(&s_mutex);
+        s_lines << message;
+    }
+    static QMutex s_mutex;
+    static QStringList s_lines;
+    static QtMessageHandler s_previous;
+};
+QMutex LogCapture::s_mutex;
+QStringList LogCapture::s_lines;
+QtMessageHandler LogCapture::s_previous = nullptr;
+
+} // namespace
+
+void tst_ZoneFrameWrapper::othersTextLoggedCut()
+{
+    QFETCH(bool, beforeEntry);
+    QFETCH(Send, send);
+    QFETCH(QString, arrived);
+    QFETCH(int, size);
+
+    LogCapture log;
+    std::unique_ptr<Participant> other;
+    if (beforeEntry) {
+        other.reset(new Participant(m_room, kStudent, 9, "t"));
+        send(*other);
+    }
+    QVERIFY(enterRoom(9));
+    if (!beforeEntry) {
+        other.reset(new Participant(m_room, kStudent, 9, "t"));
+        send(*other);
+    }
+    if (arrived.isEmpty()) {
+        QVERIFY(roundTrip(*other));
+        QVERIFY(m_log->startingWith(QStringLiteral("kv_op:")).isEmpty());
+        QVERIFY(!m_log->entries.join(QLatin1Char(',')).contains(QLatin1String("100663296=")));
+    } else {
+        QTRY_VERIFY(!m_log->startingWith(arrived).isEmpty());
+    }
+    m_fixture.settle();
+
+    const QStringList lines = log.lines();
+    int logged = 0;
+    for (const QString &line : lines)
+        logged += line.size();
+    QVERIFY2(logged < 16 * 1024, qPrintable(QString::number(logged)));
+    const QString length = QString::number(size);
+    QVERIFY(std::any_of(lines.cbegin(), lines.cend(),
+                        [&](const QString &line) { return line.contains(length); }));
 }
 
 void tst_ZoneFrameWrapper::rotateStageRefusals()
