@@ -25,6 +25,7 @@ private slots:
     void heldEventsInTheRoom();
     void lateJoinerRestoresEveryStroke();
     void reconnectRestoresEveryStroke();
+    void longStrokeFromAParticipant();
     void restingStrokeIsRecognised();
 
     void recognisedStrokesBecomeObjects();
