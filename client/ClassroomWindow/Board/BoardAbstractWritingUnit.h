@@ -44,12 +44,12 @@ public:
     // Pressure does not change the ink.
     void setPenColorAlpha(double) {}
 
-    // Whether the local user may select and erase it: the teacher, or its writer.
     int getSegmentCount() const { return m_segments; }
     // Whether the stroke takes another segment; past its bound it tells the log once that
     // it drops them.
     bool acceptsSegment();
 
+    // Whether the local user may select and erase it: the teacher, or its writer.
     bool isEditable() const;
     bool isRemovable() const override;
     void squeeze() override;

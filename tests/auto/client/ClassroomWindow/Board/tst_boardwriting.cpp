@@ -1210,6 +1210,9 @@ void tst_BoardWriting::penWidthAppliesToNewPieces()
         layerOf(view.get())->addData(data);
     }
     const QImage image = view->grab().toImage();
+    QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+    QVERIFY(image.save(QStringLiteral(LS_GRAB_DIR "/board-stroke-widths-%1.png")
+                           .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
     const auto inkAcross = [&](int x) {
         int rows = 0;
         for (int y = 240; y < 300; ++y)
