@@ -124,12 +124,20 @@ void strokePieces(
 {
     const int count = outline.elementCount();
     const int runs = widths.isEmpty() ? 1 : widths.size();
+    // The pen changes only for a part drawn: most runs of a long stroke have none taken.
+    bool penSet = false;
+    const auto draw = [&](const QPainterPath &part, qreal width) {
+        if (!penSet || pen.widthF() != width) {
+            pen.setWidthF(width);
+            painter.setPen(pen);
+            penSet = true;
+        }
+        painter.drawPath(part);
+    };
     for (int run = 0; run < runs; ++run) {
         const int from = widths.isEmpty() ? 0 : widths.at(run).from;
         const int to = run + 1 < runs ? qMin(count, widths.at(run + 1).from) : count;
-        if (!widths.isEmpty())
-            pen.setWidthF(widths.at(run).width);
-        painter.setPen(pen);
+        const qreal width = widths.isEmpty() ? pen.widthF() : widths.at(run).width;
         QPainterPath part;
         int pieces = 0;
         QPointF last = from > 0 ? QPointF(outline.elementAt(from - 1)) : QPointF();
@@ -147,7 +155,7 @@ void strokePieces(
                 break;
             if (pieces == kPartPieces) {
                 if (!part.isEmpty())
-                    painter.drawPath(part);
+                    draw(part, width);
                 part = QPainterPath();
                 pieces = 0;
                 joined = false;
@@ -176,7 +184,7 @@ void strokePieces(
             i += size;
         }
         if (!part.isEmpty())
-            painter.drawPath(part);
+            draw(part, width);
     }
 }
 
