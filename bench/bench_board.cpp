@@ -12,6 +12,13 @@
 //   erased: until the survivors are back and the longest the interface thread stalled
 //   meanwhile, against the bridge's hand-over and against reading and drawing the same
 //   snapshot in one piece on the interface thread.
+// - the same 30 writers with smart pens whose width changes at every segment;
+// - one growing stroke, each segment until it is painted: a mouse stroke against a pen
+//   stroke of changing width;
+// - the heap a board of 100,000 segments keeps, against the 30 bytes a segment travels as;
+// - at device pixel ratio 2 (the program runs itself again with QT_SCALE_FACTOR=2), full
+//   repaints of a page of large strokes whose pictures need more than their budget,
+//   against the same page without pictures and plain QPainter drawing of its paths.
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardScene.h"
@@ -32,6 +39,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QSet>
 #include <QTimer>
 
@@ -43,7 +51,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -76,6 +86,13 @@ constexpr int kEraseLag = 10;
 std::map<std::string, std::string> g_summary;
 // Mean milliseconds per iteration of the page benchmarks, for their ratios.
 std::map<std::string, double> g_pageMs;
+// Mean microseconds from a segment to its paint, by kind of stroke.
+std::map<std::string, double> g_segmentUs;
+// Mean milliseconds of a full repaint over the budget, by stroke count and way of drawing,
+// and the pictures' largest use of memory.
+std::map<std::pair<int, std::string>, double> g_overBudgetMs;
+std::map<std::pair<int, std::string>, double> g_overBudgetCpuMs;
+std::map<int, double> g_overBudgetMiB;
 
 int64_t nanosSince(Clock::time_point start)
 {
@@ -206,13 +223,21 @@ std::unique_ptr<PaintedBoardView> whiteboard(int width, int height)
     return view;
 }
 
-QByteArray writeEvent(uint32_t unit, int32_t x1, int32_t y1, int32_t x2, int32_t y2, quint16 page)
+// A mouse segment, or with flags 0x01 a smart pen's of that pressure width.
+QByteArray writeEvent(uint32_t unit,
+                      int32_t x1,
+                      int32_t y1,
+                      int32_t x2,
+                      int32_t y2,
+                      quint16 page,
+                      quint8 flags = 0x04,
+                      qint8 width = 2)
 {
     LS::GraphWritingWriteEvent event = {};
     event.type = LS::GraphEventWrite;
     event.version = 2;
     event.boardId = kBoard;
-    event.flags = 0x04;
+    event.flags = flags;
     event.page = page;
     event.color = 2;
     event.unitId = unit;
@@ -220,7 +245,7 @@ QByteArray writeEvent(uint32_t unit, int32_t x1, int32_t y1, int32_t x2, int32_t
     event.y1 = y1;
     event.x2 = x2;
     event.y2 = y2;
-    event.width = 2;
+    event.width = width;
     return QByteArray(reinterpret_cast<const char *>(&event), LS::kGraphWriteEventSize);
 }
 
@@ -273,7 +298,15 @@ QPoint pieceEnd(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     return QPoint(int((x1 + x2) / 20), int((y1 + y2) / 20));
 }
 
-void StrokeLatency(benchmark::State &state)
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+// With `pen`, every writer's width changes at every segment, as a smart pen's follows the
+// pressure.
+void StrokeLatency(benchmark::State &state, bool pen)
 {
     std::vector<std::unique_ptr<Zontra::Test::Participant>> participants;
     for (int w = 0; w < kWriters; ++w)
@@ -316,7 +349,9 @@ void StrokeLatency(benchmark::State &state)
         std::thread feeder([&] {
             writeAtSixtyHertz(start, [&](int w, int s) {
                 const QByteArray bytes =
-                    writeEvent(1, s * 20, 1000 + w * 300, (s + 1) * 20, 1000 + w * 300, 0);
+                    pen ? writeEvent(1, s * 20, 1000 + w * 300, (s + 1) * 20, 1000 + w * 300, 0,
+                                     0x01, qint8(20 + (s + w) % 30))
+                        : writeEvent(1, s * 20, 1000 + w * 300, (s + 1) * 20, 1000 + w * 300, 0);
                 sent[size_t(w * kSegmentsPerWriter + s)] = nanosSince(start);
                 participants[size_t(w)]->sendGraph(true, bytes.toStdString());
             });
@@ -334,7 +369,12 @@ void StrokeLatency(benchmark::State &state)
     char line[200];
     std::snprintf(line, sizeof line, "p50 %.0f µs, p99 %.0f µs, max %.0f µs, %zu unpainted of %zu",
                   p.p50, p.p99, p.max, total - latencies.size(), total);
-    g_summary["stroke"] = line;
+    g_summary[pen ? "stroke, pens of changing width" : "stroke"] = line;
+    if (pen) {
+        LS::ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface()->leave_room();
+        LS::BoardViewManager::getInstance()->reset();
+        return;
+    }
 
     // A local segment until one participant has recorded it, once the writers' own
     // segments have reached each other.
@@ -540,6 +580,7 @@ void PlainPainterRedraw(benchmark::State &state)
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     const QPen pen(QColor(0x33, 0x81, 0xFF), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     double spent = 0;
+    const std::clock_t cpuStart = std::clock();
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         image.fill(Qt::white);
@@ -778,6 +819,278 @@ BENCHMARK(PlainPainterRedraw)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 BENCHMARK(Reconnect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(RebuildMostlyErased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(RebuildInOnePiece)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Segments of one growing stroke: a spiral over most of the page.
+constexpr int kGrowingSegments = LS::BoardAbstractWritingUnit::kMaxSentSegments;
+
+QPointF spiralPoint(int s)
+{
+    const double a = s * 0.05;
+    const double r = 20 + s * 0.22;
+    return QPointF(960 + std::cos(a) * r, 540 + std::sin(a) * r);
+}
+
+// One stroke growing by a segment at a time, each painted before the next comes: a mouse
+// stroke, or a pen stroke whose width changes at every segment.
+void GrowingStroke(benchmark::State &state, bool pen)
+{
+    auto view = whiteboard(1920, 1080);
+    LS::BoardWritingLayer *layer = view->getScene()->getWritingLayer();
+    bool painted = false;
+    view->painted = [&](const QRegion &) { painted = true; };
+    LS::BoardWritingData data;
+    data.flags = pen ? LS::BoardWritingData::PenWidth : LS::BoardWritingData::Smooth;
+    data.color = LS::castToColor(2);
+    data.userId = kFirstWriter;
+    data.width = 4;
+    std::vector<int64_t> costs;
+    const std::clock_t cpuStart = std::clock();
+    for (auto _ : state) {
+        ++data.unitId;
+        for (int s = 0; s < kGrowingSegments; ++s) {
+            data.point1 = spiralPoint(s);
+            data.point2 = spiralPoint(s + 1);
+            if (pen)
+                data.width = LS::penDataWidthToReal(qint8(30 + s % 25));
+            painted = false;
+            const Clock::time_point start = Clock::now();
+            layer->addData(data);
+            for (int turn = 0; !painted && turn < 100000; ++turn)
+                QCoreApplication::processEvents();
+            costs.push_back(nanosSince(start));
+        }
+    }
+    // Process time: on a machine shared with other work the wall clock mostly waits.
+    const double cpu =
+        double(std::clock() - cpuStart) * 1e6 / CLOCKS_PER_SEC / double(costs.size());
+    view->painted = nullptr;
+    const Percentiles p = percentiles(costs);
+    double sum = 0;
+    for (int64_t cost : costs)
+        sum += double(cost);
+    const double mean = sum / double(costs.size()) / 1000;
+    state.counters["mean_us"] = mean;
+    state.counters["cpu_us"] = cpu;
+    state.counters["p99_us"] = p.p99;
+    g_segmentUs[pen ? "pen" : "mouse"] = cpu;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "CPU %.0f µs a segment; wall mean %.0f µs, p50 %.0f µs, p99 %.0f µs, max %.0f µs",
+                  cpu, mean, p.p50, p.p99, p.max);
+    g_summary[pen ? "segment until painted, pen of changing width"
+                  : "segment until painted, mouse"] = line;
+}
+
+// The heap a board of 100 strokes of 1,000 segments keeps once painted, pictures aside.
+void SegmentMemory(benchmark::State &state, bool pen)
+{
+    const int strokes = 100;
+    const int segments = 1000;
+    double perSegment = 0;
+    for (auto _ : state) {
+        auto view = whiteboard(1920, 1080);
+        view->viewport()->repaint();
+        LS::BoardWritingLayer *layer = view->getScene()->getWritingLayer();
+        const qint64 before = heapInUse() - LS::BoardStrokePicture::usedBytes();
+        LS::BoardWritingData data;
+        data.flags = pen ? LS::BoardWritingData::PenWidth : LS::BoardWritingData::Smooth;
+        data.color = LS::castToColor(2);
+        data.userId = kFirstWriter;
+        data.width = 4;
+        for (int stroke = 0; stroke < strokes; ++stroke) {
+            data.unitId = uint32_t(stroke + 1);
+            const double y0 = 60 + (stroke % 20) * 48;
+            const double x0 = 40 + (stroke / 20) * 370;
+            const auto at = [&](int k) {
+                return QPointF(x0 + (k % 100) * 3.5, y0 + std::sin(k * 0.3) * 15 + (k / 100) * 2);
+            };
+            for (int s = 0; s < segments; ++s) {
+                data.point1 = at(s);
+                data.point2 = at(s + 1);
+                if (pen)
+                    data.width = LS::penDataWidthToReal(qint8(30 + s % 25));
+                layer->addData(data);
+            }
+            view->viewport()->repaint();
+        }
+        view->viewport()->repaint();
+        const qint64 kept = heapInUse() - LS::BoardStrokePicture::usedBytes() - before;
+        perSegment = double(kept) / (strokes * segments);
+        view.reset();
+        LS::BoardViewManager::getInstance()->reset();
+    }
+    state.counters["bytes_per_segment"] = perSegment;
+    char line[200];
+    std::snprintf(line, sizeof line, "%.0f bytes a segment (it travels as 30 bytes)", perSegment);
+    g_summary[pen ? "memory, pen strokes of changing width" : "memory, mouse strokes"] = line;
+}
+
+// A page of large waves across the board; at ratio 2 each picture takes 10 to 28 MB, so
+// that the pictures of 40 or 120 need several times their budget.
+std::unique_ptr<PaintedBoardView> largeStrokes(int count)
+{
+    auto view = whiteboard(1920, 1080);
+    LS::BoardWritingLayer *layer = view->getScene()->getWritingLayer();
+    LS::BoardWritingData data;
+    data.flags = LS::BoardWritingData::Smooth;
+    data.color = LS::castToColor(2);
+    data.userId = kFirstWriter;
+    data.width = 4;
+    for (int stroke = 0; stroke < count; ++stroke) {
+        data.unitId = uint32_t(stroke + 1);
+        const double amplitude = 100 + (stroke % 10) * 30;
+        const auto at = [&](int k) {
+            return QPointF(20 + k * 31, 540 + std::sin(k * 0.35 + stroke) * amplitude);
+        };
+        for (int s = 0; s < 60; ++s) {
+            data.point1 = at(s);
+            data.point2 = at(s + 1);
+            layer->addData(data);
+        }
+    }
+    return view;
+}
+
+// Full repaints of the page; with `pictures` false every stroke is drawn as it is.
+void OverBudgetRepaint(benchmark::State &state, bool pictures)
+{
+    const int count = int(state.range(0));
+    auto view = largeStrokes(count);
+    const qint64 budget = LS::BoardStrokePicture::budget();
+    if (!pictures)
+        LS::BoardStrokePicture::setBudget(0);
+    view->viewport()->repaint();
+    qint64 used = 0;
+    double spent = 0;
+    const std::clock_t cpuStart = std::clock();
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        view->viewport()->repaint();
+        spent += double(nanosSince(start)) / 1e6;
+        used = qMax(used, LS::BoardStrokePicture::usedBytes());
+    }
+    g_overBudgetCpuMs[std::make_pair(count, pictures ? "ours" : "no pictures")] =
+        double(std::clock() - cpuStart) * 1e3 / CLOCKS_PER_SEC / double(state.iterations());
+    LS::BoardStrokePicture::setBudget(budget);
+    LS::BoardStrokePicture::releaseAll();
+    const double ms = spent / double(state.iterations());
+    state.counters["pictures_MiB"] = double(used) / (1 << 20);
+    g_overBudgetMs[std::make_pair(count, pictures ? "ours" : "no pictures")] = ms;
+    if (pictures)
+        g_overBudgetMiB[count] = double(used) / (1 << 20);
+    view.reset();
+    LS::BoardViewManager::getInstance()->reset();
+}
+
+void OverBudgetPlain(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    auto view = largeStrokes(count);
+    LS::BoardWritingLayer *layer = view->getScene()->getWritingLayer();
+    std::vector<QPainterPath> paths;
+    QPen pen;
+    for (int stroke = 0; stroke < count; ++stroke) {
+        LS::BoardAbstractWritingUnit *unit =
+            layer->getUnit(quint64(stroke + 1) << 32 | kFirstWriter);
+        paths.push_back(unit->outline());
+        pen = unit->getPen();
+    }
+    const QTransform toViewport = layer->sceneTransform() * view->viewportTransform();
+    const qreal ratio = view->viewport()->devicePixelRatioF();
+    QImage image(view->viewport()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    double spent = 0;
+    const std::clock_t cpuStart = std::clock();
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(toViewport);
+        painter.setPen(pen);
+        for (const QPainterPath &path : paths)
+            painter.drawPath(path);
+        painter.end();
+        spent += double(nanosSince(start)) / 1e6;
+    }
+    g_overBudgetMs[std::make_pair(count, "plain")] = spent / double(state.iterations());
+    g_overBudgetCpuMs[std::make_pair(count, "plain")] =
+        double(std::clock() - cpuStart) * 1e3 / CLOCKS_PER_SEC / double(state.iterations());
+    view.reset();
+    LS::BoardViewManager::getInstance()->reset();
+}
+
+void registerBenchmarks(bool ratioTwo)
+{
+    if (ratioTwo) {
+        for (int count : {40, 120}) {
+            benchmark::RegisterBenchmark("OverBudgetRepaint/pictures", OverBudgetRepaint, true)
+                ->Arg(count)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime(2.0);
+            benchmark::RegisterBenchmark("OverBudgetRepaint/none", OverBudgetRepaint, false)
+                ->Arg(count)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime(2.0);
+            benchmark::RegisterBenchmark("OverBudgetPlain", OverBudgetPlain)
+                ->Arg(count)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime(2.0);
+        }
+        return;
+    }
+    benchmark::RegisterBenchmark("StrokeLatency/mouse", StrokeLatency, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("StrokeLatency/pen", StrokeLatency, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("PlainQueuedSignalLatency", PlainQueuedSignalLatency)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("FullRedraw", FullRedraw)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark("PageReturn", PageReturn)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
+    // Pages 4 to 48, each once.
+    benchmark::RegisterBenchmark("PageFirstVisit", PageFirstVisit)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(45);
+    benchmark::RegisterBenchmark("PlainPainterRedraw", PlainPainterRedraw)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark("Reconnect", Reconnect)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("GrowingStroke/mouse", GrowingStroke, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("GrowingStroke/pen", GrowingStroke, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("SegmentMemory/mouse", SegmentMemory, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("SegmentMemory/pen", SegmentMemory, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+}
 
 // The client's log writes on its own thread; printing every line here would measure the
 // console instead.
@@ -787,9 +1100,14 @@ void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 int main(int argc, char **argv)
 {
+    // The run at device pixel ratio 2, which this program starts itself.
+    const bool ratioTwo = qEnvironmentVariableIsSet("LS_BENCH_BOARD_RATIO2");
+    if (ratioTwo)
+        qputenv("QT_SCALE_FACTOR", "2");
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
     qInstallMessageHandler(dropMessages);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -798,6 +1116,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the zone frame is not available\n");
         return 1;
     }
+    registerBenchmarks(ratioTwo);
     benchmark::RunSpecifiedBenchmarks();
     if (g_pageMs.count("first") && g_pageMs.count("plain") && g_pageMs.count("return")) {
         char line[200];
@@ -833,12 +1152,55 @@ int main(int argc, char **argv)
                       ms(g_rebuild.handedOver));
         g_summary["rebuild"] = line;
     }
+    if (g_segmentUs.count("mouse") && g_segmentUs.count("pen")) {
+        char line[200];
+        std::snprintf(line, sizeof line, "a pen segment of changing width costs %.2f of a mouse's",
+                      g_segmentUs["pen"] / g_segmentUs["mouse"]);
+        g_summary["segment until painted, ratio"] = line;
+    }
+    for (const auto &entry : g_overBudgetMiB) {
+        const int count = entry.first;
+        const auto figures = [count](const std::map<std::pair<int, std::string>, double> &ms) {
+            char line[200];
+            const double ours = ms.at(std::make_pair(count, "ours"));
+            const double plain = ms.at(std::make_pair(count, "plain"));
+            std::snprintf(line, sizeof line,
+                          "full repaint %.1f ms (%.2f of plain), without pictures %.1f ms, plain "
+                          "QPainter %.1f ms",
+                          ours, ours / plain, ms.at(std::make_pair(count, "no pictures")), plain);
+            return std::string(line);
+        };
+        char key[100];
+        char line[600];
+        std::snprintf(key, sizeof key, "over the budget at ratio 2, %d large strokes", count);
+        std::snprintf(line, sizeof line, "wall: %s; CPU: %s; pictures at most %.1f MiB of %lld",
+                      figures(g_overBudgetMs).c_str(), figures(g_overBudgetCpuMs).c_str(),
+                      entry.second, LS::BoardStrokePicture::budget() >> 20);
+        g_summary[key] = line;
+    }
     for (const auto &entry : g_summary)
         std::printf("%s: %s\n", entry.first.c_str(), entry.second.c_str());
+    std::fflush(stdout);
     LS::ZoneFrameWrapper::GetInstance()->UnInit();
     LS::ZoneFrameWrapper::DestroyInstance();
     Zontra::Test::resetRooms();
     benchmark::Shutdown();
+    // Only when the over-budget case was not filtered out.
+    const bool filtered = std::any_of(arguments.begin(), arguments.end(), [](const QString &arg) {
+        return arg.startsWith(QLatin1String("--benchmark_filter")) &&
+               !arg.contains(QLatin1String("OverBudget"));
+    });
+    if (ratioTwo || filtered)
+        return 0;
+    // The over-budget case needs a screen of ratio 2, which is set before the application.
+    QProcess again;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LS_BENCH_BOARD_RATIO2"), QStringLiteral("1"));
+    again.setProcessEnvironment(environment);
+    again.setProcessChannelMode(QProcess::ForwardedChannels);
+    again.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!again.waitForFinished(-1) || again.exitCode() != 0)
+        return 1;
     return 0;
 }
 

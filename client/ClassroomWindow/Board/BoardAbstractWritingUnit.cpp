@@ -3,6 +3,7 @@
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
 
+#include <QDebug>
 #include <QPainter>
 
 namespace LS {
@@ -10,6 +11,17 @@ namespace {
 
 // Layer units of room a growing stroke takes at least.
 const qreal kMinGrowth = 16;
+
+// A negative width, which a peer can send, draws as none: one device pixel.
+double inkWidth(double width)
+{
+    return width > 0 ? width : 0;
+}
+
+QMarginsF halfOf(double width)
+{
+    return QMarginsF(width / 2, width / 2, width / 2, width / 2);
+}
 
 } // namespace
 
@@ -19,8 +31,8 @@ BoardAbstractWritingUnit::BoardAbstractWritingUnit(double width,
                                                    unsigned int userId,
                                                    BoardWritingLayer *layer)
     : BoardLayerObject(true, layer)
-    , m_pen(QBrush(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)
-    , m_margins(width / 2, width / 2, width / 2, width / 2)
+    , m_pen(QBrush(color), inkWidth(width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)
+    , m_margins(halfOf(inkWidth(width)))
     , m_unitId(unitId)
     , m_userId(userId)
 {
@@ -30,13 +42,40 @@ BoardAbstractWritingUnit::BoardAbstractWritingUnit(double width,
 
 void BoardAbstractWritingUnit::setPenWidth(double width)
 {
+    width = inkWidth(width);
     if (m_pen.widthF() == width)
         return;
+    const int at = m_hasOutline ? outline().elementCount() : 0;
+    if (at == 0) {
+        m_pen.setWidthF(width);
+        m_margins = halfOf(width);
+        return;
+    }
+    // A smart pen's width follows the pressure: the stroke keeps the widths of its pieces,
+    // and its picture goes on growing.
+    if (m_widths.isEmpty())
+        m_widths.append({0, m_pen.widthF()});
+    if (m_widths.last().from == at)
+        m_widths.removeLast();
+    if (m_widths.last().width != width)
+        m_widths.append({at, width});
     m_pen.setWidthF(width);
-    m_margins = QMarginsF(width / 2, width / 2, width / 2, width / 2);
-    m_picture.reset();
-    if (m_hasOutline)
-        setPaintBounds(rect());
+    if (width / 2 > m_margins.left()) {
+        m_margins = halfOf(width);
+        fitPaintBounds();
+    }
+}
+
+bool BoardAbstractWritingUnit::acceptsSegment()
+{
+    if (m_segments < kMaxSegments)
+        return true;
+    if (!m_dropsSegments) {
+        m_dropsSegments = true;
+        qWarning() << "stroke" << m_unitId << "of" << m_userId << "reached" << kMaxSegments
+                   << "segments: its further segments are dropped";
+    }
+    return false;
 }
 
 bool BoardAbstractWritingUnit::isEditable() const
@@ -66,13 +105,9 @@ void BoardAbstractWritingUnit::processRemoving()
         layer->erase(getUniqueId());
 }
 
-bool BoardAbstractWritingUnit::pictureRequest(const QTransform &device,
-                                              BoardStrokePicture::Request &request)
+BoardStrokePicture::Request BoardAbstractWritingUnit::pictureRequest(const QTransform &device)
 {
-    if (m_picture.suits(device))
-        return false;
-    request = {&m_picture, outline(), m_pen, device};
-    return true;
+    return {&m_picture, outline(), m_pen, m_widths, device};
 }
 
 QRectF BoardAbstractWritingUnit::rect() const
@@ -92,8 +127,27 @@ void BoardAbstractWritingUnit::setPaintBounds(const QRectF &bounds)
     m_paintBounds = bounds;
 }
 
+bool BoardAbstractWritingUnit::fitPaintBounds()
+{
+    const QRectF needed = rect();
+    const bool fits =
+        needed.left() >= m_paintBounds.left() && needed.top() >= m_paintBounds.top() &&
+        needed.right() <= m_paintBounds.right() && needed.bottom() <= m_paintBounds.bottom();
+    if (fits)
+        return false;
+    const qreal room = qMax(kMinGrowth, qMax(needed.width(), needed.height()) / 4);
+    setPaintBounds(needed
+                       .adjusted(needed.left() < m_paintBounds.left() ? -room : 0,
+                                 needed.top() < m_paintBounds.top() ? -room : 0,
+                                 needed.right() > m_paintBounds.right() ? room : 0,
+                                 needed.bottom() > m_paintBounds.bottom() ? room : 0)
+                       .united(m_paintBounds));
+    return true;
+}
+
 void BoardAbstractWritingUnit::outlineGrew(const QRectF &pieceBounds)
 {
+    ++m_segments;
     if (!m_hasOutline) {
         m_outlineBounds = pieceBounds;
         m_hasOutline = true;
@@ -105,25 +159,13 @@ void BoardAbstractWritingUnit::outlineGrew(const QRectF &pieceBounds)
                                      qMin(m_outlineBounds.top(), pieceBounds.top())),
                              QPointF(qMax(m_outlineBounds.right(), pieceBounds.right()),
                                      qMax(m_outlineBounds.bottom(), pieceBounds.bottom())));
-    const QRectF needed = rect();
-    const bool fits =
-        needed.left() >= m_paintBounds.left() && needed.top() >= m_paintBounds.top() &&
-        needed.right() <= m_paintBounds.right() && needed.bottom() <= m_paintBounds.bottom();
-    if (fits) {
-        // The selection frame follows the whole outline.
-        if (isSelected())
-            update();
-        else
-            update(pieceBounds.marginsAdded(m_margins));
+    if (fitPaintBounds())
         return;
-    }
-    const qreal room = qMax(kMinGrowth, qMax(needed.width(), needed.height()) / 4);
-    setPaintBounds(needed
-                       .adjusted(needed.left() < m_paintBounds.left() ? -room : 0,
-                                 needed.top() < m_paintBounds.top() ? -room : 0,
-                                 needed.right() > m_paintBounds.right() ? room : 0,
-                                 needed.bottom() > m_paintBounds.bottom() ? room : 0)
-                       .united(m_paintBounds));
+    // The selection frame follows the whole outline.
+    if (isSelected())
+        update();
+    else
+        update(pieceBounds.marginsAdded(m_margins));
 }
 
 void BoardAbstractWritingUnit::outlineReplaced()
@@ -131,6 +173,13 @@ void BoardAbstractWritingUnit::outlineReplaced()
     const QPainterPath path = outline();
     m_outlineBounds = path.boundingRect();
     m_hasOutline = path.elementCount() > 0;
+    m_widths.clear();
+    m_margins = halfOf(m_pen.widthF());
+    m_segments = 0;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::ElementType type = path.elementAt(i).type;
+        m_segments += type == QPainterPath::LineToElement || type == QPainterPath::CurveToElement;
+    }
     m_picture.reset();
     setPaintBounds(rect());
 }
@@ -144,7 +193,7 @@ void BoardAbstractWritingUnit::draw(QPainter *painter)
 {
     if (!painter)
         return;
-    m_picture.paint(painter, outline(), m_pen);
+    m_picture.paint(painter, outline(), m_pen, m_widths);
     if (!isSelected())
         return;
     QPen selection(QColor(QStringLiteral("#2A3554")), 0, Qt::SolidLine, Qt::SquareCap,

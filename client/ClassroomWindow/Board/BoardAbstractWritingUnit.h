@@ -16,6 +16,13 @@ class BoardAbstractWritingUnit : public BoardLayerObject
 {
     Q_OBJECT
 public:
+    // This client sends at most this many segments in one stroke, about 15 s of writing
+    // without a pause; a longer one goes on as a new stroke.
+    static constexpr int kMaxSentSegments = 2000;
+    // A stroke takes at most this many, its writer's bound with room for a writer who
+    // sends more; it drops the rest.
+    static constexpr int kMaxSegments = 2 * kMaxSentSegments;
+
     BoardAbstractWritingUnit(double width,
                              const QColor &color,
                              unsigned int unitId,
@@ -32,9 +39,15 @@ public:
     QPen getPen() const { return m_pen; }
     double getPenWidth() const { return m_pen.widthF(); }
     QColor getPenColor() const { return m_pen.color(); }
+    // The pieces added from now on are `width` wide; those before keep their width.
     void setPenWidth(double width);
     // Pressure does not change the ink.
     void setPenColorAlpha(double) {}
+
+    int getSegmentCount() const { return m_segments; }
+    // Whether the stroke takes another segment; past its bound it tells the log once that
+    // it drops them.
+    bool acceptsSegment();
 
     // Whether the local user may select and erase it: the teacher, or its writer.
     bool isEditable() const;
@@ -43,9 +56,8 @@ public:
     void unsqueeze() override;
     void processRemoving() override;
 
-    // What drawing its picture ahead of a paint through `device` needs; false when the
-    // picture is drawn for it already.
-    bool pictureRequest(const QTransform &device, BoardStrokePicture::Request &request);
+    // What drawing its picture ahead of a paint through `device` needs.
+    BoardStrokePicture::Request pictureRequest(const QTransform &device);
 
     QRectF rect() const override;
     // rect() with room to grow, so that a stroke being written on repaints only its new
@@ -62,13 +74,21 @@ protected:
 
 private:
     void setPaintBounds(const QRectF &bounds);
+    // Grows the paint bounds, with room, when rect() no longer fits in them.
+    bool fitPaintBounds();
 
+    // The width of the next piece.
     QPen m_pen;
+    // The widths of the pieces, when they differ.
+    BoardStrokePicture::Widths m_widths;
+    // Half the widest of them and of the next piece.
     QMarginsF m_margins;
     QRectF m_outlineBounds;
     bool m_hasOutline = false;
     QRectF m_paintBounds;
     BoardStrokePicture m_picture;
+    int m_segments = 0;
+    bool m_dropsSegments = false;
     const unsigned int m_unitId;
     const unsigned int m_userId;
 };

@@ -15,11 +15,15 @@
 namespace LS {
 namespace {
 
+using Widths = BoardStrokePicture::Widths;
+
 // About 40 pages of handwriting on a full-HD board.
 qint64 g_budget = qint64(64) << 20;
 qint64 g_used = 0;
-// Most recently painted first.
+// Most recently painted first; the pictures of the current paint lead.
 std::list<BoardStrokePicture *> g_recent;
+quint64 g_paint = 1;
+quint64 g_drawnWhole = 0;
 
 // Antialiasing reaches a pixel beyond the pen.
 const int kEdgePixels = 2;
@@ -32,15 +36,32 @@ const int kMinGrowthPixels = 32;
 const qreal kFarthestPixel = 1 << 28;
 // Fewer pictures than this are drawn in the paint, one by one.
 const int kMinParallelPictures = 8;
+// Pieces stroked in one go.
+const int kPartPieces = 128;
 
 qint64 bytesOf(const QImage &image)
 {
     return image.isNull() ? 0 : qint64(image.bytesPerLine()) * image.height();
 }
 
+qint64 bytesFor(const QRect &area)
+{
+    return qint64(area.width()) * area.height() * 4;
+}
+
 bool fuzzyEqual(qreal a, qreal b)
 {
     return std::abs(a - b) <= 1e-9 * qMax(qreal(1), qMax(std::abs(a), std::abs(b)));
+}
+
+qreal widest(const QPen &pen, const Widths &widths)
+{
+    if (widths.isEmpty())
+        return pen.widthF();
+    qreal width = 0;
+    for (const BoardStrokePicture::WidthChange &change : widths)
+        width = qMax(width, change.width);
+    return width;
 }
 
 // A device transform that only scales and moves, split into its whole-pixel move and the
@@ -55,13 +76,13 @@ bool splitDevice(const QTransform &device, QTransform &key, QPointF &shift)
     return true;
 }
 
-// The device pixels that `bounds` (item coordinates) covers when stroked with `pen`; none
-// when they reach so far out that the sides of a picture around them could overflow.
-QRect deviceArea(const QTransform &key, const QRectF &bounds, const QPen &pen)
+// The device pixels that `bounds` (item coordinates) covers when stroked `width` wide;
+// none when they reach so far out that the sides of a picture around them could overflow.
+QRect deviceArea(const QTransform &key, const QRectF &bounds, qreal width)
 {
-    const qreal half = pen.isCosmetic() ? 0.5 : pen.widthF() / 2;
-    const qreal marginX = pen.isCosmetic() ? half : half * std::abs(key.m11());
-    const qreal marginY = pen.isCosmetic() ? half : half * std::abs(key.m22());
+    // A pen of no width draws one device pixel.
+    const qreal marginX = qMax(qreal(0.5), width / 2 * std::abs(key.m11()));
+    const qreal marginY = qMax(qreal(0.5), width / 2 * std::abs(key.m22()));
     const QRectF area = key.mapRect(bounds).adjusted(-marginX, -marginY, marginX, marginY);
     if (!(area.left() > -kFarthestPixel && area.right() < kFarthestPixel &&
           area.top() > -kFarthestPixel && area.bottom() < kFarthestPixel))
@@ -71,62 +92,126 @@ QRect deviceArea(const QTransform &key, const QRectF &bounds, const QPen &pen)
 
 bool tooLarge(const QRect &area)
 {
-    return area.isEmpty() || qint64(area.width()) * area.height() * 4 > g_budget / 2;
+    return area.isEmpty() || bytesFor(area) > g_budget / 2;
 }
 
-// The pieces of `outline` from element `from` on that `take` accepts by the rectangle
-// around their points, joined where they follow each other as in the outline.
-template<typename Take> QPainterPath piecesOf(const QPainterPath &outline, int from, Take take)
+// The points of the pieces from element `from` on, with the point the first one starts at.
+QRectF boundsFrom(const QPainterPath &outline, int from)
 {
-    QPainterPath part;
-    QPointF last = from > 0 ? QPointF(outline.elementAt(from - 1)) : QPointF();
-    bool joined = false;
-    for (int i = from; i < outline.elementCount();) {
-        const QPainterPath::Element element = outline.elementAt(i);
-        if (element.isMoveTo()) {
-            last = element;
-            joined = false;
-            ++i;
-            continue;
-        }
-        const int count = element.isCurveTo() ? 3 : 1;
-        if (i + count > outline.elementCount())
-            break;
-        qreal left = last.x(), right = last.x(), top = last.y(), bottom = last.y();
-        for (int k = i; k < i + count; ++k) {
-            const QPainterPath::Element point = outline.elementAt(k);
-            left = qMin(left, point.x);
-            right = qMax(right, point.x);
-            top = qMin(top, point.y);
-            bottom = qMax(bottom, point.y);
-        }
-        if (take(QRectF(QPointF(left, top), QPointF(right, bottom)))) {
-            if (!joined)
-                part.moveTo(last);
-            if (count == 3)
-                part.cubicTo(element, outline.elementAt(i + 1), outline.elementAt(i + 2));
-            else
-                part.lineTo(element);
-            joined = true;
-        } else {
-            joined = false;
-        }
-        last = outline.elementAt(i + count - 1);
-        i += count;
+    int i = from > 0 && !outline.elementAt(from).isMoveTo() ? from - 1 : from;
+    QPointF first = outline.elementAt(i);
+    qreal left = first.x(), right = first.x(), top = first.y(), bottom = first.y();
+    for (const int count = outline.elementCount(); i < count; ++i) {
+        const QPainterPath::Element point = outline.elementAt(i);
+        left = qMin(left, point.x);
+        right = qMax(right, point.x);
+        top = qMin(top, point.y);
+        bottom = qMax(bottom, point.y);
     }
-    return part;
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
-// Strokes `path` into `image`, which covers `area` of the device; only inside `redrawn`
-// (image pixels) when it is given, after clearing it.
-void strokeInto(QImage &image,
-                const QRect &area,
-                const QTransform &key,
-                const QPainterPath &path,
-                const QPen &pen,
-                const QRect &redrawn = QRect())
+// Strokes the pieces of `outline` that `take` accepts by the rectangle around their
+// points, joined where they follow each other as in the outline, each with its width.
+// The pieces of one width are stroked in parts of a bounded count, counted from the first
+// piece of that width whether taken or not, so that a part holds the same pieces whichever
+// of them are taken: the rasteriser's work grows with the pieces that overlap in one part.
+// The parts are paths of their own: drawing the stroke's outline itself would leave a copy
+// of its points in the outline's shared data, which the stroke would keep.
+template<typename Take>
+void strokePieces(
+    QPainter &painter, const QPainterPath &outline, QPen pen, const Widths &widths, Take take)
 {
-    QPainter painter(&image);
+    const int count = outline.elementCount();
+    const int runs = widths.isEmpty() ? 1 : widths.size();
+    // The pen changes only for a part drawn: most runs of a long stroke have none taken.
+    bool penSet = false;
+    const auto draw = [&](const QPainterPath &part, qreal width) {
+        if (!penSet || pen.widthF() != width) {
+            pen.setWidthF(width);
+            painter.setPen(pen);
+            penSet = true;
+        }
+        painter.drawPath(part);
+    };
+    for (int run = 0; run < runs; ++run) {
+        const int from = widths.isEmpty() ? 0 : widths.at(run).from;
+        const int to = run + 1 < runs ? qMin(count, widths.at(run + 1).from) : count;
+        const qreal width = widths.isEmpty() ? pen.widthF() : widths.at(run).width;
+        QPainterPath part;
+        int pieces = 0;
+        QPointF last = from > 0 ? QPointF(outline.elementAt(from - 1)) : QPointF();
+        bool joined = false;
+        for (int i = from; i < to;) {
+            const QPainterPath::Element element = outline.elementAt(i);
+            if (element.isMoveTo()) {
+                last = element;
+                joined = false;
+                ++i;
+                continue;
+            }
+            const int size = element.isCurveTo() ? 3 : 1;
+            if (i + size > to)
+                break;
+            if (pieces == kPartPieces) {
+                if (!part.isEmpty())
+                    draw(part, width);
+                part = QPainterPath();
+                pieces = 0;
+                joined = false;
+            }
+            ++pieces;
+            qreal left = last.x(), right = last.x(), top = last.y(), bottom = last.y();
+            for (int k = i; k < i + size; ++k) {
+                const QPainterPath::Element point = outline.elementAt(k);
+                left = qMin(left, point.x);
+                right = qMax(right, point.x);
+                top = qMin(top, point.y);
+                bottom = qMax(bottom, point.y);
+            }
+            if (take(QRectF(QPointF(left, top), QPointF(right, bottom)))) {
+                if (!joined)
+                    part.moveTo(last);
+                if (size == 3)
+                    part.cubicTo(element, outline.elementAt(i + 1), outline.elementAt(i + 2));
+                else
+                    part.lineTo(element);
+                joined = true;
+            } else {
+                joined = false;
+            }
+            last = outline.elementAt(i + size - 1);
+            i += size;
+        }
+        if (!part.isEmpty())
+            draw(part, width);
+    }
+}
+
+void strokeWhole(QPainter &painter,
+                 const QPainterPath &outline,
+                 const QPen &pen,
+                 const Widths &widths)
+{
+    painter.setBrush(Qt::NoBrush);
+    strokePieces(painter, outline, pen, widths, [](const QRectF &) { return true; });
+}
+
+// Draws with `draw` into `image`, which covers `area` of the device; only inside
+// `redrawn` (image pixels) when it is given, after clearing it.
+template<typename Draw>
+void drawInto(QImage &image,
+              const QRect &area,
+              const QTransform &key,
+              Draw draw,
+              const QRect &redrawn = QRect())
+{
+    // A picture painted on keeps its paint engine, whose buffers grow to the largest path
+    // it ever stroked: about a kilobyte per segment. Painting through a second image on
+    // the same pixels lets them go with the painter.
+    QImage pixels(image.bits(), image.width(), image.height(), image.bytesPerLine(),
+                  image.format());
+    QPainter painter(&pixels);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!redrawn.isNull()) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -136,18 +221,22 @@ void strokeInto(QImage &image,
     }
     painter.setTransform(
         QTransform(key.m11(), 0, 0, key.m22(), key.dx() - area.x(), key.dy() - area.y()));
-    painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
+    draw(painter);
 }
 
-QImage rendered(const QPainterPath &path, const QPen &pen, const QTransform &key, const QRect &area)
+QImage rendered(const QPainterPath &outline,
+                const QPen &pen,
+                const Widths &widths,
+                const QTransform &key,
+                const QRect &area)
 {
     QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
     image.fill(Qt::transparent);
-    strokeInto(image, area, key, path, pen);
+    drawInto(image, area, key,
+             [&](QPainter &painter) { strokeWhole(painter, outline, pen, widths); });
     return image;
 }
 
@@ -208,7 +297,7 @@ qint64 BoardStrokePicture::budget()
 void BoardStrokePicture::setBudget(qint64 bytes)
 {
     g_budget = qMax<qint64>(0, bytes);
-    trim(nullptr);
+    trim();
 }
 
 qint64 BoardStrokePicture::usedBytes()
@@ -216,10 +305,20 @@ qint64 BoardStrokePicture::usedBytes()
     return g_used;
 }
 
+quint64 BoardStrokePicture::drawnWhole()
+{
+    return g_drawnWhole;
+}
+
 void BoardStrokePicture::releaseAll()
 {
     while (!g_recent.empty())
         g_recent.back()->reset();
+}
+
+void BoardStrokePicture::beginPaint()
+{
+    ++g_paint;
 }
 
 void BoardStrokePicture::reset()
@@ -247,7 +346,10 @@ bool BoardStrokePicture::suits(const QTransform &device) const
     return splitDevice(device, key, shift) && matches(key);
 }
 
-void BoardStrokePicture::paint(QPainter *painter, const QPainterPath &outline, const QPen &pen)
+void BoardStrokePicture::paint(QPainter *painter,
+                               const QPainterPath &outline,
+                               const QPen &pen,
+                               const Widths &widths)
 {
     QTransform key;
     QPointF shift;
@@ -262,9 +364,9 @@ void BoardStrokePicture::paint(QPainter *painter, const QPainterPath &outline, c
             reset();
             m_key = key;
         }
-        if (drawIn(outline, m_drawnElements, pen)) {
-            touch();
-            trim(this);
+        // Listed with the paint's pictures first, so that making room never frees its own.
+        touch();
+        if (drawIn(outline, m_drawnElements, pen, widths)) {
             const qreal ratio = base.m11();
             const QPointF at((shift.x() + m_area.x() - base.dx()) / ratio,
                              (shift.y() + m_area.y() - base.dy()) / ratio);
@@ -276,28 +378,31 @@ void BoardStrokePicture::paint(QPainter *painter, const QPainterPath &outline, c
             return;
         }
     }
-    // A rotated or huge stroke is drawn as it is.
+    // A rotated or huge stroke, or one the budget has no room for, is drawn as it is.
     reset();
     painter->restore();
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPath(outline);
+    strokeWhole(*painter, outline, pen, widths);
 }
 
-bool BoardStrokePicture::drawIn(const QPainterPath &outline, int from, const QPen &pen)
+bool BoardStrokePicture::drawIn(const QPainterPath &outline,
+                                int from,
+                                const QPen &pen,
+                                const Widths &widths)
 {
-    if (!m_image.isNull() && from == outline.elementCount())
+    const int count = outline.elementCount();
+    if (!m_image.isNull() && from == count)
         return true;
+    const qreal width = widest(pen, widths);
     if (m_image.isNull() || from == 0) {
-        const QRect area = deviceArea(m_key, outline.boundingRect(), pen);
-        if (tooLarge(area))
+        const QRect area = deviceArea(m_key, outline.boundingRect(), width);
+        if (tooLarge(area) || !makeRoom(bytesFor(area)))
             return false;
-        adopt(rendered(outline, pen, m_key, area), area);
-        m_drawnElements = outline.elementCount();
+        adopt(rendered(outline, pen, widths, m_key, area), area);
+        ++g_drawnWhole;
+        m_drawnElements = count;
         return !m_image.isNull();
     }
-    const QPainterPath tail = piecesOf(outline, from, [](const QRectF &) { return true; });
-    const QRect needed = deviceArea(m_key, tail.boundingRect(), pen);
+    const QRect needed = deviceArea(m_key, boundsFrom(outline, from), width);
     if (tooLarge(needed))
         return false;
     if (!m_area.contains(needed)) {
@@ -307,7 +412,8 @@ bool BoardStrokePicture::drawIn(const QPainterPath &outline, int from, const QPe
                     needed.top() < m_area.top() ? -room : 0,
                     needed.right() > m_area.right() ? room : 0,
                     needed.bottom() > m_area.bottom() ? room : 0);
-        if (tooLarge(area))
+        // The old pixels are counted until the new picture replaces them.
+        if (tooLarge(area) || !makeRoom(bytesFor(area)))
             return false;
         resize(area);
         if (m_image.isNull())
@@ -317,17 +423,20 @@ bool BoardStrokePicture::drawIn(const QPainterPath &outline, int from, const QPe
     // Instead the area is cleared and every piece reaching into it drawn again, joined as
     // in the whole path. Ink reaches half the pen and the antialiased edge beyond a
     // piece's points.
-    const qreal half = pen.isCosmetic() ? 0 : pen.widthF() / 2;
+    const qreal half = width / 2;
     const QRectF reach =
         m_key.inverted()
             .mapRect(QRectF(needed.adjusted(-kEdgePixels, -kEdgePixels, kEdgePixels, kEdgePixels)))
             .adjusted(-half, -half, half, half);
-    const QPainterPath reaching = piecesOf(outline, 0, [&reach](const QRectF &hull) {
+    const auto reaching = [&reach](const QRectF &hull) {
         return hull.left() <= reach.right() && hull.right() >= reach.left() &&
                hull.top() <= reach.bottom() && hull.bottom() >= reach.top();
-    });
-    strokeInto(m_image, m_area, m_key, reaching, pen, needed.translated(-m_area.topLeft()));
-    m_drawnElements = outline.elementCount();
+    };
+    drawInto(
+        m_image, m_area, m_key,
+        [&](QPainter &painter) { strokePieces(painter, outline, pen, widths, reaching); },
+        needed.translated(-m_area.topLeft()));
+    m_drawnElements = count;
     return true;
 }
 
@@ -362,6 +471,7 @@ void BoardStrokePicture::prepare(const QVector<Request> &requests)
         BoardStrokePicture *picture;
         QPainterPath outline;
         QPen pen;
+        Widths widths;
         QTransform key;
         QRect area;
         QImage image;
@@ -371,36 +481,64 @@ void BoardStrokePicture::prepare(const QVector<Request> &requests)
         QTransform key;
         QPointF shift;
         BoardStrokePicture *picture = request.picture;
-        if (!picture || !splitDevice(request.device, key, shift) || picture->suits(request.device))
+        if (!picture || !splitDevice(request.device, key, shift))
             continue;
+        if (picture->suits(request.device)) {
+            picture->touch();
+            continue;
+        }
         // Bounds are measured here: a path keeps them in data its copies share.
-        const QRect area = deviceArea(key, request.outline.boundingRect(), request.pen);
+        const QRect area =
+            deviceArea(key, request.outline.boundingRect(), widest(request.pen, request.widths));
         if (!tooLarge(area))
-            jobs.push_back({picture, request.outline, request.pen, key, area, QImage()});
+            jobs.push_back(
+                {picture, request.outline, request.pen, request.widths, key, area, QImage()});
     }
     if (int(jobs.size()) < kMinParallelPictures)
         return;
+    // Their pictures are for another device; the paint would give them up.
+    for (Job &job : jobs)
+        job.picture->reset();
+    // What the budget holds beside the pictures that the paint uses, in the order the
+    // strokes came; the paint draws the others as they are.
+    qint64 room = g_budget;
+    for (const BoardStrokePicture *picture : g_recent) {
+        if (picture->m_paint != g_paint)
+            break;
+        room -= bytesOf(picture->m_image);
+    }
+    qint64 wanted = 0;
+    std::vector<Job> fitting;
+    for (Job &job : jobs) {
+        const qint64 bytes = bytesFor(job.area);
+        if (wanted + bytes > room)
+            continue;
+        wanted += bytes;
+        fitting.push_back(std::move(job));
+    }
+    if (int(fitting.size()) < kMinParallelPictures || !makeRoom(wanted))
+        return;
     // Every job has its own path, pen and picture, and only this thread reads the
     // strokes' own paths while the helpers run: it waits for them.
-    forEachInParallel(int(jobs.size()), [&jobs](int i) {
-        Job &job = jobs[size_t(i)];
-        job.image = rendered(job.outline, job.pen, job.key, job.area);
+    forEachInParallel(int(fitting.size()), [&fitting](int i) {
+        Job &job = fitting[size_t(i)];
+        job.image = rendered(job.outline, job.pen, job.widths, job.key, job.area);
     });
-    for (Job &job : jobs) {
-        BoardStrokePicture *picture = job.picture;
-        picture->reset();
+    for (Job &job : fitting) {
         if (job.image.isNull())
             continue;
+        BoardStrokePicture *picture = job.picture;
         picture->m_key = job.key;
         picture->adopt(job.image, job.area);
         picture->m_drawnElements = job.outline.elementCount();
         picture->touch();
+        ++g_drawnWhole;
     }
-    trim(nullptr);
 }
 
 void BoardStrokePicture::touch()
 {
+    m_paint = g_paint;
     if (m_listed) {
         g_recent.splice(g_recent.begin(), g_recent, m_recent);
         return;
@@ -409,9 +547,16 @@ void BoardStrokePicture::touch()
     m_listed = true;
 }
 
-void BoardStrokePicture::trim(const BoardStrokePicture *keep)
+bool BoardStrokePicture::makeRoom(qint64 bytes)
 {
-    while (g_used > g_budget && !g_recent.empty() && g_recent.back() != keep)
+    while (g_used + bytes > g_budget && !g_recent.empty() && g_recent.back()->m_paint != g_paint)
+        g_recent.back()->reset();
+    return g_used + bytes <= g_budget;
+}
+
+void BoardStrokePicture::trim()
+{
+    while (g_used > g_budget && !g_recent.empty())
         g_recent.back()->reset();
 }
 

@@ -18,19 +18,34 @@ namespace LS {
 // The ink of one stroke, drawn once at the resolution of the device it is painted on, so
 // that a repaint copies pixels instead of stroking the whole path again. What the stroke
 // gained since its last paint is drawn in then, the picture growing with it. All pictures
-// share one memory budget: when it is spent, the least recently painted give theirs up
-// and are drawn afresh when they are painted again.
+// share one memory budget. A paint keeps the pictures it uses; the least recently painted
+// others give theirs up when the budget is spent, and a stroke that finds no room left
+// beside the pictures of its own paint is drawn as it is, without a picture.
 class BoardStrokePicture
 {
 public:
+    // From element `from` of a stroke's outline on, its pieces are `width` wide.
+    struct WidthChange
+    {
+        int from = 0;
+        qreal width = 0;
+    };
+    // Empty when the whole stroke has its pen's width; otherwise ascending, the first
+    // from element 0, and the pen's width is not used.
+    using Widths = QVector<WidthChange>;
+
     BoardStrokePicture() = default;
     ~BoardStrokePicture();
     BoardStrokePicture(const BoardStrokePicture &) = delete;
     BoardStrokePicture &operator=(const BoardStrokePicture &) = delete;
 
     // Paints `outline` with `pen`. The outline may have gained elements since the last
-    // paint; one that changed otherwise, or a new pen, needs reset() first.
-    void paint(QPainter *painter, const QPainterPath &outline, const QPen &pen);
+    // paint, and `widths` changes for them; one that changed otherwise, or a new pen,
+    // needs reset() first.
+    void paint(QPainter *painter,
+               const QPainterPath &outline,
+               const QPen &pen,
+               const Widths &widths = Widths());
     void reset();
     bool hasPixels() const { return !m_image.isNull(); }
     // Whether a paint through `device` draws from the picture, adding what the stroke
@@ -43,28 +58,40 @@ public:
         BoardStrokePicture *picture = nullptr;
         QPainterPath outline;
         QPen pen;
+        Widths widths;
         QTransform device;
     };
+    // A view starts a paint: the pictures it uses from now on are kept over the others.
+    static void beginPaint();
     // Draws the pictures that the paint would draw afresh, side by side on several threads
     // when there are enough of them to be worth it: a page turned to shows a few hundred.
+    // Only as many as the budget holds beside the pictures the paint uses are drawn.
     // Pictures that only lack a stroke's latest pieces are left to the paint.
     static void prepare(const QVector<Request> &requests);
 
     static qint64 budget();
     static void setBudget(qint64 bytes);
     static qint64 usedBytes();
+    // Pictures drawn whole since the program started: the work a paint does beyond
+    // copying pixels and adding new pieces.
+    static quint64 drawnWhole();
     // Every picture gives its pixels up.
     static void releaseAll();
 
 private:
     bool matches(const QTransform &key) const;
     // Draws the elements of `outline` from `from` on into the picture, growing it first
-    // when they reach beyond it; false when the picture would be too large to keep.
-    bool drawIn(const QPainterPath &outline, int from, const QPen &pen);
+    // when they reach beyond it; false when the picture would be too large to keep or
+    // finds no room in the budget.
+    bool drawIn(const QPainterPath &outline, int from, const QPen &pen, const Widths &widths);
     void resize(const QRect &area);
     void adopt(const QImage &image, const QRect &area);
+    // Marks the picture as used by the current paint.
     void touch();
-    static void trim(const BoardStrokePicture *keep);
+    // Frees pictures that the current paint does not use, least recently painted first,
+    // until `bytes` more fit in the budget; false when they do not.
+    static bool makeRoom(qint64 bytes);
+    static void trim();
 
     QImage m_image;
     // The device pixels the picture covers, before the painter's whole-pixel offset.
@@ -72,6 +99,7 @@ private:
     // The painter's device transform without that offset.
     QTransform m_key;
     int m_drawnElements = 0;
+    quint64 m_paint = 0;
     bool m_listed = false;
     std::list<BoardStrokePicture *>::iterator m_recent;
 };

@@ -4,6 +4,7 @@
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardGlobalResource.h"
 #include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardStrokePicture.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/PenEvent.h"
@@ -294,6 +295,7 @@ void BoardView::resizeEvent(QResizeEvent *event)
 
 void BoardView::paintEvent(QPaintEvent *event)
 {
+    BoardStrokePicture::beginPaint();
     // A page turned to, or a board shown again at another size, shows many strokes whose
     // pictures are not drawn yet; drawing them side by side first is quicker than one by
     // one in the paint. Live strokes' small repaints are left to the paint.

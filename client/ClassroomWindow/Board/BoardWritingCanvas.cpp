@@ -135,9 +135,12 @@ void BoardWritingCanvas::draw(QPainter *painter)
 
 void BoardWritingCanvas::handleMousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (!event)
-        return;
-    const QPointF position = event->scenePos();
+    if (event)
+        startAt(event->scenePos());
+}
+
+void BoardWritingCanvas::startAt(const QPointF &position)
+{
     m_devicePath = QPainterPath(position * m_scalingFactor);
     m_currentPath = QPainterPath(m_layer ? m_layer->transformToScaled(position) : position);
 }

@@ -42,6 +42,8 @@ public:
     void draw(QPainter *painter) override;
 
     void handleMousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    // A stroke starts at a scene position, as a press there starts one.
+    void startAt(const QPointF &position);
     void handleMouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void handleMouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
     // One more piece of the stroke between two scene positions, one of no length too:

@@ -192,8 +192,10 @@ void BoardWritingLayer::addData(const BoardWritingData &data)
         else
             unit = new BoardPlainWritingUnit(width, data.color, data.unitId, data.userId, this);
         m_units.insert(key, unit);
+    } else if (!unit->acceptsSegment()) {
+        return;
     }
-    // The whole stroke takes the width of its latest segment.
+    // The segment's piece takes its width.
     unit->setPenWidth(width);
     unit->addPoints(transformToScaled(data.point1), transformToScaled(data.point2));
     if (created)
@@ -257,14 +259,13 @@ void BoardWritingLayer::preparePictures(const QRectF &sceneArea,
     const QTransform device =
         deviceTransform(viewportTransform) * QTransform::fromScale(ratio, ratio);
     QVector<BoardStrokePicture::Request> requests;
-    BoardStrokePicture::Request request;
     // What is in view is known from the last scroll, without asking every stroke.
     const QList<BoardLayerObject *> inView = boardScene->getObjectsInView();
     for (BoardLayerObject *object : inView) {
         auto *unit = qobject_cast<BoardAbstractWritingUnit *>(object);
         if (unit && unit->getLayer() == this && unit->isVisible() &&
-            unit->boundingRect().intersects(area) && unit->pictureRequest(device, request))
-            requests.append(request);
+            unit->boundingRect().intersects(area))
+            requests.append(unit->pictureRequest(device));
     }
     BoardStrokePicture::prepare(requests);
 }
@@ -315,25 +316,31 @@ void BoardWritingLayer::handlePenEvent(const PenEvent *event)
     case PenEvent::Down:
         if (m_penStroke || global->isUnitIdBaseAwaited())
             return;
-        m_penStroke = new BoardPlainWritingUnit(kPenStrokeWidth, global->getWritingColor(),
-                                                global->newUnitId(), data.userId, this);
+        startPenStroke(global->getWritingColor());
         m_penStroke->addPoints(first, second);
         m_penStroke->show();
-        m_units.insert(m_penStroke->getUniqueId(), m_penStroke);
         return;
-    case PenEvent::Writing:
+    case PenEvent::Writing: {
         if (!m_penStroke)
             return;
+        // A stroke longer than the others take goes on as a new one.
+        const bool continued = m_sentSegments >= BoardAbstractWritingUnit::kMaxSentSegments;
+        if (continued)
+            startPenStroke(m_penStroke->getPenColor());
         m_penStroke->setPenWidth(data.width);
         m_penStroke->setPenColorAlpha(event->getPressure());
         m_penStroke->addPoints(first, second);
+        if (continued)
+            m_penStroke->show();
         data.flags = BoardWritingData::PenWidth;
         data.color = m_penStroke->getPenColor();
         data.unitId = m_penStroke->getUnitId();
+        ++m_sentSegments;
         emit writed(data);
         if (event->getDistance() > 1)
             restartRecognition();
         return;
+    }
     case PenEvent::Hovering:
         data.flags = BoardWritingData::PenWidth | BoardWritingData::Hover;
         data.color = global->getWritingColor();
@@ -359,17 +366,48 @@ void BoardWritingLayer::handleMousePressEvent(QGraphicsSceneMouseEvent *event)
         return;
     if (m_canvas)
         m_canvas->handleMousePressEvent(event);
-    m_mouseStroke = new BoardSmoothWritingUnit(global->getWritingWidth(), global->getWritingColor(),
-                                               global->newUnitId(),
+    startMouseStroke(global->getWritingWidth(), global->getWritingColor());
+}
+
+void BoardWritingLayer::startPenStroke(const QColor &color)
+{
+    BoardGlobalData *global = BoardGlobalData::getInstance();
+    m_penStroke = new BoardPlainWritingUnit(kPenStrokeWidth, color, global->newUnitId(),
+                                            static_cast<quint32>(global->getUserId()), this);
+    m_units.insert(m_penStroke->getUniqueId(), m_penStroke);
+    m_sentSegments = 0;
+}
+
+void BoardWritingLayer::startMouseStroke(double width, const QColor &color)
+{
+    BoardGlobalData *global = BoardGlobalData::getInstance();
+    m_mouseStroke = new BoardSmoothWritingUnit(width, color, global->newUnitId(),
                                                static_cast<quint32>(global->getUserId()), this);
     m_units.insert(m_mouseStroke->getUniqueId(), m_mouseStroke);
     m_mouseStrokeSent = false;
+    m_sentSegments = 0;
+}
+
+void BoardWritingLayer::continueMouseStroke()
+{
+    const QPointF from = m_lastMouseSample;
+    endMouseStroke(from);
+    // Clearing the canvas hands the path so far to the stroke.
+    if (m_canvas) {
+        m_canvas->clear();
+        m_canvas->startAt(from);
+    }
+    startMouseStroke(m_mouseStroke->getPenWidth(), m_mouseStroke->getPenColor());
 }
 
 void BoardWritingLayer::handleMouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
     if (m_penStroke || !m_mouseStroke || !event)
         return;
+    // A stroke longer than the others take goes on as a new one; this segment and the
+    // ones that end a stroke must fit.
+    if (m_sentSegments + 3 > BoardAbstractWritingUnit::kMaxSentSegments)
+        continueMouseStroke();
     if (m_canvas)
         m_canvas->handleMouseMoveEvent(event);
     writeMouseSegment(event->lastScenePos(), event->scenePos());
@@ -403,6 +441,7 @@ void BoardWritingLayer::writeMouseSegment(const QPointF &first, const QPointF &s
     data.point2 = second;
     m_lastMouseSample = second;
     m_mouseStrokeSent = true;
+    ++m_sentSegments;
     emit writed(data);
 }
 

@@ -93,6 +93,10 @@ private:
     // The stroke being drawn and its path so far; false without one.
     bool activeStroke(BoardAbstractWritingUnit *&unit, QPainterPath &path) const;
     void outputWritingImage();
+    void startPenStroke(const QColor &color);
+    void startMouseStroke(double width, const QColor &color);
+    // Ends the mouse stroke on its last sample and goes on from there with a new one.
+    void continueMouseStroke();
     // Announces a segment of the mouse stroke.
     void writeMouseSegment(const QPointF &first, const QPointF &second);
     // Takes the mouse stroke from its last sample to `end`, here and for the others.
@@ -111,6 +115,8 @@ private:
     // The second point of the mouse stroke's latest segment, once one was sent.
     QPointF m_lastMouseSample;
     bool m_mouseStrokeSent = false;
+    // Segments sent of the stroke being drawn.
+    int m_sentSegments = 0;
     QHash<unsigned long long, BoardAbstractWritingUnit *> m_units;
 };
 

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -419,6 +420,51 @@ void tst_BoardRoom::reconnectRestoresEveryStroke()
     // Live again.
     drawStroke(student, 4, 3);
     QVERIFY(m_room.waitFor([&] { return unitOf(view.get(), 4, kStudent) != nullptr; }));
+}
+
+// A participant sends one stroke far longer than any client sends: the board takes what a
+// stroke may hold and drops the rest, the interface keeps answering, the heap stays small,
+// and the teacher goes on drawing for the others.
+void tst_BoardRoom::longStrokeFromAParticipant()
+{
+    routeGraphEvents();
+    Participant &student = m_room.participant(kStudent, 6, "小明");
+    auto view = Test::shownBoard(kBoard);
+    QVERIFY(view);
+    const int sent = 100000;
+    const qint64 before = Test::heapInUse();
+    Test::StallMeter meter;
+    // Back and forth over a small square, at a pace a network could carry; not kept in the
+    // room's record, so that the heap tells what the client keeps.
+    std::thread writer([&] {
+        for (int i = 0; i < sent; ++i) {
+            const qint32 x = 4000 + (i % 50) * 40;
+            const qint32 y = 4000 + (i / 50 % 50) * 40;
+            student.sendGraph(false, wire(segment(1, x, y, x + 40, y + 30).bytes()));
+            if (i % 100 == 99)
+                std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        // Behind the stroke: the pointer shows once all of it was handled.
+        Test::RoomFixture::sendPointer(student, kBoard, 9600, 5400);
+    });
+    const bool handled =
+        m_room.waitFor([&] { return view->getScene()->getMouseIndicator()->isVisible(); }, 60000);
+    writer.join();
+    QVERIFY(handled);
+    const qint64 stall = meter.longestStallMs();
+    QVERIFY2(stall < 100, qPrintable(QStringLiteral("stalled %1 ms").arg(stall)));
+    BoardAbstractWritingUnit *stroke = unitOf(view.get(), 1, kStudent);
+    QVERIFY(stroke);
+    QCOMPARE(stroke->getSegmentCount(), BoardAbstractWritingUnit::kMaxSegments);
+    const qint64 kept = Test::heapInUse() - before;
+    QVERIFY2(kept < 4 << 20, qPrintable(QStringLiteral("%1 bytes kept").arg(kept)));
+
+    // The teacher's own stroke still reaches the room.
+    Participant &listener = m_room.participant(kOtherStudent, 6, "小红");
+    BoardViewManager::getInstance()->setAction(BoardActionPen);
+    drawWithMouse(view.get(), {{100, 100}, {150, 120}, {200, 160}});
+    QVERIFY(m_room.waitFor([&] { return listener.eventsOf("graph_data").size() == 3; }));
+    QCOMPARE(layerOf(view.get())->getUnitCount(), 2);
 }
 
 void tst_BoardRoom::restingStrokeIsRecognised()

@@ -28,6 +28,7 @@ private slots:
     void rebuildShowsTheSameBoard_data();
     void rebuildShowsTheSameBoard();
     void floodForABoardThatNeverOpens();
+    void longStrokeFromAParticipant();
     void restingStrokeIsRecognised();
 
     void recognisedStrokesBecomeObjects();

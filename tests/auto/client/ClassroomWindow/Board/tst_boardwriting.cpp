@@ -1,3 +1,4 @@
+#include "../StallMeter.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardMouseIndicator.h"
 #include "ClassroomWindow/Board/BoardPlainWritingUnit.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QGraphicsSceneMouseEvent>
+#include <QMap>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygonF>
@@ -93,10 +95,12 @@ Write segment(quint32 unit, qint32 x1, qint32 y1, qint32 x2, qint32 y2)
 }
 
 // The largest difference of any channel between two pictures of the same size.
+// Premultiplied, as the pixels are shown: the colour of a pixel all but transparent
+// does not count.
 int largestDifference(const QImage &a, const QImage &b)
 {
-    const QImage first = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage second = b.convertToFormat(QImage::Format_ARGB32);
+    const QImage first = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage second = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     int largest = 0;
     for (int y = 0; y < first.height(); ++y) {
         const auto *p = reinterpret_cast<const QRgb *>(first.constScanLine(y));
@@ -184,8 +188,17 @@ private slots:
     void grabStrokes();
     void strokePictureMatchesTheWholePath_data();
     void strokePictureMatchesTheWholePath();
+    void penWidthAppliesToNewPieces_data();
+    void penWidthAppliesToNewPieces();
+    void growingStrokeRepaintsOnlyItsNewPiece_data();
     void growingStrokeRepaintsOnlyItsNewPiece();
     void pagesLookTheSameAfterTurns();
+    void repaintOverTheBudget();
+    void longOwnStrokeGoesOnAsANewOne_data();
+    void longOwnStrokeGoesOnAsANewOne();
+    void strokeTakesBoundedSegments();
+    void segmentsKeepLittleMemory_data();
+    void segmentsKeepLittleMemory();
     void pieceBeyondWhatAPictureHoldsIsDrawn_data();
     void pieceBeyondWhatAPictureHoldsIsDrawn();
 
@@ -961,19 +974,25 @@ void tst_BoardWriting::strokePictureMatchesTheWholePath_data()
 {
     QTest::addColumn<quint8>("flags");
     QTest::addColumn<bool>("widens");
+    QTest::addColumn<bool>("pressure");
     QTest::addColumn<bool>("whiteboard");
-    QTest::newRow("mouse stroke") << quint8(BoardWritingData::Smooth) << false << false;
-    QTest::newRow("pen stroke") << quint8(BoardWritingData::PenWidth) << false << false;
-    // The whole stroke takes the latest width.
+    QTest::newRow("mouse stroke") << quint8(BoardWritingData::Smooth) << false << false << false;
+    QTest::newRow("pen stroke") << quint8(BoardWritingData::PenWidth) << false << false << false;
+    // The pieces from there on take the new width.
     QTest::newRow("mouse stroke widened at the end")
-        << quint8(BoardWritingData::Smooth) << true << false;
-    QTest::newRow("on the grey whiteboard") << quint8(BoardWritingData::Smooth) << false << true;
+        << quint8(BoardWritingData::Smooth) << true << false << false;
+    // A smart pen's width follows the pressure, piece by piece.
+    QTest::newRow("pen stroke of changing width")
+        << quint8(BoardWritingData::PenWidth) << false << true << false;
+    QTest::newRow("on the grey whiteboard")
+        << quint8(BoardWritingData::Smooth) << false << false << true;
 }
 
 void tst_BoardWriting::strokePictureMatchesTheWholePath()
 {
     QFETCH(quint8, flags);
     QFETCH(bool, widens);
+    QFETCH(bool, pressure);
     QFETCH(bool, whiteboard);
     std::unique_ptr<BoardView> view;
     if (whiteboard) {
@@ -996,6 +1015,8 @@ void tst_BoardWriting::strokePictureMatchesTheWholePath()
         data.point2 = segment.p2();
         if (widens && i == 50)
             data.width = 10;
+        if (pressure)
+            data.width = 5 + 4 * std::sin(i * 0.7);
         layer->addData(data);
         if (i % 3 == 0)
             view->grab();
@@ -1015,12 +1036,24 @@ void tst_BoardWriting::strokePictureMatchesTheWholePath()
     QVERIFY(largestDifference(view->grab().toImage(), whole) <= 2);
 }
 
+void tst_BoardWriting::growingStrokeRepaintsOnlyItsNewPiece_data()
+{
+    QTest::addColumn<quint8>("flags");
+    QTest::addColumn<double>("lastWidth");
+    QTest::newRow("mouse stroke") << quint8(BoardWritingData::Smooth) << 4.0;
+    // Pressing harder widens the new piece only.
+    QTest::newRow("pen pressed harder") << quint8(BoardWritingData::PenWidth) << 7.0;
+    QTest::newRow("pen pressed lighter") << quint8(BoardWritingData::PenWidth) << 2.0;
+}
+
 void tst_BoardWriting::growingStrokeRepaintsOnlyItsNewPiece()
 {
+    QFETCH(quint8, flags);
+    QFETCH(double, lastWidth);
     auto view = readyView();
     QVERIFY(view);
     BoardWritingLayer *layer = layerOf(view.get());
-    BoardWritingData data = strokePiece(BoardWritingData::Smooth, 4, BoardColorRed, 1);
+    BoardWritingData data = strokePiece(flags, 4, BoardColorRed, 1);
     for (int i = 0; i < 60; ++i) {
         const QLineF segment = spiralSegment(QPointF(480, 270), i);
         data.point1 = segment.p1();
@@ -1044,6 +1077,7 @@ void tst_BoardWriting::growingStrokeRepaintsOnlyItsNewPiece()
     // A short turn inwards, inside what the stroke covers already.
     data.point1 = data.point2;
     data.point2 = data.point1 + (QPointF(480, 270) - data.point1) / 8;
+    data.width = lastWidth;
     layer->addData(data);
     QTRY_VERIFY(!repainted.isEmpty());
     const QRect stroke =
@@ -1151,6 +1185,255 @@ void tst_BoardWriting::pieceBeyondWhatAPictureHoldsIsDrawn()
         QVERIFY(qAlpha(board.pixel(15, 10)) > 200);
     QVERIFY2(qAlpha(board.pixel(100, 100)) > 200, "the far piece is missing");
     QVERIFY(qAlpha(board.pixel(150, 150)) > 200);
+}
+
+void tst_BoardWriting::penWidthAppliesToNewPieces_data()
+{
+    QTest::addColumn<quint8>("flags");
+    QTest::newRow("pen stroke") << quint8(BoardWritingData::PenWidth);
+    QTest::newRow("mouse stroke") << quint8(BoardWritingData::Smooth);
+}
+
+// A stroke whose second half is pressed harder: its first half keeps its thin line.
+void tst_BoardWriting::penWidthAppliesToNewPieces()
+{
+    QFETCH(quint8, flags);
+    auto view = readyView();
+    QVERIFY(view);
+    const QImage empty = view->grab().toImage();
+    // Layer units: the layer is twice the 960-wide view.
+    BoardWritingData data = strokePiece(flags, 2, BoardColorBlack, 1);
+    for (int i = 0; i < 20; ++i) {
+        data.point1 = QPointF(100 + i * 20, 270);
+        data.point2 = QPointF(120 + i * 20, 270);
+        if (i == 10)
+            data.width = 16;
+        layerOf(view.get())->addData(data);
+    }
+    const QImage image = view->grab().toImage();
+    QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+    QVERIFY(image.save(QStringLiteral(LS_GRAB_DIR "/board-stroke-widths-%1.png")
+                           .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
+    const auto inkAcross = [&](int x) {
+        int rows = 0;
+        for (int y = 240; y < 300; ++y)
+            rows += largestDifference(image.copy(x, y, 1, 1), empty.copy(x, y, 1, 1)) > 100;
+        return rows;
+    };
+    QVERIFY2(inkAcross(200) <= 3, qPrintable(QString::number(inkAcross(200))));
+    QVERIFY2(inkAcross(400) >= 7, qPrintable(QString::number(inkAcross(400))));
+}
+
+// Thirty strokes as wide as the page whose pictures need twice the budget: each paint keeps
+// the pictures that fit and draws the other strokes as they are, so the page looks the same
+// and no picture is drawn again at the next paint.
+void tst_BoardWriting::repaintOverTheBudget()
+{
+    auto view = readyView();
+    QVERIFY(view);
+    BoardWritingLayer *layer = layerOf(view.get());
+    BoardWritingData data = strokePiece(BoardWritingData::Smooth, 6, BoardColorBlue, 0);
+    for (int line = 0; line < 30; ++line) {
+        data.unitId = quint32(line + 1);
+        const auto at = [&](int k) {
+            return QPointF(40 + k * 30, 540 + std::sin(k * 0.5 + line) * (200 + line * 10));
+        };
+        for (int i = 0; i < 60; ++i) {
+            data.point1 = at(i);
+            data.point2 = at(i + 1);
+            layer->addData(data);
+        }
+    }
+    const QImage kept = view->grab().toImage();
+    const qint64 all = BoardStrokePicture::usedBytes();
+    QVERIFY(all > 0);
+    const qint64 budget = BoardStrokePicture::budget();
+    const auto restore = qScopeGuard([budget] { BoardStrokePicture::setBudget(budget); });
+    BoardStrokePicture::setBudget(0);
+    const QImage drawn = view->grab().toImage();
+    QVERIFY(largestDifference(kept, drawn) <= 2);
+
+    BoardStrokePicture::setBudget(all / 2);
+    for (int paint = 0; paint < 3; ++paint) {
+        const quint64 before = BoardStrokePicture::drawnWhole();
+        QVERIFY(largestDifference(view->grab().toImage(), drawn) <= 2);
+        QVERIFY(BoardStrokePicture::usedBytes() <= all / 2);
+        QVERIFY(BoardStrokePicture::usedBytes() > all / 4);
+        if (paint > 0)
+            QCOMPARE(BoardStrokePicture::drawnWhole(), before);
+    }
+}
+
+void tst_BoardWriting::longOwnStrokeGoesOnAsANewOne_data()
+{
+    QTest::addColumn<bool>("mouse");
+    QTest::newRow("mouse stroke") << true;
+    QTest::newRow("pen stroke") << false;
+}
+
+// A stroke drawn on for longer than the others take any stroke is sent as two, the second
+// going on from where the first ended; every board draws both whole.
+void tst_BoardWriting::longOwnStrokeGoesOnAsANewOne()
+{
+    QFETCH(bool, mouse);
+    auto view = readyView();
+    QVERIFY(view);
+    auto receiver = readyView(kBoard + 1);
+    QVERIFY(receiver);
+    view->setAction(BoardActionPen);
+    BoardScene *scene = view->getScene();
+    BoardWritingLayer *layer = layerOf(view.get());
+    QSignalSpy writes(scene, &BoardScene::writingWrited);
+    // Rows of a scribble, back and forth.
+    const auto at = [](int i) {
+        const int row = i / 100;
+        const int column = row % 2 ? 99 - i % 100 : i % 100;
+        return QPointF(100 + column * 4, 100 + (row % 60) * 5);
+    };
+    const int samples = BoardAbstractWritingUnit::kMaxSentSegments + 100;
+    if (mouse) {
+        sendMouse(scene, QEvent::GraphicsSceneMousePress, at(0), at(0));
+        for (int i = 1; i <= samples; ++i)
+            sendMouse(scene, QEvent::GraphicsSceneMouseMove, at(i - 1), at(i));
+        sendMouse(scene, QEvent::GraphicsSceneMouseRelease, at(samples), at(samples));
+    } else {
+        const PenEvent down(PenEvent::Down, at(0), at(0));
+        view->handlePenEvent(&down);
+        for (int i = 1; i <= samples; ++i) {
+            const PenEvent sample(PenEvent::Writing, at(i - 1), at(i), 10, 1.0);
+            view->handlePenEvent(&sample);
+        }
+        const PenEvent up(PenEvent::Up, at(samples), at(samples));
+        view->handlePenEvent(&up);
+    }
+
+    QMap<quint32, QVector<BoardWritingData>> strokes;
+    for (const QList<QVariant> &write : qAsConst(writes)) {
+        const BoardWritingData segment = write.at(0).value<BoardWritingData>();
+        strokes[segment.unitId].append(segment);
+    }
+    QCOMPARE(strokes.size(), 2);
+    const QVector<BoardWritingData> first = strokes.first();
+    const QVector<BoardWritingData> second = strokes.last();
+    QVERIFY(first.size() <= BoardAbstractWritingUnit::kMaxSentSegments);
+    QVERIFY(second.size() <= BoardAbstractWritingUnit::kMaxSentSegments);
+    QVERIFY(first.size() + second.size() >= samples);
+    QCOMPARE(second.first().point1, first.last().point2);
+    QCOMPARE(second.last().point2, at(samples));
+
+    for (const QList<QVariant> &write : qAsConst(writes))
+        layerOf(receiver.get())->addData(write.at(0).value<BoardWritingData>());
+    for (auto stroke = strokes.cbegin(); stroke != strokes.cend(); ++stroke) {
+        const quint64 id = quint64(stroke.key()) << 32 | stroke->first().userId;
+        BoardAbstractWritingUnit *here = layer->getUnit(id);
+        BoardAbstractWritingUnit *there = layerOf(receiver.get())->getUnit(id);
+        QVERIFY(here && here->isVisible());
+        QVERIFY(there);
+        QCOMPARE(there->getSegmentCount(), stroke->size());
+        // The pen's first sample draws here only.
+        if (mouse)
+            QCOMPARE(there->outline(), here->outline());
+    }
+}
+
+namespace {
+
+// Counts the log lines that contain a text.
+class LogCounter
+{
+public:
+    explicit LogCounter(const QString &text)
+    {
+        s_text = text;
+        s_count = 0;
+        s_previous = qInstallMessageHandler(&LogCounter::handle);
+    }
+    ~LogCounter() { qInstallMessageHandler(s_previous); }
+    LogCounter(const LogCounter &) = delete;
+    LogCounter &operator=(const LogCounter &) = delete;
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (message.contains(s_text))
+            ++s_count;
+        s_previous(type, context, message);
+    }
+    static QString s_text;
+    static int s_count;
+    static QtMessageHandler s_previous;
+};
+
+QString LogCounter::s_text;
+int LogCounter::s_count = 0;
+QtMessageHandler LogCounter::s_previous = nullptr;
+
+} // namespace
+
+// Another's stroke takes segments up to its bound and drops the rest with one log line;
+// the writer's next stroke is drawn as usual.
+void tst_BoardWriting::strokeTakesBoundedSegments()
+{
+    auto view = readyView();
+    QVERIFY(view);
+    BoardWritingLayer *layer = layerOf(view.get());
+    const LogCounter dropped(QStringLiteral("segments: its further segments are dropped"));
+    BoardWritingData data = strokePiece(BoardWritingData::PenWidth, 3, BoardColorRed, 1);
+    const int sent = BoardAbstractWritingUnit::kMaxSegments + 500;
+    for (int i = 0; i < sent; ++i) {
+        data.point1 = QPointF(100 + i % 200, 100 + i % 150);
+        data.point2 = QPointF(101 + i % 200, 101 + i % 150);
+        data.width = 2 + i % 5;
+        layer->addData(data);
+    }
+    QCOMPARE(unitOf(view.get(), 1, kWriter)->getSegmentCount(),
+             BoardAbstractWritingUnit::kMaxSegments);
+    QCOMPARE(dropped.count(), 1);
+    data.unitId = 2;
+    layer->addData(data);
+    QCOMPARE(unitOf(view.get(), 2, kWriter)->getSegmentCount(), 1);
+    QCOMPARE(dropped.count(), 1);
+}
+
+void tst_BoardWriting::segmentsKeepLittleMemory_data()
+{
+    QTest::addColumn<quint8>("flags");
+    QTest::newRow("mouse strokes") << quint8(BoardWritingData::Smooth);
+    QTest::newRow("pen strokes of changing width") << quint8(BoardWritingData::PenWidth);
+}
+
+// A segment travels as 30 bytes; a finished stroke keeps little more of it than its points,
+// its picture aside.
+void tst_BoardWriting::segmentsKeepLittleMemory()
+{
+    QFETCH(quint8, flags);
+    auto view = readyView();
+    QVERIFY(view);
+    BoardWritingLayer *layer = layerOf(view.get());
+    view->grab();
+    const int strokes = 20;
+    const int segments = 2000;
+    const qint64 before = Test::heapInUse() - BoardStrokePicture::usedBytes();
+    BoardWritingData data = strokePiece(flags, 3, BoardColorRed, 0);
+    for (int s = 0; s < strokes; ++s) {
+        data.unitId = quint32(s + 1);
+        for (int i = 0; i < segments; ++i) {
+            const QLineF segment = spiralSegment(QPointF(480, 270), i % 90);
+            data.point1 = segment.p1();
+            data.point2 = segment.p2();
+            if (flags & BoardWritingData::PenWidth)
+                data.width = 2 + (i % 7) * 0.5;
+            layer->addData(data);
+            // Painted as they come.
+            if (i % 100 == 0)
+                view->grab();
+        }
+    }
+    view->grab();
+    const qint64 kept = Test::heapInUse() - BoardStrokePicture::usedBytes() - before;
+    const qint64 perSegment = kept / (strokes * segments);
+    QVERIFY2(perSegment <= 200, qPrintable(QStringLiteral("%1 bytes a segment").arg(perSegment)));
 }
 
 QObject *createBoardWritingTest()
