@@ -51,7 +51,8 @@ void Ui_Updater::setupUi(QMainWindow *window)
     lbUpdatePercent->setAlignment(Qt::AlignCenter);
     progressBar = Make<LS::MyProgress>(stUpdating, "progressBar", {70, 190, 520, 8});
     lb_update_text = Make<QLabel>(stUpdating, "lb_update_text", {140, 220, 381, 95});
-    lb_update_text->setTextFormat(Qt::AutoText);
+    // The update log comes from the update information: shown as it is, never as markup.
+    lb_update_text->setTextFormat(Qt::PlainText);
     lb_update_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lb_update_text->setWordWrap(true);
 

@@ -179,6 +179,7 @@ void tst_UpdaterWindow::newVersionUpdateAndRestart()
     QCOMPARE(child<QPushButton>("btnResult")->text(), QStringLiteral("立即体验"));
     QVERIFY(child<QLabel>("lbResultIcon")->styleSheet().contains(QStringLiteral("bg_succ.png")));
     QCOMPARE(child<QLabel>("lb_update_text")->text(), QStringLiteral("更新内容 2.0.4"));
+    QCOMPARE(child<QLabel>("lb_update_text")->textFormat(), Qt::PlainText);
     QCOMPARE(child<QLabel>("lbUpdatePercent")->text(), QStringLiteral("正在更新..."));
     QCOMPARE(m_bundle->version(), QByteArray("2.0.4"));
     grab(QStringLiteral("updater-result-success"));

@@ -17,7 +17,9 @@
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/ClassroomWindowNotifier.h"
 #include "Common/CustomMsgBox.h"
+#include "Common/Sync/ForeignText.h"
 #include "Common/ToastWidget.h"
+#include "Http/Global/JSONValueConverter.h"
 #include "UserConfig.h"
 #include "WebSocket/Job/WebSocketCourseDispatchAgent.h"
 #include "WebSocket/Job/WebSocketJobDispatcher.h"
@@ -155,6 +157,8 @@ private slots:
 
     void scalingRules_data();
     void scalingRules();
+    void teacherNameFitsATile_data();
+    void teacherNameFitsATile();
     void initialPages();
     void pushedClasses();
     void pushesBeforeListAndHost();
@@ -240,6 +244,32 @@ SupervisionWindow *tst_Supervision::openWindow(const Courses &running)
 template<typename T> T *tst_Supervision::child(const char *name) const
 {
     return m_window ? m_window->findChild<T *>(name ? QLatin1String(name) : QString()) : nullptr;
+}
+
+// The list and its pushes carry a teacher's name the service was given: a tile shows it on one
+// line, bounded.
+void tst_Supervision::teacherNameFitsATile_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << QStringLiteral("王老师") << QStringLiteral("王老师");
+    QTest::newRow("two lines") << QStringLiteral("王\n老师") << QStringLiteral("王 老师");
+    QTest::newRow("override") << QStringLiteral("王\u202e老师") << QStringLiteral("王老师");
+    QTest::newRow("10,000 characters")
+        << QString(10000, QChar(0x738B))
+        << QString(ForeignText::kNameLength - 1, QChar(0x738B)) + QChar(0x2026);
+}
+
+void tst_Supervision::teacherNameFitsATile()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, shown);
+    const QJsonObject record{{QStringLiteral("course_id"), QStringLiteral("2001001")},
+                             {QStringLiteral("nick_name"), given}};
+    SupervisionCourseInfo info;
+    JSONValueConverter<SupervisionCourseInfo> converter;
+    QVERIFY(converter.Convert(QJsonDocument(record).toJson(), &info));
+    QCOMPARE(info.nick_name, shown);
 }
 
 void tst_Supervision::scalingRules_data()
