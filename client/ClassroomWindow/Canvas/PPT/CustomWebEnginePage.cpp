@@ -7,15 +7,30 @@
 
 namespace LS {
 
-CustomWebEnginePage::CustomWebEnginePage(QObject *parent) : QWebEnginePage(parent)
+namespace {
+
+// The profile every courseware page shares, keeping no HTTP cache: a page never leaves
+// responses behind for the next one. Clearing a cache instead, when a page goes, runs on in
+// the engine after the call returns; a process ending meanwhile corrupted its heap.
+QWebEngineProfile *uncachedProfile()
+{
+    static QWebEngineProfile *const profile = [] {
+        QWebEngineProfile *shared = QWebEngineProfile::defaultProfile();
+        shared->setHttpCacheType(QWebEngineProfile::NoCache);
+        return shared;
+    }();
+    return profile;
+}
+
+} // namespace
+
+CustomWebEnginePage::CustomWebEnginePage(QObject *parent)
+    : QWebEnginePage(uncachedProfile(), parent)
 {
     connect(this, &QWebEnginePage::loadFinished, this, &CustomWebEnginePage::disableScaling);
 }
 
-CustomWebEnginePage::~CustomWebEnginePage()
-{
-    profile()->clearHttpCache();
-}
+CustomWebEnginePage::~CustomWebEnginePage() = default;
 
 void CustomWebEnginePage::disableScaling(bool ok)
 {

@@ -5,7 +5,7 @@
 namespace LS {
 
 // The page of every courseware web view: no pinch zoom, the page's console problems in
-// our log, and no cached responses left behind once it is gone.
+// our log, and no cached responses left behind for the next page.
 class CustomWebEnginePage : public QWebEnginePage
 {
     Q_OBJECT

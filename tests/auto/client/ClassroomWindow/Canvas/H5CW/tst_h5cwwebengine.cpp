@@ -40,6 +40,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
 
@@ -58,6 +59,8 @@ constexpr uint32_t kMetaKey = 0x01000000;
 constexpr uint32_t kCoTeacher = 10003;
 // Set for the child of webPagesAsRoot: the page it opens instead of running the tests.
 const char kChildPage[] = "LS_TEST_WEB_PAGE_CHILD";
+// Set as well when that child quits as soon as the page has run, as a user's quit would.
+const char kChildQuits[] = "LS_TEST_WEB_PAGE_CHILD_QUITS";
 
 QVariant evaluate(QWebEnginePage *page, const QString &script)
 {
@@ -135,6 +138,7 @@ private slots:
     void pickerOpensInTheCanvas();
     void pickerWithoutSources();
     void webPagesAsRoot();
+    void processEndsCleanlyAfterAWebPage();
 
 private:
     CanvasView *openClass(int role);
@@ -706,8 +710,44 @@ void tst_WebCourseware::webPagesAsRoot()
     QCOMPARE(output.count(QStringLiteral("web pages run without the web engine's sandbox")), 1);
 }
 
-// The child of webPagesAsRoot: a web courseware window that loads the page and runs its
-// script, then stays up until it is ended.
+// A process that has shown a web courseware and quits ends cleanly: nothing the window left
+// running in the engine outlives the profile it works on. The fault this catches struck about
+// one end in seven, so the child runs several times.
+void tst_WebCourseware::processEndsCleanlyAfterAWebPage()
+{
+    ScriptedReply page =
+        ScriptedReply::text("<html><body><p id=\"text\">分数游戏</p></body></html>");
+    page.setHeader("Content-Type", "text/html; charset=utf-8");
+    m_room.service()->addRoute(QStringLiteral("GET"), QStringLiteral("/quit-page.html"), page);
+    for (int run = 0; run < 8; ++run) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kChildPage),
+                           m_room.baseUrl() + QStringLiteral("quit-page.html"));
+        environment.insert(QLatin1String(kChildQuits), QStringLiteral("1"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        const bool ended = child.waitForFinished(120000);
+        if (!ended)
+            child.kill();
+        child.waitForFinished(10000);
+        const QString output = QString::fromUtf8(child.readAllStandardError());
+        QVERIFY2(ended, qPrintable(QStringLiteral("run %1 hung: %2").arg(run).arg(output)));
+        QVERIFY2(child.readAllStandardOutput().contains("opened"), qPrintable(output));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(QStringLiteral("run %1 ended with %2: %3")
+                                .arg(run)
+                                .arg(child.exitCode())
+                                .arg(output)));
+    }
+}
+
+// The child of webPagesAsRoot and processEndsCleanlyAfterAWebPage: a web courseware window
+// that loads the page and runs its script, then stays up until it is ended or quits.
 int openWebPage(const QString &url)
 {
     CoursewareInfo info;
@@ -727,6 +767,8 @@ int openWebPage(const QString &url)
         return 3;
     fputs("opened\n", stdout);
     fflush(stdout);
+    if (qEnvironmentVariableIsSet(kChildQuits))
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     return QApplication::exec();
 }
 
