@@ -36,6 +36,8 @@ QJsonArray toArray(const QVector<QString> &strings)
 }
 
 // The room's students as participant keys, in uid order; false when the room cannot tell.
+// The keys name each student as the student's own client does ("uid/name" with the name as
+// the room has it), so that the service matches them; they are never shown as they stand.
 bool readParticipants(QVector<QString> &participants)
 {
     Zontra::IZoneFrame *zone = ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface();

@@ -3,6 +3,7 @@
 #include "AnswerStatisticsWidget.h"
 
 #include "Base/Locale.h"
+#include "Common/Sync/ForeignText.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 
 #include "IZoneFrame.h"
@@ -19,11 +20,12 @@ constexpr int kColumns = 3;
 // The room's name while the participant is in the room, else the name of the key.
 QString displayName(const GadgetStudentKey &key)
 {
-    Zontra::IZoneFrame *zone = ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface();
+    // The bridge hands names over in the form every view shows; the key's own name came back
+    // from the service and was written by the same hands.
     Zontra::UserInfo user;
-    if (zone && zone->get_user(key.uid, user) == 0)
+    if (ZoneFrameWrapper::GetInstance()->GetUserInfo(key.uid, user))
         return QString::fromStdString(user.name);
-    return key.name;
+    return ForeignText::name(key.name);
 }
 
 } // namespace

@@ -17,8 +17,11 @@
 #include "ClassroomWindow/Gadget/AnswerCard/AnswerSettingWidget.h"
 #include "ClassroomWindow/Gadget/AnswerCard/AnswerStatisticsContentWidget.h"
 #include "ClassroomWindow/Gadget/AnswerCard/AnswerStatisticsSummary.h"
+#include "ClassroomWindow/Gadget/AnswerCard/AnswerStatisticsTableModel.h"
+#include "ClassroomWindow/Gadget/AnswerCard/AnswerStatisticsTableView.h"
 #include "ClassroomWindow/Gadget/AnswerCard/AnswerStatisticsWidget.h"
 #include "Common/Sync/BaseCmd.h"
+#include "Common/Sync/ForeignText.h"
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/ToastWidget.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
@@ -126,6 +129,8 @@ private slots:
     void teacherRunsACard();
     void teacherThrottlesAndPublishesKeptResults();
     void teacherPrepareFailures();
+    void statisticsShowNamesOnOneLine_data();
+    void statisticsShowNamesOnOneLine();
     void studentAnswers();
     void studentEndWhileCommitPending();
     void studentReentry_data();
@@ -393,6 +398,49 @@ void tst_AnswerCardRoom::teacherThrottlesAndPublishesKeptResults()
     QVERIFY(m_room.waitFor([&] { return !cardCommands(student).isEmpty(); }));
     QCOMPARE(cardCommands(student).first().type, int(AnswerCardEnded));
     QCOMPARE(cardCommands(student).first().results, (QVector<QString>{"B", "AD"}));
+}
+
+// A student's name in the teacher's figures is the one-line bounded form every view shows,
+// whether the room still has the student or only the service's key names them.
+void tst_AnswerCardRoom::statisticsShowNamesOnOneLine_data()
+{
+    QTest::addColumn<bool>("inRoom");
+    QTest::newRow("student in the room") << true;
+    QTest::newRow("student gone, named by the service's key") << false;
+}
+
+void tst_AnswerCardRoom::statisticsShowNamesOnOneLine()
+{
+    QFETCH(bool, inRoom);
+    QVERIFY(enterAs(kTeacher));
+    const std::string name = RoomFixture::twoLineName() + RoomFixture::longName(10000);
+    Participant &student = m_room.participant(10002, kStudent, name);
+    m_room.settle();
+    const QString key = QStringLiteral("10002/") + QString::fromStdString(name);
+    QCOMPARE(serviceCall(kScriptedTeacherUid, QStringLiteral("prepare_card"),
+                         {{"course_id", m_room.courseId()},
+                          {"options", array({"ABCD"})},
+                          {"results", array({"B"})},
+                          {"participants", array({key})}})
+                 .value("code")
+                 .toInt(),
+             0);
+    QCOMPARE(commitOnService(10002, key, "B").value("code").toInt(), 0);
+    if (!inRoom) {
+        student.leave();
+        m_room.settle();
+    }
+    openCard();
+    auto *teacher = qobject_cast<AnswerCardTeacher *>(m_card);
+    QVERIFY(teacher);
+    QVERIFY(teacher->statisticsWidget());
+    const QAbstractItemModel *rows =
+        teacher->statisticsWidget()->page(0)->table()->statisticsModel();
+    QTRY_COMPARE_WITH_TIMEOUT(rows->rowCount(), 1, 5000);
+    const QString shown = rows->index(0, 0).data().toString();
+    QCOMPARE(shown, ForeignText::name(name));
+    QVERIFY(!shown.contains(QLatin1Char('\n')));
+    QVERIFY(shown.size() <= ForeignText::kNameLength);
 }
 
 void tst_AnswerCardRoom::teacherPrepareFailures()
