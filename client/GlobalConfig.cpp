@@ -15,7 +15,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace LS {
 namespace {
@@ -52,6 +54,30 @@ QString KeychainService()
 template<typename Fn> void CallOn(QObject *context, Fn fn)
 {
     QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
+}
+
+// A keychain job handed to the job context's thread. It becomes the context's child when it
+// starts, so that one the keyring never answers goes with the context instead of outliving
+// it; one that the end of the program overtakes before it starts goes with the call that would
+// have started it.
+struct PendingJob
+{
+    QKeychain::Job *job = nullptr;
+    ~PendingJob() { delete job; }
+};
+
+void StartJob(QObject *context, QKeychain::Job *job, std::function<void()> beforeStart = {})
+{
+    job->moveToThread(context->thread());
+    auto pending = std::make_shared<PendingJob>();
+    pending->job = job;
+    CallOn(context, [pending, context, beforeStart] {
+        QKeychain::Job *starting = std::exchange(pending->job, nullptr);
+        starting->setParent(context);
+        if (beforeStart)
+            beforeStart();
+        starting->start();
+    });
 }
 
 } // namespace
@@ -159,7 +185,6 @@ void GlobalConfig::StorePassword(const QString &account,
     // login collection) leaves the password unremembered, and says so.
     auto answered = std::make_shared<bool>(false);
     auto *job = new QKeychain::WritePasswordJob(KeychainService());
-    job->moveToThread(m_jobContext->thread());
     job->setKey(account);
     job->setBinaryData(pwd);
     QObject::connect(job, &QKeychain::Job::finished, m_jobContext,
@@ -183,7 +208,7 @@ void GlobalConfig::StorePassword(const QString &account,
                              WriteLoginEntries(account, flag);
                      });
     QObject *context = m_jobContext;
-    CallOn(m_jobContext, [job, context, answered] {
+    StartJob(m_jobContext, job, [context, answered] {
         QTimer::singleShot(kKeychainTimeoutMs, context, [answered] {
             if (*answered)
                 return;
@@ -191,16 +216,14 @@ void GlobalConfig::StorePassword(const QString &account,
             qWarning() << "GlobalConfig: the keychain did not answer in time, password not "
                           "remembered";
         });
-        job->start();
     });
 }
 
 void GlobalConfig::ForgetPassword(const QString &account)
 {
     auto *job = new QKeychain::DeletePasswordJob(KeychainService());
-    job->moveToThread(m_jobContext->thread());
     job->setKey(account);
-    CallOn(m_jobContext, [job] { job->start(); });
+    StartJob(m_jobContext, job);
 }
 
 void GlobalConfig::GetUserLoginInfo(QString &account, QByteArray &pwd, int &flag)
@@ -228,7 +251,6 @@ void GlobalConfig::FetchUserLoginInfo(QObject *context, LoginInfoCallback done)
     auto answered = std::make_shared<bool>(false);
     const QPointer<QObject> guard(context);
     auto *job = new QKeychain::ReadPasswordJob(KeychainService());
-    job->moveToThread(m_jobContext->thread());
     job->setKey(account);
     QObject::connect(job, &QKeychain::Job::finished, context,
                      [done, account, flag, answered](QKeychain::Job *finished) {
@@ -254,7 +276,7 @@ void GlobalConfig::FetchUserLoginInfo(QObject *context, LoginInfoCallback done)
         qWarning() << "GlobalConfig: the keychain did not answer in time";
         done(account, QByteArray(), NoPassword);
     });
-    CallOn(m_jobContext, [job] { job->start(); });
+    StartJob(m_jobContext, job);
 }
 
 void GlobalConfig::setNickNameInfo(const QString &nickName)

@@ -9,8 +9,10 @@
 #include "Http/Course/CourseInfo.h"
 #include "ZontraTypes.h"
 
+#include <QFrame>
 #include <QMap>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QVector>
@@ -19,7 +21,6 @@
 #include <string>
 
 class QComboBox;
-class QFrame;
 class QLabel;
 class QVBoxLayout;
 
@@ -367,9 +368,10 @@ private:
     void connectBlePen(int index);
     void setChosenBlePenState(BlePenState state);
 
-    QFrame *m_rebuildMask = nullptr;
-    MovieLabel *m_rebuildImage = nullptr;
-    QLabel *m_rebuildText = nullptr;
+    // Children of the window: gone with the mask, however it goes.
+    QPointer<QFrame> m_rebuildMask;
+    QPointer<MovieLabel> m_rebuildImage;
+    QPointer<QLabel> m_rebuildText;
     QtHttpRoomService *m_rebuildService = nullptr;
     RebuildRetryDelay m_rebuildDelay;
     int m_rebuildCount = 0;

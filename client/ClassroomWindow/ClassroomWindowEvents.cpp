@@ -850,11 +850,6 @@ void ClassroomWindow::ShowRebuildMask()
     auto *effect = new QGraphicsOpacityEffect(m_rebuildMask);
     effect->setOpacity(0.0);
     m_rebuildMask->setGraphicsEffect(effect);
-    connect(m_rebuildMask, &QObject::destroyed, this, [this] {
-        m_rebuildMask = nullptr;
-        m_rebuildImage = nullptr;
-        m_rebuildText = nullptr;
-    });
     m_rebuildMask->show();
     placeRebuildMask();
 

@@ -188,7 +188,9 @@ void tst_LayoutHelpers::flowSpacing()
     QCOMPARE(onWidget->verticalSpacing(),
              parent.style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, &parent));
 
-    auto outer = new QVBoxLayout(&parent);
+    // A widget of its own: the first one already has a layout and would not take this one.
+    QWidget host;
+    auto outer = new QVBoxLayout(&host);
     outer->setSpacing(13);
     auto nested = new FlowLayout(0, -1, -1);
     outer->addLayout(nested);

@@ -452,7 +452,7 @@ void tst_BoardRoom::longStrokeFromAParticipant()
     writer.join();
     QVERIFY(handled);
     const qint64 stall = meter.longestStallMs();
-    QVERIFY2(stall < 100, qPrintable(QStringLiteral("stalled %1 ms").arg(stall)));
+    QVERIFY2(stall < Test::stallBudgetMs(), qPrintable(QStringLiteral("stalled %1 ms").arg(stall)));
     BoardAbstractWritingUnit *stroke = unitOf(view.get(), 1, kStudent);
     QVERIFY(stroke);
     QCOMPARE(stroke->getSegmentCount(), BoardAbstractWritingUnit::kMaxSegments);

@@ -5,6 +5,7 @@ if(TARGET ls_testservice)
     add_ls_test(tst_canvasview
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_canvasview.cpp
         LIBS ls_roomfixture
+        LABELS webengine
         TIMEOUT 180)
     target_include_directories(tst_canvasview PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../Common)
     target_compile_definitions(tst_canvasview PRIVATE

@@ -11,6 +11,7 @@
 #include "ClassroomWindow/Canvas/CanvasBGView.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "ClassroomWindow/Canvas/PDF/PDFPlugin.h"
 #include "ClassroomWindow/CoursewareSource/WebEngineJsContext.h"
 #include "ClassroomWindow/MainTabbarView.h"
 #include "ClassroomWindow/MainToolbarView.h"
@@ -161,6 +162,8 @@ void tst_CanvasView::initTestCase()
 {
     QVERIFY(m_room.start(Test::RoomFixture::RdEnvironment, Test::kDemoTeacher));
     Test::applySkin();
+    // The PDF windows here run without the reader plug-in; its missing box would stay up.
+    PDFPlugin::setMissingNotifier([] {});
 }
 
 void tst_CanvasView::init()

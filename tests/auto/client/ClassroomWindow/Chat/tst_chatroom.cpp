@@ -472,9 +472,15 @@ void tst_ChatRoom::loaderEndsBeforeTheBox()
 {
     // A long list keeps the loader busy; a line sent meanwhile passes, and the box can go
     // while the loader reads.
+    // Appended piece by piece: a whole line built first would set the list's capacity to its
+    // exact length at every append, and each append would copy the whole list.
     QByteArray big;
-    for (int i = 0; i < 400000; ++i)
-        big += "word" + QByteArray::number(i) + '\n';
+    big.reserve(400000 * 12);
+    for (int i = 0; i < 400000; ++i) {
+        big += "word";
+        big += QByteArray::number(i);
+        big += '\n';
+    }
     big += "stupid";
     m_room.service()->addRoute(QStringLiteral("GET"), QLatin1String(kWordListPath),
                                LS::Test::ScriptedReply::text(big));

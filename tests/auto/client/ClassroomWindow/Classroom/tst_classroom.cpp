@@ -38,8 +38,8 @@
 #include "ClassroomWindow/Score/CongratulationWidget.h"
 #include "ClassroomWindow/Score/ScoreTeacherObject.h"
 #include "Common/CustomMsgBox.h"
-#include "Common/Sync/CWStateSyncCmd.h"
 #include "Common/Sync/BaseCmd.h"
+#include "Common/Sync/CWStateSyncCmd.h"
 #include "Common/Sync/ForeignText.h"
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/ToastWidget.h"
@@ -1400,7 +1400,8 @@ void tst_Classroom::othersNamesOnOneLine()
     for (int i = 1; i <= 40; ++i)
         QVERIFY(chat(i));
     const qint64 heapGrowth = Test::heapInUse() - heapBefore;
-    QVERIFY2(meter.longestStallMs() < 100, qPrintable(QString::number(meter.longestStallMs())));
+    QVERIFY2(meter.longestStallMs() < Test::stallBudgetMs(),
+             qPrintable(QString::number(meter.longestStallMs())));
     QVERIFY2(heapGrowth < 32 << 20, qPrintable(QString::number(heapGrowth)));
     auto *chatRoot = canvas->GetChatView()->findChild<ChatDisplayView *>()->rootObject();
     const QString senderProblem =
@@ -1477,7 +1478,8 @@ void tst_Classroom::othersLongTexts()
     BoardEventHandler *board = canvas->GetCWWidget(1)->GetBoardView()->getEventHandler();
     QTRY_VERIFY_WITH_TIMEOUT(board->getObject(30131) && canvas->GetCWWidget(13), kWaitMs);
     QTest::qWait(200); // the download panel lays out its name
-    QVERIFY2(meter.longestStallMs() < 100, qPrintable(QString::number(meter.longestStallMs())));
+    QVERIFY2(meter.longestStallMs() < Test::stallBudgetMs(),
+             qPrintable(QString::number(meter.longestStallMs())));
 
     auto *text = qobject_cast<BoardTextObject *>(board->getObject(30131));
     QVERIFY(text);

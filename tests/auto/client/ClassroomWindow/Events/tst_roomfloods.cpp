@@ -11,6 +11,7 @@
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "ClassroomWindow/Canvas/Gadgets/AnswerSheetBoardView.h"
 #include "ClassroomWindow/Canvas/Gadgets/AnswerSheetView.h"
+#include "ClassroomWindow/Canvas/PDF/PDFPlugin.h"
 #include "ClassroomWindow/KeyValueBatch.h"
 #include "ClassroomWindow/Score/CongratulationWidget.h"
 #include "ClassroomWindow/Score/ScoreBaseObject.h"
@@ -92,6 +93,8 @@ private:
 void tst_RoomFloods::initTestCase()
 {
     QVERIFY(m_room.start());
+    // The flooded document windows run without the reader plug-in; its missing box would stay.
+    PDFPlugin::setMissingNotifier([] {});
 }
 
 void tst_RoomFloods::cleanup()
