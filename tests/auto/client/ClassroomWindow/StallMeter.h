@@ -15,6 +15,11 @@
 #include <QObject>
 #include <QTimer>
 
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #include <cstddef>
 // The sanitizers' allocator counts what is in use; GCC ships no header that declares it.
@@ -27,7 +32,10 @@ namespace LS {
 namespace Test {
 
 // A timer that fires every few milliseconds on the thread that made it; the longest gap
-// between two of its ticks is the longest the thread was busy with something else.
+// between two of its ticks is the longest the thread was busy with something else. A loaded
+// machine also keeps a thread that is ready to run waiting for a processor; the kernel counts
+// that wait (its scheduler statistics), and it is left out: it is the machine's stall, not the
+// client's.
 class StallMeter : public QObject
 {
 public:
@@ -36,25 +44,56 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(periodMs);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        m_schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
         restart();
+    }
+
+    ~StallMeter() override
+    {
+        if (m_schedstat >= 0)
+            ::close(m_schedstat);
     }
 
     void restart()
     {
         m_longest = 0;
+        m_waited = runQueueWaitNs();
         m_clock.start();
         m_timer.start();
     }
 
     // The longest gap so far, counting the one still open.
-    qint64 longestStallMs() const { return qMax(m_longest, m_clock.elapsed()); }
+    qint64 longestStallMs() const { return qMax(m_longest, openGapMs()); }
 
 private:
-    void tick() { m_longest = qMax(m_longest, m_clock.restart()); }
+    void tick()
+    {
+        m_longest = qMax(m_longest, openGapMs());
+        m_clock.restart();
+        m_waited = runQueueWaitNs();
+    }
+
+    qint64 openGapMs() const { return m_clock.elapsed() - (runQueueWaitNs() - m_waited) / 1000000; }
+
+    // How long this thread has waited, ready to run, for a processor; 0 where the kernel
+    // does not say.
+    qint64 runQueueWaitNs() const
+    {
+        char text[96] = {};
+        if (m_schedstat < 0 || ::pread(m_schedstat, text, sizeof text - 1, 0) <= 0)
+            return 0;
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2)
+            return 0;
+        return qint64(waiting);
+    }
 
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
+    qint64 m_waited = 0;
+    int m_schedstat = -1;
 };
 
 // The longest stall a check allows for work a plain build does within `plainMs`: instrumented

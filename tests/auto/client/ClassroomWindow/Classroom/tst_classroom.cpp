@@ -1402,7 +1402,10 @@ void tst_Classroom::othersNamesOnOneLine()
     const qint64 heapGrowth = Test::heapInUse() - heapBefore;
     QVERIFY2(meter.longestStallMs() < Test::stallBudgetMs(),
              qPrintable(QString::number(meter.longestStallMs())));
-    QVERIFY2(heapGrowth < 32 << 20, qPrintable(QString::number(heapGrowth)));
+    // Rows that each kept the whole name cost 13 MB apiece (527 MB for the forty); what the
+    // view itself allocates for forty rows, with garbage its script engine has not yet
+    // collected, reached 38 MB once on a loaded machine.
+    QVERIFY2(heapGrowth < 64 << 20, qPrintable(QString::number(heapGrowth)));
     auto *chatRoot = canvas->GetChatView()->findChild<ChatDisplayView *>()->rootObject();
     const QString senderProblem =
         quickOneLineProblem(chatRoot, QStringLiteral("senderName"), int(chatRoot->width()));
