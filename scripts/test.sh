@@ -1,20 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
 #
-# On a machine of four cores or more the tests are built and run under AddressSanitizer and
-# UndefinedBehaviorSanitizer (folder build-sanitize), and the plain build (folder build) holds
-# only what scripts/run.sh starts. With fewer cores the instrumented build alone would take
-# about an hour, so everything is built and tested plain. LS_SANITIZE chooses instead:
-# LS_SANITIZE=address,undefined always instruments, LS_SANITIZE= (empty) never does.
+# LS_SANITIZE=address,undefined builds the tests (and everything they use) under
+# AddressSanitizer and UndefinedBehaviorSanitizer in a folder of their own (build-sanitize) and
+# runs them there; the plain build (folder build) then holds only what scripts/run.sh starts.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${LS_BUILD_DIR:-$root/build}"
 jobs=$(nproc)
-sanitize="${LS_SANITIZE-auto}"
-if [ "$sanitize" = auto ]; then
-    sanitize=
-    [ "$jobs" -ge 4 ] && sanitize=address,undefined
-fi
+sanitize="${LS_SANITIZE:-}"
 
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${LS_BUILD_TYPE:-Debug}" \

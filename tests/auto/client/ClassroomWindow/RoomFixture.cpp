@@ -281,6 +281,10 @@ void RoomFixture::settle()
 
 bool RoomFixture::waitFor(const std::function<bool()> &condition, int ms)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Instrumented builds run the same code several times slower, as their time limits allow.
+    ms *= 3;
+#endif
     return QTest::qWaitFor(condition, ms);
 }
 
