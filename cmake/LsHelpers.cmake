@@ -56,7 +56,9 @@ function(add_ls_plugin name)
 endfunction()
 
 # add_ls_test(name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WRAPPER cmd...])
-# Every test runs offscreen with fresh data and runtime folders.
+# Every test runs offscreen with fresh data and runtime folders. Label "threads": the test runs
+# threads of our own (scripts/test-threads.sh runs these under ThreadSanitizer); "display": it
+# needs an X server.
 function(add_ls_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;WRAPPER" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -76,5 +78,9 @@ function(add_ls_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+        # Tests of our own threads build as one target, ls_thread_tests, for the thread build.
+        if("threads" IN_LIST ARG_LABELS)
+            set_property(GLOBAL APPEND PROPERTY LS_THREAD_TESTS ${name})
+        endif()
     endif()
 endfunction()
