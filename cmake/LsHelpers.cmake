@@ -74,6 +74,8 @@ function(add_ls_test name)
     # limits grow.
     if(LS_SANITIZE)
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+        # QtTest's own limit (five minutes) grows alike.
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT QTEST_FUNCTION_TIMEOUT=900000)
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     if(ARG_LABELS)

@@ -18,9 +18,11 @@ inline void *blockingKey(const void *sender)
     return static_cast<char *>(const_cast<void *>(sender)) + 1;
 }
 
-// A slot object connected to a signal of `sender` with `type`, wrapped so that a call from
-// another thread sees what the emitter did before the emission.
-void *wrapConnectedSlot(void *slot, const void *sender, int type);
+// A slot object connected to the signal `signal` (a pointer to member of `metaObject`'s class
+// or a base) of `sender` with `type`, wrapped so that a call from another thread sees what the
+// emitter did before the emission, and the copies of the arguments Qt made for it.
+void *
+wrapConnectedSlot(void *slot, const void *sender, int type, void **signal, const void *metaObject);
 
 // A slot object invoked once: its call sees what was done before the invocation, and
 // `finished`, when given, records what the call did for a caller that waits for it.

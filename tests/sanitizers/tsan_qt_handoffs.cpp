@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 
 #include <QEvent>
+#include <QMetaMethod>
+#include <QMetaObject>
 #include <QObject>
 #include <QRunnable>
 #include <QThread>
@@ -18,12 +20,17 @@ namespace {
 class SyncedSlot : public QtPrivate::QSlotObjectBase
 {
 public:
-    SyncedSlot(QtPrivate::QSlotObjectBase *inner, void *from, const void *sender, void *finished)
+    SyncedSlot(QtPrivate::QSlotObjectBase *inner,
+               void *from,
+               const void *sender,
+               void *finished,
+               int arguments = 0)
         : QSlotObjectBase(&impl)
         , m_inner(inner)
         , m_from(from)
         , m_sender(sender)
         , m_finished(finished)
+        , m_arguments(arguments)
     {
         // Qt hands the wrapper itself to other threads without a sign.
         __tsan_release(this);
@@ -41,8 +48,14 @@ private:
             break;
         case Call:
             // A direct call from the emission itself is on the emitter's own thread.
-            if (self->m_from && !isEmitting(self->m_sender))
+            if (self->m_from && !isEmitting(self->m_sender)) {
                 __tsan_acquire(self->m_from);
+                // Queued: the copies Qt made of the arguments (see constructType).
+                for (int i = 1; i <= self->m_arguments; ++i) {
+                    if (args && args[i])
+                        __tsan_acquire(args[i]);
+                }
+            }
             self->m_inner->call(receiver, args);
             if (self->m_finished)
                 __tsan_release(self->m_finished);
@@ -59,6 +72,7 @@ private:
     void *const m_from;
     const void *const m_sender;
     void *const m_finished;
+    const int m_arguments;
 };
 
 // A runnable around another that a pool starts: its run takes over what was done before the
@@ -167,12 +181,30 @@ void acquirePosted()
         __tsan_acquire(context);
 }
 
-void *wrapConnectedSlot(void *slot, const void *sender, int type)
+// The number of arguments of the signal a pointer to member names, as Qt finds the signal when
+// it connects; 0 when it is not found.
+int argumentsOf(void **signal, const QMetaObject *metaObject)
+{
+    int index = -1;
+    void *query[] = {&index, signal};
+    for (; metaObject; metaObject = metaObject->superClass()) {
+        metaObject->static_metacall(QMetaObject::IndexOfMethod, 0, query);
+        if (index >= 0)
+            break;
+    }
+    if (!metaObject)
+        return 0;
+    return metaObject->method(metaObject->methodOffset() + index).parameterCount();
+}
+
+void *
+wrapConnectedSlot(void *slot, const void *sender, int type, void **signal, const void *metaObject)
 {
     const bool blocking = (type & 0xf) == Qt::BlockingQueuedConnection;
     return new SyncedSlot(static_cast<QtPrivate::QSlotObjectBase *>(slot),
                           const_cast<void *>(sender), sender,
-                          blocking ? blockingKey(sender) : nullptr);
+                          blocking ? blockingKey(sender) : nullptr,
+                          argumentsOf(signal, static_cast<const QMetaObject *>(metaObject)));
 }
 
 void *wrapInvokedSlot(void *slot, void *finished)

@@ -506,7 +506,7 @@ _ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14Connec
         qt<Real>("_ZN7QObject11connectImplEPKS_PPvS1_S3_"
                  "PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject");
     if (slot && sender)
-        slot = LsTsan::wrapConnectedSlot(slot, sender, type);
+        slot = LsTsan::wrapConnectedSlot(slot, sender, type, signal, senderMetaObject);
     return real(connection, sender, signal, receiver, slotPointer, slot, type, types,
                 senderMetaObject);
 }
