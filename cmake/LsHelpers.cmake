@@ -56,7 +56,9 @@ function(add_ls_plugin name)
 endfunction()
 
 # add_ls_test(name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WRAPPER cmd...])
-# Every test runs offscreen with fresh data and runtime folders.
+# Every test runs offscreen with fresh data and runtime folders. Label "threads": the test runs
+# threads of our own (scripts/test-threads.sh runs these under ThreadSanitizer); "display": it
+# needs an X server.
 function(add_ls_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;WRAPPER" ${ARGN})
     if(LS_SANITIZE)
@@ -75,10 +77,16 @@ function(add_ls_test name)
     # limits grow.
     if(LS_SANITIZE)
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+        # QtTest's own limit (five minutes) grows alike.
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT QTEST_FUNCTION_TIMEOUT=900000)
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+        # Tests of our own threads build as one target, ls_thread_tests, for the thread build.
+        if("threads" IN_LIST ARG_LABELS)
+            set_property(GLOBAL APPEND PROPERTY LS_THREAD_TESTS ${name})
+        endif()
     endif()
     # The web engine keeps caches and threads of its own until the process ends: tests that
     # start it are not checked for leaks (memory errors still are).

@@ -24,6 +24,9 @@ leaks=1
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=$leaks:halt_on_error=1:detect_stack_use_after_return=0:check_initialization_order=1:strict_init_order=1:suppressions=$sanitizers/asan.supp}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$sanitizers/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$sanitizers/ubsan.supp}"
+# Thread builds: accesses made inside libraries built without the sanitizer (Qt, GLib, Mesa)
+# are left out, as their locks are; lock-order reports show both stacks.
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$sanitizers/tsan.supp}"
 "$@"
 rc=$?
 rm -rf "$scratch"

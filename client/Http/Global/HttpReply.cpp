@@ -20,12 +20,13 @@ void HttpReply::setRequest(const HttpRequest &request)
 
 bool HttpReply::hasError() const
 {
-    return (m_error != CURLE_OK && m_error != CURLE_ABORTED_BY_CALLBACK) || m_httpStatus != 200;
+    const int code = m_error;
+    return (code != CURLE_OK && code != CURLE_ABORTED_BY_CALLBACK) || m_httpStatus != 200;
 }
 
 const char *HttpReply::errorString() const
 {
-    return curl_easy_strerror(CURLcode(m_error));
+    return curl_easy_strerror(CURLcode(m_error.load()));
 }
 
 void HttpReply::setResult(int curlCode, int httpStatus)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
 #include <mutex>
 
 namespace LS {
@@ -43,7 +44,7 @@ public:
     bool noError() const { return !hasError(); }
     const char *errorString() const;
 
-    // Written by the engine thread only, while the transfer runs.
+    // Written by the engine thread only, when the transfer ends.
     void setResult(int curlCode, int httpStatus);
 
     virtual void attach(const char *data, size_t len);
@@ -71,8 +72,10 @@ protected:
 private:
     HttpRequest m_request;
     Method m_method = Get;
-    int m_error = 0;
-    int m_httpStatus = 200;
+    // Set by the engine thread when the transfer ends; the download watchdog reads them on the
+    // GUI thread while it may still run.
+    std::atomic<int> m_error{0};
+    std::atomic<int> m_httpStatus{200};
     QStringList m_alternativeHosts;
     bool m_stopped = false;
     std::mutex m_stoppedMutex;

@@ -38,6 +38,8 @@ public:
     // Seconds without a received byte after which a get or post fails.
     void setStallTimeout(int seconds) { m_stallSeconds = seconds; }
 
+    // The thread calls these until it stops; a class that overrides them stops the thread
+    // (stop() and wait()) in its own destructor, before what they use is gone.
     virtual HttpReply *dequeueHttpReply();
     virtual bool queueEmpty();
 

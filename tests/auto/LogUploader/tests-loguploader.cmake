@@ -5,7 +5,7 @@ if(TARGET ls_testservice AND TARGET marlo_classroom_loguploader)
 endif()
 if(_ls_service_sources)
     add_ls_test(tst_loguploader SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_loguploader.cpp
-        LIBS ls_base ls_testservice TIMEOUT 180)
+        LIBS ls_base ls_testservice LABELS threads TIMEOUT 180)
     target_include_directories(tst_loguploader PRIVATE ${CMAKE_SOURCE_DIR}/tests/service)
     target_compile_definitions(tst_loguploader PRIVATE
         LS_LOG_UPLOADER="$<TARGET_FILE:marlo_classroom_loguploader>")

@@ -3,7 +3,8 @@
 add_ls_test(tst_customapplication
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_customapplication.cpp LIBS ls_client_shared Qt5::Qml)
 # The cache ageing pass and the clear-all task.
-add_ls_test(tst_diskspace SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_diskspace.cpp LIBS ls_client_shared)
+add_ls_test(tst_diskspace SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_diskspace.cpp LIBS ls_client_shared
+    LABELS threads)
 # The real program under X: start-up, the login window as drawn, a login with a demo
 # account from the remembered login, a clean shut-down, and the close dot under a window
 # manager (openbox, driven by xdotool).

@@ -2,13 +2,15 @@
 # and the parser fed random frames under AddressSanitizer.
 add_ls_test(tst_reliablestream
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_reliablestream.cpp
-    LIBS ls_reliable Qt5::Network)
+    LIBS ls_reliable Qt5::Network
+    LABELS threads)
 target_include_directories(tst_reliablestream PRIVATE ${LS_RELIABLE_GENERATED_DIR})
 
 if(TARGET ls_testservice)
     add_ls_test(tst_reliableengine
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_reliableengine.cpp
-        LIBS ls_reliable ls_testservice Qt5::Network)
+        LIBS ls_reliable ls_testservice Qt5::Network
+        LABELS threads)
 endif()
 
 # The frame handling under AddressSanitizer, built from the engine's own sources.
@@ -20,8 +22,11 @@ add_ls_test(tst_reliablefuzz
     TIMEOUT 600)
 target_include_directories(tst_reliablefuzz PRIVATE
     ${CMAKE_SOURCE_DIR}/reliable_sdk/reliable ${LS_RELIABLE_GENERATED_DIR})
-target_compile_options(tst_reliablefuzz PRIVATE -fsanitize=address -fno-omit-frame-pointer -O1)
-target_link_options(tst_reliablefuzz PRIVATE -fsanitize=address)
+# AddressSanitizer cannot share a program with ThreadSanitizer; a thread build runs it as is.
+if(NOT LS_SANITIZE MATCHES "thread")
+    target_compile_options(tst_reliablefuzz PRIVATE -fsanitize=address -fno-omit-frame-pointer -O1)
+    target_link_options(tst_reliablefuzz PRIVATE -fsanitize=address)
+endif()
 # The top-level domain list is generated with the engine's library.
 add_dependencies(tst_reliablefuzz ls_reliable)
 unset(_fuzz_sources)

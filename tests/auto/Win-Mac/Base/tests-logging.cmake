@@ -21,7 +21,7 @@ set_target_properties(ls_stub_loguploader PROPERTIES
     OUTPUT_NAME marlo_classroom_loguploader RUNTIME_OUTPUT_DIRECTORY ${LS_LOG_TEST_DIR})
 foreach(test IN ITEMS tst_log tst_log_debug)
     add_ls_test(${test} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/LogTestSupport.h LIBS ls_base)
+        ${CMAKE_CURRENT_LIST_DIR}/LogTestSupport.h LIBS ls_base LABELS threads)
     set_target_properties(${test} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LS_LOG_TEST_DIR})
     add_dependencies(${test} ls_stub_loguploader)
 endforeach()

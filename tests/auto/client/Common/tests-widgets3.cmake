@@ -1,17 +1,18 @@
 # Video frame display, Qt Quick hosting and Lottie playback.
-add_ls_test(tst_videodisplay SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_videodisplay.cpp LIBS ls_client_shared)
+add_ls_test(tst_videodisplay SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_videodisplay.cpp LIBS ls_client_shared
+    LABELS threads)
 add_ls_test(tst_videodisplaygl SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_videodisplaygl.cpp LIBS ls_client_shared
-    LABELS display WRAPPER ${LS_DISPLAY_WRAPPER})
+    LABELS display threads WRAPPER ${LS_DISPLAY_WRAPPER})
 add_ls_test(tst_qmlwidget
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_qmlwidget.cpp ${CMAKE_CURRENT_LIST_DIR}/qml/testqml.qrc
     LIBS ls_client_shared)
 add_ls_test(tst_lottieview
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_lottieview.cpp ${CMAKE_CURRENT_LIST_DIR}/lottie/testlottie.qrc
-    LIBS ls_client_shared)
+    LIBS ls_client_shared LABELS threads)
 # The render cache size is read once per process: one executable per setting.
 foreach(scenario IN ITEMS 5 abc)
     add_ls_test(tst_lottiecache_${scenario}
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_lottiecache.cpp ${CMAKE_CURRENT_LIST_DIR}/lottie/testlottie.qrc
-        LIBS ls_client_shared)
+        LIBS ls_client_shared LABELS threads)
     target_compile_definitions(tst_lottiecache_${scenario} PRIVATE LS_CACHE_SIZE="${scenario}")
 endforeach()

@@ -4,12 +4,14 @@ if(TARGET ls_testservice)
     add_ls_test(tst_download
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_download.cpp
         LIBS ls_client_shared ls_testservice
+        LABELS threads
         TIMEOUT 120)
 endif()
 if(TARGET ls_testservice)
     add_ls_test(tst_uploadbridge
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_uploadbridge.cpp
         LIBS ls_client_shared ls_testservice
+        LABELS threads
         TIMEOUT 120)
 endif()
 # The domain and upload configuration: the service environment is read once per

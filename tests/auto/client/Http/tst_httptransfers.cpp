@@ -40,6 +40,12 @@ constexpr int kWaitMs = 10000;
 class PrivateQueueThread : public LS::HttpThread
 {
 public:
+    // The engine calls the queue below until it stops: it stops before the queue goes.
+    ~PrivateQueueThread() override
+    {
+        stop();
+        wait();
+    }
     void push(HttpReply *reply)
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -5,6 +5,7 @@ if(TARGET ls_roomfixture)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_supervision.cpp
             ${CMAKE_CURRENT_LIST_DIR}/SupervisionTestSupport.h
         LIBS ls_roomfixture
+        LABELS threads
         TIMEOUT 300)
 endif()
 # The same window as drawn under X, grabbed into widget-grabs/.

@@ -15,7 +15,8 @@ add_ls_test(tst_board
         ${CMAKE_CURRENT_LIST_DIR}/tst_boardmedia.cpp
         ${CMAKE_SOURCE_DIR}/tests/auto/client/Common/Media/ScriptedMediaPlayer.h
         ${_board_media_dir}/clip.mp4
-    LIBS ls_client_shared)
+    LIBS ls_client_shared
+    LABELS threads)
 target_include_directories(tst_board PRIVATE ${CMAKE_SOURCE_DIR}/tests/auto/client/Common)
 get_property(LS_RECOGNIZER_MODEL_DIR GLOBAL PROPERTY LS_RECOGNIZER_MODEL_DIR)
 target_compile_definitions(tst_board PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs"

@@ -811,9 +811,12 @@ void tst_Seats::pendingFallForgotten()
     if (end == QLatin1String("refused")) {
         m_room.participant(kStudent, 6, "小明");
         Zontra::Test::setMaxStageCount(room, 1);
-        QSignalSpy errors(bridge(), &ZoneFrameWrapper::signal_on_error);
+        // The bridge reports errors on the library's thread; counted here, queued.
+        QObject counter;
+        int errors = 0;
+        connect(bridge(), &ZoneFrameWrapper::signal_on_error, &counter, [&errors] { ++errors; });
         manager()->makePeerViewFall(kStudent);
-        QTRY_COMPARE(errors.size(), 1);
+        QTRY_COMPARE(errors, 1);
         Zontra::Test::setMaxStageCount(room, 0);
     } else if (end == QLatin1String("back")) {
         // Away when the fall is asked, and back well within its time limit.

@@ -409,10 +409,12 @@ ClassroomWindow *tst_Classroom::enterLive(const CourseInfo &course)
     ClassroomLauncher launcher;
     if (launcher.launch(course) != ClassroomLauncher::Started)
         return nullptr;
-    QSignalSpy joined(ZoneFrameWrapper::GetInstance(),
-                      &ZoneFrameWrapper::signal_on_graph_sync_data);
-    if (!QTest::qWaitFor(
-            [&] { return ClassroomWindow::GetCurrentClassroom() && !joined.isEmpty(); }, kWaitMs))
+    // The bridge emits on the library's thread; a receiver here gets it queued.
+    QObject receiver;
+    bool joined = false;
+    connect(ZoneFrameWrapper::GetInstance(), &ZoneFrameWrapper::signal_on_graph_sync_data,
+            &receiver, [&joined] { joined = true; });
+    if (!QTest::qWaitFor([&] { return ClassroomWindow::GetCurrentClassroom() && joined; }, kWaitMs))
         return nullptr;
     return ClassroomWindow::GetCurrentClassroom();
 }
@@ -436,15 +438,17 @@ void tst_Classroom::liveEntry()
     connect(notifier, &ClassroomWindowNotifier::currentClassroomWindowChanged, &receiver,
             [&](const ClassroomWindow *window) { announced << window; });
     QSignalSpy closed(notifier, &ClassroomWindowNotifier::classroomWindowClosed);
-    QSignalSpy joined(ZoneFrameWrapper::GetInstance(),
-                      &ZoneFrameWrapper::signal_on_graph_sync_data);
+    // The bridge emits on the library's thread; the receiver gets it queued.
+    bool joined = false;
+    connect(ZoneFrameWrapper::GetInstance(), &ZoneFrameWrapper::signal_on_graph_sync_data,
+            &receiver, [&joined] { joined = true; });
 
     ClassroomLauncher launcher;
     const QString courseId = QLatin1String(Test::kDemoLive.id);
     QCOMPARE(launcher.launch(courseId), int(ClassroomLauncher::Started));
     QVERIFY(launcher.isBusy());
     QCOMPARE(launcher.launch(courseId), int(ClassroomLauncher::Busy));
-    QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::GetCurrentClassroom() && !joined.isEmpty(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::GetCurrentClassroom() && joined, kWaitMs);
     QPointer<ClassroomWindow> window = ClassroomWindow::GetCurrentClassroom();
     QVERIFY(!launcher.isBusy());
     QCOMPARE(announced.size(), 1);

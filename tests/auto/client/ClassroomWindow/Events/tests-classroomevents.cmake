@@ -12,7 +12,7 @@ if(TARGET ls_testservice)
 
     add_ls_test(tst_classroomevents SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_classroomevents.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
-        LIBS ls_roomfixture TIMEOUT 300)
+        LIBS ls_roomfixture LABELS threads TIMEOUT 300)
     target_include_directories(tst_classroomevents PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Board)
 
     # Floods and commands from a participant who means harm, against the teacher's window.

@@ -737,18 +737,15 @@ void tst_Replay::recordedCameraRequestLeavesTheCamera()
     }));
     Zontra::Test::resetRooms();
     Zontra::Test::clearDeviceCalls();
-    QSignalSpy received(ZoneFrameWrapper::GetInstance(), &ZoneFrameWrapper::signal_on_ctrl_message);
+    // The bridge emits on the library's thread; a receiver here gets the messages queued.
+    QObject receiver;
+    QList<uint> addressees;
+    connect(ZoneFrameWrapper::GetInstance(), &ZoneFrameWrapper::signal_on_ctrl_message, &receiver,
+            [&addressees](uint, uint to) { addressees << to; });
     ClassroomWindow *window =
         openReplay(course(QStringLiteral("7020"), QStringLiteral("preopen.rec")));
     QVERIFY(window);
-    const auto requestPlayed = [&received] {
-        for (const QList<QVariant> &message : qAsConst(received)) {
-            if (message.at(1).toUInt() == Test::kDemoTeacher.uid)
-                return true;
-        }
-        return false;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(requestPlayed(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(addressees.contains(Test::kDemoTeacher.uid), 10000);
     m_room.settle();
     const std::vector<std::string> calls = Zontra::Test::deviceCalls();
     QCOMPARE(std::count(calls.begin(), calls.end(), "pre_open_camera"), 0);

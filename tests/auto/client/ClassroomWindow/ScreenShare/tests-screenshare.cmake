@@ -4,7 +4,7 @@ if(TARGET ls_testservice)
     add_ls_test(tst_screenshare
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_screenshare.cpp ${CMAKE_CURRENT_LIST_DIR}/ShareCanvas.h
         LIBS ls_roomfixture
-        LABELS display
+        LABELS display threads
         WRAPPER ${LS_DISPLAY_WRAPPER})
     target_include_directories(tst_screenshare PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../Common)
     target_compile_definitions(tst_screenshare PRIVATE

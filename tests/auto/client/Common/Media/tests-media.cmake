@@ -8,7 +8,8 @@ add_ls_test(tst_mediaplayer
         ${CMAKE_CURRENT_LIST_DIR}/tst_mediaplayer.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ScriptedMediaPlayer.h
         ${_media_dir}/clip.mp4
-    LIBS ls_client_shared ls_testservice Qt5::Multimedia Qt5::Widgets)
+    LIBS ls_client_shared ls_testservice Qt5::Multimedia Qt5::Widgets
+    LABELS threads)
 ls_add_generated_resources(tst_mediaplayer NAME tst_mediaplayer_media PREFIX /media
     FILES ${_media_dir}/beep.wav)
 target_compile_definitions(tst_mediaplayer PRIVATE

@@ -12,5 +12,8 @@ add_ls_test(tst_synccmd_fuzz
     LIBS Qt5::Core ls::rapidjson
     TIMEOUT 600)
 target_include_directories(tst_synccmd_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/client)
-target_compile_options(tst_synccmd_fuzz PRIVATE -fsanitize=address -fno-omit-frame-pointer)
-target_link_options(tst_synccmd_fuzz PRIVATE -fsanitize=address)
+# AddressSanitizer cannot share a program with ThreadSanitizer; a thread build runs it as is.
+if(NOT LS_SANITIZE MATCHES "thread")
+    target_compile_options(tst_synccmd_fuzz PRIVATE -fsanitize=address -fno-omit-frame-pointer)
+    target_link_options(tst_synccmd_fuzz PRIVATE -fsanitize=address)
+endif()

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -707,12 +706,18 @@ void tst_ZoneFrameWrapper::othersNamesShownBounded()
     QFETCH(std::string, name);
     QFETCH(QString, shown);
     QVERIFY(enterRoom(9));
-    QSignalSpy joined(m_bridge, &ZoneFrameWrapper::signal_on_remote_user_add);
-    QSignalSpy left(m_bridge, &ZoneFrameWrapper::signal_on_del_user);
+    // The bridge emits these on the library's thread; a receiver here gets them queued.
+    QObject receiver;
+    QStringList joined;
+    QStringList left;
+    connect(m_bridge, &ZoneFrameWrapper::signal_on_remote_user_add, &receiver,
+            [&joined](const LS::UserInfo &user) { joined << QString::fromStdString(user.name); });
+    connect(m_bridge, &ZoneFrameWrapper::signal_on_del_user, &receiver,
+            [&left](const LS::UserInfo &user) { left << QString::fromStdString(user.name); });
     {
         Participant student(m_room, kStudent, 6, name);
         QTRY_COMPARE(joined.size(), 1);
-        QCOMPARE(QString::fromStdString(joined.first().first().value<LS::UserInfo>().name), shown);
+        QCOMPARE(joined.first(), shown);
         Zontra::UserInfo info;
         QVERIFY(m_bridge->GetUserInfo(kStudent, info));
         QCOMPARE(QString::fromStdString(info.name), shown);
@@ -721,7 +726,7 @@ void tst_ZoneFrameWrapper::othersNamesShownBounded()
         QCOMPARE(QString::fromStdString(users.at(kStudent).name), shown);
     }
     QTRY_COMPARE(left.size(), 1);
-    QCOMPARE(QString::fromStdString(left.first().first().value<LS::UserInfo>().name), shown);
+    QCOMPARE(left.first(), shown);
 }
 
 using Send = std::function<void(Participant &)>;

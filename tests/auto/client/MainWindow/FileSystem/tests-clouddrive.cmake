@@ -13,6 +13,7 @@ if(TARGET ls_roomfixture)
     add_ls_test(tst_uploadlist
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_uploadlist.cpp
         LIBS ls_roomfixture
+        LABELS threads
         TIMEOUT 300)
 endif()
 # The cloud-drive page and its table as drawn under X, grabbed into widget-grabs/.

@@ -5,7 +5,8 @@ add_ls_test(tst_pdfcourseware
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pdfcourseware.cpp ${CMAKE_CURRENT_LIST_DIR}/PdfMaker.h
         ${CMAKE_CURRENT_LIST_DIR}/tst_pdfbook.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_pdfview.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tst_bookmarks.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_pdfmissing.cpp
-    LIBS ls_client_shared ls_pdfplugin_interface)
+    LIBS ls_client_shared ls_pdfplugin_interface
+    LABELS threads)
 target_include_directories(tst_pdfcourseware PRIVATE ${CMAKE_SOURCE_DIR}/tests/auto/client/Common)
 target_compile_definitions(tst_pdfcourseware PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs"
     LS_PDF_PLUGIN_DIR="$<TARGET_FILE_DIR:LSPDFPlugin>")

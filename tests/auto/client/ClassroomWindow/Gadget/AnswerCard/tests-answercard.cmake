@@ -9,5 +9,5 @@ target_include_directories(tst_answercardwidgets PRIVATE ${CMAKE_SOURCE_DIR}/tes
 # participants on the room fixture (whose fragment is read after this one).
 if(TARGET ls_testservice)
     add_ls_test(tst_answercardroom SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_answercardroom.cpp
-        LIBS ls_roomfixture Qt5::Charts TIMEOUT 300)
+        LIBS ls_roomfixture Qt5::Charts LABELS threads TIMEOUT 300)
 endif()
