@@ -75,10 +75,11 @@ function(add_ls_test name)
     endif()
     # Instrumented code runs a few times slower; the tests wait for events, so only their
     # limits grow.
+    set(_environment "")
     if(LS_SANITIZE)
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
         # QtTest's own limit (five minutes) grows alike.
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT QTEST_FUNCTION_TIMEOUT=900000)
+        list(APPEND _environment QTEST_FUNCTION_TIMEOUT=900000)
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     if(ARG_LABELS)
@@ -91,6 +92,9 @@ function(add_ls_test name)
     # The web engine keeps caches and threads of its own until the process ends: tests that
     # start it are not checked for leaks (memory errors still are).
     if("webengine" IN_LIST ARG_LABELS)
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "LS_TEST_NO_LEAK_CHECK=1")
+        list(APPEND _environment LS_TEST_NO_LEAK_CHECK=1)
+    endif()
+    if(_environment)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_environment}")
     endif()
 endfunction()
