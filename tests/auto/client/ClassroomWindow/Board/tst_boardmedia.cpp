@@ -944,7 +944,13 @@ void tst_BoardMedia::realClipThroughEngineAndRenderer()
     engine.play();
     installScriptedPlayers();
     MediaFrameSink *sink = player->getRenderer()->getRenderer()->frameSink();
-    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 15000);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Instrumented builds decode and draw the same clip several times slower.
+    const int endsWithinMs = 45000;
+#else
+    const int endsWithinMs = 15000;
+#endif
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, endsWithinMs);
     QVERIFY(!time.isEmpty());
     QCOMPARE(time.last().at(0).toInt(), 1);
     QVERIFY(sink->hasFrame());

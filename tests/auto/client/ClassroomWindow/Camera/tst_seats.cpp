@@ -41,6 +41,12 @@ constexpr uint32_t kStudent = 10002;
 constexpr uint32_t kStudent2 = 10004;
 constexpr uint32_t kStaff = 20001;
 constexpr uint32_t kTeacher = 30001;
+// Instrumented builds run the same code several times slower; bounds on a duration grow alike.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlower = 3;
+#else
+constexpr int kSlower = 1;
+#endif
 
 ZoneFrameWrapper *bridge()
 {
@@ -401,9 +407,9 @@ void tst_Seats::handUpBlinksFiveTimes()
     QElapsedTimer clock;
     clock.start();
     emit bridge()->signal_user_handup(kStudent);
-    QTRY_COMPARE_WITH_TIMEOUT(counter.shows, 5, 6000);
-    QTRY_VERIFY_WITH_TIMEOUT(!handup->isVisible(), 1000);
-    QVERIFY(clock.elapsed() < 5500);
+    QTRY_COMPARE_WITH_TIMEOUT(counter.shows, 5, 6000 * kSlower);
+    QTRY_VERIFY_WITH_TIMEOUT(!handup->isVisible(), 1000 * kSlower);
+    QVERIFY(clock.elapsed() < 5500 * kSlower);
     QTest::qWait(700);
     QCOMPARE(counter.shows, 5);
     QVERIFY(handup->isHidden());
