@@ -809,16 +809,6 @@ void RebuildInOnePiece(benchmark::State &state)
         });
 }
 
-BENCHMARK(StrokeLatency)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(PlainQueuedSignalLatency)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(FullRedraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(PageReturn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-// Pages 4 to 48, each once.
-BENCHMARK(PageFirstVisit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(45);
-BENCHMARK(PlainPainterRedraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(Reconnect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(RebuildMostlyErased)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(RebuildInOnePiece)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 // Segments of one growing stroke: a spiral over most of the page.
 constexpr int kGrowingSegments = LS::BoardAbstractWritingUnit::kMaxSentSegments;
 
@@ -1071,6 +1061,14 @@ void registerBenchmarks(bool ratioTwo)
         ->UseRealTime()
         ->MinTime(2.0);
     benchmark::RegisterBenchmark("Reconnect", Reconnect)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("RebuildMostlyErased", RebuildMostlyErased)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("RebuildInOnePiece", RebuildInOnePiece)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);
