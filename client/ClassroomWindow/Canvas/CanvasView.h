@@ -311,6 +311,7 @@ private:
     bool isClosing(quint32 id) const;
     bool showsAlready(CoursewareBaseWidget *widget, const CWMetaSyncCmd &meta) const;
     // The room's answer sheet, from its records, once the room says a sheet runs.
+    AnswerSheetView *openRoomAnswerSheet(int board);
     void showRoomAnswerSheet();
     void onRoomModeChanged(ushort roomMode);
 

@@ -478,17 +478,25 @@ void CanvasView::handleAnswerSheetCommand(const std::shared_ptr<BaseCmd> &cmd)
     }
 }
 
-void CanvasView::showRoomAnswerSheet()
+// The sheet the room's records describe, over the canvas with the room's students and board.
+AnswerSheetView *CanvasView::openRoomAnswerSheet(int board)
 {
     const bool fromRoom = !m_answerSheetView;
     AnswerSheetView *sheet = createAnswerSheetView();
     if (!sheet)
-        return;
+        return nullptr;
     m_asFromRoom = m_asFromRoom || fromRoom;
     sheet->show();
     sheet->resize(size());
     sheet->setUserList(m_asUsers.values());
-    sheet->setBoardId(m_asRoomBoard);
+    sheet->setBoardId(board);
+    return sheet;
+}
+
+void CanvasView::showRoomAnswerSheet()
+{
+    if (!openRoomAnswerSheet(m_asRoomBoard))
+        return;
     ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
     if (!bridge->IsSelfTeacher() && !BoardGlobalData::getInstance()->isObjectIdBaseLimitValid())
         bridge->RequestBoardObjectIdBlock();
@@ -543,15 +551,9 @@ void CanvasView::handleAnswerSheetInitCommand(const QVector<std::shared_ptr<Base
         m_asRoomAction = action;
         return;
     }
-    const bool fromRoom = !m_answerSheetView;
-    AnswerSheetView *sheet = createAnswerSheetView();
+    AnswerSheetView *sheet = openRoomAnswerSheet(boardCmd->boardId);
     if (!sheet)
         return;
-    m_asFromRoom = m_asFromRoom || fromRoom;
-    sheet->show();
-    sheet->resize(size());
-    sheet->setUserList(m_asUsers.values());
-    sheet->setBoardId(boardCmd->boardId);
     sheet->setPageAndAction(actionCmd->page, ASAction(actionCmd->action));
     // Any member can write an object for any board: only the sheet's own board counts.
     for (const std::shared_ptr<BaseCmd> &cmd : objects)

@@ -1,5 +1,7 @@
 #include "RoomFixture.h"
 
+#include "StallMeter.h"
+
 #include "../Http/ServiceHostSetup.h"
 
 #include "Base/Locale.h"
@@ -281,11 +283,7 @@ void RoomFixture::settle()
 
 bool RoomFixture::waitFor(const std::function<bool()> &condition, int ms)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // Instrumented builds run the same code several times slower, as their time limits allow.
-    ms *= 3;
-#endif
-    return QTest::qWaitFor(condition, ms);
+    return QTest::qWaitFor(condition, ms * LS::Test::kInstrumentedSlowdown);
 }
 
 std::map<uint32_t, std::string> RoomFixture::store() const

@@ -96,6 +96,14 @@ private:
     int m_schedstat = -1;
 };
 
+// How many times slower an instrumented build runs the same code: waits and bounds on a
+// duration grow by it, as the tests' time limits do.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kInstrumentedSlowdown = 3;
+#else
+constexpr int kInstrumentedSlowdown = 1;
+#endif
+
 // The longest stall a check allows for work a plain build does within `plainMs`: instrumented
 // builds run the same code several times slower.
 inline qint64 stallBudgetMs(qint64 plainMs = 100)

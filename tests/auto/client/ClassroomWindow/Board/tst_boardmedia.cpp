@@ -1,3 +1,5 @@
+#include "../StallMeter.h"
+
 #include "ClassroomWindow/Board/BoardEventHandler.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardScene.h"
@@ -944,13 +946,7 @@ void tst_BoardMedia::realClipThroughEngineAndRenderer()
     engine.play();
     installScriptedPlayers();
     MediaFrameSink *sink = player->getRenderer()->getRenderer()->frameSink();
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // Instrumented builds decode and draw the same clip several times slower.
-    const int endsWithinMs = 45000;
-#else
-    const int endsWithinMs = 15000;
-#endif
-    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, endsWithinMs);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 15000 * Test::kInstrumentedSlowdown);
     QVERIFY(!time.isEmpty());
     QCOMPARE(time.last().at(0).toInt(), 1);
     QVERIFY(sink->hasFrame());

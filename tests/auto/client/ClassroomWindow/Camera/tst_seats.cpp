@@ -11,6 +11,7 @@
 #include "IZoneFrame.h"
 #include "LocalService.h"
 #include "RoomFixture.h"
+#include "StallMeter.h"
 #include "VideoTestFrame.h"
 #include "ZontraTestControl.h"
 
@@ -41,12 +42,7 @@ constexpr uint32_t kStudent = 10002;
 constexpr uint32_t kStudent2 = 10004;
 constexpr uint32_t kStaff = 20001;
 constexpr uint32_t kTeacher = 30001;
-// Instrumented builds run the same code several times slower; bounds on a duration grow alike.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kSlower = 3;
-#else
-constexpr int kSlower = 1;
-#endif
+constexpr int kSlower = LS::Test::kInstrumentedSlowdown;
 
 ZoneFrameWrapper *bridge()
 {
