@@ -97,9 +97,8 @@ bool BoardGlobalData::mayErase(int uid, quint64 strokeUniqueId, bool uidIsTeache
 QSet<int> BoardGlobalData::teacherIds() const
 {
     QSet<int> teachers;
-    Zontra::IZoneFrame *frame = ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface();
     std::map<uint32_t, Zontra::UserInfo> users;
-    if (frame && frame->get_user_map(users) == 0) {
+    if (ZoneFrameWrapper::GetInstance()->GetUserMap(users)) {
         for (const auto &user : users) {
             if (!isMe(int(user.first)) && IsTeacher(user.second.role))
                 teachers.insert(int(user.first));

@@ -14,9 +14,8 @@ using Item = ScoreUserGiftInfoItem;
 
 bool isStudentInRoom(uint uid)
 {
-    Zontra::IZoneFrame *frame = ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface();
     Zontra::UserInfo user;
-    return frame && frame->get_user(uid, user) == 0 && IsStudent(user.role);
+    return ZoneFrameWrapper::GetInstance()->GetUserInfo(uid, user) && IsStudent(user.role);
 }
 
 } // namespace

@@ -138,6 +138,7 @@ void ZoneFrameWrapper::UnInit()
     m_zoneFrame->shutdown();
     Zontra::destroy_zone_frame();
     m_initialised = false;
+    ForgetMembers();
     m_zoneFrame = nullptr;
 }
 
@@ -225,13 +226,41 @@ bool ZoneFrameWrapper::GetLocalUserInfo(Zontra::UserInfo &out)
 
 bool ZoneFrameWrapper::GetUserMap(std::map<uint32_t, Zontra::UserInfo> &out)
 {
-    std::map<uint32_t, Zontra::UserInfo> others;
-    if (!m_zoneFrame || m_zoneFrame->get_user_map(others) != 0)
+    if (!m_zoneFrame)
         return false;
-    for (auto &entry : others)
-        entry.second = shown(entry.second);
-    out.swap(others);
+    std::lock_guard<std::mutex> lock(m_membersMutex);
+    out = m_members;
     return true;
+}
+
+void ZoneFrameWrapper::KeepMember(const Zontra::UserInfo &member)
+{
+    std::lock_guard<std::mutex> lock(m_membersMutex);
+    m_members[member.uid] = member;
+}
+
+void ZoneFrameWrapper::ForgetMember(uint32_t uid)
+{
+    std::lock_guard<std::mutex> lock(m_membersMutex);
+    m_members.erase(uid);
+}
+
+void ZoneFrameWrapper::ForgetMembers()
+{
+    std::lock_guard<std::mutex> lock(m_membersMutex);
+    m_members.clear();
+}
+
+void ZoneFrameWrapper::SetMemberState(uint32_t uid, uint32_t bits, bool set)
+{
+    std::lock_guard<std::mutex> lock(m_membersMutex);
+    const auto it = m_members.find(uid);
+    if (it == m_members.end())
+        return;
+    if (set)
+        it->second.state |= bits;
+    else
+        it->second.state &= ~bits;
 }
 
 bool ZoneFrameWrapper::IsSelfTeacher()
@@ -258,30 +287,29 @@ int ZoneFrameWrapper::GetStudentCount()
     Zontra::UserInfo self;
     if (GetLocalUser(self) && IsStudent(self.role))
         ++count;
-    std::map<uint32_t, Zontra::UserInfo> others;
-    if (m_zoneFrame && m_zoneFrame->get_user_map(others) == 0) {
-        for (const auto &entry : others) {
-            if (IsStudent(entry.second.role))
-                ++count;
-        }
+    std::lock_guard<std::mutex> lock(m_membersMutex);
+    for (const auto &entry : m_members) {
+        if (IsStudent(entry.second.role))
+            ++count;
     }
     return count;
 }
 
 bool ZoneFrameWrapper::GetUserInfo(unsigned int uid, Zontra::UserInfo &out)
 {
-    Zontra::UserInfo self;
-    if (GetLocalUser(self) && self.uid == uid) {
-        out = shown(self);
-        return true;
+    {
+        std::lock_guard<std::mutex> lock(m_membersMutex);
+        const auto it = m_members.find(uid);
+        if (it != m_members.end()) {
+            out = it->second;
+            return true;
+        }
     }
-    std::map<uint32_t, Zontra::UserInfo> others;
-    if (!m_zoneFrame || m_zoneFrame->get_user_map(others) != 0)
+    // The own user, or a member whose arrival is still on its way.
+    Zontra::UserInfo user;
+    if (!m_zoneFrame || m_zoneFrame->get_user(uid, user) != 0)
         return false;
-    const auto it = others.find(uid);
-    if (it == others.end())
-        return false;
-    out = shown(it->second);
+    out = shown(user);
     return true;
 }
 
@@ -572,8 +600,16 @@ void ZoneFrameWrapper::on_connect_notify(
     uint32_t result, uint8_t, uint32_t, uint32_t room_mode, uint8_t room_state)
 {
     emit signal_on_connect_notify(result);
+    ForgetMembers();
     if (result != 0)
         return;
+    // Members already in the room arrive as they join; the library's list is read once here
+    // for any it does not announce.
+    std::map<uint32_t, Zontra::UserInfo> present;
+    if (m_zoneFrame && m_zoneFrame->get_user_map(present) == 0) {
+        for (const auto &entry : present)
+            KeepMember(shown(entry.second));
+    }
     Zontra::UserInfo self;
     if (m_zoneFrame && m_zoneFrame->get_local_user(self) == 0)
         emit signal_on_local_user_add(shown(self));
@@ -589,6 +625,7 @@ void ZoneFrameWrapper::on_disconnect_notify()
     // may since have been deleted in the room.
     m_kvSnapshot.clear();
     m_graphSnapshot.clear();
+    ForgetMembers();
     emit signal_on_disconnect_notify();
 }
 
@@ -604,11 +641,13 @@ void ZoneFrameWrapper::on_add_user(const Zontra::UserInfo &user)
     if (cutOff)
         qWarning().nospace() << "room member " << user.uid << " has a name of " << user.name.size()
                              << " bytes, shown cut";
+    KeepMember(joined);
     emit signal_on_remote_user_add(joined);
 }
 
 void ZoneFrameWrapper::on_del_user(const Zontra::UserInfo &user)
 {
+    ForgetMember(user.uid);
     emit signal_on_del_user(shown(user));
 }
 
@@ -683,40 +722,53 @@ void ZoneFrameWrapper::on_room_state_notify(uint32_t room_id,
     emit signal_on_room_state_change_notify(room_id, room_mode, room_state);
 }
 
-void ZoneFrameWrapper::on_user_state_notify(uint32_t, uint32_t) {}
+void ZoneFrameWrapper::on_user_state_notify(uint32_t uid, uint32_t state)
+{
+    std::lock_guard<std::mutex> lock(m_membersMutex);
+    const auto it = m_members.find(uid);
+    if (it != m_members.end())
+        it->second.state = state;
+}
 
 void ZoneFrameWrapper::on_user_mic_state_change(uint32_t uid, bool set)
 {
+    SetMemberState(uid, Zontra::USER_MIC, set);
     emit signal_on_user_mic_state_change(uid, set);
 }
 
 void ZoneFrameWrapper::on_user_stage_state_change(uint32_t uid, bool set)
 {
+    SetMemberState(uid, Zontra::USER_STAGE, set);
     emit signal_on_user_stage_state_change(uid, set);
 }
 
 void ZoneFrameWrapper::on_user_chat_state_change(uint32_t uid, bool set)
 {
+    SetMemberState(uid, Zontra::USER_CHAT, set);
     emit signal_on_user_chat_state_change(uid, set);
 }
 
 void ZoneFrameWrapper::on_user_kick_state_change(uint32_t uid, bool set)
 {
+    SetMemberState(uid, Zontra::USER_KICKED, set);
     emit signal_on_user_kick_state_change(uid, set);
 }
 
 void ZoneFrameWrapper::on_user_auth_state_change(uint32_t uid, bool set)
 {
+    SetMemberState(uid, Zontra::USER_AUTH, set);
     emit signal_on_user_auth_state_change(uid, set);
 }
 
 void ZoneFrameWrapper::on_user_head_state_change(uint32_t uid, bool set)
 {
+    SetMemberState(uid, Zontra::USER_HEAD, set);
     emit signal_on_user_head_state_change(uid, set);
 }
 
 void ZoneFrameWrapper::on_user_pen_state_change(uint32_t uid, bool set)
 {
+    SetMemberState(uid, Zontra::USER_PEN, set);
     emit signal_on_user_pen_state_change(uid, set);
 }
 
@@ -863,6 +915,7 @@ void ZoneFrameWrapper::on_class_over_notify()
 
 void ZoneFrameWrapper::on_rep_read_notify(int total_ms, int64_t start_ts)
 {
+    ForgetMembers();
     emit signal_on_rep_read_notify(static_cast<uint>(total_ms), start_ts);
 }
 
@@ -883,6 +936,9 @@ void ZoneFrameWrapper::on_rep_seeking(int per_mille)
 
 void ZoneFrameWrapper::on_rep_seek_notify(int result)
 {
+    // The recording's members up to the new position join again.
+    if (result == 0)
+        ForgetMembers();
     emit signal_on_rep_seek_notify(static_cast<uint>(result));
 }
 

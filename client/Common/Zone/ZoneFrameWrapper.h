@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 
 namespace Zontra {
 class IZoneFrame;
@@ -266,6 +267,10 @@ private:
     void PostStatistic(quint32 eventId, quint32 uid, const QString &param1 = QString());
     static QString LocalUidText();
     static void LogFromLibrary(int level, const char *text);
+    void KeepMember(const Zontra::UserInfo &member);
+    void ForgetMember(uint32_t uid);
+    void ForgetMembers();
+    void SetMemberState(uint32_t uid, uint32_t bits, bool set);
 
     bool m_initialised = false;
     Zontra::IZoneFrame *m_zoneFrame = nullptr;
@@ -275,6 +280,11 @@ private:
     bool m_rotatingStage = false;
     // Written by the library's thread and the GUI thread.
     std::atomic<bool> m_answerSheetRunning{false};
+    // The other members as they are shown, kept up to date by the room's events: the
+    // library hands out each record with its name whole, whatever its size, and lookups
+    // come at every chat line and list refresh. Written on the library's thread.
+    mutable std::mutex m_membersMutex;
+    std::map<uint32_t, Zontra::UserInfo> m_members;
 };
 
 } // namespace LS

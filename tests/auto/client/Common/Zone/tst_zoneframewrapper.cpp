@@ -6,6 +6,7 @@
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "IZoneFrame.h"
 #include "RoomFixture.h"
+#include "StallMeter.h"
 #include "ZontraTestControl.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -204,6 +206,7 @@ private slots:
     void callbacksConvert();
     void othersNamesShownBounded_data();
     void othersNamesShownBounded();
+    void lookupsCostNoMoreForLongNames();
     void othersTextLoggedCut_data();
     void othersTextLoggedCut();
 
@@ -375,6 +378,12 @@ void tst_ZoneFrameWrapper::userStateBits()
     }
     QCOMPARE(seen, signalsSeen);
     QCOMPARE(bitsOf(m_room, kStudent), endBits);
+    // The views read the member as the room now has it.
+    Zontra::UserInfo info;
+    const bool present = m_bridge->GetUserInfo(kStudent, info);
+    QCOMPARE(present, endBits != kGone);
+    if (present)
+        QCOMPARE(info.state, endBits);
     // A kicked student is told so and is out of the room.
     QCOMPARE(student.eventsOf("kickout_notify").size(), size_t(endBits == kGone ? 1 : 0));
     QCOMPARE(m_log->entries.contains(QStringLiteral("user_del:200")), endBits == kGone);
@@ -727,6 +736,31 @@ void tst_ZoneFrameWrapper::othersNamesShownBounded()
     }
     QTRY_COMPARE(left.size(), 1);
     QCOMPARE(left.first(), shown);
+}
+
+// Every chat line and list refresh looks members up: a lookup costs the same whatever the
+// size of a name another member chose.
+void tst_ZoneFrameWrapper::lookupsCostNoMoreForLongNames()
+{
+    QVERIFY(enterRoom(9));
+    Participant student(m_room, kStudent, 6, std::string(16 << 20, 'n'));
+    Participant teacher(m_room, 300, 9, std::string(16 << 20, 't'));
+    QVERIFY(m_log->waitFor(QStringLiteral("user_add:300")));
+    timespec start{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    for (int i = 0; i < 200; ++i) {
+        Zontra::UserInfo info;
+        QVERIFY(m_bridge->GetUserInfo(kStudent, info));
+        std::map<uint32_t, Zontra::UserInfo> users;
+        QVERIFY(m_bridge->GetUserMap(users));
+        QCOMPARE(users.size(), size_t(2));
+    }
+    timespec end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    const qint64 spentMs =
+        (end.tv_sec - start.tv_sec) * 1000 + (end.tv_nsec - start.tv_nsec) / 1000000;
+    // Copying the names as written took over 2 s of this thread's time.
+    QVERIFY2(spentMs < 250 * LS::Test::kInstrumentedSlowdown, qPrintable(QString::number(spentMs)));
 }
 
 using Send = std::function<void(Participant &)>;
