@@ -24,6 +24,12 @@ client="$programs/marlo_classroom"
 service_program="$build/bin/ls_local_service"
 http_port=18080
 
+# A pause without starting a program: a read that waits on a pipe nobody writes to.
+exec {pause_fd}<> <(:)
+pause() {
+    read -rt "$1" -u "$pause_fd" _ || true
+}
+
 # A whole file into a variable, without starting a program.
 read_file() {
     local content=
@@ -34,14 +40,14 @@ read_file() {
 # Waits until the bus started below writes its address, and takes it over.
 bus_started() {
     local address
-    for ((attempt = 0; attempt < 400; attempt++)); do
+    for ((attempt = 0; attempt < 800; attempt++)); do
         read_file address "$bus_address"
         if [[ "$address" == *$'\n' ]]; then
             export DBUS_SESSION_BUS_ADDRESS="${address%$'\n'}"
             return 0
         fi
         kill -0 "$bus" 2>/dev/null || return 1
-        sleep 0.01
+        pause 0.005
     done
     return 1
 }
@@ -127,7 +133,7 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
         (umask 077 && od -An -tx1 -N16 /dev/urandom | tr -d ' \n' >"$keyring/password")
     fi
     bus_address="$keyring/runtime/bus-address"
-    rm -f "$bus_address"
+    : >"$bus_address"
     dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$bus_address" &
     bus=$!
     (
@@ -201,13 +207,13 @@ fi
 [ -n "$service" ] || start_service
 
 # The client asks the service for its configuration at once: wait until it listens.
-for ((attempt = 0; attempt < 200; attempt++)); do
+for ((attempt = 0; attempt < 1000; attempt++)); do
     if ! kill -0 "$service" 2>/dev/null; then
         echo "The local service did not start (is port $http_port taken?)." >&2
         exit 1
     fi
-    (exec 3<>"/dev/tcp/127.0.0.1/$http_port") 2>/dev/null && break
-    sleep 0.05
+    true 2>/dev/null 3<>"/dev/tcp/127.0.0.1/$http_port" && break
+    pause 0.01
 done
 
 echo "Logs: the client's in ${XDG_DATA_HOME:-$HOME/.local/share}/Veltro/log/," \
@@ -221,6 +227,8 @@ if [ -n "$bus" ]; then
     bus_started || echo "The run's own D-Bus session did not start." >&2
     wait "$keyring_pid" || true
 fi
+
+exec {pause_fd}>&-
 
 # What this run starts carries its mark, and so do the updater a client starts and the client
 # that updater starts again (they get the starter's environment): the run lasts while one of
