@@ -163,6 +163,16 @@ bool ReplayPlayer::user(uint32_t uid, UserInfo &out) const
     return true;
 }
 
+bool ReplayPlayer::userState(uint32_t uid, uint32_t &state) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_users.find(uid);
+    if (it == m_users.end())
+        return false;
+    state = it->second.state;
+    return true;
+}
+
 std::vector<UserInfo> ReplayPlayer::users() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

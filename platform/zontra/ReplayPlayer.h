@@ -33,6 +33,7 @@ public:
     int state() const override;
 
     bool user(uint32_t uid, UserInfo &out) const;
+    bool userState(uint32_t uid, uint32_t &state) const;
     std::vector<UserInfo> users() const;
 
     // How many times faster than the clock every replay plays.

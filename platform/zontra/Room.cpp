@@ -197,6 +197,16 @@ bool Room::user(uint32_t uid, UserInfo &out) const
     return true;
 }
 
+bool Room::userState(uint32_t uid, uint32_t &state) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_members.find(uid);
+    if (it == m_members.end())
+        return false;
+    state = it->second.info.state;
+    return true;
+}
+
 std::vector<UserInfo> Room::users() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -48,6 +48,8 @@ public:
     void leave(uint32_t uid, const Endpoint *endpoint);
 
     bool user(uint32_t uid, UserInfo &out) const;
+    // A member's state bits alone, without copying the rest of the record.
+    bool userState(uint32_t uid, uint32_t &state) const;
     std::vector<UserInfo> users() const;
     uint16_t modeWord() const;
     uint16_t state() const;

@@ -235,10 +235,25 @@ uint32_t ZoneFrame::get_speaker_level()
 
 uint32_t ZoneFrame::get_user_audio_level(uint32_t uid)
 {
-    UserInfo user;
-    if (get_user(uid, user) != 0 || !(user.state & USER_MIC))
-        return 0;
-    return level(uid);
+    // Polled for every seat several times a second: the state alone, not the whole record.
+    uint32_t state = 0;
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_replay) {
+            if (uid == m_replayUser.uid) {
+                state = m_replayUser.state;
+                known = true;
+            } else {
+                known = m_replay->userState(uid, state);
+            }
+            return known && (state & USER_MIC) ? level(uid) : 0;
+        }
+    }
+    const Membership member = membership();
+    if (member.room)
+        known = member.room->userState(uid, state);
+    return known && (state & USER_MIC) ? level(uid) : 0;
 }
 
 uint32_t ZoneFrame::get_mic_volume()

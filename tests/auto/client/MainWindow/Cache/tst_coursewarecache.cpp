@@ -36,7 +36,9 @@ using LS::Test::ScriptedReply;
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+// Every wait ends at the event it waits for; the bound only ends a test that went wrong. An
+// instrumented build on a loaded machine took over 10 s to unpack the 24 MB package below.
+constexpr int kWaitMs = 60000;
 const char kAccount[] = "13700000001";
 const char kCacheChild[] = "-cache-child";
 
