@@ -20,6 +20,10 @@ using Test::PatchEntry;
 using Test::ZipEntries;
 
 namespace {
+
+// A program's end is waited for, never timed: the bound only ends a test gone wrong, with room
+// for an instrumented build on a loaded machine.
+constexpr int kEndMs = 60000;
 const QByteArray kTokenKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 const QByteArray kSucceeded = "FolimoUpdate::updateResult succ.";
 const QByteArray kFailed = "FolimoUpdate::updateResult failed.";
@@ -193,7 +197,7 @@ void tst_UpdaterProcess::startsClientWithoutUpdate()
 
     QProcess *updater = startUpdater(arguments);
     QVERIFY(updater);
-    QVERIFY(updater->waitForFinished(10000));
+    QVERIFY(updater->waitForFinished(kEndMs));
     QCOMPARE(updater->exitStatus(), QProcess::NormalExit);
     QCOMPARE(updater->exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!m_bundle->clientStart().isEmpty(), 5000);
@@ -259,12 +263,12 @@ void tst_UpdaterProcess::appliesPatchChainAndScript()
     QVERIFY(m_bundle->clientStart().isEmpty());
     QCOMPARE(updater->state(), QProcess::Running);
     updater->kill();
-    QVERIFY(updater->waitForFinished(5000));
+    QVERIFY(updater->waitForFinished(kEndMs));
 
     // Started again on the same information, nothing is newer: the client runs.
     QProcess *again = startUpdater(windowArguments());
     QVERIFY(again);
-    QVERIFY(again->waitForFinished(10000));
+    QVERIFY(again->waitForFinished(kEndMs));
     QCOMPARE(again->exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_bundle->clientStart().mid(1),
                               QStringList{QStringLiteral("noCheckUpdate=1")}, 5000);
@@ -412,7 +416,7 @@ void tst_UpdaterProcess::secondUpdaterShowsFirst()
 
     QProcess *second = startUpdater(windowArguments());
     QVERIFY(second);
-    QVERIFY(second->waitForFinished(10000));
+    QVERIFY(second->waitForFinished(kEndMs));
     QCOMPARE(second->exitCode(), 0);
     QVERIFY(waitForOutput(first, "app_show received", 5000));
     QCOMPARE(first->state(), QProcess::Running);

@@ -93,7 +93,8 @@ using LS::Test::toolTipShown;
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+// Each wait ends at its event; the bound grows with an instrumented build's slowness.
+constexpr int kWaitMs = 10000 * Test::kInstrumentedSlowdown;
 constexpr uint32_t kStudentA = 20101;
 constexpr uint32_t kStudentB = 20102;
 

@@ -318,6 +318,8 @@ void tst_ClassroomNotices::countdownInClass()
     QVERIFY(countdowns(m_window).isEmpty());
     closeWindow(m_window);
 
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
     m_window = openLiveWindow(endingIn(1202, 1));
     QVERIFY(m_room.enter(9));
     m_window->show();
@@ -326,7 +328,13 @@ void tst_ClassroomNotices::countdownInClass()
     QTRY_COMPARE_WITH_TIMEOUT(boxText(m_window), QStringLiteral("课堂被锁定"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(countdowns(m_window).size(), 1, 5000);
     ClassOverNotificationWidget *countdown = countdowns(m_window).first();
-    QVERIFY(countdown->remainingSecs() >= 1198);
+    // The class ends 1202 s after the window was asked for, to the second: the countdown shows
+    // what is left of that, however long entering took.
+    const qint64 passed = (sinceAsked.elapsed() + 999) / 1000;
+    QVERIFY2(countdown->remainingSecs() >= 1202 - passed - 2,
+             qPrintable(QStringLiteral("%1 left after %2 s")
+                            .arg(countdown->remainingSecs())
+                            .arg(passed)));
     QTest::qWait(500);
     save(m_window, QStringLiteral("classroom-countdown-in-class"));
 

@@ -912,11 +912,19 @@ void tst_Replay::resumeAtSavedPosition()
     QCOMPARE(stateOnReady, MMMaskLayer::Loading);
     QCOMPARE(timeOnReady, 0);
     QVERIFY(playing(window, saved));
+    // A recording played to its end forgets its place; a loaded machine can get there
+    // before the window closes.
+    bool ended = false;
+    QObject watcher;
+    connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_rep_finished_notify, &watcher,
+            [&ended] { ended = true; });
     QTest::qWait(300);
     m_room.settle(); // a stray seek to 10 s would have been confirmed by now
     QVERIFY(mask->GetCurrTime() >= saved);
     QVERIFY(closeReplay());
-    QVERIFY(rowsOnDisk().value(info.course_id) >= saved);
+    m_room.settle();
+    if (!ended)
+        QVERIFY(rowsOnDisk().value(info.course_id) >= saved);
 }
 
 void tst_Replay::failedSeek()

@@ -33,6 +33,10 @@ using LS::Test::ScriptedReply;
 
 namespace {
 
+// A clip's end or wrap is waited for: the bound only ends a test gone wrong, with room for an
+// instrumented build on a loaded machine.
+constexpr int kClipEventMs = 60000;
+
 // The clip's grey band (rows 180 to 239) is about 16.3 x the frame number in RGB.
 int frameNumber(const QImage &frame)
 {
@@ -291,7 +295,7 @@ void tst_MediaPlayer::clipScenarios()
     }
     case Action::SeekAtStart: {
         player->seek(600);
-        QTRY_COMPARE_WITH_TIMEOUT(events.ends, 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(events.ends, 1, kClipEventMs);
         // Only the few pictures shown while the medium opens come from before the seek (without
         // it there would be eight).
         const auto early =
@@ -319,7 +323,7 @@ void tst_MediaPlayer::clipScenarios()
     }
 
     if (loops < 0) {
-        QTRY_VERIFY_WITH_TIMEOUT(events.wraps >= 2, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(events.wraps >= 2, kClipEventMs);
         QCOMPARE(player->state(), MediaPlayer::PlayingState);
         QCOMPARE(events.ends, 0);
         player->stop();
@@ -331,7 +335,7 @@ void tst_MediaPlayer::clipScenarios()
         return;
     }
 
-    QTRY_COMPARE_WITH_TIMEOUT(events.ends, 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(events.ends, 1, kClipEventMs);
     QCOMPARE(events.errors, 0);
     QCOMPARE(events.loads, 1);
     QCOMPARE(events.wraps, loops - 1);
@@ -379,7 +383,7 @@ void tst_MediaPlayer::framesShowTheClip()
     player->setSource(clipUrl(QStringLiteral("file")));
     player->setLoopCount(2); // one medium, however often it plays
     player->play();
-    QTRY_COMPARE_WITH_TIMEOUT(events.ends, 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(events.ends, 1, kClipEventMs);
 
     QCOMPARE(firsts.size(), 1);
     const QImage first = firsts.first();

@@ -760,7 +760,8 @@ void tst_ZoneFrameWrapper::lookupsCostNoMoreForLongNames()
     const qint64 spentMs =
         (end.tv_sec - start.tv_sec) * 1000 + (end.tv_nsec - start.tv_nsec) / 1000000;
     // Copying the names as written took over 2 s of this thread's time.
-    QVERIFY2(spentMs < 250 * LS::Test::kInstrumentedSlowdown, qPrintable(QString::number(spentMs)));
+    QVERIFY2(spentMs < 250 * LS::Test::kInstrumentedSlowdown,
+             qPrintable(QString::number(spentMs)));
 }
 
 using Send = std::function<void(Participant &)>;

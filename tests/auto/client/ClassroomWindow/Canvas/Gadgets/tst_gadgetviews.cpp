@@ -19,7 +19,9 @@ using namespace LS;
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+// Each wait ends at its event: the bound only ends a test gone wrong, with room for an
+// instrumented build on a loaded machine.
+constexpr int kWaitMs = 15000;
 
 QObject *scene(const GadgetsView *view, const char *name)
 {
