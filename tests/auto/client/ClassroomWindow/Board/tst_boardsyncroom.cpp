@@ -903,8 +903,11 @@ void tst_BoardRoom::recordWhileSelectingCharacters()
         QVERIFY(m_room.waitFor([&] { return classroom.liveRecords > applied; }));
     });
     QVERIFY(text->isEditing());
-    QVERIFY(text->getPosition().x() > before.x());
-    QVERIFY(text->getPosition().y() > before.y());
+    // The move may reach the item on a later turn of the event loop than the one that
+    // counted the record (seen once in an instrumented run).
+    QVERIFY(m_room.waitFor([&] {
+        return text->getPosition().x() > before.x() && text->getPosition().y() > before.y();
+    }));
 
     view->getScene()->setFocusItem(nullptr);
     const auto written =
