@@ -488,11 +488,13 @@ void tst_ChatRoom::loaderEndsBeforeTheBox()
     Participant &student = m_room.participant(kStudent, Zontra::ROLE_STUDENT, "小红");
     m_room.settle();
 
+    // Shown only once the loader runs: showing the box takes the interface thread long enough,
+    // in an instrumented build, for the whole list to be read meanwhile.
     auto chat = std::make_unique<ChatRoom>(false);
-    chat->show();
     QPointer<SensityWordUtility> filter = chat->box()->wordFilter();
     QVERIFY(m_room.waitFor([&] { return filter->isRunning() || filter->IsLoaded(); }));
     QVERIFY2(filter->isRunning(), "the list was read before the test could look");
+    chat->show();
     chat->send(QStringLiteral("stupid"));
     QVERIFY(m_room.waitFor([&] { return received(student).size() == 1; }));
     chat.reset();
