@@ -16,6 +16,10 @@ export TMPDIR="$scratch"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export QT_QUICK_BACKEND=software
 export QTWEBENGINE_DISABLE_SANDBOX=1
+# No session bus unless a test brings its own: with a display, libdbus would otherwise fork to
+# start one, and a child forked from a threaded, instrumented process can hang on a lock held
+# at the fork. An address nobody listens at fails at once, as no bus does.
+export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=$scratch/no-session-bus}"
 # Sanitizer builds: a report fails the test. Leaks are looked for except in tests that start
 # the web engine, whose own caches live until the process ends (LS_TEST_NO_LEAK_CHECK).
 sanitizers="$(cd "$(dirname "$0")/../tests/sanitizers" && pwd)"
