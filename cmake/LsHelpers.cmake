@@ -61,12 +61,9 @@ endfunction()
 # needs an X server.
 function(add_ls_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;WRAPPER" ${ARGN})
-    if(LS_SANITIZE)
-        list(APPEND ARG_SOURCES ${CMAKE_SOURCE_DIR}/tests/sanitizers/KeepGlDriver.cpp)
-    endif()
     add_executable(${name} ${ARG_SOURCES})
     ls_apply_common(${name})
-    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS} ${CMAKE_DL_LIBS})
+    target_link_libraries(${name} PRIVATE ls_test_support Qt5::Test ${ARG_LIBS} ${CMAKE_DL_LIBS})
     set_target_properties(${name} PROPERTIES BUILD_RPATH "${LS_FRAMEWORKS_DIR};${LS_TEST_LIBRARY_DIR}")
     add_test(NAME ${name}
         COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-env.sh ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
