@@ -659,6 +659,9 @@ void tst_LocalService::largeBodies()
     QByteArray chunked = "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n"
                          "Connection: close\r\n\r\n";
     const int piece = 16 * 1024;
+    // Room for all of it at once: appending a concatenation grows the array only to the size
+    // it needs, and each of two thousand appends would then copy the whole of it again.
+    chunked.reserve(chunked.size() + big.size() + (big.size() / piece + 1) * 16);
     for (int offset = 0; offset < big.size(); offset += piece)
         chunked += QByteArray::number(piece, 16) + "\r\n" + big.mid(offset, piece) + "\r\n";
     chunked += "0\r\n\r\n";
