@@ -57,11 +57,12 @@ struct PendingMessage
     QByteArray category;
     QString text;
     QtMessageHandler handler;
-    bool delivered = false;
+    // The last owner may be the thread that sent it, after the main thread delivered it.
+    std::atomic<bool> delivered{false};
 
     void deliver(QtMessageHandler to)
     {
-        delivered = true;
+        delivered.store(true);
         const QMessageLogContext context(file.isNull() ? nullptr : file.constData(), line,
                                          function.isNull() ? nullptr : function.constData(),
                                          category.isNull() ? nullptr : category.constData());
@@ -73,7 +74,7 @@ struct PendingMessage
 
     ~PendingMessage()
     {
-        if (!delivered)
+        if (!delivered.load())
             deliver(handlerBeforeTest.load());
     }
 };
