@@ -1,5 +1,6 @@
 #include "Common/DomainConfig.h"
 #include "Common/FileSystemUploader.h"
+#include "Common/RasterSurfaceScope.h"
 #include "Common/WebEngineSetup.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
@@ -151,7 +152,13 @@ int main(int argc, char **argv)
     qInfo() << "client arguments:" << QCoreApplication::arguments();
 
     QuitOnSignal quitOnSignal;
-    auto loginWindow = new LS::LoginWindow;
+    LS::LoginWindow *loginWindow = nullptr;
+    {
+        // The first window hosts no OpenGL content: showing it need not wait for the GL driver.
+        LS::RasterSurfaceScope raster;
+        loginWindow = new LS::LoginWindow;
+        loginWindow->winId();
+    }
     if (!arguments.contains(QLatin1String(LS::CMD_LINE_ARG_NO_CHECK_UPDATE))) {
         loginWindow->checkUpdate();
     } else {

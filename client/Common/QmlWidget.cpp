@@ -1,5 +1,7 @@
 #include "Common/QmlWidget.h"
 
+#include "Common/SharedGLContext.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaMethod>
@@ -9,6 +11,7 @@ namespace LS {
 
 QmlWidget::QmlWidget(const QString &name, QWidget *parent) : QmlView<QQuickWidget, QWidget>(parent)
 {
+    EnsureSharedGLContext();
     setSource(name);
     if (!parent)
         return;

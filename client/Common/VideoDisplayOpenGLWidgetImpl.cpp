@@ -1,5 +1,7 @@
 #include "Common/VideoDisplayOpenGLWidgetImpl.h"
 
+#include "Common/SharedGLContext.h"
+
 #include <QDebug>
 #include <QMutexLocker>
 #include <QOpenGLContext>
@@ -54,6 +56,7 @@ const char *const kSamplerNames[3] = {"tex0", "tex1", "tex2"};
 VideoDisplayOpenGLWidgetImpl::VideoDisplayOpenGLWidgetImpl(QWidget *parent)
     : QOpenGLWidget(parent), m_vertexBuffer(QOpenGLBuffer::VertexBuffer)
 {
+    EnsureSharedGLContext();
 }
 
 VideoDisplayOpenGLWidgetImpl::~VideoDisplayOpenGLWidgetImpl()

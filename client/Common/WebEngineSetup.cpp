@@ -1,5 +1,7 @@
 #include "WebEngineSetup.h"
 
+#include "Common/SharedGLContext.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QWebEngineUrlScheme>
@@ -34,7 +36,7 @@ void TurnSandboxOffForRoot()
 
 void PrepareWebEngine()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    InstallSharedGLContext();
     TurnSandboxOffForRoot();
 
     // A host per package keeps each package its own origin; its pages may read their own

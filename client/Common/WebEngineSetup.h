@@ -6,8 +6,9 @@ namespace LS {
 constexpr char kPackageUrlScheme[] = "lspackage";
 
 // Everything the web engine needs before the application object exists: a shared OpenGL
-// context, the registration of every URL scheme of ours, and for root (whom the engine's
-// sandbox refuses) pages without the sandbox, with one warning. Called first thing by main().
+// context (made only when first needed: see SharedGLContext.h), the registration of every URL
+// scheme of ours, and for root (whom the engine's sandbox refuses) pages without the sandbox, with
+// one warning. Called first thing by main().
 void PrepareWebEngine();
 
 } // namespace LS

@@ -8,6 +8,7 @@
 #include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/PenEvent.h"
+#include "Common/SharedGLContext.h"
 
 #include <QClipboard>
 #include <QGLWidget>
@@ -33,8 +34,10 @@ BoardView::BoardView(bool mousePassThrough, const QColor &background, QWidget *p
 {
     m_scene = new BoardScene(this);
     m_eventHandler = new BoardEventHandler(m_scene, this);
-    if (m_openGLRendering)
+    if (m_openGLRendering) {
+        EnsureSharedGLContext();
         setViewport(new QGLWidget(this));
+    }
     setScene(m_scene);
     setAcceptDrops(false);
     setRenderHint(QPainter::Antialiasing);

@@ -53,6 +53,24 @@ int CountPixels(const QImage &image, const QRect &rect, const std::function<bool
     return count;
 }
 
+// The GL driver's files that the process has loaded: Mesa's DRI drivers and the vendor
+// libraries behind the GLX dispatcher.
+QStringList GlDriverFiles(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no maps)")};
+    QStringList files;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const int path = line.indexOf('/');
+        const QString file = path < 0 ? QString() : QString::fromLocal8Bit(line.mid(path));
+        if (file.contains(QLatin1String("/dri/")) || file.contains(QLatin1String("/libGLX_")))
+            files << file;
+    }
+    files.removeDuplicates();
+    return files;
+}
+
 // The shown window of the process with the given size; empty when there is none.
 QString VisibleWindowOf(qint64 pid, const QSize &size, QRect *frame = nullptr)
 {
@@ -173,6 +191,11 @@ void tst_ProgramSmoke::startsShowsLoginWindowAndQuits()
     // The placeholder of the account edit, drawn by the client in the application font.
     const QRect account(55, 75 + 24 + 90, 222, 40);
     QVERIFY(CountPixels(grab, account, [](QColor c) { return c.lightness() < 200; }) > 60);
+
+    // Nothing on the way to the login window needs OpenGL: loading the GL driver, a good part
+    // of the start, waits for the first web page, Qt Quick view or video.
+    const QStringList driver = GlDriverFiles(client.processId());
+    QVERIFY2(driver.isEmpty(), qPrintable(driver.join(QLatin1Char(' '))));
 
     QVERIFY(ClientBundle::terminate(client));
 }

@@ -1,6 +1,7 @@
 #include "CustomWebEnginePage.h"
 
 #include "Base/log/LogExcerpt.h"
+#include "Common/SharedGLContext.h"
 
 #include <QDebug>
 #include <QWebEngineProfile>
@@ -15,6 +16,7 @@ namespace {
 QWebEngineProfile *uncachedProfile()
 {
     static QWebEngineProfile *const profile = [] {
+        EnsureSharedGLContext();
         QWebEngineProfile *shared = QWebEngineProfile::defaultProfile();
         shared->setHttpCacheType(QWebEngineProfile::NoCache);
         return shared;

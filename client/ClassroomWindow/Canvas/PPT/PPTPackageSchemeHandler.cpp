@@ -1,5 +1,6 @@
 #include "PPTPackageSchemeHandler.h"
 
+#include "Common/SharedGLContext.h"
 #include "Common/WebEngineSetup.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@ PPTPackageSchemeHandler::PPTPackageSchemeHandler(QObject *parent)
 PPTPackageSchemeHandler *PPTPackageSchemeHandler::instance()
 {
     static PPTPackageSchemeHandler *handler = [] {
+        EnsureSharedGLContext();
         auto *created = new PPTPackageSchemeHandler(QCoreApplication::instance());
         QWebEngineProfile::defaultProfile()->installUrlSchemeHandler(kPackageUrlScheme, created);
         return created;

@@ -16,3 +16,15 @@ foreach(scenario IN ITEMS 5 abc)
         LIBS ls_client_shared LABELS threads)
     target_compile_definitions(tst_lottiecache_${scenario} PRIVATE LS_CACHE_SIZE="${scenario}")
 endforeach()
+# The OpenGL context every other one shares with, made by its first user: each case in a
+# process of its own (the full run does the first and skips the others).
+add_ls_test(tst_sharedglcontext
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sharedglcontext.cpp ${CMAKE_CURRENT_LIST_DIR}/qml/glcontext.qrc
+    LIBS ls_client_shared LABELS display webengine WRAPPER ${LS_DISPLAY_WRAPPER})
+foreach(first IN ITEMS webViewFirst videoFirst)
+    add_test(NAME tst_sharedglcontext_${first}
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-env.sh ${LS_DISPLAY_WRAPPER}
+                $<TARGET_FILE:tst_sharedglcontext> ${first})
+    set_tests_properties(tst_sharedglcontext_${first} PROPERTIES TIMEOUT 120
+        LABELS "display;webengine" ENVIRONMENT LS_TEST_NO_LEAK_CHECK=1)
+endforeach()

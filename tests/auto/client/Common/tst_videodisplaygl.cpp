@@ -30,7 +30,7 @@ private slots:
     void frameFromAnotherThread();
 };
 
-// As in the client, whose web engine makes every GL context share with a global one.
+// As in the client, where every GL context shares with a global one (for the web engine).
 class tst_VideoDisplayGLShared : public QObject
 {
     Q_OBJECT
@@ -103,8 +103,8 @@ void tst_VideoDisplayGLShared::drawsAfterMovingBetweenWindows()
 
 void tst_VideoDisplayGL::initTestCase()
 {
-    // The client library brings Qt WebEngine, which makes every GL context share with a
-    // global one as the application starts; these cases are about the widget's own context.
+    // The client makes every GL context share with a global one, for Qt WebEngine; these
+    // cases are about the widget's own context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, false);
 }
 
