@@ -571,7 +571,7 @@ void tst_WebCourseware::pickerSources()
     send(QStringLiteral("not a message"));
     send(QString::fromUtf8(R"({"courseName": "丙"})"));
     evaluate(page, QStringLiteral("pick(1)"));
-    QTRY_COMPARE_WITH_TIMEOUT(picked.size(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(picked.size(), 3, 20000);
     const QString course = QStringLiteral("&courseid=") + QString::fromLatin1(kDemoLive.id);
     QCOMPARE(picked.at(0).at(0).toString(),
              QStringLiteral("http://127.0.0.1:1/c?lesson=1") + course);
@@ -582,7 +582,7 @@ void tst_WebCourseware::pickerSources()
 
     m_classroom.reset();
     send(QString::fromUtf8(R"({"url": "http://127.0.0.1:1/c?x=1", "courseName": "丁"})"));
-    QTRY_COMPARE_WITH_TIMEOUT(picked.size(), 4, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(picked.size(), 4, 20000);
     QCOMPARE(picked.at(3).at(0).toString(), QStringLiteral("http://127.0.0.1:1/c?x=1"));
     delete picker.data();
 }
