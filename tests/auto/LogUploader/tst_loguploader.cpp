@@ -10,7 +10,8 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 using namespace LS;
 using Record = LogUploadRecord::UploadRecord;

@@ -1,7 +1,7 @@
 #include "ZipTestSupport.h"
 #include "ZipUtility.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace LS;
 using Test::ZipEntries;

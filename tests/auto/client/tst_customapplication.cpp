@@ -13,9 +13,9 @@
 #include <QQmlEngine>
 #include <QStandardPaths>
 #include <QStyleOptionFocusRect>
+#include <QTest>
 #include <QTimer>
 #include <QTranslator>
-#include <QtTest>
 
 namespace {
 

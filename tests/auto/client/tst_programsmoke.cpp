@@ -14,7 +14,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 
 using LS::Test::ClientBundle;
 using LS::Test::LocalService;

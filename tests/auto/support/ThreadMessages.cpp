@@ -16,7 +16,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
-#include <QtTest>
+#include <QTest>
 
 #include <dlfcn.h>
 

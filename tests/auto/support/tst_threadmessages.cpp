@@ -2,7 +2,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <thread>

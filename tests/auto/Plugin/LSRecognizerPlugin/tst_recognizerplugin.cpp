@@ -1,7 +1,7 @@
 #include "RecognizerTestSupport.h"
 
 #include <QLibrary>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

@@ -4,7 +4,7 @@
 #include "Shape.h"
 #include "ShapeClassifyTFlite.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <opencv2/core.hpp>
 

@@ -1,6 +1,6 @@
 #include "Base/commandline/CArgumentParser.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Args = QMap<QString, QString>;
 

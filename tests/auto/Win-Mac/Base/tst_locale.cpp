@@ -1,7 +1,8 @@
 #include "Base/Locale.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using LS::Locale;
 

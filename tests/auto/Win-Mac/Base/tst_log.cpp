@@ -1,9 +1,10 @@
 #include "Base/log/Log.h"
 #include "LogTestSupport.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <thread>

@@ -1,7 +1,7 @@
 #include "Base/log/Log.h"
 #include "LogTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace LS;
 using namespace LogTestSupport;

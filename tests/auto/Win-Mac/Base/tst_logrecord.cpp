@@ -1,6 +1,6 @@
 #include "Base/log/LogUploadRecord.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace LS;
 using Record = LogUploadRecord::UploadRecord;

@@ -7,7 +7,7 @@
 #include <QScopeGuard>
 #include <QSharedMemory>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

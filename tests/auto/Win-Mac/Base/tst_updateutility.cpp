@@ -3,7 +3,7 @@
 #include "Base/update/UpdateUtility.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 using namespace LS;
 

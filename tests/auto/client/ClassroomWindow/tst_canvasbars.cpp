@@ -15,6 +15,7 @@
 
 #include <QBoxLayout>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -22,9 +23,8 @@
 #include <QQuickItem>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextLayout>
-#include <QElapsedTimer>
-#include <QtTest>
 
 using namespace LS;
 

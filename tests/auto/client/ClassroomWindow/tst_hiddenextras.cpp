@@ -24,10 +24,11 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextLayout>
-#include <QtTest>
 
 using namespace LS;
 using LS::Test::ScriptedMediaPlayer;

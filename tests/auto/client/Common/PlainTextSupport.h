@@ -8,9 +8,9 @@
 #include <QQuickItem>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
-#include <QtTest>
 
 #include <atomic>
 #include <fcntl.h>

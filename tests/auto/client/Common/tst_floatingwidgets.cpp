@@ -14,7 +14,7 @@
 
 #include <QMouseEvent>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace LS;
 

@@ -6,7 +6,7 @@
 #include <QSpacerItem>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 using namespace LS;
 

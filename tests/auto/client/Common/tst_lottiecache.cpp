@@ -2,7 +2,7 @@
 #include "Common/LottieView.h"
 
 #include <QApplication>
-#include <QtTest>
+#include <QTest>
 
 using LS::LottieView;
 

@@ -5,10 +5,11 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include <atomic>
 #include <chrono>

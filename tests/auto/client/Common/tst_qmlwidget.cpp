@@ -6,8 +6,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTest>
 #include <QToolTip>
-#include <QtTest>
 
 using LS::QmlWidget;
 

@@ -6,7 +6,7 @@
 #include <QPixmapCache>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace LS;
 

@@ -13,7 +13,7 @@
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using LS::CustomWebEngineView;
 using LS::QmlWidget;

@@ -13,8 +13,9 @@
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QToolTip>
-#include <QtTest>
 
 using namespace LS;
 

@@ -4,8 +4,8 @@
 #include "VideoTestFrame.h"
 
 #include <QImage>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 
 using LS::VideoDisplayGDIWidget;
 using LS::VideoFrameBuffer;

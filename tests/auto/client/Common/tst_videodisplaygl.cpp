@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QOpenGLWidget>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
 #include <QVBoxLayout>
-#include <QtTest>
 
 #include <memory>
 

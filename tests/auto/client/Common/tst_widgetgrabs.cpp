@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTextLayout>
-#include <QtTest>
 
 using namespace LS;
 

@@ -7,7 +7,7 @@
 
 #include "ServiceClientFixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

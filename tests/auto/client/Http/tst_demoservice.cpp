@@ -19,7 +19,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace ServiceClientTest;
 using LS::Test::kDemoLive;

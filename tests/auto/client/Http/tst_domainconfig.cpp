@@ -13,9 +13,10 @@
 
 #include "LocalService.h"
 
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using LS::DomainConfig;
 using LS::Test::LocalService;

@@ -11,7 +11,7 @@
 #include "ZontraTestControl.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -10,7 +10,7 @@
 #include "Base/Locale.h"
 
 #include <QLabel>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "Base/Locale.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <zlib.h>
 

@@ -8,7 +8,7 @@
 
 #include "ServiceClientFixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace ServiceClientTest;
 

@@ -12,7 +12,7 @@
 #include "SystemInfo.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <future>
 

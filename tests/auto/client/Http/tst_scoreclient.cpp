@@ -7,7 +7,7 @@
 #include "ServiceClientFixture.h"
 
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -6,7 +6,7 @@
 #include "ServiceClientFixture.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace ServiceClientTest;
 using LS::SupervisionHttpHelper;

@@ -12,8 +12,8 @@
 #include "LocalServiceThread.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 
 using LS::FileSystemUploader;
 using LS::Test::FileStore;

@@ -31,8 +31,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTextLayout>
-#include <QtTest>
 
 using namespace LS;
 using LS::Test::RoomFixture;

@@ -30,9 +30,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTest>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QtTest>
 
 #include <functional>
 

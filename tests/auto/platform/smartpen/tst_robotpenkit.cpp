@@ -4,7 +4,7 @@
 #include "RobotPenPoint.h"
 #include "RobotPenTestControl.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>

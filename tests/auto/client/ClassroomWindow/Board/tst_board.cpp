@@ -1,6 +1,6 @@
 #include "CustomQApplication.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

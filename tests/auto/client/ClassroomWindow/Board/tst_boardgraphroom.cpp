@@ -22,8 +22,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include <chrono>
 #include <functional>

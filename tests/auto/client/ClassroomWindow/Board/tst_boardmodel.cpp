@@ -11,7 +11,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace LS;
 

@@ -25,8 +25,10 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -30,10 +30,12 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextCursor>
-#include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace LS;

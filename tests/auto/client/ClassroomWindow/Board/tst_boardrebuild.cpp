@@ -10,8 +10,8 @@
 #include "GraphEventBytes.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include <functional>
 #include <memory>

@@ -17,7 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 #include <set>
 #include <utility>

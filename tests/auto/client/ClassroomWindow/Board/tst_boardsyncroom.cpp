@@ -34,7 +34,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>

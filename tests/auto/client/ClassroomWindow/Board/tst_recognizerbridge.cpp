@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QPainterPath>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>

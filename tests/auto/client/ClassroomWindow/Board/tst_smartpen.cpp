@@ -18,7 +18,9 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>

@@ -20,9 +20,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpacerItem>
+#include <QTest>
 #include <QWindow>
-#include <QtTest>
 
 #include <memory>
 

@@ -24,7 +24,7 @@
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <atomic>

@@ -25,8 +25,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
-#include <QtTest>
 
 #include <memory>
 

@@ -36,8 +36,8 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSet>
+#include <QTest>
 #include <QUrl>
-#include <QtTest>
 
 #include <functional>
 #include <memory>

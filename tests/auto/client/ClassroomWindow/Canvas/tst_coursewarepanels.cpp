@@ -10,8 +10,9 @@
 #include <QMovie>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTextLayout>
-#include <QtTest>
 
 #include <memory>
 

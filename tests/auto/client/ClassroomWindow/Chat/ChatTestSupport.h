@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QJSValue>
 #include <QQuickItem>
+#include <QTest>
 #include <QVariantMap>
-#include <QtTest>
 
 namespace LS {
 namespace Test {

@@ -33,8 +33,9 @@
 #include <QPushButton>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextDocument>
-#include <QtTest>
+#include <QTimer>
 
 #include <deque>
 #include <memory>

@@ -78,8 +78,8 @@
 #include <QQuickItem>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextLayout>
-#include <QtTest>
 
 #include <cmath>
 #include <deque>

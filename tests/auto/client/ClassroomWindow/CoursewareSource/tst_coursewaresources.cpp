@@ -12,7 +12,7 @@
 #include "UserConfig.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace LS;
 

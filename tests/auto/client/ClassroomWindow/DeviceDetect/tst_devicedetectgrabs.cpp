@@ -34,9 +34,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QTest>
 #include <QTextLayout>
-#include <QtTest>
 
 using namespace LS;
 using LS::Test::RoomFixture;

@@ -45,7 +45,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <deque>

@@ -25,7 +25,7 @@
 #include "ZontraTestControl.h"
 
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

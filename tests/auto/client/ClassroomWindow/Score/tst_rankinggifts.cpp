@@ -34,10 +34,11 @@
 #include <QMutex>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSortFilterProxyModel>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
-#include <QtTest>
 
 #include <memory>
 

@@ -39,8 +39,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
 #include <QUrl>
-#include <QtTest>
 
 #include <atomic>
 #include <memory>

@@ -19,9 +19,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <QVideoFrame>
-#include <QtTest>
 
 #include <algorithm>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/Sync/SyncKeySpace.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>

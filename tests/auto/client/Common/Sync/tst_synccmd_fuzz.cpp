@@ -6,7 +6,7 @@
 #include "Common/Sync/BoardSyncEvent.h"
 #include "Common/Sync/SyncCmdJson.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>

@@ -13,9 +13,9 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QtTest>
 
 #include <algorithm>
 #include <ctime>

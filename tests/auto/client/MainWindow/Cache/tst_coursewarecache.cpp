@@ -24,9 +24,10 @@
 
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using LS::CourseCacheTask;
 using LS::CoursewareCacheNecessaryInfo;

@@ -6,10 +6,11 @@
 
 #include "ZipFixture.h"
 
+#include <QDirIterator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
-#include <QtTest>
 
 using LS::UncompressZipTask;
 using ZipFixture::Entry;

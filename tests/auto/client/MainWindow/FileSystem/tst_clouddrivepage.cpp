@@ -52,10 +52,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTextLayout>
 #include <QValidator>
-#include <QtTest>
 
 #include <algorithm>
 #include <atomic>

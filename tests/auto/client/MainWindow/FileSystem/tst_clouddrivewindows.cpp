@@ -33,10 +33,10 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
-#include <QtTest>
 
 #include <atomic>
 #include <memory>

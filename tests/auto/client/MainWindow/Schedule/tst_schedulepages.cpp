@@ -59,8 +59,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTextLayout>
-#include <QtTest>
 
 #include <memory>
 

@@ -13,8 +13,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 using LS::Test::LocalService;
 using LS::Test::ScriptedReply;

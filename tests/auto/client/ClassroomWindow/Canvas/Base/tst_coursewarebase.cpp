@@ -9,7 +9,7 @@
 
 #include <QCursor>
 #include <QLabel>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

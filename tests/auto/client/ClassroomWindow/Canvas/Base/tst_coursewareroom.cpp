@@ -24,7 +24,7 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

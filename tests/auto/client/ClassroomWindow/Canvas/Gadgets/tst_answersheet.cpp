@@ -29,7 +29,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QQuickItem>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>

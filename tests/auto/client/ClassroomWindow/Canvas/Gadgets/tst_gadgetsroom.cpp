@@ -23,7 +23,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QSoundEffect>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

@@ -12,8 +12,9 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextLayout>
-#include <QtTest>
+#include <QTimer>
 
 using namespace LS;
 

@@ -19,7 +19,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 #include <QApplication>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -14,9 +14,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
+#include <QTest>
 #include <QTimer>
 #include <QToolTip>
-#include <QtTest>
 
 using namespace LS;
 

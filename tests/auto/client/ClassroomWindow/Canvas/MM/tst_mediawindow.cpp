@@ -19,8 +19,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

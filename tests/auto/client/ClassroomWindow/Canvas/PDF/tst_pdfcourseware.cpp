@@ -2,7 +2,7 @@
 #include "ClassroomWindow/Canvas/PDF/PDFPlugin.h"
 
 #include <QApplication>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #include "PdfMaker.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace LS;
 

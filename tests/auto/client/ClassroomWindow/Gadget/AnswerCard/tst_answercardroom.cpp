@@ -42,8 +42,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 
 namespace LS {
 namespace Test {
