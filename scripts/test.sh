@@ -7,7 +7,25 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${LS_BUILD_DIR:-$root/build}"
-jobs=$(nproc)
+
+# Processors this run may use: a CPU quota of its control group bounds what nproc counts.
+processors() {
+    local count quota period
+    count=$(nproc)
+    if read -r quota period 2>/dev/null </sys/fs/cgroup/cpu.max && [ "$quota" != max ]; then
+        :
+    elif read -r quota 2>/dev/null </sys/fs/cgroup/cpu/cpu.cfs_quota_us && [ "$quota" -gt 0 ] &&
+        read -r period 2>/dev/null </sys/fs/cgroup/cpu/cpu.cfs_period_us; then
+        :
+    else
+        quota=
+    fi
+    if [ -n "$quota" ] && [ "$period" -gt 0 ] && ((quota / period < count)); then
+        count=$((quota / period))
+    fi
+    echo $((count > 0 ? count : 1))
+}
+jobs=$(processors)
 sanitize="${LS_SANITIZE:-}"
 
 bash "$root/scripts/install-deps.sh"
@@ -25,5 +43,6 @@ else
     cmake --build "$tests" --parallel "$jobs"
 fi
 cd "$tests"
-# Each test has its own time limit (longer in a sanitizer build).
-ctest --output-on-failure --parallel "$jobs"
+# Each test has its own time limit (longer in a sanitizer build). Most of a test's time is spent
+# waiting for events and timers, so twice as many tests as processors keep them busy.
+ctest --output-on-failure --parallel $((jobs * 2))
