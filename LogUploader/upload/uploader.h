@@ -42,6 +42,11 @@ struct resume_record
     int32_t file_size = 0;
     // Modification time (ns) of the file when md5 was taken; -1 when unknown.
     int64_t file_mtime = -1;
+    // Which file that was (device and inode); 0 when unknown.
+    uint64_t file_dev = 0;
+    uint64_t file_ino = 0;
+    // The caller hashed the file: exactly those bytes go, or the upload is dropped.
+    bool hashed_by_caller = false;
     // Attempts in a row that failed without an accepted chunk.
     int32_t failed_attempts = 0;
 };
@@ -64,10 +69,17 @@ public:
     void register_progress(upload_progress_callback callback, void *user);
     void destroy();
 
+    // A result of the transfer: the caller's hashed file changed, nothing more is sent.
+    static constexpr int kFileChanged = -3;
     // The transfer of one record to the file store, on the worker thread.
     int upload_file(resume_record *record);
 
     static int check_file_valid(const char *path);
+    // Stamps the record with the file as it is now (modification time and identity).
+    static void stamp_record(const std::string &path, resume_record &record);
+    // Whether the open file, or the one now at the record's path, is no longer the one
+    // the record was stamped with; a file removed from its path has not changed.
+    static bool file_changed(FILE *file, const resume_record &record);
     static int get_content_range(const std::string &text,
                                  unsigned int &start,
                                  unsigned int &end,

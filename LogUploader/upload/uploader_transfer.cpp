@@ -338,6 +338,16 @@ int uploader::upload_file(resume_record *record)
         log_error("open file %s for upload failed\n", path.c_str());
         return -2;
     }
+    // Checked before anything is sent and after each chunk is read, so that every byte
+    // sent was read from the file as it was hashed.
+    const auto changed = [&] {
+        if (!record->hashed_by_caller || !file_changed(file.handle, *record))
+            return false;
+        log_error("file %s changed since it was hashed\n", path.c_str());
+        return true;
+    };
+    if (changed())
+        return kFileChanged;
     Easy easy;
     std::vector<char> buffer(m_chunk_size);
     const int64_t transferStart = nowMs();
@@ -364,8 +374,10 @@ int uploader::upload_file(resume_record *record)
         if (fseeko(file.handle, record->offset, SEEK_SET) != 0 ||
             fread(buffer.data(), 1, length, file.handle) != length) {
             log_error("read file %s failed\n", path.c_str());
-            return -1;
+            return changed() ? kFileChanged : -1;
         }
+        if (changed())
+            return kFileChanged;
 
         headers.reset();
         for (const std::string &line : fixedHeaders)
