@@ -390,7 +390,7 @@ void tst_UploadList::oneFileIntoTwoFolders()
 }
 
 // Two more folders wait for the file's upload, which is stopped after the file went:
-// each waiting row then finds the file gone and offers a retry, none waits for ever.
+// each waiting row then finds the file gone and says so, none waits for ever.
 void tst_UploadList::heldRowsWhenTheFileGoes()
 {
     m_room.fileStore()->setChunkDelayMs(1000);
@@ -410,8 +410,8 @@ void tst_UploadList::heldRowsWhenTheFileGoes()
     QVERIFY(QFile::remove(file));
     model()->remove(2);
     for (int row : {0, 1}) {
-        QTRY_COMPARE_WITH_TIMEOUT(optionOf(model(), row), int(FileSystemUploadTableModel::Retry),
-                                  kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!model()->item(row)->isValid(), kWaitMs);
+        QCOMPARE(stateText(model(), row), QString::fromUtf8("文件不存在，请重新上传"));
     }
 }
 
