@@ -780,7 +780,8 @@ void tst_HttpTransfers::signalsOnTheRepliesThread()
         };
         connect(reply, &HttpReply::finished, this, release);
         connect(reply, &HttpReply::progressStopped, this, release);
-        m_manager->start(reply);
+        if (download)
+            m_manager->start(reply);
 
         QTRY_VERIFY_WITH_TIMEOUT(destroyed, kWaitMs);
         QTest::qWait(50);
