@@ -82,6 +82,10 @@ QString maskUrl(const QString &url)
         QStringLiteral("([?&#;])([^=&#?;]*(?:%1)[^=&#?;]*)=[^&#;]*").arg(secretKeyPattern()),
         QRegularExpression::CaseInsensitiveOption);
     QString text = LogExcerpt::of(withoutSecretValues(url));
+    // Without a value there is nothing more to mask (most calls carry theirs in the body), and
+    // the engine logs every call it starts.
+    if (!text.contains(QLatin1Char('=')))
+        return text;
     text.replace(re, QStringLiteral("\\1\\2=***"));
     return text;
 }
