@@ -18,5 +18,5 @@ if(TARGET ls_testservice)
     # Floods and commands from a participant who means harm, against the teacher's window.
     add_ls_test(tst_roomfloods SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_roomfloods.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
-        LIBS ls_roomfixture TIMEOUT 300)
+        LIBS ls_roomfixture LABELS timing TIMEOUT 300)
 endif()
