@@ -52,7 +52,7 @@ ctest --output-on-failure --parallel $((jobs * 2)) || status=$?
 if [ -n "$sanitize" ]; then
     echo "Tests labelled timing, in the plain build"
     cd "$build"
-    # They measure the work they bound: one per processor.
-    ctest -L timing --output-on-failure --parallel "$jobs" || status=$?
+    # They measure the work they bound: one at a time.
+    ctest -L timing --output-on-failure || status=$?
 fi
 exit "$status"
