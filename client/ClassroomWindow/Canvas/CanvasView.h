@@ -97,7 +97,7 @@ public:
     void onConnectNotify();
 
     // Courseware windows.
-    CoursewareBaseWidget *CreateCWWidget(const CoursewareInfo &info);
+    CoursewareBaseWidget *CreateCWWidget(CoursewareInfo info);
     void SetCurrDisplayWidget(CoursewareBaseWidget *widget);
     CoursewareBaseWidget *GetCurrDisplayWidget() const { return m_currentCW; }
     CoursewareBaseWidget *GetCWWidget(quint16 id) const { return m_cwMap.value(id); }
