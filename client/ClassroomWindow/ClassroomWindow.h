@@ -365,6 +365,9 @@ private:
     void queueRoomEvent(RoomEventQueue::Event event);
     void postRoomEvents();
     void applyRoomEvent(const RoomEventQueue::Event &event);
+    // Takes a window's description together with the deletion of its state right after it,
+    // when the canvas need not build the window for that.
+    bool skipsWindowClosedAtOnce(const RoomEventQueue::Event &event);
     void applyKeyOperation(uint op, uint key, const QByteArray &data);
     void applyCtrlMessage(uint sender_id, uint reciver_id, const QByteArray &data);
     void applyGraphData(uint uid, const QByteArray &data);

@@ -62,7 +62,7 @@ const quint16 kRoomMicOpen = 0x200;
 const int kMaskFadeMs = 250;
 const int kMaskHideDelayMs = 1000;
 // How long one turn of the event loop applies the room's waiting events.
-const int kRoomEventShareMs = 20;
+const int kRoomEventShareMs = 8;
 
 std::shared_ptr<BaseCmd> decode(const QByteArray &data, const char *failure)
 {
@@ -376,7 +376,8 @@ void ClassroomWindow::applyRoomEvent(const RoomEventQueue::Event &event)
 {
     switch (event.kind) {
     case RoomEventQueue::KeySet:
-        applyKeyOperation(Zontra::KV_SET, event.first, event.data);
+        if (!skipsWindowClosedAtOnce(event))
+            applyKeyOperation(Zontra::KV_SET, event.first, event.data);
         break;
     case RoomEventQueue::KeyDelete:
         applyKeyOperation(Zontra::KV_DELETE, event.first, event.data);
@@ -391,6 +392,25 @@ void ClassroomWindow::applyRoomEvent(const RoomEventQueue::Event &event)
         applyRoomMode(ushort(event.first), event.second != 0);
         break;
     }
+}
+
+bool ClassroomWindow::skipsWindowClosedAtOnce(const RoomEventQueue::Event &event)
+{
+    // A window described and, next, closed (its state key deleted) is not built: the canvas
+    // applies only what opening and closing it leaves behind. A window opened and closed over
+    // and over costs no more than its records.
+    if (!m_canvasView || SyncKeySpace::SpaceOf(event.first) != SyncKeySpace::CoursewareDesc ||
+        m_roomEvents.isEmpty())
+        return false;
+    const RoomEventQueue::Event &next = m_roomEvents.first();
+    if (next.kind != RoomEventQueue::KeyDelete ||
+        SyncKeySpace::SpaceOf(next.first) != SyncKeySpace::CoursewareState)
+        return false;
+    const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(event.data);
+    if (!cmd || !m_canvasView->HandleCWOpenedAndClosed(cmd, quint16(next.first & 0xFFF)))
+        return false;
+    m_roomEvents.takeFirst();
+    return true;
 }
 
 void ClassroomWindow::applyKeyOperation(uint op, uint key, const QByteArray &data)

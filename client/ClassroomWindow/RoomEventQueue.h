@@ -28,6 +28,8 @@ public:
 
     void add(Event event) { m_events.push_back(std::move(event)); }
     Event takeFirst();
+    // The next event; the queue must not be empty.
+    const Event &first() const { return m_events.front(); }
     bool isEmpty() const { return m_events.empty(); }
     int size() const { return int(m_events.size()); }
     void clear() { m_events.clear(); }

@@ -1314,6 +1314,32 @@ void CanvasView::HandleCWCmd(const std::shared_ptr<BaseCmd> &cmd)
     }
 }
 
+bool CanvasView::HandleCWOpenedAndClosed(const std::shared_ptr<BaseCmd> &cmd, quint16 closedId)
+{
+    const auto *meta = dynamic_cast<const CWMetaSyncCmd *>(cmd.get());
+    if (!meta || !windowRecordInBounds(*meta) || quint16(meta->cw_id) != closedId ||
+        isClosing(closedId) || m_cwMap.contains(closedId) || meta->cw_type < CW_BOARD ||
+        meta->cw_type > CW_H5)
+        return false;
+    if (closedId > GetCurrMaxCoursewareId())
+        SetMaxCoursewareId(closedId);
+    // Opened, the window would have come on top; closed, it leaves the top to the highest.
+    bool shown = !m_currentCW;
+    if (quint16(meta->cw_zorder) > GetCurrMaxZOrderId()) {
+        SetMaxZOrderId(quint16(meta->cw_zorder));
+        shown = true;
+    }
+    if (shown && m_currentCW) {
+        m_currentCW->hide();
+        m_currentCW->OnBringToBackground();
+        m_currentCW = nullptr;
+    }
+    CoursewareBaseWidget *top = GetTopCWWidget();
+    if (top && top != m_currentCW)
+        SetCurrDisplayWidget(top);
+    return true;
+}
+
 void CanvasView::HandleDeleteKey(uint key)
 {
     const quint16 id = quint16(key & 0xFFF);

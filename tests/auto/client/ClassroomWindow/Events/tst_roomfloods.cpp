@@ -183,8 +183,9 @@ qint64 tst_RoomFloods::takeFlood()
     StallMeter meter;
     QTest::qWait(200);
     // The classroom applies a long burst a share per turn of the event loop.
-    QTest::qWaitFor([this] { return !m_window || !m_window->hasPendingRoomEvents(); },
-                    60000 * kInstrumentedSlowdown);
+    if (!QTest::qWaitFor([this] { return !m_window || !m_window->hasPendingRoomEvents(); },
+                         60000 * kInstrumentedSlowdown))
+        qWarning() << "the flood is still being applied";
     m_room.settle();
     QTest::qWait(20);
     return meter.longestStallMs();

@@ -260,14 +260,15 @@ void tst_RoomOrder::send(const QString &operation)
 bool tst_RoomOrder::settle()
 {
     m_room.settle();
-    // Boards take their objects once they are ready; deleted windows go at the next turn.
+    // Whiteboards take their objects once they are ready (the documents' boards wait for
+    // their pages, which these never get).
     return QTest::qWaitFor(
         [this] {
             if (!canvas())
                 return false;
             for (quint16 id : canvas()->GetCWIds()) {
-                BoardView *board = canvas()->GetCWWidget(id)->GetBoardView();
-                if (board && !board->isReady())
+                auto *board = qobject_cast<BoardCWView *>(canvas()->GetCWWidget(id));
+                if (board && !board->GetPlainBoard()->isReady())
                     return false;
             }
             return true;
