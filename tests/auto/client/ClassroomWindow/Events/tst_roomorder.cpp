@@ -500,9 +500,11 @@ void tst_RoomOrder::memberStateBitsAtFullRate()
             student.stateOp(i % 2 ? Zontra::STATE_OP_CLEAR_USER_BITS
                                   : Zontra::STATE_OP_SET_USER_BITS,
                             uid, Zontra::USER_MIC);
-            // What the student hears of its own bit is not looked at.
-            if (i % 20000 == 0)
+            // What the participants hear of the bit is not looked at.
+            if (i % 2000 == 0) {
                 student.clearEvents();
+                m_writer->clearEvents();
+            }
             operations = i + 1;
         }
         // It ends with the microphone on.
