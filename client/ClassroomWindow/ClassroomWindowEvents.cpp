@@ -40,6 +40,7 @@
 #include "IZoneFrame.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
@@ -59,6 +60,8 @@ const int kToastMs = 3000;
 const quint16 kRoomChatProhibited = 0x100;
 const quint16 kRoomMicOpen = 0x200;
 const int kMaskFadeMs = 250;
+// How long one turn of the event loop applies the room's waiting events.
+const int kRoomEventShareMs = 8;
 
 std::shared_ptr<BaseCmd> decode(const QByteArray &data, const char *failure)
 {
@@ -230,6 +233,12 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id,
                                     const QByteArray &data)
 {
     Q_UNUSED(pri)
+    if (!waitsInLine({RoomEventQueue::Control, sender_id, reciver_id, data}))
+        applyCtrlMessage(sender_id, reciver_id, data);
+}
+
+void ClassroomWindow::applyCtrlMessage(uint sender_id, uint reciver_id, const QByteArray &data)
+{
     const std::shared_ptr<BaseCmd> cmd = decode(data, "parse ctrl json data failed: ");
     if (!cmd)
         return;
@@ -302,10 +311,36 @@ void ClassroomWindow::OnKVOpNotify(uint op, uint key, const QByteArray &data)
 {
     if (op != Zontra::KV_SET && op != Zontra::KV_DELETE)
         return;
-    // What the room sent until the event loop comes round again is applied as one batch,
-    // each key at its latest value.
-    if (m_keyBatch.add(op == Zontra::KV_DELETE, key, data))
-        QMetaObject::invokeMethod(this, &ClassroomWindow::applyKeyBatch, Qt::QueuedConnection);
+    // Key operations wait for the event loop to come round again, so that what a burst of
+    // them causes is laid out and drawn once.
+    const RoomEventQueue::Kind kind =
+        op == Zontra::KV_DELETE ? RoomEventQueue::KeyDelete : RoomEventQueue::KeySet;
+    queueRoomEvent({kind, key, 0, data});
+}
+
+bool ClassroomWindow::waitsInLine(RoomEventQueue::Event event)
+{
+    // Whatever came after a waiting operation is applied after it, so that a burst ends
+    // where the same events taken one at a time end.
+    if (m_roomEvents.isEmpty() && !m_applyingKeys)
+        return false;
+    queueRoomEvent(std::move(event));
+    return true;
+}
+
+void ClassroomWindow::queueRoomEvent(RoomEventQueue::Event event)
+{
+    m_roomEvents.add(std::move(event));
+    postRoomEvents();
+}
+
+void ClassroomWindow::postRoomEvents()
+{
+    if (m_roomEventsPosted)
+        return;
+    m_roomEventsPosted = true;
+    QMetaObject::invokeMethod(this, &ClassroomWindow::applyRoomEventsForAWhile,
+                              Qt::QueuedConnection);
 }
 
 void ClassroomWindow::applyKeyBatch()
@@ -315,12 +350,66 @@ void ClassroomWindow::applyKeyBatch()
     if (m_applyingKeys)
         return;
     m_applyingKeys = true;
-    while (!m_keyBatch.isEmpty()) {
-        const QVector<KeyValueBatch::Operation> operations = m_keyBatch.take();
-        for (const KeyValueBatch::Operation &operation : operations)
-            applyKeyOperation(operation.op, operation.key, operation.data);
-    }
+    while (!m_roomEvents.isEmpty())
+        applyRoomEvent(m_roomEvents.takeFirst());
     m_applyingKeys = false;
+}
+
+void ClassroomWindow::applyRoomEventsForAWhile()
+{
+    m_roomEventsPosted = false;
+    if (m_applyingKeys)
+        return;
+    // A flood is taken a share at a time, so that the window keeps answering meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    m_applyingKeys = true;
+    while (!m_roomEvents.isEmpty() && clock.elapsed() < kRoomEventShareMs)
+        applyRoomEvent(m_roomEvents.takeFirst());
+    m_applyingKeys = false;
+    if (!m_roomEvents.isEmpty())
+        postRoomEvents();
+}
+
+void ClassroomWindow::applyRoomEvent(const RoomEventQueue::Event &event)
+{
+    switch (event.kind) {
+    case RoomEventQueue::KeySet:
+        if (!skipsWindowClosedAtOnce(event))
+            applyKeyOperation(Zontra::KV_SET, event.first, event.data);
+        break;
+    case RoomEventQueue::KeyDelete:
+        applyKeyOperation(Zontra::KV_DELETE, event.first, event.data);
+        break;
+    case RoomEventQueue::Control:
+        applyCtrlMessage(event.first, event.second, event.data);
+        break;
+    case RoomEventQueue::Graph:
+        applyGraphData(event.first, event.data);
+        break;
+    case RoomEventQueue::RoomMode:
+        applyRoomMode(ushort(event.first), event.second != 0);
+        break;
+    }
+}
+
+bool ClassroomWindow::skipsWindowClosedAtOnce(const RoomEventQueue::Event &event)
+{
+    // A window described and, next, closed (its state key deleted) is not built: the canvas
+    // applies only what opening and closing it leaves behind. A window opened and closed over
+    // and over costs no more than its records.
+    if (!m_canvasView || SyncKeySpace::SpaceOf(event.first) != SyncKeySpace::CoursewareDesc ||
+        m_roomEvents.isEmpty())
+        return false;
+    const RoomEventQueue::Event &next = m_roomEvents.first();
+    if (next.kind != RoomEventQueue::KeyDelete ||
+        SyncKeySpace::SpaceOf(next.first) != SyncKeySpace::CoursewareState)
+        return false;
+    const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(event.data);
+    if (!cmd || !m_canvasView->HandleCWOpenedAndClosed(cmd, quint16(next.first & 0xFFF)))
+        return false;
+    m_roomEvents.takeFirst();
+    return true;
 }
 
 void ClassroomWindow::applyKeyOperation(uint op, uint key, const QByteArray &data)
@@ -469,6 +558,12 @@ void ClassroomWindow::HandleCameraStateSyncCmd(const std::shared_ptr<BaseCmd> &c
 
 void ClassroomWindow::OnGraphData(uint uid, const QByteArray &data)
 {
+    if (!waitsInLine({RoomEventQueue::Graph, uid, 0, data}))
+        applyGraphData(uid, data);
+}
+
+void ClassroomWindow::applyGraphData(uint uid, const QByteArray &data)
+{
     // Write events reach the board with their writer appended; a short event is dropped.
     const QByteArray event = toBoardGraphEvent(uid, data);
     if (event.isEmpty() || !senderMayDraw(uid, event))
@@ -566,14 +661,16 @@ void ClassroomWindow::OnRoomStateInitNotify(uint room_id, ushort room_mode, usho
 {
     Q_UNUSED(room_id)
     Q_UNUSED(room_state)
-    applyRoomMode(room_mode, true);
+    if (!waitsInLine({RoomEventQueue::RoomMode, room_mode, 1, QByteArray()}))
+        applyRoomMode(room_mode, true);
 }
 
 void ClassroomWindow::OnRoomStateChangeNotify(uint room_id, ushort room_mode, ushort room_state)
 {
     Q_UNUSED(room_id)
     Q_UNUSED(room_state)
-    applyRoomMode(room_mode, false);
+    if (!waitsInLine({RoomEventQueue::RoomMode, room_mode, 0, QByteArray()}))
+        applyRoomMode(room_mode, false);
 }
 
 void ClassroomWindow::OnUserAuthStateChange(uint uid, bool set)

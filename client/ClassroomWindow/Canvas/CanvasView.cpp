@@ -36,6 +36,7 @@
 #include "Common/DomainConfig.h"
 #include "Common/Sync/BoardSyncEvent.h"
 #include "Common/Sync/CWStateSyncCmd.h"
+#include "Common/Sync/ForeignText.h"
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/Sync/SyncKeySpace.h"
 #include "Common/ToastWidget.h"
@@ -130,6 +131,13 @@ QVector<std::shared_ptr<BaseCmd>> recordsInBounds(const QVector<std::shared_ptr<
             kept.append(cmd);
     }
     return kept;
+}
+
+// A window name as this client writes it: within the bound every member reads it with, so that
+// the room's copy, this window and everybody else's hold the same name.
+QString windowName(const QString &name)
+{
+    return ForeignText::cut(name, ForeignText::kFileNameLength);
 }
 
 // A meta record without its z-order: what a window shows, whatever its order was then.
@@ -599,10 +607,11 @@ CoursewareType CanvasView::GetCWTypeByFileName(const QString &name)
     return GetCoursewareTypeBySuffix(name.mid(dot + 1).toLower());
 }
 
-CoursewareBaseWidget *CanvasView::CreateCWWidget(const CoursewareInfo &info)
+CoursewareBaseWidget *CanvasView::CreateCWWidget(CoursewareInfo info)
 {
     if (info.cw_type < CW_BOARD || info.cw_type > CW_H5)
         return nullptr;
+    info.cw_name = windowName(info.cw_name);
     // A second window under one id would leave the first without an owner.
     if (m_cwMap.contains(info.cw_id))
         CloseCWWidget(info.cw_id);
@@ -691,7 +700,7 @@ void CanvasView::SyncCreateCWCmd(const CoursewareInfo &info)
     meta.cw_flags = qint32(info.cw_flags);
     meta.uid = qint32(info.uid);
     meta.cw_type = info.cw_type;
-    meta.cw_name = info.cw_name;
+    meta.cw_name = windowName(info.cw_name);
     meta.cw_netpath = info.cw_netpath;
     meta.cw_ori_url = info.cw_ori_url;
     meta.cw_conv_url = info.cw_conv_url;
@@ -1303,6 +1312,32 @@ void CanvasView::HandleCWCmd(const std::shared_ptr<BaseCmd> &cmd)
         qWarning() << "Handle cw meta data exception, zorder id not max!!" << info.cw_zorder
                    << GetCurrMaxZOrderId();
     }
+}
+
+bool CanvasView::HandleCWOpenedAndClosed(const std::shared_ptr<BaseCmd> &cmd, quint16 closedId)
+{
+    const auto *meta = dynamic_cast<const CWMetaSyncCmd *>(cmd.get());
+    if (!meta || !windowRecordInBounds(*meta) || quint16(meta->cw_id) != closedId ||
+        isClosing(closedId) || m_cwMap.contains(closedId) || meta->cw_type < CW_BOARD ||
+        meta->cw_type > CW_H5)
+        return false;
+    if (closedId > GetCurrMaxCoursewareId())
+        SetMaxCoursewareId(closedId);
+    // Opened, the window would have come on top; closed, it leaves the top to the highest.
+    bool shown = !m_currentCW;
+    if (quint16(meta->cw_zorder) > GetCurrMaxZOrderId()) {
+        SetMaxZOrderId(quint16(meta->cw_zorder));
+        shown = true;
+    }
+    if (shown && m_currentCW) {
+        m_currentCW->hide();
+        m_currentCW->OnBringToBackground();
+        m_currentCW = nullptr;
+    }
+    CoursewareBaseWidget *top = GetTopCWWidget();
+    if (top && top != m_currentCW)
+        SetCurrDisplayWidget(top);
+    return true;
 }
 
 void CanvasView::HandleDeleteKey(uint key)

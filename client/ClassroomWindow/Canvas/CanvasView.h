@@ -97,7 +97,7 @@ public:
     void onConnectNotify();
 
     // Courseware windows.
-    CoursewareBaseWidget *CreateCWWidget(const CoursewareInfo &info);
+    CoursewareBaseWidget *CreateCWWidget(CoursewareInfo info);
     void SetCurrDisplayWidget(CoursewareBaseWidget *widget);
     CoursewareBaseWidget *GetCurrDisplayWidget() const { return m_currentCW; }
     CoursewareBaseWidget *GetCWWidget(quint16 id) const { return m_cwMap.value(id); }
@@ -132,6 +132,11 @@ public:
     void HandleInitCWStateCmds(const QVector<std::shared_ptr<BaseCmd>> &states);
     void HandleInitCWTotalStateCmd(const std::shared_ptr<BaseCmd> &total);
     void HandleCWCmd(const std::shared_ptr<BaseCmd> &cmd);
+    // A window's description followed at once by the deletion of the state of window
+    // `closedId`: when that closes the window the description opens, applies what opening and
+    // closing it leave (the counters, the window on top) without building it; false when the
+    // two must be applied one after the other.
+    bool HandleCWOpenedAndClosed(const std::shared_ptr<BaseCmd> &cmd, quint16 closedId);
     void HandleCWTotalStateCmd(const std::shared_ptr<BaseCmd> &cmd);
     void HandleDeleteKey(uint key);
     void HandlePPTTriggerCmd(const std::shared_ptr<BaseCmd> &cmd);

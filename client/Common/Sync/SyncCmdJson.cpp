@@ -483,6 +483,9 @@ struct Bound
 
 const Bound kText{ForeignText::kTextLength, Bound::Cut, false};
 const Bound kFileName{ForeignText::kFileNameLength, Bound::Cut, true};
+// A window's name is kept as written within its bound: the room echoes this client's own
+// record, which must come back unchanged; the window puts it on one line where it shows it.
+const Bound kWindowName{ForeignText::kFileNameLength, Bound::Cut, false};
 const Bound kName{ForeignText::kNameLength, Bound::Cut, true};
 const Bound kLabel{ForeignText::kLabelLength, Bound::Drop, false};
 const Bound kAddress{ForeignText::kAddressLength, Bound::Drop, false};
@@ -815,7 +818,7 @@ std::shared_ptr<BaseCmd> ReadCommand(qint32 type, const Members &data)
         c->cw_type = data.Int("cw_type");
         c->cw_flags = data.Int("cw_flags");
         c->uid = data.Int("uid");
-        c->cw_name = data.String("cw_name", kFileName);
+        c->cw_name = data.String("cw_name", kWindowName);
         c->cw_netpath = data.String("cw_netpath", kAddress);
         c->cw_ori_url = data.String("cw_ori_url", kAddress);
         c->cw_conv_url = data.String("cw_conv_url", kAddress);

@@ -263,6 +263,104 @@ void ZoneFrameWrapper::SetMemberState(uint32_t uid, uint32_t bits, bool set)
         it->second.state &= ~bits;
 }
 
+ZoneFrameWrapper::StateRun &ZoneFrameWrapper::OpenStateRun(bool *post)
+{
+    *post = !m_stateRunOpen;
+    if (!m_stateRunOpen) {
+        m_stateRuns.emplace_back();
+        m_stateRunOpen = true;
+    }
+    return m_stateRuns.back();
+}
+
+void ZoneFrameWrapper::PostStateRun()
+{
+    QMetaObject::invokeMethod(this, &ZoneFrameWrapper::TellStateRun, Qt::QueuedConnection);
+}
+
+void ZoneFrameWrapper::ReportMemberBit(uint32_t uid, uint32_t bit, bool set)
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_membersMutex);
+        std::pair<uint32_t, uint32_t> &bits = OpenStateRun(&post).bits[uid];
+        bits.first |= bit;
+        bits.second = set ? bits.second | bit : bits.second & ~bit;
+    }
+    if (post)
+        PostStateRun();
+}
+
+void ZoneFrameWrapper::ReportRemoteMic(uint32_t uid, bool open)
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_membersMutex);
+        OpenStateRun(&post).remoteMics[uid] = open;
+    }
+    if (post)
+        PostStateRun();
+}
+
+void ZoneFrameWrapper::ReportLocalMic(bool open)
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_membersMutex);
+        OpenStateRun(&post).localMic = open ? 1 : 0;
+    }
+    if (post)
+        PostStateRun();
+}
+
+void ZoneFrameWrapper::CloseStateRun()
+{
+    std::lock_guard<std::mutex> lock(m_membersMutex);
+    m_stateRunOpen = false;
+}
+
+void ZoneFrameWrapper::TellStateRun()
+{
+    StateRun run;
+    {
+        std::lock_guard<std::mutex> lock(m_membersMutex);
+        if (m_stateRuns.empty())
+            return;
+        run = std::move(m_stateRuns.front());
+        m_stateRuns.pop_front();
+        // Reports from now on go to a run told after this one.
+        if (m_stateRuns.empty())
+            m_stateRunOpen = false;
+    }
+    using BitSignal = void (ZoneFrameWrapper::*)(uint, bool);
+    static const std::pair<uint32_t, BitSignal> kBitSignals[] = {
+        {Zontra::USER_MIC, &ZoneFrameWrapper::signal_on_user_mic_state_change},
+        {Zontra::USER_STAGE, &ZoneFrameWrapper::signal_on_user_stage_state_change},
+        {Zontra::USER_CHAT, &ZoneFrameWrapper::signal_on_user_chat_state_change},
+        {Zontra::USER_KICKED, &ZoneFrameWrapper::signal_on_user_kick_state_change},
+        {Zontra::USER_AUTH, &ZoneFrameWrapper::signal_on_user_auth_state_change},
+        {Zontra::USER_HEAD, &ZoneFrameWrapper::signal_on_user_head_state_change},
+        {Zontra::USER_PEN, &ZoneFrameWrapper::signal_on_user_pen_state_change},
+    };
+    for (const auto &member : run.bits) {
+        for (const auto &bitSignal : kBitSignals) {
+            if (member.second.first & bitSignal.first)
+                emit(this->*bitSignal.second)(member.first,
+                                              (member.second.second & bitSignal.first) != 0);
+        }
+    }
+    for (const auto &mic : run.remoteMics) {
+        if (mic.second)
+            emit signal_on_open_remote_mic_notify(mic.first);
+        else
+            emit signal_on_close_remote_mic_notify(mic.first);
+    }
+    if (run.localMic == 1)
+        emit signal_on_open_local_mic_notify();
+    else if (run.localMic == 0)
+        emit signal_on_close_local_mic_notify();
+}
+
 bool ZoneFrameWrapper::IsSelfTeacher()
 {
     Zontra::UserInfo self;
@@ -626,6 +724,7 @@ void ZoneFrameWrapper::on_disconnect_notify()
     m_kvSnapshot.clear();
     m_graphSnapshot.clear();
     ForgetMembers();
+    CloseStateRun();
     emit signal_on_disconnect_notify();
 }
 
@@ -642,33 +741,35 @@ void ZoneFrameWrapper::on_add_user(const Zontra::UserInfo &user)
         qWarning().nospace() << "room member " << user.uid << " has a name of " << user.name.size()
                              << " bytes, shown cut";
     KeepMember(joined);
+    CloseStateRun();
     emit signal_on_remote_user_add(joined);
 }
 
 void ZoneFrameWrapper::on_del_user(const Zontra::UserInfo &user)
 {
     ForgetMember(user.uid);
+    CloseStateRun();
     emit signal_on_del_user(shown(user));
 }
 
 void ZoneFrameWrapper::on_open_local_mic_notify()
 {
-    emit signal_on_open_local_mic_notify();
+    ReportLocalMic(true);
 }
 
 void ZoneFrameWrapper::on_close_local_mic_notify()
 {
-    emit signal_on_close_local_mic_notify();
+    ReportLocalMic(false);
 }
 
 void ZoneFrameWrapper::on_open_remote_mic_notify(uint32_t uid)
 {
-    emit signal_on_open_remote_mic_notify(uid);
+    ReportRemoteMic(uid, true);
 }
 
 void ZoneFrameWrapper::on_close_remote_mic_notify(uint32_t uid)
 {
-    emit signal_on_close_remote_mic_notify(uid);
+    ReportRemoteMic(uid, false);
 }
 
 void ZoneFrameWrapper::on_mic_queue_notify(const uint32_t *uids, int count)
@@ -687,6 +788,7 @@ void ZoneFrameWrapper::on_ctrl_message(
 {
     const QByteArray text =
         loggedMessage("on_ctrl_message", sender, receiver, priority, data, length);
+    CloseStateRun();
     emit signal_on_ctrl_message(sender, receiver, priority, text);
 }
 
@@ -719,6 +821,7 @@ void ZoneFrameWrapper::on_room_state_notify(uint32_t room_id,
                                             uint16_t room_state)
 {
     m_answerSheetRunning = (room_mode & kModeAnswerSheet) != 0;
+    CloseStateRun();
     emit signal_on_room_state_change_notify(room_id, room_mode, room_state);
 }
 
@@ -733,43 +836,43 @@ void ZoneFrameWrapper::on_user_state_notify(uint32_t uid, uint32_t state)
 void ZoneFrameWrapper::on_user_mic_state_change(uint32_t uid, bool set)
 {
     SetMemberState(uid, Zontra::USER_MIC, set);
-    emit signal_on_user_mic_state_change(uid, set);
+    ReportMemberBit(uid, Zontra::USER_MIC, set);
 }
 
 void ZoneFrameWrapper::on_user_stage_state_change(uint32_t uid, bool set)
 {
     SetMemberState(uid, Zontra::USER_STAGE, set);
-    emit signal_on_user_stage_state_change(uid, set);
+    ReportMemberBit(uid, Zontra::USER_STAGE, set);
 }
 
 void ZoneFrameWrapper::on_user_chat_state_change(uint32_t uid, bool set)
 {
     SetMemberState(uid, Zontra::USER_CHAT, set);
-    emit signal_on_user_chat_state_change(uid, set);
+    ReportMemberBit(uid, Zontra::USER_CHAT, set);
 }
 
 void ZoneFrameWrapper::on_user_kick_state_change(uint32_t uid, bool set)
 {
     SetMemberState(uid, Zontra::USER_KICKED, set);
-    emit signal_on_user_kick_state_change(uid, set);
+    ReportMemberBit(uid, Zontra::USER_KICKED, set);
 }
 
 void ZoneFrameWrapper::on_user_auth_state_change(uint32_t uid, bool set)
 {
     SetMemberState(uid, Zontra::USER_AUTH, set);
-    emit signal_on_user_auth_state_change(uid, set);
+    ReportMemberBit(uid, Zontra::USER_AUTH, set);
 }
 
 void ZoneFrameWrapper::on_user_head_state_change(uint32_t uid, bool set)
 {
     SetMemberState(uid, Zontra::USER_HEAD, set);
-    emit signal_on_user_head_state_change(uid, set);
+    ReportMemberBit(uid, Zontra::USER_HEAD, set);
 }
 
 void ZoneFrameWrapper::on_user_pen_state_change(uint32_t uid, bool set)
 {
     SetMemberState(uid, Zontra::USER_PEN, set);
-    emit signal_on_user_pen_state_change(uid, set);
+    ReportMemberBit(uid, Zontra::USER_PEN, set);
 }
 
 void ZoneFrameWrapper::on_kickout_notify(uint32_t uid)
@@ -789,6 +892,7 @@ void ZoneFrameWrapper::on_lock_notify()
 
 void ZoneFrameWrapper::on_graph_data(uint32_t uid, const char *data, int length)
 {
+    CloseStateRun();
     emit signal_on_graph_data(uid, copyBytes(data, length));
 }
 
@@ -806,6 +910,7 @@ void ZoneFrameWrapper::on_graph_sync_data(Zontra::SyncStatus status,
         if (m_graphSnapshot.dropped() > 0)
             qWarning() << m_graphSnapshot.dropped() << "recorded graph events beyond"
                        << GraphSnapshot::kMaxBytes << "bytes dropped";
+        CloseStateRun();
         emit signal_on_graph_sync_data(m_graphSnapshot);
         m_graphSnapshot.clear();
         break;
@@ -884,6 +989,7 @@ void ZoneFrameWrapper::on_kv_op_notify(Zontra::KVOperation operation,
     const QByteArray value = copyBytes(data, length);
     qInfo().noquote().nospace() << "on_kv_op_notify  operation =" << uint(operation)
                                 << ",key=" << key << ",value=" << LogExcerpt::of(value);
+    CloseStateRun();
     emit signal_on_kv_op_notify(static_cast<uint>(operation), key, value);
 }
 
@@ -903,6 +1009,7 @@ void ZoneFrameWrapper::on_kv_sync_notify(Zontra::SyncStatus status,
         break;
     }
     case Zontra::SYNC_END:
+        CloseStateRun();
         emit signal_on_kv_sync_notify(m_kvSnapshot);
         m_kvSnapshot.clear();
         break;

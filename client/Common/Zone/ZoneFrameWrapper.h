@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -33,8 +34,9 @@ using UserInfo = Zontra::UserInfo;
 using VideoFrame = Zontra::VideoFrame;
 
 // The client's one bridge to the real-time library. It owns the zone frame, turns every
-// event of the library into one queued signal and offers the room operations that
-// several parts of the client share. Operations run on the GUI thread; the callbacks
+// event of the library into one queued signal (members' state bits and microphones into
+// their latest word once per turn, in order with the rest) and offers the room operations
+// that several parts of the client share. Operations run on the GUI thread; the callbacks
 // come on the library's thread.
 class ZoneFrameWrapper : public QObject,
                          public Zontra::IWBZoneEvent,
@@ -274,6 +276,29 @@ private:
     void ForgetMembers();
     void SetMemberState(uint32_t uid, uint32_t bits, bool set);
 
+    // Members' state bits and microphones as the room reports them, gathered on the
+    // library's thread and told on the GUI thread once per turn of its event loop: each
+    // member's latest word, in a run of such reports that nothing else came between.
+    struct StateRun
+    {
+        // Per member: the bits reported, and their latest values.
+        std::map<uint32_t, std::pair<uint32_t, uint32_t>> bits;
+        // Per member: whether its microphone was last opened (true) or closed.
+        std::map<uint32_t, bool> remoteMics;
+        // This user's microphone: -1 not reported, else whether it was last opened.
+        int localMic = -1;
+    };
+    void ReportMemberBit(uint32_t uid, uint32_t bit, bool set);
+    void ReportRemoteMic(uint32_t uid, bool open);
+    void ReportLocalMic(bool open);
+    // The run that takes a report; opens one (and asks the GUI thread to tell it) when the
+    // last one was closed. Called with m_membersMutex held; *post says whether to ask.
+    StateRun &OpenStateRun(bool *post);
+    void PostStateRun();
+    // Another kind of event came: reports after it are told after it.
+    void CloseStateRun();
+    void TellStateRun();
+
     bool m_initialised = false;
     Zontra::IZoneFrame *m_zoneFrame = nullptr;
     QMap<uint, QByteArray> m_kvSnapshot;
@@ -287,6 +312,9 @@ private:
     // come at every chat line and list refresh. Written on the library's thread.
     mutable std::mutex m_membersMutex;
     std::map<uint32_t, Zontra::UserInfo> m_members;
+    // Guarded by m_membersMutex.
+    std::deque<StateRun> m_stateRuns;
+    bool m_stateRunOpen = false;
 };
 
 } // namespace LS

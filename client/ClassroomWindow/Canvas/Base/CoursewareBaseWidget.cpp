@@ -10,6 +10,7 @@
 #include "ClassroomWindow/Canvas/DownloadStatusView.h"
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "Common/Sync/BoardSyncEvent.h"
+#include "Common/Sync/ForeignText.h"
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/Sync/SyncKeySpace.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
@@ -62,7 +63,7 @@ CoursewareBaseWidget::CoursewareBaseWidget(ClassMode mode,
         m_info.cw_package_url = m_info.cw_ori_url;
 
     m_cacheSolver = new CoursewareCacheSolver(&m_info, this);
-    m_title = m_info.cw_name;
+    m_title = ForeignText::oneLine(m_info.cw_name);
     m_downloadStatusView->hide();
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_mouseDetectTimer->setInterval(kMouseDetectIntervalMs);

@@ -6,6 +6,7 @@
 
 #include "Base/Locale.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
+#include "ClassroomWindow/ClassroomWindow.h"
 #include "Common/FileSystemUploader.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "Http/Global/GlobalNetworkManager.h"
@@ -275,10 +276,13 @@ RoomFixture::participant(uint32_t uid, int32_t role, const std::string &name, ui
 void RoomFixture::settle()
 {
     Zontra::Test::drain();
-    // The bridge's signals for those events are queued now; hand them over once, and once
-    // more for the classroom's batch of the key operations among them.
+    // The bridge's signals for those events are queued now; hand them over once, and again
+    // while the classroom has some of them waiting (it applies a long burst a share per turn).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    do {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    } while (LS::ClassroomWindow::GetCurrentClassroom() &&
+             LS::ClassroomWindow::GetCurrentClassroom()->hasPendingRoomEvents());
 }
 
 bool RoomFixture::waitFor(const std::function<bool()> &condition, int ms)

@@ -26,3 +26,11 @@ if(TARGET ls_testservice)
         ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
         LIBS ls_roomfixture LABELS timing TIMEOUT 300)
 endif()
+
+# The room's operations in order: a burst ends where one by one does, the client's own records
+# come back as written, and members' state bits at the room's full rate.
+if(TARGET ls_testservice)
+    add_ls_test(tst_roomorder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_roomorder.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
+        LIBS ls_roomfixture LABELS webengine TIMEOUT 600)
+endif()

@@ -12,7 +12,6 @@
 #include "ClassroomWindow/Canvas/Gadgets/AnswerSheetBoardView.h"
 #include "ClassroomWindow/Canvas/Gadgets/AnswerSheetView.h"
 #include "ClassroomWindow/Canvas/PDF/PDFPlugin.h"
-#include "ClassroomWindow/KeyValueBatch.h"
 #include "ClassroomWindow/Score/CongratulationWidget.h"
 #include "ClassroomWindow/Score/ScoreBaseObject.h"
 #include "Common/Sync/SyncKeySpace.h"
@@ -63,8 +62,6 @@ private slots:
 
     void recordCopies_data();
     void recordCopies();
-    void keyBatch_data();
-    void keyBatch();
     void rates_data();
     void rates();
     void commandsAndRights_data();
@@ -185,6 +182,10 @@ qint64 tst_RoomFloods::takeFlood()
     Zontra::Test::drain();
     StallMeter meter;
     QTest::qWait(200);
+    // The classroom applies a long burst a share per turn of the event loop.
+    if (!QTest::qWaitFor([this] { return !m_window || !m_window->hasPendingRoomEvents(); },
+                         60000 * kInstrumentedSlowdown))
+        qWarning() << "the flood is still being applied";
     m_room.settle();
     QTest::qWait(20);
     return meter.longestStallMs();
@@ -245,53 +246,6 @@ void tst_RoomFloods::recordCopies()
 }
 
 // ---- Rates ----
-
-void tst_RoomFloods::keyBatch_data()
-{
-    // Operations as the room sends them and as the classroom applies them: "+k1" sets key
-    // k to value 1, "-k" deletes it.
-    QTest::addColumn<QString>("sent");
-    QTest::addColumn<QString>("applied");
-
-    QTest::newRow("a rewrite keeps the key's place") << "+a1 +b1 +a2"
-                                                     << "+a2 +b1";
-    QTest::newRow("a deletion drops the write before it") << "+a1 +b1 -a"
-                                                          << "+b1 -a";
-    QTest::newRow("deleted, then written") << "-a +a1"
-                                           << "-a +a1";
-    QTest::newRow("written, deleted, written again") << "+a1 -a +a2"
-                                                     << "-a +a2";
-    QTest::newRow("a rewrite after another key's deletion follows it") << "+m1 +s1 -s +m2"
-                                                                       << "-s +m2";
-    QTest::newRow("window opened and closed over and over, open at the end")
-        << "+m1 -s -m +m2 -s -m +m3"
-        << "-s -m -s -m +m3";
-    QTest::newRow("every deletion stays") << "-a -a +b1 -a"
-                                          << "-a -a +b1 -a";
-}
-
-// Per key the latest value, in the order the room sent the keys' last word.
-void tst_RoomFloods::keyBatch()
-{
-    QFETCH(QString, sent);
-    QFETCH(QString, applied);
-    KeyValueBatch batch;
-    bool first = true;
-    for (const QString &operation : sent.split(QLatin1Char(' '))) {
-        const uint key = uint(operation.at(1).unicode());
-        QCOMPARE(batch.add(operation.at(0) == QLatin1Char('-'), key, operation.mid(2).toUtf8()),
-                 first);
-        first = false;
-    }
-    QStringList taken;
-    for (const KeyValueBatch::Operation &operation : batch.take()) {
-        taken << (operation.op == Zontra::KV_DELETE ? QStringLiteral("-") : QStringLiteral("+")) +
-                     QChar(operation.key) + QString::fromUtf8(operation.data);
-    }
-    QCOMPARE(taken.join(QLatin1Char(' ')), applied);
-    QVERIFY(batch.isEmpty());
-    QVERIFY(batch.add(false, 'a', "1")); // the next batch starts
-}
 
 void tst_RoomFloods::rates_data()
 {

@@ -1,0 +1,533 @@
+// The room's operations in order, as the classroom meets them: a burst of key operations and
+// control messages leaves the classroom where applying them one by one does, this client's own
+// records come back from the room as it wrote them, and members' state bits at the room's full
+// rate leave the interface answering.
+
+#include "ClassroomEventsSupport.h"
+#include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardTextObject.h"
+#include "ClassroomWindow/Board/PlainBoardView.h"
+#include "ClassroomWindow/Camera/PeerViewManager.h"
+#include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
+#include "ClassroomWindow/Canvas/BoardCWView.h"
+#include "ClassroomWindow/Canvas/CanvasView.h"
+#include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "ClassroomWindow/Canvas/PDF/PDFPlugin.h"
+#include "ClassroomWindow/Canvas/PPT/PPTWebEngineView.h"
+#include "ClassroomWindow/UserList/UserListView.h"
+#include "Common/Sync/BoardSyncEvent.h"
+#include "Common/Sync/CWStateSyncCmd.h"
+#include "Common/Sync/ForeignText.h"
+#include "Common/Sync/SyncKeySpace.h"
+#include "Common/Zone/ZoneFrameWrapper.h"
+#include "Http/FileSystem/FileSystemRecords.h"
+#include "MainWindow/FileSystem/FileItem.h"
+#include "RoomFixture.h"
+#include "StallMeter.h"
+
+#include "ZontraTestControl.h"
+
+#include <QElapsedTimer>
+#include <QGraphicsItem>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace LS;
+using namespace LS::Test;
+
+namespace {
+
+constexpr uint32_t kWriter = 20009; // a co-teacher, who may write and step slides
+constexpr uint32_t kHost = 20001;
+constexpr uint32_t kStudent = 10002;
+constexpr int kWindow = 13;
+constexpr int kOtherWindow = 14;
+constexpr int kDeck = 15;
+constexpr qint16 kText = 501;
+// Every play starts from these counters, so that the z-orders of its records mean the same.
+constexpr quint16 kBaseZOrder = 1000;
+constexpr quint16 kBaseWindowId = 12;
+
+std::string wireOf(const BaseCmd &cmd)
+{
+    return ConvertSyncCmdToJson(&cmd).toStdString();
+}
+
+// The classroom as a person sees it, written out to compare: its windows with their kind,
+// name, z-order, board position and the texts on their boards, the window on top, and the
+// counters the next window takes its id and z-order from.
+QString describe(CanvasView *canvas)
+{
+    QStringList lines;
+    for (quint16 id : canvas->GetCWIds()) {
+        CoursewareBaseWidget *window = canvas->GetCWWidget(id);
+        const CoursewareInfo info = window->GetCoursewareInfo();
+        QString line = QStringLiteral("window %1 kind %2 name \"%3\" title \"%4\" z %5")
+                           .arg(id)
+                           .arg(int(window->GetType()))
+                           .arg(info.cw_name, window->GetTitle())
+                           .arg(window->GetZOrder());
+        if (auto *board = qobject_cast<BoardCWView *>(window)) {
+            if (PlainBoardView *plain = board->GetPlainBoard()) {
+                line += QStringLiteral(" position %1").arg(plain->getBoardPosition());
+                QStringList texts;
+                for (QGraphicsItem *item : plain->getScene()->items()) {
+                    if (auto *text = dynamic_cast<BoardTextObject *>(item))
+                        texts << text->getConfirmedText();
+                }
+                texts.sort();
+                line += QStringLiteral(" texts [%1]").arg(texts.join(QLatin1Char(',')));
+            }
+        }
+        if (auto *deck = qobject_cast<PPTWebEngineView *>(window)) {
+            const PPTTriggerSyncCommand media = deck->syncInfo().lastMediaCommand();
+            line += QStringLiteral(" media %1 %2").arg(media.element_id).arg(media.value);
+        }
+        lines << line;
+    }
+    CoursewareBaseWidget *top = canvas->GetCurrDisplayWidget();
+    lines << QStringLiteral("on top %1").arg(top ? int(top->GetId()) : -1);
+    lines
+        << QStringLiteral("counters %1 %2").arg(GetCurrMaxCoursewareId()).arg(GetCurrMaxZOrderId());
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class tst_RoomOrder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void burstEndsWhereOneByOneDoes_data();
+    void burstEndsWhereOneByOneDoes();
+    void randomBurstsEndWhereOneByOneDoes();
+
+    void ownWindowRecordComesBackAsWritten_data();
+    void ownWindowRecordComesBackAsWritten();
+
+    void memberStateBitsAtFullRate();
+
+private:
+    // The client under test enters as a student (it writes nothing of the windows), with a
+    // co-teacher in the room who writes the records.
+    void enter(int role);
+    CanvasView *canvas() const { return m_window ? m_window->GetCanvasView() : nullptr; }
+    // Sends one operation of a script: "D<z>[:name]" describes the board window 13 with that
+    // z-order (from the play's base), "S<z>:<position>" writes its state, "d" and "s" delete
+    // them; "T:<text>" writes a text object on it, "t" deletes it; "E<z>" describes the board
+    // window 14, "e" deletes its state; "P<z>" describes the slide deck 15, "C" sends a slide
+    // command for it.
+    void send(const QString &operation);
+    // Plays the script one operation at a time (the client takes each before the next is
+    // sent) or as one burst, and returns the classroom it leaves.
+    QString play(const QString &script, bool oneByOne);
+    // Lets the client take what the room sent and finish what that started.
+    bool settle();
+    // Closes whatever the scripts opened and sets the counters back.
+    void reset();
+
+    RoomFixture m_room;
+    QPointer<ClassroomWindow> m_window;
+    Zontra::Test::Participant *m_writer = nullptr;
+};
+
+void tst_RoomOrder::initTestCase()
+{
+    QVERIFY(m_room.start());
+    // The documents open without the reader plug-in; its missing box would stay.
+    PDFPlugin::setMissingNotifier([] {});
+}
+
+void tst_RoomOrder::cleanup()
+{
+    closeWindow(m_window);
+    m_room.leave();
+    m_writer = nullptr;
+}
+
+void tst_RoomOrder::cleanupTestCase()
+{
+    m_room.stop();
+}
+
+void tst_RoomOrder::enter(int role)
+{
+    CourseInfo course = liveCourse();
+    course.host_uid = kHost;
+    m_window = openLiveWindow(course);
+    m_window->resize(1280, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(m_room.enter(role));
+    m_writer = &m_room.participant(kWriter, 9, "李老师");
+    QVERIFY(m_room.waitFor([this] { return m_room.users().size() == 2; }));
+    m_room.settle();
+    QVERIFY(canvas());
+    QTRY_VERIFY_WITH_TIMEOUT(canvas()->IsInitSyncDone() && canvas()->GetCWWidget(1), 10000);
+    reset();
+}
+
+void tst_RoomOrder::send(const QString &operation)
+{
+    const QChar kind = operation.at(0);
+    const QStringList parts = operation.mid(1).split(QLatin1Char(':'));
+    const int z = kBaseZOrder + parts.value(0).toInt();
+    const QString value = parts.value(1);
+    auto describeWindow = [&](int id, int type, const QString &name) {
+        CWMetaSyncCmd meta;
+        meta.cw_id = id;
+        meta.cw_zorder = z;
+        meta.cw_type = type;
+        meta.uid = qint32(kWriter);
+        meta.cw_name = name;
+        if (type == CW_PPT)
+            meta.cw_ori_url = m_room.baseUrl() + QStringLiteral("cdn/nowhere/deck.pptx");
+        return m_writer->kvSet(SyncKeySpace::CoursewareDescKey(id), wireOf(meta));
+    };
+    int result = 0;
+    switch (kind.unicode()) {
+    case 'D':
+        result =
+            describeWindow(kWindow, CW_BOARD, value.isEmpty() ? QStringLiteral("白板") : value);
+        break;
+    case 'E':
+        result = describeWindow(kOtherWindow, CW_BOARD, QStringLiteral("第二块白板"));
+        break;
+    case 'P':
+        result = describeWindow(kDeck, CW_PPT, QStringLiteral("分数练习.pptx"));
+        break;
+    case 'S': {
+        MainViewSyncCommand state;
+        state.cw_id = kWindow;
+        state.cw_zorder = z;
+        state.pos = value.toInt();
+        result = m_writer->kvSet(SyncKeySpace::CoursewareStateKey(kWindow), wireOf(state));
+        break;
+    }
+    case 'T': {
+        BoardTextSyncEvent text;
+        text.cw_id = kWindow;
+        text.object_id = kText;
+        text.creator_id = qint32(kWriter);
+        text.z = 12;
+        text.pos_x = 2000;
+        text.pos_y = 2000;
+        text.width = 3000;
+        text.height = 600;
+        text.font_size = 24;
+        text.value = value;
+        result = m_writer->kvSet(SyncKeySpace::BoardObjectKey(kText), wireOf(text));
+        break;
+    }
+    case 'C': {
+        PPTTriggerSyncCommand trigger;
+        trigger.cw_id = kDeck;
+        trigger.element_id = QStringLiteral("media-1");
+        trigger.flag = 1;
+        trigger.value = 7;
+        result = m_writer->sendCtrl(0, wireOf(trigger));
+        break;
+    }
+    case 'd':
+        result = m_writer->kvDelete(SyncKeySpace::CoursewareDescKey(kWindow));
+        break;
+    case 's':
+        result = m_writer->kvDelete(SyncKeySpace::CoursewareStateKey(kWindow));
+        break;
+    case 't':
+        result = m_writer->kvDelete(SyncKeySpace::BoardObjectKey(kText));
+        break;
+    case 'e':
+        result = m_writer->kvDelete(SyncKeySpace::CoursewareStateKey(kOtherWindow));
+        break;
+    default:
+        QFAIL(qPrintable(QStringLiteral("unknown operation ") + operation));
+    }
+    QCOMPARE(result, 0);
+}
+
+bool tst_RoomOrder::settle()
+{
+    m_room.settle();
+    // Whiteboards take their objects once they are ready (the documents' boards wait for
+    // their pages, which these never get).
+    return QTest::qWaitFor(
+        [this] {
+            if (!canvas())
+                return false;
+            for (quint16 id : canvas()->GetCWIds()) {
+                auto *board = qobject_cast<BoardCWView *>(canvas()->GetCWWidget(id));
+                if (board && !board->GetPlainBoard()->isReady())
+                    return false;
+            }
+            return true;
+        },
+        5000 * kInstrumentedSlowdown);
+}
+
+QString tst_RoomOrder::play(const QString &script, bool oneByOne)
+{
+    for (const QString &operation : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        send(operation);
+        if (!oneByOne)
+            continue;
+        if (!settle())
+            return QStringLiteral("unsettled");
+        QTest::qWait(1);
+    }
+    if (!settle())
+        return QStringLiteral("unsettled");
+    QTest::qWait(1);
+    return describe(canvas());
+}
+
+void tst_RoomOrder::reset()
+{
+    for (int id : {kWindow, kOtherWindow, kDeck}) {
+        m_writer->kvDelete(SyncKeySpace::CoursewareStateKey(id));
+        m_writer->kvDelete(SyncKeySpace::CoursewareDescKey(id));
+    }
+    m_writer->kvDelete(SyncKeySpace::BoardObjectKey(kText));
+    QVERIFY(settle());
+    QTRY_VERIFY(!canvas()->GetCWWidget(kWindow) && !canvas()->GetCWWidget(kOtherWindow) &&
+                !canvas()->GetCWWidget(kDeck));
+    SetMaxCoursewareId(kBaseWindowId);
+    SetMaxZOrderId(kBaseZOrder);
+}
+
+// ---- The rows measured, and the orders a review found ----
+
+void tst_RoomOrder::burstEndsWhereOneByOneDoes_data()
+{
+    QTest::addColumn<QString>("before"); // played one by one first, in both runs
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("open");  // window 13 is open at the end
+    QTest::addColumn<bool>("moved"); // ... away from the top of its board
+
+    QTest::newRow("described, position set") << ""
+                                             << "D1 S1:4000" << true << true;
+    QTest::newRow("described, position set, state and description deleted")
+        << ""
+        << "D1 S1:4000 s d" << false << false;
+    QTest::newRow("open; closed, described again, position set")
+        << "D1 S1:2000"
+        << "s d D2 S2:4000" << true << true;
+    QTest::newRow("described, position set, a text deleted, described under a new name")
+        << ""
+        << "D1 S1:4000 t D1:新的名字" << true << true;
+    QTest::newRow("a text, the window, the text again") << ""
+                                                        << "T:甲 D1 T:乙" << true << false;
+    QTest::newRow("a slide command right after its deck") << ""
+                                                          << "P1 C" << false << false;
+}
+
+void tst_RoomOrder::burstEndsWhereOneByOneDoes()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, script);
+    QFETCH(bool, open);
+    QFETCH(bool, moved);
+    enter(6);
+
+    play(before, true);
+    const QString oneByOne = play(script, true);
+    reset();
+    play(before, true);
+    const QString burst = play(script, false);
+    QCOMPARE(burst, oneByOne);
+
+    CoursewareBaseWidget *window = canvas()->GetCWWidget(kWindow);
+    QCOMPARE(window != nullptr, open);
+    if (auto *board = qobject_cast<BoardCWView *>(window))
+        QCOMPARE(board->GetPlainBoard()->getBoardPosition() > 0, moved);
+    if (script.contains(QLatin1Char('T')))
+        QVERIFY2(burst.contains(QStringLiteral("texts [乙]")), qPrintable(burst));
+    if (script.contains(QLatin1Char('C')))
+        QVERIFY2(burst.contains(QStringLiteral("media media-1 7")), qPrintable(burst));
+}
+
+// ---- Random scripts ----
+
+// Scripts over a window's description, state and position, a text on its board and a second
+// window, drawn from a fixed seed: each, played as one burst, leaves the classroom that
+// playing it one by one leaves.
+void tst_RoomOrder::randomBurstsEndWhereOneByOneDoes()
+{
+    enter(6);
+    const int scripts = qEnvironmentVariableIntValue("LS_ORDER_SCRIPTS") > 0
+                            ? qEnvironmentVariableIntValue("LS_ORDER_SCRIPTS")
+                            : 2000;
+    QRandomGenerator random(20260514);
+    const QStringList names{QStringLiteral("白板"), QStringLiteral("黑板")};
+    const QStringList texts{QStringLiteral("甲"), QStringLiteral("乙")};
+    auto z = [&] { return QString::number(int(random.bounded(8)) - 2); };
+    QElapsedTimer clock;
+    clock.start();
+    for (int n = 0; n < scripts; ++n) {
+        QStringList script;
+        const int length = 1 + int(random.bounded(8));
+        for (int i = 0; i < length; ++i) {
+            switch (random.bounded(9)) {
+            case 0:
+            case 1:
+                script << QStringLiteral("D%1:%2").arg(z(), names.at(int(random.bounded(2))));
+                break;
+            case 2:
+                script << QStringLiteral("S%1:%2").arg(z()).arg(int(random.bounded(3)) * 2000);
+                break;
+            case 3:
+                script << QStringLiteral("T:") + texts.at(int(random.bounded(2)));
+                break;
+            case 4:
+                script << QStringLiteral("E") + z();
+                break;
+            case 5:
+                script << QStringLiteral("d");
+                break;
+            case 6:
+                script << QStringLiteral("s");
+                break;
+            case 7:
+                script << QStringLiteral("t");
+                break;
+            default:
+                script << QStringLiteral("e");
+                break;
+            }
+        }
+        const QString played = script.join(QLatin1Char(' '));
+        const QString oneByOne = play(played, true);
+        reset();
+        const QString burst = play(played, false);
+        reset();
+        if (burst != oneByOne) {
+            QFAIL(qPrintable(QStringLiteral("script %1 \"%2\"\none by one:\n%3\nas a burst:\n%4")
+                                 .arg(n)
+                                 .arg(played, oneByOne, burst)));
+        }
+    }
+    qInfo() << scripts << "scripts in" << clock.elapsed() << "ms";
+}
+
+// ---- This client's own records ----
+
+void tst_RoomOrder::ownWindowRecordComesBackAsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+
+    const QString plain = QStringLiteral("分数练习.pdf");
+    QTest::newRow("plain") << plain << plain;
+    QTest::newRow("two spaces") << QStringLiteral("分数  练习.pdf")
+                                << QStringLiteral("分数  练习.pdf");
+    QTest::newRow("a leading space")
+        << QStringLiteral(" 分数练习.pdf") << QStringLiteral(" 分数练习.pdf");
+    QTest::newRow("a tab") << QStringLiteral("分数\t练习.pdf") << QStringLiteral("分数\t练习.pdf");
+    const QString longName = QString(296, QLatin1Char('x')) + QStringLiteral(".pdf");
+    QTest::newRow("300 characters") << longName << QString(255, QLatin1Char('x')) + QChar(0x2026);
+}
+
+// The teacher opens a file as a window: the room holds the name as the window has it, the
+// echo leaves the window's name alone, nobody gets a second record, and the tab shows the
+// name on one line.
+void tst_RoomOrder::ownWindowRecordComesBackAsWritten()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    enter(9);
+    const QList<quint16> before = canvas()->GetCWIds();
+    m_writer->clearEvents();
+
+    FSFileResponse file;
+    file.filepath = QStringLiteral("/课件/") + name;
+    file.fileurl = m_room.baseUrl() + QStringLiteral("cdn/drive/nowhere.pdf");
+    std::unique_ptr<FileItem> item(FileItem::createFileItem(file));
+    canvas()->OnOpenFileSysFile(item.get());
+    QList<quint16> opened = canvas()->GetCWIds();
+    for (quint16 id : before)
+        opened.removeOne(id);
+    QCOMPARE(opened.size(), 1);
+    const quint16 id = opened.first();
+    const quint32 key = SyncKeySpace::CoursewareDescKey(id);
+
+    // The record reaches the co-teacher, and the teacher's echo is taken.
+    QVERIFY(m_room.waitFor([&] { return !m_writer->eventsOf("kv_op_notify").empty(); }));
+    QTest::qWait(200);
+    QVERIFY(settle());
+    CoursewareBaseWidget *window = canvas()->GetCWWidget(id);
+    QVERIFY(window);
+    QCOMPARE(window->GetCoursewareInfo().cw_name, written);
+    QCOMPARE(window->GetTitle(), ForeignText::oneLine(written));
+    const std::shared_ptr<BaseCmd> stored =
+        ConvertJsonToSyncCmd(QByteArray::fromStdString(m_room.store().at(key)));
+    const auto *meta = dynamic_cast<const CWMetaSyncCmd *>(stored.get());
+    QVERIFY(meta);
+    QCOMPARE(meta->cw_name, written);
+    int records = 0;
+    for (const auto &event : m_writer->eventsOf("kv_op_notify"))
+        records += event.b == key ? 1 : 0;
+    QCOMPARE(records, 1);
+}
+
+// ---- Members' state bits ----
+
+// A student sets and clears its own microphone bit as fast as the room takes it for a few
+// seconds; the teacher's window keeps answering and ends with the student's last word.
+void tst_RoomOrder::memberStateBitsAtFullRate()
+{
+    enter(9);
+    Zontra::Test::Participant &student = m_room.participant(kStudent, 6, "小明");
+    QVERIFY(m_room.waitFor([this] { return m_room.users().size() == 3; }));
+    m_room.settle();
+    QSignalSpy micChanges(m_room.bridge(), &ZoneFrameWrapper::signal_on_user_mic_state_change);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> operations{0};
+    std::thread toggler([&] {
+        const uint32_t uid = student.uid();
+        for (long i = 0; !stop; ++i) {
+            student.stateOp(i % 2 ? Zontra::STATE_OP_CLEAR_USER_BITS
+                                  : Zontra::STATE_OP_SET_USER_BITS,
+                            uid, Zontra::USER_MIC);
+            // What the participants hear of the bit is not looked at.
+            if (i % 2000 == 0) {
+                student.clearEvents();
+                m_writer->clearEvents();
+            }
+            operations = i + 1;
+        }
+        // It ends with the microphone on.
+        student.stateOp(Zontra::STATE_OP_SET_USER_BITS, uid, Zontra::USER_MIC);
+    });
+    StallMeter meter;
+    QTest::qWait(3000);
+    stop = true;
+    toggler.join();
+    const qint64 stall = meter.longestStallMs();
+    QVERIFY(m_room.waitFor([&] {
+        m_room.settle();
+        return !micChanges.isEmpty() && micChanges.last().at(0).toUInt() == kStudent &&
+               micChanges.last().at(1).toBool();
+    }));
+    const qint64 caughtUp = meter.longestStallMs();
+    qInfo() << operations << "operations, longest stall" << stall << "ms," << micChanges.size()
+            << "changes told";
+    QVERIFY2(stall < stallBudgetMs(100), qPrintable(QStringLiteral("stalled %1 ms").arg(stall)));
+    QVERIFY2(caughtUp < stallBudgetMs(100),
+             qPrintable(QStringLiteral("stalled %1 ms catching up").arg(caughtUp)));
+    QVERIFY(micChanges.size() < operations / 10);
+}
+
+QTEST_MAIN(tst_RoomOrder)
+#include "tst_roomorder.moc"
