@@ -231,6 +231,7 @@ private slots:
     void heldRenderLeavesTheInterfaceFree();
     void pageWantedAgainAfterItsLateResultWasDropped_data();
     void pageWantedAgainAfterItsLateResultWasDropped();
+    void closeDuringARenderDoesNotWaitForIt_data();
     void closeDuringARenderDoesNotWaitForIt();
 
 private:
@@ -650,22 +651,33 @@ void PDFBookTest::heldRenderLeavesTheInterfaceFree()
     QCOMPARE(qGray(image.pixel(inside)), HeldReader::grey(5));
 }
 
-// A heavy page is being rendered when its board closes (the window went): closing stops the
-// render instead of waiting for the rest of it, and leaves the reader fit for use.
+void PDFBookTest::closeDuringARenderDoesNotWaitForIt_data()
+{
+    QTest::addColumn<QString>("page");
+    // The plug-in can stop between the fills; a picture is one operator it draws to the end.
+    QTest::newRow("600 fills") << "fills";
+    QTest::newRow("one 9000 px picture") << "picture";
+}
+
+// A heavy page is being rendered when its board closes (the window went): closing never waits
+// for the render, whatever the page holds. The render stops or ends on its own thread, which
+// then lets go of the reader.
 void PDFBookTest::closeDuringARenderDoesNotWaitForIt()
 {
-    const QString heavy = path("heavy.pdf");
-    QVERIFY(Test::makeHeavyPdf(heavy, 600));
-    PDFReader reader;
-    QVERIFY(reader && reader->open(heavy.toUtf8().toStdString()));
+    QFETCH(QString, page);
+    const QString heavy = path("heavy-") + page + QStringLiteral(".pdf");
+    QVERIFY(page == QLatin1String("fills") ? Test::makeHeavyPdf(heavy, 600)
+                                            : Test::makePicturePdf(heavy, 9000));
+    auto reader = std::make_unique<PDFReader>();
+    QVERIFY(*reader && (*reader)->open(heavy.toUtf8().toStdString()));
     // The whole render at the board's width, as long as this machine takes now.
     QElapsedTimer whole;
     whole.start();
-    QVERIFY(Rendered(reader->renderPage(0, 800, -1)).image.pixels);
+    QVERIFY(Rendered((*reader)->renderPage(0, 800, -1)).image.pixels);
     const qint64 wholeMs = whole.elapsed();
     qInfo() << "the heavy page renders in" << wholeMs << "ms";
 
-    std::unique_ptr<PDFBoardView> view(new PDFBoardView(reader, nullptr));
+    std::unique_ptr<PDFBoardView> view(new PDFBoardView(*reader, nullptr));
     view->setPageDetail(1, 0.75);
     view->resize(800, 600);
     view->show();
@@ -683,9 +695,10 @@ void PDFBookTest::closeDuringARenderDoesNotWaitForIt()
              qPrintable(
                  QStringLiteral("closing took %1 ms of a %2 ms render").arg(closeMs).arg(wholeMs)));
 
-    const Rendered small(reader->renderPage(0, 60, -1));
-    QVERIFY(small.image.pixels);
-    QCOMPARE(small.image.width, 60);
+    // The window's reader goes with it; the rendering thread frees it once it is done.
+    const QWeakPointer<Plugin::IPDFReader> plugin = reader->shared();
+    reader.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(plugin.isNull(), int(5 * wholeMs) + 5000);
 }
 
 void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped_data()
