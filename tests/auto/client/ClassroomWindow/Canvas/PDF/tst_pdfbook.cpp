@@ -16,7 +16,6 @@
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QSemaphore>
 
 #include <atomic>
 #include <condition_variable>
@@ -603,6 +602,9 @@ void PDFBookTest::heldRenderLeavesTheInterfaceFree()
     QFETCH(int, width);
     HeldReader held;
     PDFReader reader(QSharedPointer<Plugin::IPDFReader>(&held, [](Plugin::IPDFReader *) {}));
+    // The view does not wait for its rendering thread; the reader here is not the thread's to
+    // keep, so its render ends before the reader goes.
+    const auto rendersEnd = qScopeGuard([] { PDFPageRenderer::waitForClosed(); });
     const std::unique_ptr<PDFBoardView> view = shownHeldView(reader);
     QVERIFY(view);
     // Gone before the view, whose rendering thread it may still hold when a check fails.
@@ -667,7 +669,7 @@ void PDFBookTest::closeDuringARenderDoesNotWaitForIt()
     QFETCH(QString, page);
     const QString heavy = path("heavy-") + page + QStringLiteral(".pdf");
     QVERIFY(page == QLatin1String("fills") ? Test::makeHeavyPdf(heavy, 600)
-                                            : Test::makePicturePdf(heavy, 9000));
+                                           : Test::makePicturePdf(heavy, 9000));
     auto reader = std::make_unique<PDFReader>();
     QVERIFY(*reader && (*reader)->open(heavy.toUtf8().toStdString()));
     // The whole render at the board's width, as long as this machine takes now.
@@ -708,14 +710,16 @@ void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped_data()
     QTest::newRow("resized and back") << "resize";
 }
 
-// Page 5's render at 400 px comes back when the view no longer wants it and is dropped; the
-// rendering thread is then held just after handing it over, while the view comes back to page 5
-// at 400 px. Page 5 must be rendered again: its image is gone.
+// Page 5's render at 400 px comes back when the view no longer wants it and is dropped; then the
+// view comes back to page 5 at 400 px. Page 5 must be rendered again: its image is gone. (The
+// rendering thread is no longer busy with it once it has handed it over: both happen under one
+// lock.)
 void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped()
 {
     QFETCH(QString, meanwhile);
     HeldReader held;
     PDFReader reader(QSharedPointer<Plugin::IPDFReader>(&held, [](Plugin::IPDFReader *) {}));
+    const auto rendersEnd = qScopeGuard([] { PDFPageRenderer::waitForClosed(); });
     const std::unique_ptr<PDFBoardView> view = shownHeldView(reader);
     QVERIFY(view);
     PDFBook *book = view->getBook();
@@ -732,24 +736,8 @@ void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped()
                 dropped = !page->isValid();
         },
         Qt::QueuedConnection);
-    // Holds the rendering thread once, right after it has handed the held page over.
-    QSemaphore handedOver;
-    QSemaphore goOn;
-    std::atomic<bool> gate{true};
-    connect(
-        renderer, &PDFPageRenderer::rendered, renderer,
-        [&](int index, int at) {
-            if (index == 5 && at == 400 && gate.exchange(false)) {
-                handedOver.release();
-                goOn.acquire();
-            }
-        },
-        Qt::DirectConnection);
-    // Let the rendering thread go before the view waits for it.
-    const auto releaseAll = qScopeGuard([&] {
-        held.release();
-        goOn.release();
-    });
+    // Lets the rendering thread go before its end is waited for.
+    const auto releaseAll = qScopeGuard([&] { held.release(); });
 
     held.hold(5);
     view->setBookPosition(5 * 400);
@@ -762,7 +750,6 @@ void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped()
         QCOMPARE(book->getPixelWidth(), 800);
     }
     held.release();
-    QTRY_VERIFY_WITH_TIMEOUT(handedOver.available() == 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(dropped, 5000);
 
     if (meanwhile == QLatin1String("scroll")) {
@@ -773,8 +760,6 @@ void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped()
         QCOMPARE(book->getPixelWidth(), 400);
         QCOMPARE(book->getRenderedPages(), (QSet<int>{4, 5, 6}));
     }
-    QVERIFY(!page->isValid());
-    goOn.release();
     // Page 5 is asked for first: by the time its neighbours are shown, it is too.
     const auto shownAt400 = [&](int index) {
         const PDFPage *other = book->getPageImage(index);
