@@ -172,8 +172,9 @@ private:
     bool showOpened(PDFView *view);
     Participant &observer() { return m_room.participant(kObserver, kRoomRole, "小红"); }
     // Enters as the teacher into a canvas, whose main whiteboard this client makes, and has
-    // `teacher` open the demo document over it; the document's window once it can be scrolled.
-    PDFView *openOnCanvas(Participant &teacher);
+    // another teacher (m_teacher) open the demo document over it; the document's window once it
+    // can be scrolled.
+    PDFView *openOnCanvas();
     // The place a window shows, as its record gives it.
     static QString shownPlace(CoursewareBaseWidget *window);
     // The page in view and the offset in it, in standard units.
@@ -182,6 +183,7 @@ private:
     Test::RoomFixture m_room;
     std::unique_ptr<CoursewareBaseWidget> m_window;
     std::unique_ptr<ClassCanvas> m_canvas;
+    Participant *m_teacher = nullptr;
 };
 
 void PDFRoomTest::initTestCase()
@@ -483,13 +485,15 @@ void PDFRoomTest::boardPositionBetweenParticipants()
     SetLocalViewSize(0, 0);
 }
 
-PDFView *PDFRoomTest::openOnCanvas(Participant &teacher)
+PDFView *PDFRoomTest::openOnCanvas()
 {
     ClassCanvas &canvas = *m_canvas;
     if (!m_room.enter(kTeacherRole) ||
         !m_room.waitFor([&] { return canvas.view()->IsInitSyncDone(); }) ||
         !m_room.waitFor([&] { return canvas.view()->GetCWWidget(1) != nullptr; }))
         return nullptr;
+    Participant &teacher = m_room.participant(kTeacher, kTeacherRole, "王老师");
+    m_teacher = &teacher;
     CWMetaSyncCmd meta;
     meta.cw_id = 11;
     meta.cw_zorder = GetCurrMaxZOrderId() + 1;
@@ -546,9 +550,8 @@ void PDFRoomTest::placeKeptOverResizes()
     QFETCH(quint16, id);
     const QSize large(1280, 720), small(1000, 600);
     m_canvas.reset(new ClassCanvas(m_room, large));
-    Participant &teacher = m_room.participant(kTeacher, kTeacherRole, "王老师");
+    QVERIFY(openOnCanvas());
     Participant &watcher = observer();
-    QVERIFY(openOnCanvas(teacher));
     CoursewareBaseWidget *window = m_canvas->view()->GetCWWidget(id);
     if (id == 1)
         m_canvas->view()->onTabbarTabClicked(1);
@@ -604,10 +607,10 @@ void PDFRoomTest::hiddenWindowShownAfterAResize()
     QFETCH(bool, byTab);
     m_canvas.reset(new ClassCanvas(m_room, QSize(1280, 720)));
     ClassCanvas &canvas = *m_canvas;
-    Participant &teacher = m_room.participant(kTeacher, kTeacherRole, "王老师");
-    Participant &watcher = observer();
-    PDFView *pdf = openOnCanvas(teacher);
+    PDFView *pdf = openOnCanvas();
     QVERIFY(pdf);
+    Participant &teacher = *m_teacher;
+    Participant &watcher = observer();
     BoardCWView *whiteboard = qobject_cast<BoardCWView *>(canvas.view()->GetCWWidget(1));
     QVERIFY(whiteboard);
     const int pageHeight = pdf->GetPDFBoard()->getPageHeight();
@@ -623,9 +626,18 @@ void PDFRoomTest::hiddenWindowShownAfterAResize()
     QTRY_VERIFY(other->isVisible());
     QVERIFY(!window->isVisible());
     m_room.settle();
-    QVERIFY(m_room.waitFor([&] {
-        return m_room.store().count(id) && placeOf(m_room.store().at(id)) == shownPlace(window);
-    }));
+    // The same place to a pixel: shown, the room's place is cut to whole pixels.
+    const auto showsTheRoomsPlace = [&](const std::string &record) {
+        const QStringList shown = shownPlace(window).split(QLatin1Char(':'));
+        const QStringList room = placeOf(record).split(QLatin1Char(':'));
+        return shown.size() == room.size() &&
+               (shown.size() == 1 || shown.first() == room.first()) &&
+               qAbs(shown.last().toInt() - room.last().toInt()) <= TransformYToStandard(1) + 1;
+    };
+    QVERIFY(m_room.waitFor([&] { return m_room.store().count(id); }));
+    QVERIFY2(showsTheRoomsPlace(m_room.store().at(id)),
+             qPrintable(shownPlace(window) + QStringLiteral(" shown, the room's ") +
+                        placeOf(m_room.store().at(id))));
 
     canvas.frame()->resize(1000, 600);
     QTRY_COMPARE(other->size(), canvas.view()->size());
@@ -668,14 +680,9 @@ void PDFRoomTest::hiddenWindowShownAfterAResize()
     QVERIFY(now->cw_zorder > storedState->cw_zorder);
     if (!byTab)
         QCOMPARE(m_room.store().at(id), json(*state));
-    // The window shows that place, to a pixel of the new size.
-    const QStringList shown = shownPlace(window).split(QLatin1Char(':'));
-    const QStringList room = placeOf(stored).split(QLatin1Char(':'));
-    QCOMPARE(shown.size(), room.size());
-    if (shown.size() == 2)
-        QCOMPARE(shown.first(), room.first());
+    // The window shows that place at the new size.
     QVERIFY2(
-        qAbs(shown.last().toInt() - room.last().toInt()) <= TransformYToStandard(1) + 1,
+        showsTheRoomsPlace(stored),
         qPrintable(shownPlace(window) + QStringLiteral(" shown, the room's ") + placeOf(stored)));
     QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
     QVERIFY(canvas.frame()->grab().save(
