@@ -732,8 +732,10 @@ void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped()
     connect(
         renderer, &PDFPageRenderer::rendered, book,
         [&](int index, int at) {
+            // Not taken: the page holds no image at 400 px (the thread may have rendered it
+            // at the new width meanwhile).
             if (index == 5 && at == 400)
-                dropped = !page->isValid();
+                dropped = !page->isValid() || page->getWidth() != 400;
         },
         Qt::QueuedConnection);
     // Lets the rendering thread go before its end is waited for.
