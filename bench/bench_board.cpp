@@ -11,7 +11,8 @@
 // - entering a room whose record holds 30,000 strokes of 50 points, all but 1,000 of them
 //   erased: until the survivors are back and the longest the interface thread stalled
 //   meanwhile, against the bridge's hand-over and against reading and drawing the same
-//   snapshot in one piece on the interface thread.
+//   snapshot in one piece on the interface thread; and the same at 20,000, 30,000 and
+//   40,000 strokes with 30 writers drawing on the board throughout;
 // - the same 30 writers with smart pens whose width changes at every segment;
 // - one growing stroke, each segment until it is painted: a mouse stroke against a pen
 //   stroke of changing width;
@@ -31,6 +32,7 @@
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "IZoneFrame.h"
+#include "StallMeter.h"
 #include "ZontraTestControl.h"
 
 #include <QApplication>
@@ -58,6 +60,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -78,6 +81,9 @@ constexpr uint32_t kLatencyRoom = 81;
 constexpr uint32_t kBigRoom = 82;
 constexpr uint32_t kErasedRoom = 83;
 constexpr int kRecordedStrokes = 30000;
+// Writers drawing on the board throughout a rebuild: 720 segments a second in all.
+constexpr int kLiveWriters = 30;
+constexpr int kLiveSegmentsPerSecond = 24;
 // One stroke in this many survives.
 constexpr int kSurvivorEvery = 30;
 // A stroke is erased this many strokes after it was drawn.
@@ -104,27 +110,9 @@ bool strokesDrawn()
     return !LS::BoardViewManager::getInstance()->isSynchronizing();
 }
 
-// The longest gap between two ticks of a timer on the interface thread: the longest it
-// did something else.
-class StallMeter : public QObject
-{
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, this,
-                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-        m_clock.start();
-        m_timer.start();
-    }
-    qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
+// The interface thread's longest stall, the time it waited for a processor on a loaded
+// machine taken out: the tests' meter.
+using LS::Test::StallMeter;
 
 // Runs the GUI thread's event loop until `done` holds or `ms` pass.
 bool runUntil(const std::function<bool()> &done, int ms = 60000)
@@ -178,19 +166,19 @@ public:
             });
         QObject::connect(LS::ZoneFrameWrapper::GetInstance(),
                          &LS::ZoneFrameWrapper::signal_on_graph_sync_data, &m_receiver,
-                         [this, manager](const QMultiMap<qint32, QByteArray> &map) {
+                         [this, manager](const LS::GraphSnapshot &snapshot) {
                              if (beforeSnapshot)
                                  beforeSnapshot();
                              if (takeSnapshot)
-                                 takeSnapshot(map);
+                                 takeSnapshot(snapshot);
                              else
-                                 manager->synchronizeGraphEvent(map);
+                                 manager->synchronizeGraphEvent(snapshot);
                          });
     }
     std::function<void(uint, const QByteArray &)> afterLive;
     std::function<void()> beforeSnapshot;
     // Takes the snapshot instead of the board manager.
-    std::function<void(const QMultiMap<qint32, QByteArray> &)> takeSnapshot;
+    std::function<void(const LS::GraphSnapshot &)> takeSnapshot;
 
 private:
     QObject m_receiver;
@@ -669,49 +657,116 @@ bool survives(int stroke)
     return stroke % kSurvivorEvery == 0;
 }
 
-// One writer draws 30,000 strokes of 50 points over 50 pages and erases every one but each
-// thirtieth a few strokes later, as a long class does; then it leaves.
-void fillMostlyErasedRoom()
+// One writer's strokes of 50 points over 50 pages, every one but each thirtieth erased a few
+// strokes later, as a long class leaves them, put straight into the room's record (nobody
+// in the room hears of them). The record only grows: each call adds the strokes up to
+// `strokes`.
+void fillMostlyErasedRoom(int strokes)
 {
-    Zontra::Test::Participant writer(kErasedRoom, kFirstWriter, 6, "writer");
-    const auto erase = [&](int stroke) {
-        if (!survives(stroke))
-            writer.sendGraph(true, eraseEvent(uint32_t(stroke + 1), kFirstWriter).toStdString());
+    static int drawn = 0;
+    static int erasedUpTo = 0;
+    if (strokes <= drawn)
+        return;
+    std::vector<std::pair<uint32_t, std::string>> log;
+    const auto send = [&log](const QByteArray &event) {
+        log.emplace_back(kFirstWriter, event.toStdString());
     };
-    for (int stroke = 0; stroke < kRecordedStrokes; ++stroke) {
-        const int page = stroke % kPages;
-        const int cell = (stroke / kPages) % 200;
+    const auto eraseUpTo = [&](int limit) {
+        for (; erasedUpTo < limit; ++erasedUpTo) {
+            if (!survives(erasedUpTo))
+                send(eraseEvent(uint32_t(erasedUpTo + 1), kFirstWriter));
+        }
+    };
+    for (; drawn < strokes; ++drawn) {
+        const int page = drawn % kPages;
+        const int cell = (drawn / kPages) % 200;
         const int32_t x0 = (cell % 10) * 1920 + 100;
         const int32_t y0 = (cell / 10) * 540 + 270;
         for (int p = 0; p + 1 < kPointsPerStroke; ++p) {
             const auto y = [&](int q) {
                 return int32_t(y0 + std::lround(std::sin(q * 0.4 + cell) * 150));
             };
-            writer.sendGraph(true, writeEvent(uint32_t(stroke + 1), x0 + p * 35, y(p),
-                                              x0 + (p + 1) * 35, y(p + 1), quint16(page))
-                                       .toStdString());
+            send(writeEvent(uint32_t(drawn + 1), x0 + p * 35, y(p), x0 + (p + 1) * 35, y(p + 1),
+                            quint16(page)));
         }
-        if (stroke >= kEraseLag)
-            erase(stroke - kEraseLag);
+        eraseUpTo(drawn + 1 - kEraseLag);
     }
-    for (int stroke = kRecordedStrokes - kEraseLag; stroke < kRecordedStrokes; ++stroke)
-        erase(stroke);
+    eraseUpTo(strokes);
+    Zontra::Test::presetGraphLog(kErasedRoom, std::move(log));
 }
 
-// Every survivor whole on the board and nothing else.
-bool survivorsBack(LS::BoardView &view)
+// Every survivor of the first `strokes` whole on the board, and none of the erased ones.
+bool survivorsBack(LS::BoardView &view, int strokes)
 {
     LS::BoardWritingLayer *layer = view.getScene()->getWritingLayer();
-    if (layer->getUnitCount() != kRecordedStrokes / kSurvivorEvery)
-        return false;
-    for (int stroke = 0; stroke < kRecordedStrokes; stroke += kSurvivorEvery) {
+    for (int stroke = 0; stroke < strokes; ++stroke) {
         LS::BoardAbstractWritingUnit *unit =
             layer->getUnit(quint64(stroke + 1) << 32 | kFirstWriter);
-        if (!unit || unit->outline().elementCount() != 1 + 3 * (kPointsPerStroke - 1))
+        if (!survives(stroke)) {
+            if (unit)
+                return false;
+        } else if (!unit || unit->outline().elementCount() != 1 + 3 * (kPointsPerStroke - 1)) {
             return false;
+        }
     }
     return true;
 }
+
+// Writers in the room who draw on the visible page at kLiveSegmentsPerSecond each until
+// stopped, each on its own thread. They send unreliably: the room's record keeps its size
+// from one rebuild to the next.
+class LiveWriters
+{
+public:
+    LiveWriters()
+    {
+        for (int w = 0; w < kLiveWriters; ++w)
+            m_people.push_back(std::make_unique<Zontra::Test::Participant>(
+                kErasedRoom, kFirstWriter + 1 + uint32_t(w), 6, "writer"));
+    }
+    ~LiveWriters() { stop(); }
+
+    void start()
+    {
+        m_stop = false;
+        const Clock::time_point begin = Clock::now();
+        for (int w = 0; w < kLiveWriters; ++w) {
+            m_threads.emplace_back([this, w, begin] {
+                Zontra::Test::Participant &person = *m_people[size_t(w)];
+                const auto period = std::chrono::microseconds(1000000 / kLiveSegmentsPerSecond);
+                auto next = begin + period * w / kLiveWriters;
+                // Strokes of 50 segments across the page, one row per writer.
+                for (int s = 0; !m_stop; ++s) {
+                    std::this_thread::sleep_until(next);
+                    next += period;
+                    const int k = s % 50;
+                    const int32_t y = 600 + w * 330 + (s / 50 % 3) * 40;
+                    person.sendGraph(false, writeEvent(uint32_t(1 + s / 50), 1000 + k * 340, y,
+                                                       1000 + (k + 1) * 340, y, 0)
+                                                .toStdString());
+                    // A participant records what it receives; nobody reads it here.
+                    if (k == 0)
+                        person.clearEvents();
+                }
+            });
+        }
+    }
+
+    void stop()
+    {
+        m_stop = true;
+        for (std::thread &thread : m_threads)
+            thread.join();
+        m_threads.clear();
+    }
+
+private:
+    std::vector<std::unique_ptr<Zontra::Test::Participant>> m_people;
+    std::vector<std::thread> m_threads;
+    std::atomic_bool m_stop{false};
+};
+
+std::unique_ptr<LiveWriters> g_writers;
 
 struct RebuildFigures
 {
@@ -719,17 +774,25 @@ struct RebuildFigures
     std::vector<int64_t> handedOver;
     std::vector<int64_t> stalls;
 };
-RebuildFigures g_rebuild;
-RebuildFigures g_onePiece;
+// By way (ours, one piece), strokes in the room's record and whether writers drew
+// meanwhile.
+std::map<std::tuple<std::string, int, bool>, RebuildFigures> g_rebuilds;
 
 // Enters the room anew for each iteration, on a fresh whiteboard; `take` gets the snapshot
 // when it arrives and returns once it is shown. Figures go to `figures`.
-using TakeSnapshot = std::function<void(const QMultiMap<qint32, QByteArray> &, LS::BoardView &)>;
+using TakeSnapshot = std::function<void(const LS::GraphSnapshot &, LS::BoardView &)>;
 
-void measureRebuilds(benchmark::State &state, RebuildFigures &figures, const TakeSnapshot &take)
+void measureRebuilds(benchmark::State &state,
+                     RebuildFigures &figures,
+                     bool writing,
+                     const TakeSnapshot &take)
 {
-    static const bool filled = (fillMostlyErasedRoom(), true);
-    Q_UNUSED(filled)
+    const int strokes = int(state.range(0));
+    // In the room before its record: a member who joins later is sent all of it.
+    if (!g_writers)
+        g_writers = std::make_unique<LiveWriters>();
+    LiveWriters *writers = writing ? g_writers.get() : nullptr;
+    fillMostlyErasedRoom(strokes);
     GraphRoute route;
     Clock::time_point start;
     int64_t handedOver = 0;
@@ -737,10 +800,10 @@ void measureRebuilds(benchmark::State &state, RebuildFigures &figures, const Tak
     std::unique_ptr<StallMeter> meter;
     route.beforeSnapshot = [&] {
         handedOver = nanosSince(start);
-        meter = std::make_unique<StallMeter>();
+        meter = std::make_unique<StallMeter>(1);
     };
     std::unique_ptr<PaintedBoardView> view;
-    route.takeSnapshot = [&](const QMultiMap<qint32, QByteArray> &map) { take(map, *view); };
+    route.takeSnapshot = [&](const LS::GraphSnapshot &snapshot) { take(snapshot, *view); };
     for (auto _ : state) {
         state.PauseTiming();
         LS::ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface()->leave_room();
@@ -749,15 +812,22 @@ void measureRebuilds(benchmark::State &state, RebuildFigures &figures, const Tak
         view = whiteboard(1920, 1080);
         state.ResumeTiming();
         meter.reset();
+        if (writers)
+            writers->start();
         start = Clock::now();
-        if (!enterRoom(kErasedRoom) || !runUntil(strokesDrawn, 300000) || !meter) {
+        const bool entered = enterRoom(kErasedRoom) && runUntil(strokesDrawn, 300000) && meter;
+        const int64_t restored = nanosSince(start);
+        const qint64 stall = meter ? meter->longestStallMs() : 0;
+        if (writers)
+            writers->stop();
+        if (!entered) {
             state.SkipWithError("cannot enter the room");
             return;
         }
-        figures.restored.push_back(nanosSince(start));
+        figures.restored.push_back(restored);
         figures.handedOver.push_back(handedOver);
-        figures.stalls.push_back(meter->longestMs() * 1000000);
-        if (!survivorsBack(*view)) {
+        figures.stalls.push_back(stall * 1000000);
+        if (!survivorsBack(*view, strokes)) {
             state.SkipWithError("strokes missing or erased strokes shown after the rebuild");
             return;
         }
@@ -770,39 +840,40 @@ void measureRebuilds(benchmark::State &state, RebuildFigures &figures, const Tak
     LS::BoardViewManager::getInstance()->reset();
 }
 
-void RebuildMostlyErased(benchmark::State &state)
+void RebuildMostlyErased(benchmark::State &state, bool writing)
 {
     LS::BoardViewManager *manager = LS::BoardViewManager::getInstance();
-    measureRebuilds(state, g_rebuild,
-                    [manager](const QMultiMap<qint32, QByteArray> &map, LS::BoardView &) {
-                        manager->synchronizeGraphEvent(map);
+    measureRebuilds(state, g_rebuilds[std::make_tuple("ours", int(state.range(0)), writing)],
+                    writing, [manager](const LS::GraphSnapshot &snapshot, LS::BoardView &) {
+                        manager->synchronizeGraphEvent(snapshot);
                     });
 }
 
 // The same snapshot read and drawn in one piece on the interface thread: every erasure
 // gathered, then every write that survives handed to the board.
-void RebuildInOnePiece(benchmark::State &state)
+void RebuildInOnePiece(benchmark::State &state, bool writing)
 {
     measureRebuilds(
-        state, g_onePiece, [](const QMultiMap<qint32, QByteArray> &map, LS::BoardView &view) {
+        state, g_rebuilds[std::make_tuple("one piece", int(state.range(0)), writing)], writing,
+        [](const LS::GraphSnapshot &snapshot, LS::BoardView &view) {
             LS::BoardGlobalData *global = LS::BoardGlobalData::getInstance();
             QSet<quint64> erased;
-            QVector<QByteArray> writes;
-            for (auto it = map.cbegin(); it != map.cend(); ++it) {
-                const QByteArray &data = it.value();
-                if (data.size() >= LS::kGraphEraseEventSize && data.at(0) == LS::GraphEventErase) {
+            QVector<LS::GraphWritingWriteEvent> writes;
+            for (int i = snapshot.size() - 1; i >= 0; --i) {
+                const char *data = snapshot.data(i);
+                const int length = snapshot.length(i);
+                if (length >= LS::kGraphEraseEventSize && data[0] == LS::GraphEventErase) {
                     LS::GraphWritingEraseEvent erase;
-                    std::memcpy(&erase, data.constData(), sizeof(erase));
-                    if (global->mayErase(it.key(), quint64(erase.uniqueId)))
+                    std::memcpy(&erase, data, sizeof(erase));
+                    if (global->mayErase(snapshot.uid(i), quint64(erase.uniqueId)))
                         erased.insert(quint64(erase.uniqueId));
-                } else if (!data.isEmpty() && data.at(0) == LS::GraphEventWrite) {
-                    writes.append(
-                        LS::widenWriteEvent(quint32(it.key()), data.constData(), data.size()));
+                } else if (length > 0 && data[0] == LS::GraphEventWrite) {
+                    LS::GraphWritingWriteEvent write;
+                    if (LS::readWriteEvent(quint32(snapshot.uid(i)), data, length, write))
+                        writes.append(write);
                 }
             }
-            for (int i = writes.size() - 1; i >= 0; --i) {
-                LS::GraphWritingWriteEvent write;
-                std::memcpy(&write, writes.at(i).constData(), sizeof(write));
+            for (const LS::GraphWritingWriteEvent &write : qAsConst(writes)) {
                 if (!erased.contains(write.uniqueId()))
                     view.handleWritingWriteEvent(&write);
             }
@@ -1064,14 +1135,26 @@ void registerBenchmarks(bool ratioTwo)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);
-    benchmark::RegisterBenchmark("RebuildMostlyErased", RebuildMostlyErased)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
-    benchmark::RegisterBenchmark("RebuildInOnePiece", RebuildInOnePiece)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
+    // The room's record grows from one size to the next: keep them in ascending order.
+    for (int strokes : {20000, 30000, 40000}) {
+        for (bool writing : {false, true}) {
+            if (!writing && strokes != kRecordedStrokes)
+                continue;
+            const std::string suffix = writing ? "/writing" : "";
+            benchmark::RegisterBenchmark(("RebuildMostlyErased" + suffix).c_str(),
+                                         RebuildMostlyErased, writing)
+                ->Arg(strokes)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(3);
+            benchmark::RegisterBenchmark(("RebuildInOnePiece" + suffix).c_str(), RebuildInOnePiece,
+                                         writing)
+                ->Arg(strokes)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(3);
+        }
+    }
     benchmark::RegisterBenchmark("GrowingStroke/mouse", GrowingStroke, false)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
@@ -1125,30 +1208,31 @@ int main(int argc, char **argv)
                       g_pageMs["plain"] / g_pageMs["first"], g_pageMs["memory"]);
         g_summary["pages"] = line;
     }
-    if (!g_rebuild.restored.empty() && !g_onePiece.restored.empty()) {
-        const auto ms = [](const std::vector<int64_t> &nanos) {
-            return percentiles(nanos).p50 / 1000;
-        };
-        const auto longest = [](const std::vector<int64_t> &nanos) {
-            return percentiles(nanos).max / 1000;
-        };
-        const auto own = [](const RebuildFigures &figures) {
-            std::vector<int64_t> nanos;
-            for (size_t i = 0; i < figures.restored.size(); ++i)
-                nanos.push_back(figures.restored[i] - figures.handedOver[i]);
-            return percentiles(nanos).p50 / 1000;
-        };
+    for (const auto &entry : g_rebuilds) {
+        const std::string &way = std::get<0>(entry.first);
+        const int strokes = std::get<1>(entry.first);
+        const bool writing = std::get<2>(entry.first);
+        const RebuildFigures &figures = entry.second;
+        if (figures.restored.empty())
+            continue;
+        std::vector<int64_t> own;
+        for (size_t i = 0; i < figures.restored.size(); ++i)
+            own.push_back(figures.restored[i] - figures.handedOver[i]);
+        char key[160];
+        std::snprintf(key, sizeof key, "rebuild of %d strokes%s, %s", strokes,
+                      writing ? " with 30 writers drawing" : "", way.c_str());
         char line[400];
         std::snprintf(line, sizeof line,
-                      "the %d survivors of %d strokes back %.0f ms after the snapshot arrives "
-                      "(%.0f ms after entering), longest stall %.0f ms; in one piece on the "
-                      "interface thread %.0f ms (%.0f ms), stalling %.0f ms; the bridge hands "
+                      "the %d survivors back %.0f ms after the snapshot arrives (%.0f ms after "
+                      "entering), longest stall %.0f ms (stalls %.0f-%.0f ms); the bridge hands "
                       "the snapshot over after %.0f ms",
-                      kRecordedStrokes / kSurvivorEvery, kRecordedStrokes, own(g_rebuild),
-                      ms(g_rebuild.restored), longest(g_rebuild.stalls), own(g_onePiece),
-                      ms(g_onePiece.restored), longest(g_onePiece.stalls),
-                      ms(g_rebuild.handedOver));
-        g_summary["rebuild"] = line;
+                      (strokes + kSurvivorEvery - 1) / kSurvivorEvery, percentiles(own).p50 / 1000,
+                      percentiles(figures.restored).p50 / 1000,
+                      percentiles(figures.stalls).max / 1000,
+                      double(*std::min_element(figures.stalls.begin(), figures.stalls.end())) / 1e6,
+                      double(*std::max_element(figures.stalls.begin(), figures.stalls.end())) / 1e6,
+                      percentiles(figures.handedOver).p50 / 1000);
+        g_summary[key] = line;
     }
     if (g_segmentUs.count("mouse") && g_segmentUs.count("pen")) {
         char line[200];
@@ -1179,6 +1263,7 @@ int main(int argc, char **argv)
     for (const auto &entry : g_summary)
         std::printf("%s: %s\n", entry.first.c_str(), entry.second.c_str());
     std::fflush(stdout);
+    g_writers.reset();
     LS::ZoneFrameWrapper::GetInstance()->UnInit();
     LS::ZoneFrameWrapper::DestroyInstance();
     Zontra::Test::resetRooms();

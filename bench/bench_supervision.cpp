@@ -214,6 +214,7 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
+            failed = failed || run.error_occurred;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
                 continue;
             for (const auto &counter : run.counters)
@@ -222,6 +223,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, std::map<std::string, double>> values;
+    bool failed = false;
 };
 
 // The client's log writes on its own thread; printing every line would measure the console.
@@ -245,6 +247,8 @@ int main(int argc, char **argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);
         auto &peeker = reporter.values["PeekerAlone"];
         auto &page = reporter.values["SupervisionPage"];
+        // A filter or a listing leaves the figures out; only a benchmark that failed fails.
+        result = reporter.failed ? 1 : 0;
         if (peeker["frames_per_s"] > 0 && page["frames_per_s"] > 0) {
             std::printf("99 classes: %.0f pictures shown/s (%.0f paints/s), %.1f us CPU per "
                         "picture; the peeker alone delivers %.0f frames/s at %.1f us CPU each; "
@@ -252,8 +256,6 @@ int main(int argc, char **argv)
                         page["frames_per_s"], page["paints_per_s"], page["cpu_us_per_frame"],
                         peeker["frames_per_s"], peeker["cpu_us_per_frame"],
                         page["frames_per_s"] / peeker["frames_per_s"]);
-        } else {
-            result = 1;
         }
     }
     Zontra::Test::resetRooms();

@@ -133,7 +133,7 @@ void SnapshotToGuiThread(benchmark::State &state)
                      [&](QMap<uint, QByteArray> map) { keys = map.size(); });
     QObject::connect(LS::ZoneFrameWrapper::GetInstance(),
                      &LS::ZoneFrameWrapper::signal_on_graph_sync_data, &receiver,
-                     [&](QMultiMap<qint32, QByteArray> map) { events = map.size(); });
+                     [&](const LS::GraphSnapshot &snapshot) { events = snapshot.size(); });
     for (auto _ : state) {
         keys = events = 0;
         if (!ConnectBridge(room)) {

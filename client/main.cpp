@@ -1,5 +1,6 @@
 #include "Common/DomainConfig.h"
 #include "Common/FileSystemUploader.h"
+#include "Common/HeapRelease.h"
 #include "Common/RasterSurfaceScope.h"
 #include "Common/WebEngineSetup.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
@@ -126,6 +127,7 @@ void GlobalUnInit()
 
 int main(int argc, char **argv)
 {
+    LS::ReleaseLargeBlocksToSystem();
     QCoreApplication::setApplicationName(QStringLiteral("Veltro"));
     LS::PrepareWebEngine();
     LS::CustomQApplication app(argc, argv);

@@ -58,7 +58,10 @@ endfunction()
 # add_ls_test(name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WRAPPER cmd...])
 # Every test runs offscreen with fresh data and runtime folders. Label "threads": the test runs
 # threads of our own (scripts/test-threads.sh runs these under ThreadSanitizer); "display": it
-# needs an X server.
+# needs an X server; "timing": it bounds how long CPU-bound work takes or stalls the interface
+# thread, with more room in an instrumented build (StallMeter.h: stallBudgetMs,
+# kInstrumentedSlowdown), so the test run builds and runs it in the plain build too, where the
+# bounds hold at their own values (target ls_timing_tests).
 function(add_ls_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;WRAPPER" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -85,6 +88,9 @@ function(add_ls_test name)
         # Tests of our own threads build as one target, ls_thread_tests, for the thread build.
         if("threads" IN_LIST ARG_LABELS)
             set_property(GLOBAL APPEND PROPERTY LS_THREAD_TESTS ${name})
+        endif()
+        if("timing" IN_LIST ARG_LABELS)
+            set_property(GLOBAL APPEND PROPERTY LS_TIMING_TESTS ${name})
         endif()
     endif()
     # The web engine keeps caches and threads of its own until the process ends: tests that

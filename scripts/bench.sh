@@ -21,14 +21,25 @@ if ! ls "$pdf_docs"/*.pdf >/dev/null 2>&1; then
 fi
 export LS_BENCH_PDF_DIR="$pdf_docs"
 # The benchmarks only: the folder also holds their helper programs and the build's own
-# sub-folders.
+# sub-folders. Every one runs, whatever the arguments and whatever an earlier one did; the
+# failures are reported at the end.
+failed=()
 for bench in "$build"/bench/bench_*; do
     [ -f "$bench" ] && [ -x "$bench" ] || continue
     name=$(basename "$bench")
     echo "== $name"
+    status=0
     case "$name" in
     # Uploads textures through OpenGL, which needs a display.
-    bench_videodisplay | bench_seats) xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb "$bench" "$@" ;;
-    *) "$bench" "$@" ;;
+    bench_videodisplay | bench_seats) xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb "$bench" "$@" || status=$? ;;
+    *) "$bench" "$@" || status=$? ;;
     esac
+    if [ "$status" -ne 0 ]; then
+        echo "== $name failed (exit status $status)"
+        failed+=("$name")
+    fi
 done
+if [ "${#failed[@]}" -gt 0 ]; then
+    echo "failed: ${failed[*]}" >&2
+    exit 1
+fi

@@ -90,6 +90,16 @@ if [ -n "${LS_DEMO_UPDATE:-}" ]; then
     args+=(--demo-update "${version:-2.0.2.20}")
 fi
 
+# Qt's programs want a runtime folder (owned by the user, mode 0700); a session without one gets
+# the run's own.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR="$build/run-runtime"
+    if [ ! -d "$XDG_RUNTIME_DIR" ]; then
+        mkdir -p "$XDG_RUNTIME_DIR"
+        chmod 0700 "$XDG_RUNTIME_DIR"
+    fi
+fi
+
 service=
 bus=
 start_service() {
@@ -134,7 +144,10 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
     fi
     bus_address="$keyring/runtime/bus-address"
     : >"$bus_address"
-    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$bus_address" &
+    # The daemon's own complaints (it may not raise its file limit as an unprivileged user) go
+    # to a file, shown only when the bus does not start.
+    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$bus_address" \
+        2>"$keyring/bus.log" &
     bus=$!
     (
         bus_started || exit 1
@@ -224,35 +237,51 @@ if [ ! -x "$client" ]; then
     exit 0
 fi
 if [ -n "$bus" ]; then
-    bus_started || echo "The run's own D-Bus session did not start." >&2
+    if ! bus_started; then
+        echo "The run's own D-Bus session did not start." >&2
+        cat "$build/run-keyring/bus.log" >&2 2>/dev/null || true
+    fi
     wait "$keyring_pid" || true
 fi
 
 exec {pause_fd}>&-
 
-# What this run starts carries its mark, and so do the updater a client starts and the client
-# that updater starts again (they get the starter's environment): the run lasts while one of
-# them runs, and Ctrl+C ends them all, also those in sessions of their own.
+# What this run starts carries its mark, and so do the updater a client starts, the client that
+# updater starts again and the log uploader a client starts (they get the starter's
+# environment). The run lasts while a client or an updater of it runs; when it ends, or on
+# Ctrl+C, nothing it started is left, also not what runs in a session of its own.
 export LS_RUN_ID="$$.$RANDOM$RANDOM"
+# The run's programs; with "all", its log uploaders too.
 run_processes() {
     local line pid
     while IFS= read -r line; do
         case "$line" in
-        *" -> $programs/marlo_classroom" | *" -> $programs/marlo_classroom_updater")
-            pid=${line#*/proc/}
-            pid=${pid%%/exe*}
-            if grep -qz "^LS_RUN_ID=$LS_RUN_ID\$" "/proc/$pid/environ" 2>/dev/null; then
-                echo "$pid"
-            fi
-            ;;
+        *" -> $programs/marlo_classroom" | *" -> $programs/marlo_classroom_updater") ;;
+        *" -> $programs/marlo_classroom_loguploader") [ "${1:-}" = all ] || continue ;;
+        *) continue ;;
         esac
+        pid=${line#*/proc/}
+        pid=${pid%%/exe*}
+        if grep -qz "^LS_RUN_ID=$LS_RUN_ID\$" "/proc/$pid/environ" 2>/dev/null; then
+            echo "$pid"
+        fi
     done < <(ls -l /proc/[0-9]*/exe 2>/dev/null || true)
 }
-end_run() {
+end_programs() {
     local pid
-    for pid in $(run_processes); do
+    for pid in $(run_processes "$@"); do
         kill "$pid" 2>/dev/null || true
     done
+}
+# A client on its way out may still start a log uploader: the uploaders go once the clients
+# and updaters have ended.
+end_run() {
+    end_programs
+    for ((attempt = 0; attempt < 100; attempt++)); do
+        [ -n "$(run_processes)" ] || break
+        sleep 0.1
+    done
+    end_programs all
     exit 130
 }
 trap end_run INT TERM
@@ -262,4 +291,5 @@ status=0
 while [ -n "$(run_processes)" ]; do
     sleep 1
 done
+end_programs all
 exit "$status"

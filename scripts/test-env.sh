@@ -22,10 +22,16 @@ export QTWEBENGINE_DISABLE_SANDBOX=1
 export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=$scratch/no-session-bus}"
 # Sanitizer builds: a report fails the test. Leaks are looked for except in tests that start
 # the web engine, whose own caches live until the process ends (LS_TEST_NO_LEAK_CHECK).
+# LS_TEST_ASAN_OPTIONS adds to the options below (a test that reads its stacks in full).
 sanitizers="$(cd "$(dirname "$0")/../tests/sanitizers" && pwd)"
 leaks=1
 [ -n "${LS_TEST_NO_LEAK_CHECK:-}" ] && leaks=0
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=$leaks:halt_on_error=1:detect_stack_use_after_return=0:check_initialization_order=1:strict_init_order=1:suppressions=$sanitizers/asan.supp}"
+# Debian's Qt has no frame pointers: the quick unwinder stops at the first Qt frame, too soon for
+# the leak suppressions to name the Qt function that allocates, so allocations are unwound in
+# full where leaks are looked for.
+unwind=1
+[ "$leaks" = 1 ] && unwind=0
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=$leaks:fast_unwind_on_malloc=$unwind:halt_on_error=1:detect_stack_use_after_return=0:check_initialization_order=1:strict_init_order=1:suppressions=$sanitizers/asan.supp}${LS_TEST_ASAN_OPTIONS:+:$LS_TEST_ASAN_OPTIONS}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$sanitizers/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$sanitizers/ubsan.supp}"
 # Thread builds: accesses made inside libraries built without the sanitizer (Qt, GLib, Mesa)

@@ -3,7 +3,9 @@
 #
 # LS_SANITIZE=address,undefined builds the tests (and everything they use) under
 # AddressSanitizer and UndefinedBehaviorSanitizer in a folder of their own (build-sanitize) and
-# runs them there; the plain build (folder build) then holds only what scripts/run.sh starts.
+# runs them there; the plain build (folder build) then holds what scripts/run.sh starts and the
+# tests labelled "timing", which run there as well: the instrumented build gives CPU-bound work
+# more time, the plain build checks their bounds at their own values.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${LS_BUILD_DIR:-$root/build}"
@@ -36,7 +38,7 @@ if [ -z "$sanitize" ]; then
     tests="$build"
 else
     echo "Tests built and run under -fsanitize=$sanitize"
-    cmake --build "$build" --target ls_run_targets --parallel "$jobs"
+    cmake --build "$build" --target ls_run_targets ls_timing_tests --parallel "$jobs"
     tests="${LS_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
     cmake -S "$root" -B "$tests" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLS_BUILD_BENCHMARKS=OFF \
         -DLS_SANITIZE="$sanitize"
@@ -45,4 +47,12 @@ fi
 cd "$tests"
 # Each test has its own time limit (longer in a sanitizer build). Most of a test's time is spent
 # waiting for events and timers, so twice as many tests as processors keep them busy.
-ctest --output-on-failure --parallel $((jobs * 2))
+status=0
+ctest --output-on-failure --parallel $((jobs * 2)) || status=$?
+if [ -n "$sanitize" ]; then
+    echo "Tests labelled timing, in the plain build"
+    cd "$build"
+    # They measure the work they bound: one at a time.
+    ctest -L timing --output-on-failure || status=$?
+fi
+exit "$status"

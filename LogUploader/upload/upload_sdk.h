@@ -28,7 +28,10 @@ struct filemeta
 };
 
 // percent: 0 to 100 as parts are accepted; -1 once a file has failed several attempts
-// in a row (it stays queued and is tried again unless it is cancelled).
+// in a row (it stays queued and is tried again unless it is cancelled);
+// UPLOAD_FILE_CHANGED when a file handed over with its hash changed before all of it
+// was sent (it is dropped, and the store completes nothing of it).
+enum { UPLOAD_FILE_CHANGED = -2 };
 typedef void (*upload_progress_callback)(const char *file, int percent, void *user);
 
 // The installation's token key: 64 hexadecimal characters (32 bytes). Without a
@@ -44,6 +47,8 @@ int upload_file(const char *path, std::map<std::string, std::string> &headers);
 // As upload_file for a file whose MD5 (32 hexadecimal characters) the caller has taken
 // already: the file is not hashed again, and the call returns without waiting for the
 // worker. A file the worker cannot take after all is reported with a percentage of -1.
+// Only the bytes that were hashed are sent: a file whose size, modification time or
+// identity changes from its hand-over on ends with UPLOAD_FILE_CHANGED.
 int upload_file_hashed(const char *path,
                        std::map<std::string, std::string> &headers,
                        const char *md5);

@@ -44,12 +44,9 @@ std::string fileMd5(const std::string &path)
     return MD5::md5file(path.c_str());
 }
 
-// Nanoseconds since 1970 of the file's last change, -1 when it cannot be read.
-int64_t modificationTime(const std::string &path)
+// Nanoseconds since 1970 of the file's last change.
+int64_t modificationTime(const struct stat &info)
 {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
-        return -1;
     return int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
@@ -331,7 +328,7 @@ void uploader::resume_records()
             doomed.push_back(r.file_path);
             continue;
         }
-        r.file_mtime = modificationTime(r.file_path);
+        stamp_record(r.file_path, r);
         const std::string md5 = fileMd5(r.file_path);
         if (md5 != r.md5) {
             run("UPDATE upload_resume SET session_id='', token='', url='', md5=? WHERE "
@@ -348,6 +345,7 @@ void uploader::resume_records()
             reset_record(&r);
         }
         r.file_size = size;
+        r.resumed = true;
         log_info("continue to upload, file_path=%s, session_id=%s, token=%s, upload_url=%s, "
                  "ext_headers=%s, md5=%s\n",
                  r.file_path.c_str(), mask_value(r.session_id).c_str(), mask_value(r.token).c_str(),
@@ -356,6 +354,33 @@ void uploader::resume_records()
     }
     for (const std::string &path : doomed)
         delete_record(path);
+}
+
+void uploader::stamp_record(const std::string &path, resume_record &record)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        record.file_mtime = -1;
+        record.file_dev = record.file_ino = 0;
+        return;
+    }
+    record.file_mtime = modificationTime(info);
+    record.file_dev = uint64_t(info.st_dev);
+    record.file_ino = uint64_t(info.st_ino);
+}
+
+bool uploader::file_changed(FILE *file, const resume_record &record)
+{
+    struct stat opened;
+    if (::fstat(fileno(file), &opened) != 0)
+        return true;
+    if (opened.st_size != record.file_size || modificationTime(opened) != record.file_mtime ||
+        uint64_t(opened.st_dev) != record.file_dev || uint64_t(opened.st_ino) != record.file_ino)
+        return true;
+    // Another file put in its place; one that was only removed still reads as it was.
+    struct stat named;
+    return ::stat(record.file_path.c_str(), &named) == 0 &&
+           (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino);
 }
 
 void uploader::delete_record(const std::string &path)
@@ -460,7 +485,10 @@ int uploader::take_request(const request &r, bool &replaced)
         return -3;
     }
     // Stamp before hashing, so that a change while hashing shows at the next request.
-    const int64_t mtime = modificationTime(path);
+    resume_record stamp;
+    stamp_record(path, stamp);
+    const int64_t mtime = stamp.file_mtime;
+    const bool hashedByCaller = !r.md5.empty();
     const std::string ext = headerText(r.headers);
     auto queued = m_queue.begin();
     while (queued != m_queue.end() && queued->file_path != path)
@@ -479,17 +507,36 @@ int uploader::take_request(const request &r, bool &replaced)
     // A file waiting on a failing store is handed over again and again: hash it
     // only when its size or modification time changed.
     if (queued != m_queue.end() && mtime >= 0 && queued->file_mtime == mtime &&
-        queued->file_size == size)
+        queued->file_size == size && queued->file_ino == stamp.file_ino) {
+        queued->hashed_by_caller = queued->hashed_by_caller || hashedByCaller;
         return 0;
+    }
     const std::string md5 = r.md5.empty() ? fileMd5(path) : r.md5;
     if (queued != m_queue.end()) {
         if (queued->md5 == md5) {
             queued->file_mtime = mtime;
+            queued->file_dev = stamp.file_dev;
+            queued->file_ino = stamp.file_ino;
+            queued->file_size = size;
+            queued->hashed_by_caller = queued->hashed_by_caller || hashedByCaller;
             return 0;
         }
         delete_record(path);
         m_queue.erase(queued);
         replaced = true;
+    }
+
+    const auto finished = m_resumed_done.find(path);
+    if (finished != m_resumed_done.end()) {
+        const bool same = finished->second.ext_headers == ext && finished->second.md5 == md5;
+        const bool told = finished->second.told;
+        m_resumed_done.erase(finished);
+        if (same) {
+            log_info("file=%s was uploaded when the run before left off.\n", path.c_str());
+            if (!told)
+                report_progress(path, 100);
+            return 0;
+        }
     }
 
     run("INSERT INTO upload_resume(file_path, session_id, token, url, ext_headers, md5) "
@@ -502,6 +549,9 @@ int uploader::take_request(const request &r, bool &replaced)
     record.md5 = md5;
     record.file_size = size;
     record.file_mtime = mtime;
+    record.file_dev = stamp.file_dev;
+    record.file_ino = stamp.file_ino;
+    record.hashed_by_caller = hashedByCaller;
     m_queue.push_back(std::move(record));
     return 0;
 }
@@ -556,7 +606,7 @@ void uploader::register_progress(upload_progress_callback callback, void *user)
     m_progress_user = user;
 }
 
-void uploader::report_progress(const std::string &path, int percent)
+bool uploader::report_progress(const std::string &path, int percent)
 {
     upload_progress_callback callback;
     void *user;
@@ -567,6 +617,7 @@ void uploader::report_progress(const std::string &path, int percent)
     }
     if (callback)
         callback(path.c_str(), percent, user);
+    return callback != nullptr;
 }
 
 void uploader::upload_main_thread()
@@ -613,6 +664,21 @@ bool uploader::run_pass()
     log_error("upload_file file=%s,ret=%d .\n", path.c_str(), result);
     if (result > 0)
         return true;
+    const auto drop = [this, next] {
+        for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+            if (&*it == next) {
+                m_queue.erase(it);
+                break;
+            }
+        }
+    };
+    if (result == kFileChanged) {
+        // Sending it again would store bytes that nobody hashed.
+        delete_record(path);
+        drop();
+        report_progress(path, UPLOAD_FILE_CHANGED);
+        return false;
+    }
     if (result < 0) {
         if (next->tick_threshold <= kLongestPause)
             next->tick_threshold *= 2;
@@ -626,17 +692,15 @@ bool uploader::run_pass()
     }
     // A hand-over for another destination that came while the last chunk was on its way is
     // what the caller waits for now: this completion is not its.
+    bool told = false;
     if (awaits_other_destination(path, next->ext_headers))
         log_info("file=%s reached its earlier destination; a newer hand-over waits.\n",
                  path.c_str());
     else
-        report_progress(path, 100);
-    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
-        if (&*it == next) {
-            m_queue.erase(it);
-            break;
-        }
-    }
+        told = report_progress(path, 100);
+    if (next->resumed)
+        m_resumed_done[path] = finished_upload{next->ext_headers, next->md5, told};
+    drop();
     return false;
 }
 

@@ -42,8 +42,15 @@ struct resume_record
     int32_t file_size = 0;
     // Modification time (ns) of the file when md5 was taken; -1 when unknown.
     int64_t file_mtime = -1;
+    // Which file that was (device and inode); 0 when unknown.
+    uint64_t file_dev = 0;
+    uint64_t file_ino = 0;
+    // The caller hashed the file: exactly those bytes go, or the upload is dropped.
+    bool hashed_by_caller = false;
     // Attempts in a row that failed without an accepted chunk.
     int32_t failed_attempts = 0;
+    // Taken from the database at start: an upload of an earlier run.
+    bool resumed = false;
 };
 
 class uploader
@@ -64,10 +71,17 @@ public:
     void register_progress(upload_progress_callback callback, void *user);
     void destroy();
 
+    // A result of the transfer: the caller's hashed file changed, nothing more is sent.
+    static constexpr int kFileChanged = -3;
     // The transfer of one record to the file store, on the worker thread.
     int upload_file(resume_record *record);
 
     static int check_file_valid(const char *path);
+    // Stamps the record with the file as it is now (modification time and identity).
+    static void stamp_record(const std::string &path, resume_record &record);
+    // Whether the open file, or the one now at the record's path, is no longer the one
+    // the record was stamped with; a file removed from its path has not changed.
+    static bool file_changed(FILE *file, const resume_record &record);
     static int get_content_range(const std::string &text,
                                  unsigned int &start,
                                  unsigned int &end,
@@ -107,7 +121,8 @@ private:
     void delete_record(const std::string &path);
     void reset_record(resume_record *record);
     void pin_record(void *easy, resume_record *record);
-    void report_progress(const std::string &path, int percent);
+    // False when no callback was there to tell.
+    bool report_progress(const std::string &path, int percent);
 
     int getca(std::string &credential, TrackMarkUploadFailData &fail);
     CURLcode retry_dns_resolve(void *easy, std::string &url, int kind);
@@ -128,6 +143,15 @@ private:
     std::string upload_back_host;
 
     std::list<resume_record> m_queue;
+    // Uploads of an earlier run that ended in this one, by path: a caller that hands the same
+    // file over again (not knowing that it is on the store already) gets it as done.
+    struct finished_upload
+    {
+        std::string ext_headers;
+        std::string md5;
+        bool told = false;
+    };
+    std::map<std::string, finished_upload> m_resumed_done;
     CTrack m_track;
     std::thread *m_worker = nullptr;
 

@@ -87,6 +87,18 @@ bool secureRandom(unsigned char *bytes, size_t length)
     return true;
 }
 
+// The credential and what it holds, kept out of the logs.
+void addCredential(LogSecrets &secrets, const std::string &credential)
+{
+    secrets.add(credential);
+    rapidjson::Document parsed;
+    parsed.Parse(credential.c_str(), credential.size());
+    for (const char *name : {"session_id", "token"}) {
+        if (isString(parsed, name))
+            secrets.add(text(parsed, name));
+    }
+}
+
 struct Easy
 {
     Easy() : handle(curl_easy_init())
@@ -203,12 +215,15 @@ int uploader::getca(std::string &credential, TrackMarkUploadFailData &fail)
         log_error("%s\n", fail.detail.c_str());
         return 254;
     }
-    log_info("get response succ: %s.\n", mask_secrets(body).c_str());
     rapidjson::Document answer;
     answer.Parse(body.c_str(), body.size());
     const bool wellFormed =
         !answer.HasParseError() && isInt(answer, "status_code") && isString(answer, "msg");
     const int code = wellFormed ? answer["status_code"].GetInt() : -1;
+    LogSecrets secrets;
+    if (wellFormed && code == 0)
+        addCredential(secrets, answer["msg"].GetString());
+    log_info("get response succ: %s.\n", mask_secrets(body).c_str());
     if (!wellFormed || code != 0) {
         fail.code = code;
         fail.detail = format("get credit data failed, status: %d, msg: %s", code,
@@ -279,6 +294,8 @@ int uploader::upload_file(resume_record *record)
     const std::string trackName = text(ext, "X-Key-Biz") + "_" + text(ext, "X-Key-Uid") + "_" +
                                   m_track.order_id + "_" + fileKey;
 
+    // The session's id and token, whatever the store's answers call them.
+    LogSecrets secrets;
     TrackMarkUploadFailData failMark;
     failMark.file_name = trackName.c_str();
     auto refuse = [&](int code, const std::string &detail) {
@@ -317,6 +334,8 @@ int uploader::upload_file(resume_record *record)
         record->session_id = text(parsed, "session_id");
         record->token = text(parsed, "token");
     }
+    secrets.add(record->session_id);
+    secrets.add(record->token);
     if (record->url.empty())
         record->url = uploader_url;
     if (hasLineBreak(base)) {
@@ -338,6 +357,16 @@ int uploader::upload_file(resume_record *record)
         log_error("open file %s for upload failed\n", path.c_str());
         return -2;
     }
+    // Checked before anything is sent and after each chunk is read, so that every byte
+    // sent was read from the file as it was hashed.
+    const auto changed = [&] {
+        if (!record->hashed_by_caller || !file_changed(file.handle, *record))
+            return false;
+        log_error("file %s changed since it was hashed\n", path.c_str());
+        return true;
+    };
+    if (changed())
+        return kFileChanged;
     Easy easy;
     std::vector<char> buffer(m_chunk_size);
     const int64_t transferStart = nowMs();
@@ -346,6 +375,9 @@ int uploader::upload_file(resume_record *record)
     std::string responseHeaders;
     HeaderList headers;
     bool askTryUpload = !pinned;
+    // A session from before first asks the store what it holds, whatever the file's size: the
+    // last answer may have been lost with the file already complete there.
+    const bool askHeld = pinned;
 
     for (;;) {
         if (record->offset >= fileSize) {
@@ -354,9 +386,8 @@ int uploader::upload_file(resume_record *record)
             reset_record(record);
             return -1;
         }
-        uint32_t length = fileSize <= m_chunk_size ? fileSize
-                          : record->range_known    ? m_chunk_size
-                                                   : kProbeSize;
+        const bool probe = !record->range_known && (askHeld || fileSize > m_chunk_size);
+        uint32_t length = probe ? kProbeSize : m_chunk_size;
         if (record->offset + length > fileSize)
             length = fileSize - record->offset;
         const std::string range =
@@ -364,8 +395,10 @@ int uploader::upload_file(resume_record *record)
         if (fseeko(file.handle, record->offset, SEEK_SET) != 0 ||
             fread(buffer.data(), 1, length, file.handle) != length) {
             log_error("read file %s failed\n", path.c_str());
-            return -1;
+            return changed() ? kFileChanged : -1;
         }
+        if (changed())
+            return kFileChanged;
 
         headers.reset();
         for (const std::string &line : fixedHeaders)
@@ -426,6 +459,10 @@ int uploader::upload_file(resume_record *record)
             }
             body.clear();
             responseHeaders.clear();
+            // Kept before the first chunk, so that a restart after an answer lost asks the
+            // store about this session rather than opening another one.
+            run("UPDATE upload_resume SET session_id=?, token=?, url=? WHERE file_path=?;",
+                {record->session_id, record->token, record->url, path});
         }
 
         curl_easy_setopt(easy.handle, CURLOPT_URL, record->url.c_str());
@@ -555,6 +592,8 @@ int uploader::fetch_file(const FileKey &key, std::vector<filemeta> &metas)
     credit.Parse(credential.c_str(), credential.size());
     if (credit.HasParseError() || !credit.IsObject())
         return 254;
+    LogSecrets secrets;
+    addCredential(secrets, credential);
 
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);

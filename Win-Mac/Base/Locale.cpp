@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QSet>
 #include <QStringList>
 
 namespace LS {
@@ -30,15 +29,13 @@ QString Locale::GetStringFromID(const QString &id) const
     return it.value();
 }
 
-void Locale::LoadLocaleFile(const QString &path, QHash<QString, QString> &table)
+void Locale::LoadLocaleFile(const QString &path, QHash<QString, QString> &table,
+                            QStringList *repeatedKeys)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
 
-    QSet<QString> seenTexts;
-    QStringList repeatedKeys;
-    QStringList repeatedValues;
     while (true) {
         const QByteArray raw = file.readLine();
         if (raw.isEmpty())
@@ -48,25 +45,11 @@ void Locale::LoadLocaleFile(const QString &path, QHash<QString, QString> &table)
         QString text;
         if (!CheckLineValidity(line, key, text))
             continue;
-        if (table.contains(key))
-            repeatedKeys << key;
-        else
+        if (!table.contains(key))
             table.insert(key, text);
-        if (seenTexts.contains(text))
-            repeatedValues << key;
-        else
-            seenTexts.insert(text);
+        else if (repeatedKeys && !repeatedKeys->contains(key))
+            repeatedKeys->append(key);
     }
-    // The shipped tables do repeat: one line a table says which.
-    repeatedKeys.removeDuplicates();
-    repeatedValues.removeDuplicates();
-    QStringList repeats;
-    if (!repeatedKeys.isEmpty())
-        repeats << QStringLiteral("repeated key: ") + repeatedKeys.join(QStringLiteral(", "));
-    if (!repeatedValues.isEmpty())
-        repeats << QStringLiteral("repeated value: ") + repeatedValues.join(QStringLiteral(", "));
-    if (!repeats.isEmpty())
-        qWarning().noquote() << repeats.join(QStringLiteral("; "));
 }
 
 bool Locale::CheckLineValidity(const QString &line, QString &key, QString &text)

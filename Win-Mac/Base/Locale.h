@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+class QStringList;
+
 namespace LS {
 
 // The process-wide table of user-interface texts, looked up by "IDS_" key.
@@ -14,7 +16,10 @@ public:
     void Init(const QString &path);
     QString GetStringFromID(const QString &id) const;
 
-    static void LoadLocaleFile(const QString &path, QHash<QString, QString> &table);
+    // A key met again keeps its first text. The shipped tables are checked for repeats by the
+    // tests, not at every start: pass repeatedKeys to learn them.
+    static void LoadLocaleFile(const QString &path, QHash<QString, QString> &table,
+                               QStringList *repeatedKeys = nullptr);
     static bool CheckLineValidity(const QString &line, QString &key, QString &text);
 
 private:

@@ -6,6 +6,7 @@
 #include "ClassroomWindow/KeyValueBatch.h"
 #include "ClassroomWindow/RebuildRetryDelay.h"
 #include "Common/MovableFramelessDlg.h"
+#include "Common/Zone/GraphSnapshot.h"
 #include "Http/Course/CourseInfo.h"
 #include "ZontraTypes.h"
 
@@ -300,7 +301,7 @@ public slots:
     void OnKVOpNotify(uint op, uint key, const QByteArray &data);
     void OnKVSyncNotify(const QMap<uint, QByteArray> &kv_data);
     void OnGraphData(uint uid, const QByteArray &data);
-    void OnGraphSyncData(const QMultiMap<qint32, QByteArray> &data);
+    void OnGraphSyncData(const LS::GraphSnapshot &data);
     void OnAtomicIdNotify(uint type, uint base, uint limit);
     void OnStateInfo(const QString &info);
     void OnRoomStateInitNotify(uint room_id, ushort room_mode, ushort room_state);

@@ -59,7 +59,6 @@ const int kToastMs = 3000;
 const quint16 kRoomChatProhibited = 0x100;
 const quint16 kRoomMicOpen = 0x200;
 const int kMaskFadeMs = 250;
-const int kMaskHideDelayMs = 1000;
 
 std::shared_ptr<BaseCmd> decode(const QByteArray &data, const char *failure)
 {
@@ -453,14 +452,6 @@ void ClassroomWindow::OnKVSyncNotify(const QMap<uint, QByteArray> &kv_data)
         if (h5Trigger)
             m_canvasView->HandlePPTH5TriggerCmd(h5Trigger);
     }
-    if (m_rebuildMask) {
-        // A connection lost again before the mask lifts keeps it for the new rebuild.
-        const int rebuild = m_rebuildCount;
-        QTimer::singleShot(kMaskHideDelayMs, this, [this, rebuild] {
-            if (rebuild == m_rebuildCount)
-                HideRebuildMask();
-        });
-    }
     if (m_canvasView)
         m_canvasView->activateCurrentBoardView();
     BoardEventHandler::setSynchronizationFinished(true);
@@ -486,11 +477,28 @@ void ClassroomWindow::OnGraphData(uint uid, const QByteArray &data)
         reinterpret_cast<const GraphEvent *>(event.constData()), event.size());
 }
 
-void ClassroomWindow::OnGraphSyncData(const QMultiMap<qint32, QByteArray> &data)
+void ClassroomWindow::OnGraphSyncData(const GraphSnapshot &data)
 {
     // The boards of the key operations so far take their strokes.
     applyKeyBatch();
-    BoardViewManager::getInstance()->synchronizeGraphEvent(data);
+    BoardViewManager *boards = BoardViewManager::getInstance();
+    boards->synchronizeGraphEvent(data);
+    if (m_rebuildMask) {
+        // The mask lifts once the boards show the room's strokes, not before: the class
+        // would watch them fill in. A connection lost again before that keeps it for the
+        // new rebuild, whose own snapshot lifts it.
+        const int rebuild = m_rebuildCount;
+        auto shown = std::make_shared<QMetaObject::Connection>();
+        // Queued: the fade runs events, which must not reach the boards mid-slice.
+        *shown = connect(
+            boards, &BoardViewManager::synchronized, this,
+            [this, rebuild, shown] {
+                disconnect(*shown);
+                if (rebuild == m_rebuildCount)
+                    HideRebuildMask();
+            },
+            Qt::QueuedConnection);
+    }
     if (m_classMode == ClassModeLive)
         InitGadgetsView();
 }

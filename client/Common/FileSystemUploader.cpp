@@ -135,6 +135,10 @@ bool FileSystemUploader::cancelUploadFile(const QString &localPath)
 
 void FileSystemUploader::OnFileUploadProgress(const char *file, int percent, void *)
 {
+    if (percent == UPLOAD_FILE_CHANGED) {
+        emit signal_fileUploadChanged(QString::fromUtf8(file));
+        return;
+    }
     if (percent < 0) {
         emit signal_fileUploadFailed(QString::fromUtf8(file));
         return;

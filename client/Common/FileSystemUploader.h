@@ -30,6 +30,8 @@ signals:
     void signal_fileUploadProgress(QString file_path, int ration);
     // The library failed to send the file several times in a row; it keeps it queued.
     void signal_fileUploadFailed(QString file_path);
+    // The file is no longer what was hashed; the library dropped its upload.
+    void signal_fileUploadChanged(QString file_path);
 
 private:
     FileSystemUploader() = default;

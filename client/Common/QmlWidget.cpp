@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QMetaMethod>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 
 namespace LS {
 
@@ -19,6 +20,33 @@ QmlWidget::QmlWidget(const QString &name, QWidget *parent) : QmlView<QQuickWidge
     setClearColor(Qt::transparent);
     setAttribute(Qt::WA_AlwaysStackOnTop);
     setResizeMode(QQuickWidget::SizeViewToRootObject);
+}
+
+QmlWidget::~QmlWidget()
+{
+    releaseScene();
+}
+
+void QmlWidget::releaseScene()
+{
+    QQuickItem *root = rootObject();
+    QQuickWindow *window = quickWindow();
+    if (!root || !window)
+        return;
+    // Nothing of the scene may reach the slots of a view already half destroyed.
+    for (QObject *object : root->findChildren<QObject *>())
+        QObject::disconnect(object, nullptr, this, nullptr);
+    QObject::disconnect(root, nullptr, this, nullptr);
+    // The software renderer frees an image's texture only in a frame drawn after the image
+    // itself went, and a view that is destroyed draws no more frames: without this, every
+    // view that goes (a closed tool window, the views a rebuild replaces) would leave its
+    // pictures behind. So: the scene goes, its images leave the cache, and one more frame
+    // lets the renderer drop what it held for them.
+    QQuickWidget::setSource(QUrl());
+    window->releaseResources();
+    const QSGRendererInterface *renderer = window->rendererInterface();
+    if (renderer && renderer->graphicsApi() == QSGRendererInterface::Software)
+        grabFramebuffer();
 }
 
 bool QmlWidget::connectRootSignal(const char *signal, const char *member)

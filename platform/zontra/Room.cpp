@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace Zontra {
@@ -538,6 +539,13 @@ std::vector<std::pair<uint32_t, std::string>> Room::graphLog() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_graphLog;
+}
+
+void Room::appendGraphLog(std::vector<std::pair<uint32_t, std::string>> events)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_graphLog.insert(m_graphLog.end(), std::make_move_iterator(events.begin()),
+                      std::make_move_iterator(events.end()));
 }
 
 void Room::setMaxStageCount(int count)

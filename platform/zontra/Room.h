@@ -67,6 +67,7 @@ public:
 
     std::map<uint32_t, std::string> store() const;
     std::vector<std::pair<uint32_t, std::string>> graphLog() const;
+    void appendGraphLog(std::vector<std::pair<uint32_t, std::string>> events);
     void setMaxStageCount(int count);
     int maxStageCount() const;
     bool saveRecording(const std::string &path) const;

@@ -324,6 +324,11 @@ void presetUser(uint32_t room_id, uint32_t uid, int32_t role, uint32_t state)
     RoomService::instance().preset(room_id, uid, role, state);
 }
 
+void presetGraphLog(uint32_t room_id, std::vector<std::pair<uint32_t, std::string>> events)
+{
+    RoomService::instance().room(room_id)->appendGraphLog(std::move(events));
+}
+
 void setMaxStageCount(uint32_t room_id, int count)
 {
     RoomService::instance().room(room_id)->setMaxStageCount(count);

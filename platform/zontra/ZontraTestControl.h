@@ -80,6 +80,10 @@ ZONTRA_API void presetUser(uint32_t room_id, uint32_t uid, int32_t role, uint32_
 ZONTRA_API void setMaxStageCount(uint32_t room_id, int count);
 // Where the next grant of an id type (0 object ids, 1 z-order) starts looking.
 ZONTRA_API void setNextAtomicId(uint32_t room_id, uint8_t type, uint32_t value);
+// Adds (sender, bytes) graph events to the room's record, as if sent reliably before
+// anybody now in the room joined; nobody is told, and the recording leaves them out.
+ZONTRA_API void presetGraphLog(uint32_t room_id,
+                               std::vector<std::pair<uint32_t, std::string>> events);
 // Forgets every room, preset and scripted failure, and plays replays at normal speed;
 // participants and zone frames should have left.
 ZONTRA_API void resetRooms();

@@ -160,6 +160,8 @@ void HttpConnection::processQueue()
     while (!m_busy && !m_done && !m_queue.isEmpty()) {
         Pending next = m_queue.dequeue();
         m_busy = true;
+        if (next.reply.neverAnswer)
+            return;
         if (next.reply.delayMs > 0) {
             QTimer::singleShot(next.reply.delayMs, this, [this, next] {
                 if (!m_done)

@@ -11,6 +11,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace LS {
 namespace Test {
 
@@ -84,6 +91,33 @@ ScriptedReply errorReply(int status, const QString &error, const QString &path)
     return ScriptedReply::json(QJsonDocument(object).toJson(QJsonDocument::Compact), status);
 }
 
+// QTcpServer listens with a backlog of 50: a burst of simultaneous connects beyond it (a client
+// with 64 calls in flight) loses some, and each lost one costs its client a second before it
+// tries again. The socket is listened on here with a backlog the burst fits in, then handed over.
+constexpr int kBacklog = 1024;
+
+int listenOnLoopback(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    // A service restarted on its port must not wait for the old connections to time out.
+    const int reuse = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+        ::listen(fd, kBacklog) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 LocalService::LocalService(QObject *parent) : QObject(parent)
@@ -100,10 +134,14 @@ bool LocalService::start(quint16 port)
 {
     stop();
     m_server = new QTcpServer(this);
+    m_server->setMaxPendingConnections(kBacklog);
     connect(m_server, &QTcpServer::newConnection, this, &LocalService::onNewConnection);
-    if (!m_server->listen(QHostAddress::LocalHost, port)) {
+    const int fd = listenOnLoopback(port);
+    if (fd < 0 || !m_server->setSocketDescriptor(fd)) {
         qWarning("Local service cannot listen on 127.0.0.1:%u: %s", unsigned(port),
-                 qPrintable(m_server->errorString()));
+                 fd < 0 ? strerror(errno) : qPrintable(m_server->errorString()));
+        if (fd >= 0)
+            ::close(fd);
         delete m_server;
         m_server = nullptr;
         return false;

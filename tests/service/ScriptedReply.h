@@ -22,6 +22,9 @@ struct ScriptedReply
     bool stallAfterHeaders = false;
     qint64 stallAfterBytes = -1;
     bool dropConnection = false;
+    // The request is read and never answered; the connection stays open until the client
+    // goes, and nothing after it on that connection is answered either.
+    bool neverAnswer = false;
     bool truncate = false;
     QString redirectTo;
 

@@ -50,57 +50,57 @@ GraphWritingWriteEvent heldErasure(short boardId, quint64 stroke)
     return held;
 }
 
-// Reads the snapshot: erasures first, as one removes its stroke wherever it stands in the
-// log, then the writes that survive, backwards, so that writers come in descending order
-// of uid and each one's segments in the order drawn. Null when cancelled.
-std::shared_ptr<SurvivingStrokes> readSnapshot(const QMultiMap<int, QByteArray> &map,
+// Reads the snapshot in one pass from its end, so that writers come in descending order of
+// uid and each one's segments in the order drawn; an erasure removes its stroke wherever it
+// stands in the log, so the writes are sifted once the pass has seen every erasure. Null when
+// cancelled.
+std::shared_ptr<SurvivingStrokes> readSnapshot(const GraphSnapshot &snapshot,
                                                int self,
                                                const QSet<int> &teachers,
                                                const std::atomic_bool &cancel)
 {
     auto read = std::make_shared<SurvivingStrokes>();
+    // One block for every write, given back once the survivors are known.
+    read->writes.reserve(snapshot.size());
     QSet<quint64> erased;
-    int count = 0;
-    const auto cancelled = [&] { return ++count % kEventsPerCancelCheck == 0 && cancel.load(); };
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (cancelled())
+    for (int i = snapshot.size() - 1; i >= 0; --i) {
+        if (i % kEventsPerCancelCheck == 0 && cancel.load())
             return nullptr;
-        const QByteArray &data = it.value();
-        if (data.isEmpty())
+        const int length = snapshot.length(i);
+        if (length == 0)
             continue;
-        const auto type = static_cast<quint8>(data.at(0));
+        const char *data = snapshot.data(i);
+        const qint32 uid = snapshot.uid(i);
+        const auto type = static_cast<quint8>(data[0]);
         if (type == GraphEventErase) {
-            if (data.size() < kGraphEraseEventSize)
-                continue;
-            const auto stroke =
-                static_cast<quint64>(copyEvent<GraphWritingEraseEvent>(data.constData()).uniqueId);
-            // The room records whatever anybody sent.
-            if (BoardGlobalData::mayErase(it.key(), stroke, teachers.contains(it.key())))
-                erased.insert(stroke);
-        } else if (type == GraphEventWrite && it.key() == self) {
-            GraphWritingWriteEvent write;
-            if (readWriteEvent(quint32(it.key()), data.constData(), data.size(), write))
-                read->highestOwnUnit = std::max(read->highestOwnUnit, qint32(write.unitId));
-        }
-    }
-    for (auto it = map.cend(); it != map.cbegin();) {
-        --it;
-        if (cancelled())
-            return nullptr;
-        const QByteArray &data = it.value();
-        if (data.isEmpty())
-            continue;
-        const auto type = static_cast<quint8>(data.at(0));
-        GraphWritingWriteEvent write;
-        if (type == GraphEventErase) {
-            read->malformed += data.size() < kGraphEraseEventSize;
-        } else if (type == GraphEventWrite) {
-            if (!readWriteEvent(quint32(it.key()), data.constData(), data.size(), write))
+            if (length < kGraphEraseEventSize) {
                 ++read->malformed;
-            else if (!erased.contains(write.uniqueId()))
-                read->writes.append(write);
+                continue;
+            }
+            const auto stroke =
+                static_cast<quint64>(copyEvent<GraphWritingEraseEvent>(data).uniqueId);
+            // The room records whatever anybody sent.
+            if (BoardGlobalData::mayErase(uid, stroke, teachers.contains(uid)))
+                erased.insert(stroke);
+        } else if (type == GraphEventWrite) {
+            GraphWritingWriteEvent write;
+            if (!readWriteEvent(quint32(uid), data, length, write)) {
+                ++read->malformed;
+                continue;
+            }
+            if (uid == self)
+                read->highestOwnUnit = std::max(read->highestOwnUnit, qint32(write.unitId));
+            read->writes.append(write);
         }
     }
+    if (!erased.isEmpty()) {
+        const auto survivors = std::remove_if(read->writes.begin(), read->writes.end(),
+                                              [&erased](const GraphWritingWriteEvent &write) {
+                                                  return erased.contains(write.uniqueId());
+                                              });
+        read->writes.erase(survivors, read->writes.end());
+    }
+    read->writes.squeeze();
     return read;
 }
 
@@ -371,7 +371,7 @@ void BoardViewManager::processPendingGraphEvents(BoardView *view)
         processSlice();
 }
 
-void BoardViewManager::synchronizeGraphEvent(const QMultiMap<int, QByteArray> &map)
+void BoardViewManager::synchronizeGraphEvent(const GraphSnapshot &snapshot)
 {
     // A snapshot still being read or drawn is superseded; what came behind it came before
     // this one and waits for its boards.
@@ -396,10 +396,8 @@ void BoardViewManager::synchronizeGraphEvent(const QMultiMap<int, QByteArray> &m
     m_reading = true;
     m_announced = false;
     const quint64 generation = ++m_generation;
-    // The reader keeps its own reference to the map: the last one to let go of it frees its
-    // millions of records, normally the reader, away from the interface thread.
-    m_reader.start([this, map, self, teachers, cancel, generation] {
-        std::shared_ptr<SurvivingStrokes> read = readSnapshot(map, self, teachers, *cancel);
+    m_reader.start([this, snapshot, self, teachers, cancel, generation] {
+        std::shared_ptr<SurvivingStrokes> read = readSnapshot(snapshot, self, teachers, *cancel);
         if (!read)
             return;
         QMetaObject::invokeMethod(

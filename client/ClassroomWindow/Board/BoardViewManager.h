@@ -2,9 +2,9 @@
 
 #include "ClassroomWindow/Board/BoardGlobal.h"
 #include "ClassroomWindow/Board/GraphEvent.h"
+#include "Common/Zone/GraphSnapshot.h"
 
 #include <QHash>
-#include <QMultiMap>
 #include <QObject>
 #include <QSet>
 #include <QThreadPool>
@@ -55,9 +55,9 @@ public:
     // One live event of `length` bytes in the board's form (a write event widened with
     // its writer's uid, see toBoardGraphEvent).
     void dispatchGraphEvent(const GraphEvent *event, int length);
-    // The room's recorded events by writer, each writer's newest first. Returns at once;
-    // synchronized() tells when the boards show it.
-    void synchronizeGraphEvent(const QMultiMap<int, QByteArray> &map);
+    // The room's recorded events. Returns at once; synchronized() tells when the boards
+    // show them.
+    void synchronizeGraphEvent(const GraphSnapshot &snapshot);
     // A snapshot is being read or drawn, or events wait behind it.
     bool isSynchronizing() const;
     bool hasPendingGraphEvents(short id) const;

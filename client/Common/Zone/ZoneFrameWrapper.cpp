@@ -121,7 +121,7 @@ bool ZoneFrameWrapper::Init()
         }
     }
 
-    qRegisterMetaType<QMultiMap<qint32, QByteArray>>("QMultiMap<qint32, QByteArray>");
+    qRegisterMetaType<GraphSnapshot>();
     qRegisterMetaType<QVector<uint>>("QVector<uint>");
     qRegisterMetaType<Zontra::VideoFrame>("VideoFrame");
     qRegisterMetaType<Zontra::UserInfo>("UserInfo");
@@ -799,10 +799,13 @@ void ZoneFrameWrapper::on_graph_sync_data(Zontra::SyncStatus status,
 {
     switch (status) {
     case Zontra::SYNC_ITEM:
-        // insert() puts a uid's newest event in front of its earlier ones.
-        m_graphSnapshot.insert(static_cast<qint32>(uid), copyBytes(data, length));
+        m_graphSnapshot.append(static_cast<qint32>(uid), data, length);
         break;
     case Zontra::SYNC_END:
+        m_graphSnapshot.order();
+        if (m_graphSnapshot.dropped() > 0)
+            qWarning() << m_graphSnapshot.dropped() << "recorded graph events beyond"
+                       << GraphSnapshot::kMaxBytes << "bytes dropped";
         emit signal_on_graph_sync_data(m_graphSnapshot);
         m_graphSnapshot.clear();
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Sync/BaseCmd.h"
+#include "Common/Zone/GraphSnapshot.h"
 #include "Common/Zone/RoomUser.h"
 #include "IEndpointDevEventCB.h"
 #include "IWBZoneEvent.h"
@@ -213,7 +214,8 @@ signals:
     void signal_on_error(uint code);
     void signal_on_lock_notify();
     void signal_on_graph_data(uint uid, QByteArray graph_data);
-    void signal_on_graph_sync_data(QMultiMap<qint32, QByteArray> data);
+    // The room's recorded graph events, once the library has delivered them all.
+    void signal_on_graph_sync_data(LS::GraphSnapshot data);
     void signal_on_publish_notify(uchar key, QByteArray val);
     void signal_on_state_info(QString info);
     void signal_on_vch_connect_notify(int res);
@@ -275,7 +277,7 @@ private:
     bool m_initialised = false;
     Zontra::IZoneFrame *m_zoneFrame = nullptr;
     QMap<uint, QByteArray> m_kvSnapshot;
-    QMultiMap<qint32, QByteArray> m_graphSnapshot;
+    GraphSnapshot m_graphSnapshot;
     RotateStageManager *m_rotateStageManager = nullptr;
     bool m_rotatingStage = false;
     // Written by the library's thread and the GUI thread.

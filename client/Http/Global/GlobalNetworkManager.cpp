@@ -11,14 +11,20 @@
 
 #include <curl/curl.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QRegularExpression>
+
+#include <utility>
 
 namespace LS {
 namespace {
 
 constexpr int kExitWaitMs = 2000;
 constexpr int kAborted = 42;
+// A caller that answers a cancel at exit with a new call gets that one cancelled too, a few
+// rounds deep.
+constexpr int kExitCancelRounds = 4;
 
 } // namespace
 
@@ -63,7 +69,28 @@ HttpProgressReply *GlobalNetworkManager::prepareDownload(const HttpRequest &requ
 
 void GlobalNetworkManager::start(HttpReply *reply)
 {
-    GlobalHttpTaskHolder::getInstance()->push(reply);
+    if (!m_closed) {
+        GlobalHttpTaskHolder::getInstance()->push(reply);
+        return;
+    }
+    // The engine is gone: the call ends as cancelled, once its caller has connected to it.
+    if (m_cancelled.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this] { endCancelled(); }, Qt::QueuedConnection);
+    m_cancelled.append(reply);
+}
+
+void GlobalNetworkManager::endCancelled(QVector<QPointer<HttpReply>> *ended)
+{
+    const QVector<QPointer<HttpReply>> replies = std::exchange(m_cancelled, {});
+    for (const QPointer<HttpReply> &reply : replies) {
+        if (!reply)
+            continue;
+        if (ended)
+            ended->append(reply);
+        reply->setResult(CURLE_ABORTED_BY_CALLBACK, 0);
+        emit reply->terminated(1);
+    }
 }
 
 HttpReply *GlobalNetworkManager::queue(const HttpRequest &request, HttpReply::Method method)
@@ -79,9 +106,8 @@ HttpReply *GlobalNetworkManager::createNetworkTask(const HttpRequest &request,
     HttpReply *reply = method == HttpReply::Download ? new HttpProgressReply : new HttpReply;
     reply->setRequest(request);
     reply->setMethod(method);
-    const QPointer<HttpReply> guard(reply);
     connect(reply, &HttpReply::terminated, this,
-            [this, guard](int reason) { onHttpReplyTerminated(guard, reason); });
+            [this, reply](int reason) { onHttpReplyTerminated(reply, reason); });
     return reply;
 }
 
@@ -122,7 +148,7 @@ void GlobalNetworkManager::sendToClient(const HttpRequest &request,
         if (receiver)
             receiver->onNetError(reply);
     });
-    GlobalHttpTaskHolder::getInstance()->push(reply);
+    manager->start(reply);
 }
 
 bool GlobalNetworkManager::inflateBody(HttpReply *reply)
@@ -158,19 +184,37 @@ void GlobalNetworkManager::exitThread()
 {
     if (!m_thread)
         return;
+    m_closed = true;
     HttpThread *thread = m_thread;
     m_thread = nullptr;
     thread->stop();
-    if (thread->wait(kExitWaitMs)) {
-        qInfo() << "exit http thread ";
+    if (!thread->wait(kExitWaitMs)) {
+        // Deleting a running thread would abort the process: let it go and release
+        // it if it ever ends.
+        qWarning() << "http thread did not stop in time";
+        thread->setParent(nullptr);
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        return;
+    }
+    qInfo() << "exit http thread ";
+    // After the event loop nothing delivers what the engine recorded, nor the releases its
+    // receivers ask for: both happen here, while the application and the receivers still live.
+    if (!QCoreApplication::instance()) {
         delete thread;
         return;
     }
-    // Deleting a running thread would abort the process: let it go and release
-    // it if it ever ends.
-    qWarning() << "http thread did not stop in time";
-    thread->setParent(nullptr);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    QVector<QPointer<HttpReply>> ended;
+    thread->deliver(&ended);
+    delete thread;
+    // Queued before the engine started, or by a caller after it stopped.
+    while (HttpReply *reply = GlobalHttpTaskHolder::getInstance()->pop())
+        m_cancelled.append(reply);
+    for (int round = 0; round < kExitCancelRounds && !m_cancelled.isEmpty(); ++round)
+        endCancelled(&ended);
+    for (const QPointer<HttpReply> &reply : qAsConst(ended)) {
+        if (reply)
+            QCoreApplication::sendPostedEvents(reply, QEvent::DeferredDelete);
+    }
 }
 
 void GlobalNetworkManager::onHttpReplyTerminated(HttpReply *reply, int reason)
@@ -183,7 +227,7 @@ void GlobalNetworkManager::onHttpReplyTerminated(HttpReply *reply, int reason)
         if (method == HttpReply::Get || method == HttpReply::Post) {
             AvailableServerConfig::Get()->setCurrentUnavailable(reply->request().host());
             if (reply->transServiceHost()) {
-                GlobalHttpTaskHolder::getInstance()->push(reply);
+                start(reply);
                 return;
             }
         }
@@ -193,7 +237,12 @@ void GlobalNetworkManager::onHttpReplyTerminated(HttpReply *reply, int reason)
         if (guard)
             emit reply->finished();
     } else if (reason == 1) {
-        emit reply->progressStopped();
+        // A download its caller stopped, or any call cancelled because the engine stopped: a
+        // get or a post has no other end its caller listens to than finished().
+        if (reply->method() == HttpReply::Download)
+            emit reply->progressStopped();
+        else
+            emit reply->finished();
     } else if (reason == 0) {
         // Every caller gets the body inflated, whoever connected to the reply.
         if (reply->method() != HttpReply::Download && ifCompressedEncoding(reply) &&

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVector>
 
 namespace LS {
 
@@ -35,6 +36,7 @@ public:
     // progressChanged() as soon as it runs the transfer, so whoever writes the data
     // connects first and then calls start().
     HttpProgressReply *prepareDownload(const HttpRequest &request);
+    // Queues the reply; after exitThread() it ends as cancelled instead (code 42, reason 1).
     void start(HttpReply *reply);
 
     static void postJsonRequest(const QString &url, const QByteArray &body, HttpHelperBase *client);
@@ -42,6 +44,9 @@ public:
     static bool ifCompressedEncoding(HttpReply *reply);
 
     void startThread();
+    // Stops the engine: every call still running or queued ends as cancelled, its caller hears
+    // of it once (progressStopped() for a download, finished() otherwise) and the releases its
+    // receivers ask for with deleteLater() happen before this returns.
     void exitThread();
 
 signals:
@@ -56,6 +61,7 @@ private:
     explicit GlobalNetworkManager(QObject *parent = nullptr);
 
     HttpReply *createNetworkTask(const HttpRequest &request, HttpReply::Method method);
+    void endCancelled(QVector<QPointer<HttpReply>> *ended = nullptr);
     HttpReply *queue(const HttpRequest &request, HttpReply::Method method);
     void checkHttpError(int httpCode);
     // Inflates a gzip body in place; false, with the reply turned into a failure,
@@ -66,6 +72,9 @@ private:
 
     HttpThread *m_thread = nullptr;
     bool m_networkDown = false;
+    // Set by exitThread(): no engine takes calls any more.
+    bool m_closed = false;
+    QVector<QPointer<HttpReply>> m_cancelled;
 };
 
 } // namespace LS

@@ -45,12 +45,10 @@ void HttpReply::attachHeader(const char *data, size_t len)
     m_respHeaders.append(data, int(len));
 }
 
-void HttpReply::notifyModified()
+bool HttpReply::isModifyObserved() const
 {
-    // Unobserved, a growing body would be copied on every chunk.
     static const QMetaMethod modifySignal = QMetaMethod::fromSignal(&HttpReply::modify);
-    if (isSignalConnected(modifySignal))
-        emit modify(m_resp);
+    return isSignalConnected(modifySignal);
 }
 
 void HttpReply::setStopped(bool stopped)

@@ -12,8 +12,9 @@
 namespace LS {
 
 // One transfer in flight and its result. Made and read on the GUI thread; the
-// engine thread fills the buffers, code and status while the transfer runs and
-// hands the reply back through the queued terminated() signal.
+// engine thread fills the buffers, code and status while the transfer runs. Every
+// signal of a reply is emitted on the GUI thread: the engine's object there emits
+// modify(), progressChanged() and terminated() for it.
 class HttpReply : public QObject
 {
     Q_OBJECT
@@ -49,8 +50,8 @@ public:
 
     virtual void attach(const char *data, size_t len);
     virtual void attachHeader(const char *data, size_t len);
-    // Engine thread, after each chunk: emits modify() with the body when anybody listens.
-    void notifyModified();
+    // Whether anybody listens to modify(); the engine copies the body for it only then.
+    bool isModifyObserved() const;
 
     void setStopped(bool stopped);
     bool isStopped();

@@ -12,6 +12,19 @@ namespace {
 constexpr int kIdlePollMs = 100;
 constexpr int kWaitMs = 500;
 constexpr long kConnectTimeoutMs = 2000;
+constexpr int kReasonDone = 0;
+constexpr int kReasonStopped = 1;
+constexpr int kReasonFailed = 2;
+
+// The engine whose transfer calls libcurl's callbacks: they run on its thread only.
+thread_local HttpThread *t_engine = nullptr;
+
+int reasonOf(int curlCode)
+{
+    return curlCode == CURLE_OK                    ? kReasonDone
+           : curlCode == CURLE_ABORTED_BY_CALLBACK ? kReasonStopped
+                                                   : kReasonFailed;
+}
 
 curl_slist *buildHeaderList(const QList<QByteArray> &lines)
 {
@@ -95,12 +108,88 @@ bool HttpThread::queueEmpty()
 
 void HttpThread::run()
 {
+    t_engine = this;
     while (!m_stop) {
         if (queueEmpty()) {
             waitForWork();
             continue;
         }
         doHttpTask();
+    }
+    cancelAll();
+    t_engine = nullptr;
+}
+
+void HttpThread::cancelAll()
+{
+    // Nothing is left behind at a stop: what runs or waits ends as cancelled, so its owner
+    // hears of it and releases it.
+    const QList<CURL *> handles = m_info.easyHandles.keys();
+    for (CURL *easy : handles) {
+        char *priv = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &priv);
+        removeEasyHandle(easy);
+        if (priv)
+            endReply(reinterpret_cast<HttpReply *>(priv), CURLE_ABORTED_BY_CALLBACK, 0);
+    }
+    while (!queueEmpty()) {
+        if (HttpReply *reply = dequeueHttpReply())
+            endReply(reply, CURLE_ABORTED_BY_CALLBACK, 0);
+    }
+}
+
+void HttpThread::endReply(HttpReply *reply, int curlCode, int httpStatus)
+{
+    reply->setResult(curlCode, httpStatus);
+    record(reply, Event::Ended, reasonOf(curlCode));
+}
+
+void HttpThread::record(HttpReply *reply, Event::Kind kind, int reason, const QByteArray &data)
+{
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m_eventsMutex);
+        // Progress not yet delivered needs no second delivery: the reply holds the figures.
+        if (kind == Event::Progress && !m_events.empty() && m_events.back().reply == reply &&
+            m_events.back().kind == Event::Progress)
+            return;
+        first = m_events.empty();
+        m_events.push_back(Event{reply, kind, reason, data});
+    }
+    // One delivery takes every event recorded until it runs. This object outlives the thread
+    // (its owner stops and waits for the thread before deleting it), so posting to it is safe.
+    if (first)
+        QMetaObject::invokeMethod(
+            this, [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void HttpThread::deliver(QVector<QPointer<HttpReply>> *ended)
+{
+    std::vector<Event> events;
+    {
+        std::lock_guard<std::mutex> lock(m_eventsMutex);
+        events.swap(m_events);
+    }
+    for (const Event &event : events) {
+        HttpReply *reply = event.reply;
+        switch (event.kind) {
+        case Event::Modified:
+            emit reply->modify(event.data);
+            break;
+        case Event::Progress:
+            if (auto *progressReply = qobject_cast<HttpProgressReply *>(reply))
+                emit progressReply->progressChanged();
+            break;
+        case Event::Ended: {
+            // A receiver may release the reply as soon as it hears of the end.
+            const int status = reply->httpError();
+            if (ended)
+                ended->append(reply);
+            emit reply->terminated(event.reason);
+            emit taskDone(status);
+            break;
+        }
+        }
     }
 }
 
@@ -170,8 +259,7 @@ void HttpThread::startTransfer(HttpReply *reply)
 void HttpThread::failTransfer(HttpReply *reply)
 {
     // Never left hanging: the caller hears of it as of any transport failure.
-    reply->setResult(CURLE_FAILED_INIT, 0);
-    emit reply->terminated(2);
+    endReply(reply, CURLE_FAILED_INIT, 0);
 }
 
 void HttpThread::sendMultiData()
@@ -224,15 +312,12 @@ void HttpThread::handleCurlDone(CURLMsg *msg)
         qCritical() << "Http Status Code:" << status;
 
     if (reply) {
-        reply->setResult(code, int(status));
         if (auto *progressReply = qobject_cast<HttpProgressReply *>(reply))
             setFinalProgress(msg->easy_handle, progressReply);
-        const int reason = code == CURLE_OK ? 0 : code == CURLE_ABORTED_BY_CALLBACK ? 1 : 2;
-        emit reply->terminated(reason);
+        endReply(reply, code, int(status));
     } else {
         qCritical() << "easy handle cannot fetch reply";
     }
-    emit taskDone(int(status));
 }
 
 void HttpThread::setFinalProgress(CURL *easy, HttpProgressReply *reply)
@@ -330,7 +415,9 @@ size_t HttpThread::writeFunc(char *data, size_t size, size_t count, void *userDa
         return bytes;
     }
     reply->attach(data, bytes);
-    reply->notifyModified();
+    // Unobserved, a growing body would be copied on every chunk.
+    if (t_engine && reply->isModifyObserved())
+        t_engine->record(reply, Event::Modified, 0, reply->resp());
     return bytes;
 }
 
@@ -358,7 +445,8 @@ int HttpThread::progressFunc(
     }
     if (auto *progressReply = qobject_cast<HttpProgressReply *>(reply)) {
         progressReply->setProgress(dlTotal, dlNow);
-        emit progressReply->progressChanged();
+        if (t_engine)
+            t_engine->record(reply, Event::Progress);
     }
     return 0;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
+#include <QPointer>
 #include <QThread>
+#include <QVector>
 
 #include <curl/curl.h>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace LS {
 
@@ -14,6 +19,12 @@ class HttpReply;
 
 // The HTTP engine: one thread that runs every queued transfer side by side on a
 // single libcurl multi handle and hands each reply back when its transfer ends.
+//
+// The replies belong to the thread that owns this object (the GUI thread), which may free a
+// reply as soon as it hears of its end. So the engine thread never emits a reply's signals: it
+// records what happened and this object, on its owner's thread, emits the replies' modify(),
+// progressChanged() and terminated() (then taskDone()) in the order they happened. When the
+// thread stops, every transfer still running or queued ends as cancelled (code 42, reason 1).
 class HttpThread : public QThread
 {
     Q_OBJECT
@@ -43,13 +54,33 @@ public:
     virtual HttpReply *dequeueHttpReply();
     virtual bool queueEmpty();
 
+    // Owner's thread: emits what the engine thread recorded since the last call. It runs by
+    // itself through a queued call; once the thread has ended, its owner calls it for the
+    // cancels of the stop, as no event loop may run any more. Replies that ended are added to
+    // `ended` when given.
+    void deliver(QVector<QPointer<HttpReply>> *ended = nullptr);
+
 signals:
+    // Owner's thread, once per finished transfer, after the reply's terminated().
     void taskDone(int httpCode);
 
 protected:
     void run() override;
 
 private:
+    struct Event
+    {
+        enum Kind : int { Modified, Progress, Ended };
+        HttpReply *reply = nullptr;
+        Kind kind = Ended;
+        int reason = 0;
+        QByteArray data;
+    };
+
+    // Engine thread: queues an event for the owner's thread, and a delivery when none is due.
+    void record(HttpReply *reply, Event::Kind kind, int reason = 0, const QByteArray &data = {});
+    void endReply(HttpReply *reply, int curlCode, int httpStatus);
+    void cancelAll();
     void waitForWork();
     CURLMcode pollMulti(int timeoutMs);
     void prepareHttpRequest();
@@ -80,6 +111,9 @@ private:
     // queued reply need to wake it.
     std::atomic_bool m_polling{false};
     int m_wakeUpId = 0;
+
+    std::mutex m_eventsMutex;
+    std::vector<Event> m_events;
 };
 
 } // namespace LS

@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
+
 using LS::Test::ClientBundle;
 using LS::Test::LocalService;
 using LS::Test::PointAt;
@@ -117,6 +119,7 @@ private slots:
     void initTestCase();
     void startsShowsLoginWindowAndQuits();
     void logsInWithDemoAccountAndQuits();
+    void quitsWithCallsInFlight();
     void noCheckUpdateSkipsTheCheck();
     void closeDotUnderWindowManager();
     void mainWindowPlacedAndItsDotsWork();
@@ -231,6 +234,32 @@ void tst_ProgramSmoke::logsInWithDemoAccountAndQuits()
                         [](QColor c) { return c.lightness() > 230; }) > 300000);
     // Nothing secret reaches the log.
     QVERIFY(!log.contains(demo.password + QLatin1Char('"')));
+    QVERIFY(ClientBundle::terminate(client));
+}
+
+// The service holds the schedule's calls unanswered: the client still ends at once and cleanly
+// (in the instrumented build, also without a leak report), its calls cancelled and released.
+void tst_ProgramSmoke::quitsWithCallsInFlight()
+{
+    rememberDemoLogin();
+    LS::Test::ScriptedReply held;
+    held.neverAnswer = true;
+    const QString courses = QStringLiteral("/api/v1/course/");
+    m_service.addPrefixRoute(QStringLiteral("*"), courses, held);
+    const auto unhold = qScopeGuard([&] { m_service.removeRoute(QStringLiteral("*"), courses); });
+    m_service.clearRequests();
+    QProcess client;
+    QVERIFY(m_bundle->start(client));
+    QVERIFY2(m_bundle->waitForLog(QStringLiteral("MainWindow shown"), kStartMs),
+             qPrintable(m_bundle->newLogText()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const auto requests = m_service.requests();
+            return std::any_of(requests.begin(), requests.end(), [&](const auto &request) {
+                return request.path.startsWith(courses);
+            });
+        }(),
+        10000);
     QVERIFY(ClientBundle::terminate(client));
 }
 

@@ -69,6 +69,8 @@ void BoardMultimediaLayer::onNewMediaItem(QGraphicsItem *item)
             Qt::UniqueConnection);
     connect(object, &BoardMediaObject::seeked, this, &BoardMultimediaLayer::onMediaObjectSeeked,
             Qt::UniqueConnection);
+    connect(object, &BoardMediaObject::reloaded, this, &BoardMultimediaLayer::onMediaObjectReloaded,
+            Qt::UniqueConnection);
     connect(object, &BoardObject::destroyed, this, &BoardMultimediaLayer::onMediaObjectDestroyed,
             Qt::UniqueConnection);
     // A medium that the room started before this layer took it up (its start record
@@ -162,6 +164,17 @@ void BoardMultimediaLayer::onMediaObjectSeeked()
         m_currentEngine->play();
 }
 
+void BoardMultimediaLayer::onMediaObjectReloaded()
+{
+    auto *object = qobject_cast<BoardMediaObject *>(sender());
+    if (!object)
+        return;
+    // Opened anew from its path, which may hold another file by now.
+    if (BoardPlayerEngine *engine = m_engines.value(object->getMediaId()))
+        engine->setFile(object->getPath());
+    start(object);
+}
+
 void BoardMultimediaLayer::onMediaObjectDestroyed()
 {
     auto *object = qobject_cast<BoardMediaObject *>(sender());
@@ -189,6 +202,8 @@ void BoardMultimediaLayer::bindEngineAndPlayer()
             qOverload<int>(&BoardMediaObject::update), Qt::UniqueConnection);
     connect(m_currentEngine, &BoardPlayerEngine::timeChanged, player, &BoardMediaObject::setTime,
             Qt::UniqueConnection);
+    connect(m_currentEngine, &BoardPlayerEngine::failed, player, &BoardMediaObject::markFailed,
+            Qt::UniqueConnection);
 }
 
 BoardPlayerEngine *BoardMultimediaLayer::createPlayerEngine(BoardMediaObject *object)
@@ -203,6 +218,7 @@ BoardPlayerEngine *BoardMultimediaLayer::createPlayerEngine(BoardMediaObject *ob
     connect(engine, &BoardPlayerEngine::posChanged, object,
             qOverload<int>(&BoardMediaObject::update));
     connect(engine, &BoardPlayerEngine::timeChanged, object, &BoardMediaObject::setTime);
+    connect(engine, &BoardPlayerEngine::failed, object, &BoardMediaObject::markFailed);
     return engine;
 }
 
@@ -247,16 +263,25 @@ void BoardMultimediaLayer::createVideoSnapshot(BoardVideoMediaObject *video)
     auto *capture = new BoardPlayerCapture(this);
     engine->setFile(video->getPath());
     QPointer<BoardVideoMediaObject> target = video;
+    // Either report may come after the other has released them.
+    const auto release = [engine = QPointer<BoardPlayerEngine>(engine),
+                          capture = QPointer<BoardPlayerCapture>(capture)] {
+        if (engine)
+            engine->deleteLater();
+        if (capture)
+            capture->deleteLater();
+    };
     // Queued: the engine that delivered the frame is deleted outside its own call.
     connect(
         capture, &BoardPlayerCapture::finished, this,
-        [engine, capture, target](const QString &file) {
-            engine->deleteLater();
-            capture->deleteLater();
+        [release, target](const QString &file) {
+            release();
             if (target)
                 target->setIcon(file);
         },
         Qt::QueuedConnection);
+    // A medium that cannot be played gives no picture: its default one stays.
+    connect(engine, &BoardPlayerEngine::failed, this, release, Qt::QueuedConnection);
     engine->setCapture(capture);
     engine->play();
 }

@@ -50,6 +50,7 @@ private slots:
     void onMediaObjectPlayed();
     void onMediaObjectPaused();
     void onMediaObjectSeeked();
+    void onMediaObjectReloaded();
     void onMediaObjectDestroyed();
 
 private:

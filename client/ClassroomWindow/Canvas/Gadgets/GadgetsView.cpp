@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QtGlobal>
 
 namespace LS {
@@ -33,28 +32,8 @@ GadgetsView::GadgetsView(GadgetsId id,
 
 GadgetsView::~GadgetsView()
 {
+    // Before this window's own parts go.
     releaseScene();
-}
-
-void GadgetsView::releaseScene()
-{
-    QQuickItem *root = rootObject();
-    QQuickWindow *window = quickWindow();
-    if (!root || !window)
-        return;
-    // Nothing of the scene may reach the slots of a window already half destroyed.
-    for (QObject *object : root->findChildren<QObject *>())
-        QObject::disconnect(object, nullptr, this, nullptr);
-    QObject::disconnect(root, nullptr, this, nullptr);
-    // The software renderer frees an image's texture only in a frame drawn after the image
-    // itself went, and a widget that is destroyed draws no more frames: without this, every
-    // closed window would leave its pictures behind. So: the scene goes, its images leave
-    // the cache, and one more frame lets the renderer drop what it held for them.
-    QQuickWidget::setSource(QUrl());
-    window->releaseResources();
-    const QSGRendererInterface *renderer = window->rendererInterface();
-    if (renderer && renderer->graphicsApi() == QSGRendererInterface::Software)
-        grabFramebuffer();
 }
 
 void GadgetsView::initEvents()

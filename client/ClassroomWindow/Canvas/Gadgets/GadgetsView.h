@@ -80,7 +80,6 @@ private slots:
 
 private:
     void initEvents();
-    void releaseScene();
     void placeAtFirstShow();
     void setHovered(bool hovered);
 

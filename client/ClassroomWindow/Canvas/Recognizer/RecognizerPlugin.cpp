@@ -4,6 +4,7 @@
 #include "IRecognizer.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QLibrary>
 
 namespace LS {
@@ -47,12 +48,22 @@ RecognizerPointer RecognizerPlugin::createRecognizer()
     if (Plugin::IRecognizer *made = m_create())
         m_recognizer = QSharedPointer<Plugin::IRecognizer>(made, m_destroy);
     const std::string folder = modelFolder().toLocal8Bit().toStdString();
+    if (m_recognizer && m_recognizer->init(folder))
+        return m_recognizer;
     // Without its model the recogniser still knows lines, arrows and open polylines. No model
-    // ships, so this is said once a run, however often boards load the plug-in.
-    static bool told = false;
-    if ((!m_recognizer || !m_recognizer->init(folder)) && !told) {
-        told = true;
-        qWarning() << "[Plugin] Recognizer Module Initialization Failed!";
+    // ships, so its absence is the usual case and said once a run, however often boards load
+    // the plug-in; a model that is there and fails is a fault.
+    static bool toldNoModel = false;
+    static bool toldFailure = false;
+    if (m_recognizer && QDir(modelFolder()).isEmpty()) {
+        if (!toldNoModel)
+            qInfo().noquote() << "[Plugin] No shape model installed in" << modelFolder()
+                              << "- lines, arrows and open polylines are recognised, closed shapes are not";
+        toldNoModel = true;
+    } else {
+        if (!toldFailure)
+            qCritical() << "[Plugin] Recognizer Module Initialization Failed!";
+        toldFailure = true;
     }
     return m_recognizer;
 }

@@ -38,7 +38,8 @@ QString elidedName(const QString &localPath)
 
 int optionOf(const UploadFileInfoItem &item)
 {
-    if (item.getError() == UploadFileInfoItem::PreCheckFailed)
+    if (item.getError() == UploadFileInfoItem::PreCheckFailed ||
+        item.getError() == UploadFileInfoItem::FileChanged)
         return FileSystemUploadTableModel::Retry;
     return item.isDone() ? FileSystemUploadTableModel::Complete
                          : FileSystemUploadTableModel::Delete;
@@ -70,6 +71,8 @@ bool FileSystemUploadTableModel::connectUploader(FileSystemUploader *uploader)
     m_progressSource = uploader;
     connect(uploader, &FileSystemUploader::signal_fileUploadFailed, this,
             &FileSystemUploadTableModel::onUploadFailed);
+    connect(uploader, &FileSystemUploader::signal_fileUploadChanged, this,
+            &FileSystemUploadTableModel::onUploadChanged);
     return connect(uploader, &FileSystemUploader::signal_fileUploadProgress, this,
                    &FileSystemUploadTableModel::updateProgressByLocalPath);
 }
@@ -132,13 +135,19 @@ void FileSystemUploadTableModel::ensureNeedUpload(UploadFileInfoItem *item)
     // Hashing a file of up to 100 MiB takes a while: never on the interface thread.
     const QString localPath = item->getLocalPath();
     QThreadPool::globalInstance()->start([this, id, localPath] {
-        const QString md5 = FileUtility::GetFileMd5(localPath);
+        // Stamped on both sides of the hash: a file changed meanwhile has no hash.
+        const UploadFileInfoItem::Stamp stamp = UploadFileInfoItem::stampOf(localPath);
+        QString md5 = FileUtility::GetFileMd5(localPath);
+        if (UploadFileInfoItem::stampOf(localPath) != stamp)
+            md5.clear();
         QMetaObject::invokeMethod(
-            this, [this, id, md5] { sendPreCheck(id, md5); }, Qt::QueuedConnection);
+            this, [this, id, md5, stamp] { sendPreCheck(id, md5, stamp); }, Qt::QueuedConnection);
     });
 }
 
-void FileSystemUploadTableModel::sendPreCheck(quint64 id, const QString &md5)
+void FileSystemUploadTableModel::sendPreCheck(quint64 id,
+                                              const QString &md5,
+                                              const UploadFileInfoItem::Stamp &stamp)
 {
     const auto found = std::find_if(m_preChecks.begin(), m_preChecks.end(),
                                     [id](const PreCheck &check) { return check.id == id; });
@@ -146,6 +155,16 @@ void FileSystemUploadTableModel::sendPreCheck(quint64 id, const QString &md5)
     if (found == m_preChecks.end())
         return;
     UploadFileInfoItem *item = found.key();
+    item->setStamp(stamp);
+    // The service is asked about the file as it was picked, or not at all.
+    UploadFileInfoItem::UploadFileErr problem = item->checkFileUnchanged();
+    if (problem == UploadFileInfoItem::NoError && (md5.isEmpty() || stamp.size != item->getSize()))
+        problem = UploadFileInfoItem::FileChanged;
+    if (problem != UploadFileInfoItem::NoError) {
+        m_preChecks.erase(found);
+        fail(item, problem);
+        return;
+    }
     const QString cloudPath = item->getCloudPath();
     const int slash = cloudPath.lastIndexOf(QLatin1Char('/'));
     FSUploadFileRequest request;
@@ -228,12 +247,8 @@ void FileSystemUploadTableModel::handOver(UploadFileInfoItem *item)
         return;
     }
     if (!startUpload(item)) {
-        // Nothing would ever move this row on: offer to try again instead.
-        item->setErrAndValid(UploadFileInfoItem::PreCheckFailed);
-        notifyRows(ColumnState, ColumnButton);
-        // Rows held behind this one would otherwise wait for an upload that never runs.
-        QMetaObject::invokeMethod(
-            this, [this, localPath] { startHeld(localPath); }, Qt::QueuedConnection);
+        // Nothing would ever move this row on: say why, or offer to try again.
+        fail(item, UploadFileInfoItem::PreCheckFailed);
         return;
     }
     m_inFlight.insert(localPath, item);
@@ -273,11 +288,8 @@ void FileSystemUploadTableModel::startHeld(const QString &localPath)
 
 void FileSystemUploadTableModel::onUploadFileNetError(FileSystemHttpHelper *request)
 {
-    UploadFileInfoItem *item = takePreCheck(request);
-    if (!item)
-        return;
-    item->setErrAndValid(UploadFileInfoItem::PreCheckFailed);
-    notifyRows(ColumnState, ColumnButton);
+    if (UploadFileInfoItem *item = takePreCheck(request))
+        fail(item, UploadFileInfoItem::PreCheckFailed);
 }
 
 bool FileSystemUploadTableModel::startUpload(const UploadFileInfoItem *item)
@@ -289,6 +301,9 @@ bool FileSystemUploadTableModel::startUpload(const UploadFileInfoItem *item)
         qInfo().noquote() << "start upload failed for invaild item :" << item->errMsg();
         return false;
     }
+    // The library hashes nothing itself here: it is handed the file that was hashed, or none.
+    if (item->getMd5().isEmpty() || item->checkFileUnchanged() != UploadFileInfoItem::NoError)
+        return false;
     FileSystemUploader *uploader = FileSystemUploader::getInstance();
     // The library may have started only after the queue was made.
     getModelInstance()->connectUploader(uploader);
@@ -319,8 +334,35 @@ void FileSystemUploadTableModel::onUploadFailed(QString filePath)
         qCritical().noquote() << "cancel upload failed :" << filePath;
     qInfo().noquote() << "upload failed item netPath:" + item->getCloudPath() + ",localPath" +
                              filePath;
-    item->setErrAndValid(UploadFileInfoItem::PreCheckFailed);
-    endFlight(item);
+    fail(item, UploadFileInfoItem::PreCheckFailed);
+}
+
+void FileSystemUploadTableModel::onUploadChanged(QString filePath)
+{
+    // The library has dropped the upload already.
+    if (UploadFileInfoItem *item = inFlight(filePath))
+        fail(item, UploadFileInfoItem::FileChanged);
+}
+
+void FileSystemUploadTableModel::fail(UploadFileInfoItem *item,
+                                      UploadFileInfoItem::UploadFileErr err)
+{
+    // A file that went or changed is the cause, whatever step noticed it first.
+    const UploadFileInfoItem::UploadFileErr file = item->checkFileUnchanged();
+    if (file == UploadFileInfoItem::FileMissing ||
+        (file == UploadFileInfoItem::FileChanged && err == UploadFileInfoItem::PreCheckFailed))
+        err = file;
+    qInfo().noquote() << "upload of" << item->getCloudPath() << "failed:" << item->getLocalPath()
+                      << int(err);
+    item->setErrAndValid(err);
+    const QString localPath = item->getLocalPath();
+    if (inFlight(localPath) == item) {
+        endFlight(item);
+    } else {
+        // Rows held behind this one would otherwise wait for an upload that never runs.
+        QMetaObject::invokeMethod(
+            this, [this, localPath] { startHeld(localPath); }, Qt::QueuedConnection);
+    }
     notifyRows(ColumnState, ColumnButton);
 }
 

@@ -70,6 +70,8 @@ protected slots:
     void updateProgressByLocalPath(QString filePath, int ratio);
     // The uploader gave up on a file for now: the row offers to try again.
     void onUploadFailed(QString filePath);
+    // The file changed while it was sent; the uploader dropped it.
+    void onUploadChanged(QString filePath);
     // A pre-check answer, for the item that request was sent for.
     void onUploadFileReply(LS::FileSystemHttpHelper *request,
                            QSharedPointer<LS::FSUploadFileResponse> resp);
@@ -84,7 +86,11 @@ private:
         quint64 id = 0;
         FileSystemHttpHelper *request = nullptr;
     };
-    void sendPreCheck(quint64 id, const QString &md5);
+    // md5 is empty when the file could not be hashed as it was.
+    void sendPreCheck(quint64 id, const QString &md5, const UploadFileInfoItem::Stamp &stamp);
+    // Ends the row with that error, or with the file's own state when the file went or
+    // changed; an upload of it in flight ends too.
+    void fail(UploadFileInfoItem *item, UploadFileInfoItem::UploadFileErr err);
     // The queued item whose pre-check this request is; null when it went or was asked
     // again meanwhile. The request is released either way.
     UploadFileInfoItem *takePreCheck(FileSystemHttpHelper *request);

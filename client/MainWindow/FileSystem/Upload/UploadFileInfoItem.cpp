@@ -5,6 +5,7 @@
 
 #include "Base/Locale.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -15,7 +16,8 @@ namespace {
 constexpr int kMaxNameLength = 50;
 constexpr qint64 kMaxSlideDeckSize = 30 * 1024 * 1024;
 constexpr qint64 kMaxFileSize = 100 * 1024 * 1024;
-const QString kForbiddenCharacters = QStringLiteral("\"*/:<>?\\|");
+// A line break cannot go into the upload's headers.
+const QString kForbiddenCharacters = QStringLiteral("\"*/:<>?\\|\r\n");
 
 } // namespace
 
@@ -43,6 +45,8 @@ bool UploadFileInfoItem::checkFileError(const QFileInfo &file)
     UploadFileErr err = NoError;
     if (name.size() > kMaxNameLength)
         err = NameTooLong;
+    else if (!file.exists())
+        err = FileMissing;
     else if (!file.isReadable())
         err = ReadError;
     else if (file.isDir())
@@ -61,6 +65,25 @@ bool UploadFileInfoItem::checkFileError(const QFileInfo &file)
         err = InvalidCharacter;
     setErrAndValid(err);
     return m_valid;
+}
+
+UploadFileInfoItem::Stamp UploadFileInfoItem::stampOf(const QString &localPath)
+{
+    const QFileInfo file(localPath);
+    Stamp stamp;
+    if (!file.exists())
+        return stamp;
+    stamp.size = file.size();
+    stamp.modified = file.lastModified().toMSecsSinceEpoch();
+    return stamp;
+}
+
+UploadFileInfoItem::UploadFileErr UploadFileInfoItem::checkFileUnchanged() const
+{
+    const Stamp now = stampOf(m_localPath);
+    if (now.size < 0)
+        return FileMissing;
+    return now == m_stamp ? NoError : FileChanged;
 }
 
 void UploadFileInfoItem::setErrAndValid(UploadFileErr err)
@@ -83,6 +106,8 @@ void UploadFileInfoItem::restore(const QString &localPath)
     setErrAndValid(NoError);
     m_size = file.size();
     m_progress = 0;
+    m_md5.clear();
+    m_stamp = Stamp();
     checkFileError(file);
 }
 
@@ -100,8 +125,10 @@ QString UploadFileInfoItem::errMsg() const
         "IDS_UPLOAD_INVALID_FILE_NAME",
         "IDS_UPLOAD_FILE_INVALID_TYPE",
         "IDS_NET_ERROR_PLEASE_RETRY",
+        "IDS_UPLOAD_FILE_CHANGED",
+        "IDS_SERVER_FILE_NOT_EXIST",
     };
-    if (m_error <= NoError || m_error > PreCheckFailed)
+    if (m_error <= NoError || m_error > FileMissing)
         return QString();
     return Locale::GetInstance()->GetStringFromID(QLatin1String(keys[m_error]));
 }

@@ -23,7 +23,22 @@ public:
         InvalidCharacter = 8,
         InvalidType = 9,
         PreCheckFailed = 10,
+        FileChanged = 11,
+        FileMissing = 12,
     };
+
+    // What the file was when it was hashed: an upload sends those bytes or none.
+    struct Stamp
+    {
+        qint64 size = -1;
+        qint64 modified = -1; // ms since 1970
+        bool operator==(const Stamp &other) const
+        {
+            return size == other.size && modified == other.modified;
+        }
+        bool operator!=(const Stamp &other) const { return !(*this == other); }
+    };
+    static Stamp stampOf(const QString &localPath);
 
     UploadFileInfoItem(const QString &localPath, const QString &cloudPath, long long size);
 
@@ -47,6 +62,11 @@ public:
     QString getCloudPath() const { return m_cloudPath; }
     QString getMd5() const { return m_md5; }
     void setMd5(const QString &md5) { m_md5 = md5; }
+    // The file as it was hashed.
+    void setStamp(const Stamp &stamp) { m_stamp = stamp; }
+    // FileMissing or FileChanged when the file is gone or no longer what was hashed;
+    // NoError otherwise.
+    UploadFileErr checkFileUnchanged() const;
     qint64 getSize() const { return m_size; }
     int getProgress() const { return m_progress; }
     void setProgress(int progress) { m_progress = progress; }
@@ -59,6 +79,7 @@ private:
     QString m_localPath;
     QString m_cloudPath;
     QString m_md5;
+    Stamp m_stamp;
     qint64 m_size = 0;
     int m_progress = 0;
     bool m_done = false;

@@ -77,11 +77,10 @@ void tst_Locale::loadRules()
     file.close();
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("invalid line")));
-    // Repeats are told in one line per table.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-                                           "^repeated key: IDS_SHOT; repeated value: IDS_SAME$")));
     QHash<QString, QString> table;
-    Locale::LoadLocaleFile(path, table);
+    QStringList repeatedKeys;
+    Locale::LoadLocaleFile(path, table, &repeatedKeys);
+    QCOMPARE(repeatedKeys, QStringList{QStringLiteral("IDS_SHOT")});
     QCOMPARE(table.size(), 4);
     QCOMPARE(table.value(QStringLiteral("IDS_SHOT")), QStringLiteral("截图"));
     QCOMPARE(table.value(QStringLiteral("IDS_SAME")), QStringLiteral("其他"));
@@ -112,20 +111,16 @@ void tst_Locale::programTables()
     QFETCH(QString, path);
     QFETCH(int, minimumKeys);
     QHash<QString, QString> table;
-    // The shipped tables repeat a few keys on purpose, told in one line at most; only malformed
-    // lines would be a fault.
-    static int repeatLines;
-    repeatLines = 0;
+    // A shipped table is quiet at start: no malformed line, and no key given twice (the second
+    // text would never be shown).
     QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext &, const QString &message) {
-            if (message.contains(QLatin1String("invalid line")))
-                qFatal("malformed line in a shipped table: %s", qPrintable(message));
-            if (message.contains(QLatin1String("repeated")))
-                ++repeatLines;
+            qFatal("a shipped table logs at load: %s", qPrintable(message));
         });
-    Locale::LoadLocaleFile(path, table);
+    QStringList repeatedKeys;
+    Locale::LoadLocaleFile(path, table, &repeatedKeys);
     qInstallMessageHandler(previous);
-    QVERIFY(repeatLines <= 1);
+    QVERIFY2(repeatedKeys.isEmpty(), qPrintable(repeatedKeys.join(QStringLiteral(", "))));
     QVERIFY2(table.size() >= minimumKeys, qPrintable(QString::number(table.size())));
     QFETCH(QString, key);
     QTEST(table.value(key), "text");

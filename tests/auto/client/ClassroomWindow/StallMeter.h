@@ -96,8 +96,11 @@ private:
     int m_schedstat = -1;
 };
 
-// How many times slower an instrumented build runs the same code: waits and bounds on a
-// duration grow by it, as the tests' time limits do.
+// How many times slower an instrumented build runs the same code. Waits that end at their event
+// grow by it, as the tests' time limits do, and so do bounds on how long CPU-bound work takes.
+// A duration that timers set (a blink, a delay, a retry) keeps the same bound in every build:
+// the sanitizers do not slow a timer. A test whose bounds grow here carries the CTest label
+// "timing", so that the plain build checks them at their own values too.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kInstrumentedSlowdown = 3;
 #else
@@ -105,7 +108,8 @@ constexpr int kInstrumentedSlowdown = 1;
 #endif
 
 // The longest stall a check allows for work a plain build does within `plainMs`: instrumented
-// builds run the same code several times slower.
+// builds run the same code several times slower (a test that uses it carries the label
+// "timing").
 inline qint64 stallBudgetMs(qint64 plainMs = 100)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

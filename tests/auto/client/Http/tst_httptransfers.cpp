@@ -20,9 +20,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <list>
-
 #include <mutex>
 
 #include <zlib.h>
@@ -192,6 +193,7 @@ private slots:
     void failoverToThirdHost();
     void allHostsDownAndNetworkState();
     void managerStopDownload();
+    void signalsOnTheRepliesThread();
     void exitThread();
 
 private:
@@ -724,12 +726,141 @@ void tst_HttpTransfers::managerStopDownload()
     delete reply;
 }
 
+// Every signal of a reply comes on the thread that owns it, which may free the reply as soon as
+// it hears of the end. A receiver that holds whatever thread emits the end until the reply is
+// freed shows the other case: that thread then reads the freed reply (which the sanitizers
+// report).
+void tst_HttpTransfers::signalsOnTheRepliesThread()
+{
+    ScriptedReply file = ScriptedReply::text(bigBody(40000));
+    file.chunkSize = 4096;
+    file.chunkDelayMs = 5;
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/file.bin"), file);
+    m_service.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/call"),
+                       ScriptedReply::json("{\"code\":0}"));
+
+    for (const bool download : {true, false}) {
+        LS::HttpRequest request;
+        request.setUrl(m_service.baseUrl() + QLatin1String(download ? "file.bin" : "api/v1/call"));
+        HttpReply *reply =
+            download ? m_manager->prepareDownload(request) : m_manager->post(request);
+        QSet<QThread *> emitters;
+        std::mutex emittersMutex;
+        std::atomic<bool> destroyed{false};
+        int ends = 0;
+        const auto note = [&] {
+            std::lock_guard<std::mutex> lock(emittersMutex);
+            emitters.insert(QThread::currentThread());
+        };
+        connect(reply, &HttpReply::modify, reply, note, Qt::DirectConnection);
+        if (download) {
+            connect(static_cast<LS::HttpProgressReply *>(reply),
+                    &LS::HttpProgressReply::progressChanged, reply, note, Qt::DirectConnection);
+        }
+        QThread *const owner = thread();
+        connect(
+            reply, &HttpReply::terminated, reply,
+            [&, owner] {
+                note();
+                if (QThread::currentThread() == owner)
+                    return;
+                // Another thread in the middle of the hand-over: it stays there until the
+                // owner has freed the reply.
+                QElapsedTimer held;
+                held.start();
+                while (!destroyed && held.elapsed() < 3000)
+                    QThread::msleep(1);
+                QThread::msleep(20);
+            },
+            Qt::DirectConnection);
+        connect(reply, &QObject::destroyed, [&destroyed] { destroyed = true; });
+        const auto release = [&ends, reply] {
+            ++ends;
+            reply->deleteLater();
+        };
+        connect(reply, &HttpReply::finished, this, release);
+        connect(reply, &HttpReply::progressStopped, this, release);
+        if (download)
+            m_manager->start(reply);
+
+        QTRY_VERIFY_WITH_TIMEOUT(destroyed, kWaitMs);
+        QTest::qWait(50);
+        QCOMPARE(ends, 1);
+        std::lock_guard<std::mutex> lock(emittersMutex);
+        QCOMPARE(emitters, QSet<QThread *>{owner});
+    }
+}
+
+// The end of the engine ends every call still running: each caller hears of it once as a
+// cancel, or nothing when its receiver is gone, and every reply is released before
+// exitThread() returns, with no event loop after it.
 void tst_HttpTransfers::exitThread()
 {
+    ScriptedReply held;
+    held.neverAnswer = true;
+    m_service.addPrefixRoute(QStringLiteral("*"), QStringLiteral("/held/"), held);
+    const QString url = m_service.baseUrl() + QStringLiteral("held/");
+    LS::HttpRequest request;
+    request.setUrl(url + QStringLiteral("download"));
+    LS::HttpProgressReply *download = m_manager->download(request);
+    int downloadStopped = 0;
+    int downloadFinished = 0;
+    connect(download, &HttpReply::progressStopped, this, [&, download] {
+        ++downloadStopped;
+        QCOMPARE(download->error(), int(CURLE_ABORTED_BY_CALLBACK));
+        download->deleteLater();
+    });
+    connect(download, &HttpReply::finished, this, [&] { ++downloadFinished; });
+
+    request.setUrl(url + QStringLiteral("get"));
+    HttpReply *get = m_manager->get(request);
+    QList<int> getEnds; // the codes finished() saw, netError() as -1
+    connect(get, &HttpReply::netError, this, [&] { getEnds << -1; });
+    connect(get, &HttpReply::finished, this, [&, get] {
+        getEnds << get->error();
+        get->deleteLater();
+    });
+
+    request.setUrl(url + QStringLiteral("abandoned"));
+    HttpReply *abandoned = m_manager->post(request);
+    auto *gone = new QObject;
+    int heardByGone = 0;
+    connect(abandoned, &HttpReply::finished, gone, [&] { ++heardByGone; });
+    connect(abandoned, &HttpReply::finished, abandoned, &QObject::deleteLater);
+
+    TestClient client;
+    LS::GlobalNetworkManager::postJsonRequest(url + QStringLiteral("helper"), "{}", &client);
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.requests().size(), 4, kWaitMs);
+    delete gone;
+    const QList<QPointer<HttpReply>> replies = {download, get, abandoned};
+
     QElapsedTimer clock;
     clock.start();
     m_manager->exitThread();
     QVERIFY(clock.elapsed() < 2000);
+    QCOMPARE(downloadStopped, 1);
+    QCOMPARE(downloadFinished, 0);
+    QCOMPARE(getEnds, QList<int>{int(CURLE_ABORTED_BY_CALLBACK)});
+    QCOMPARE(heardByGone, 0);
+    QCOMPARE(client.bodies.size(), 0);
+    QCOMPARE(client.netErrors, 1);
+    QVERIFY(client.last.isNull());
+    for (const QPointer<HttpReply> &reply : replies)
+        QVERIFY(reply.isNull());
+
+    // A call made after the end is cancelled as well, once its caller has connected.
+    HttpReply *late = m_manager->post(request);
+    int lateEnds = 0;
+    connect(late, &HttpReply::finished, this, [&, late] {
+        ++lateEnds;
+        QCOMPARE(late->error(), int(CURLE_ABORTED_BY_CALLBACK));
+        late->deleteLater();
+    });
+    const QPointer<HttpReply> lateGuard(late);
+    QTRY_VERIFY_WITH_TIMEOUT(lateGuard.isNull(), kWaitMs);
+    QCOMPARE(lateEnds, 1);
+
     m_manager->exitThread();  // nothing left to stop
     m_manager->startThread(); // no thread any more: does nothing
 }

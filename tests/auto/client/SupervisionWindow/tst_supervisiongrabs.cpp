@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,9 +135,22 @@ SupervisionWindow *tst_SupervisionGrabs::open(const QList<SupervisionCourseInfo>
     m_teachers.add(running);
     SupervisionWindow::showSupervisionWindow();
     m_window = SupervisionWindow::currentSupervisionWindow();
-    if (!m_window || !QTest::qWaitForWindowExposed(m_window) ||
-        !QTest::qWaitFor([&] { return !m_window->isInitialLoading(); }, kWaitMs))
+    // Which step failed, and after how long: the window has failed to open now and then.
+    QElapsedTimer clock;
+    clock.start();
+    if (!m_window) {
+        qWarning("no supervision window");
         return nullptr;
+    }
+    if (!QTest::qWaitForWindowExposed(m_window)) {
+        qWarning("the supervision window was not exposed after %lld ms (visible: %d)",
+                 clock.elapsed(), int(m_window->isVisible()));
+        return nullptr;
+    }
+    if (!QTest::qWaitFor([&] { return !m_window->isInitialLoading(); }, kWaitMs)) {
+        qWarning("the supervision window still loaded after %lld ms", clock.elapsed());
+        return nullptr;
+    }
     return m_window;
 }
 

@@ -36,7 +36,7 @@ if(TARGET ls_testservice)
             ${CMAKE_CURRENT_LIST_DIR}/tst_boardobjectroom.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tst_boardsyncroom.cpp ${CMAKE_CURRENT_LIST_DIR}/ShownBoard.h
             ${CMAKE_CURRENT_LIST_DIR}/CapturedWarnings.h
-        LIBS ls_roomfixture)
+        LIBS ls_roomfixture LABELS timing)
     target_include_directories(tst_boardroom PRIVATE ${CMAKE_SOURCE_DIR}/tests/auto/client/Common)
     target_compile_definitions(tst_boardroom PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs"
         LS_RECOGNIZER_PLUGIN_DIR="$<TARGET_FILE_DIR:LSRecognizerPlugin>"

@@ -163,9 +163,7 @@ void tst_BoardRoom::routeGraphEvents()
                         reinterpret_cast<const GraphEvent *>(event.constData()), event.size());
             });
     connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_graph_sync_data, m_graphReceiver,
-            [manager](const QMultiMap<qint32, QByteArray> &map) {
-                manager->synchronizeGraphEvent(map);
-            });
+            [manager](const GraphSnapshot &snapshot) { manager->synchronizeGraphEvent(snapshot); });
 }
 
 void tst_BoardRoom::localStrokesReachTheRoom()

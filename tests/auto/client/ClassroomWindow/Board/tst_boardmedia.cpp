@@ -15,6 +15,7 @@
 #include "ClassroomWindow/Board/Object/Dynamic/Media/Engine/BoardPlayerEngine.h"
 #include "ClassroomWindow/Board/Object/Dynamic/Media/Engine/BoardPlayerRenderer.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
+#include "ClassroomWindow/Canvas/LoadFailPanel.h"
 #include "Common/Media/MediaFrameSink.h"
 #include "Common/Media/MediaVideoItem.h"
 #include "GlobalConfig.h"
@@ -23,10 +24,14 @@
 
 #include <QCryptographicHash>
 #include <QFrame>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsSceneMouseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -168,6 +173,8 @@ private slots:
     void startedBeforeTheLayerTookItUp();
 
     void realClipThroughEngineAndRenderer();
+    void clipThatCannotPlay_data();
+    void clipThatCannotPlay();
 
 private:
     BoardScene *scene() const { return m_view->getScene(); }
@@ -955,6 +962,128 @@ void tst_BoardMedia::realClipThroughEngineAndRenderer()
     // The 16:9 renderer inside a 640 x 360 window.
     QCOMPARE(player->getRenderer()->getRenderer()->size(), QSizeF(640, 360));
     QCOMPARE(engine.getPos(), 0);
+}
+
+void tst_BoardMedia::clipThatCannotPlay_data()
+{
+    QTest::addColumn<bool>("overwritten");
+    QTest::addColumn<int>("tool");
+    QTest::newRow("no medium, pen") << false << int(BoardActionPen);
+    QTest::newRow("pictures and sound overwritten, pen") << true << int(BoardActionPen);
+    QTest::newRow("no medium, selection") << false << int(BoardActionSelect);
+    QTest::newRow("pictures and sound overwritten, eraser") << true << int(BoardActionEraser);
+    QTest::newRow("no medium, arrow") << false << int(BoardActionNone);
+}
+
+// A clip the player cannot play: its window says so and offers its reload and close
+// whatever tool is chosen; a reload plays the good file put in its place.
+void tst_BoardMedia::clipThatCannotPlay()
+{
+    QFETCH(bool, overwritten);
+    QFETCH(int, tool);
+    MediaPlayer::setMaker({});
+    const auto scripted = qScopeGuard([] { installScriptedPlayers(); });
+
+    QFile good(QStringLiteral(LS_TEST_CLIP));
+    QVERIFY(good.open(QIODevice::ReadOnly));
+    const QByteArray clip = good.readAll();
+    QByteArray broken;
+    QRandomGenerator random(91);
+    if (overwritten) {
+        // The container stays; every byte of its pictures and sound is noise.
+        const int data = clip.indexOf("mdat");
+        QVERIFY(data > 0);
+        broken = clip;
+        for (int i = data + 4; i < broken.size(); ++i)
+            broken[i] = char(random.bounded(256));
+    } else {
+        broken.resize(1024 * 1024);
+        for (char &byte : broken)
+            byte = char(random.bounded(256));
+    }
+    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/clip.mp4");
+    const auto write = [&path](const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(broken));
+
+    m_view->setAction(static_cast<BoardAction>(tool));
+    auto *video = medium<BoardVideoMediaObject>(scene(), 101, 0, path);
+    video->setName(QStringLiteral("clip.mp4"));
+    const auto open = [&]() -> BoardPlayerMediaObject * {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(
+                                 "^\\[Board\\]\\[Player\\] Error: \\w+Error \\d+ \\| \\S")));
+        emit video->getWidget()->playButtonClicked();
+        BoardPlayerMediaObject *player = layer()->getPlayerObject();
+        if (!player)
+            return nullptr;
+        player->getPlayerWidget()->hide();
+        QCoreApplication::processEvents();
+        return player;
+    };
+    // A click where a person would click: through the board's viewport.
+    const auto click = [this](QWidget *button) {
+        auto *proxy = static_cast<QGraphicsProxyWidget *>(button->window()->graphicsProxyWidget());
+        const QPointF inProxy = button->mapTo(button->window(), button->rect().center());
+        const QPoint at = m_view->mapFromScene(proxy->mapToScene(inProxy));
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+    };
+    const auto closeButtonOf = [](BoardPlayerMediaObject *player) {
+        return player->getPlayerWidget()->getCloseButton();
+    };
+    const auto reloadButtonOf = [](BoardPlayerMediaObject *player) {
+        return player->getPlayerWidget()->getLoadFailPanel()->findChild<QPushButton *>();
+    };
+
+    QPointer<BoardPlayerMediaObject> player = open();
+    QVERIFY(player);
+    BoardPlayerMediaWidget *widget = player->getPlayerWidget();
+    const int wait = 10000 * Test::kInstrumentedSlowdown;
+    QTRY_VERIFY_WITH_TIMEOUT(widget->getLoadFailPanel() && widget->getLoadFailPanel()->isVisible(),
+                             wait);
+    QVERIFY(widget->isVisible());
+    QVERIFY(player->isFailed());
+    // The engine that would have taken the video's picture is gone; the player's stays.
+    QTRY_COMPARE_WITH_TIMEOUT(layer()->findChildren<BoardPlayerEngine *>().size(), 1, wait);
+    // The room still sees the video playing: the failure is this player's.
+    QVERIFY(video->isPlaying());
+    QVERIFY(closeButtonOf(player)->isVisible());
+    QVERIFY(reloadButtonOf(player)->isVisible());
+    QTest::qWait(50);
+    const QImage shot = m_view->grab().toImage();
+    QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+    QVERIFY(shot.save(
+        QStringLiteral(LS_GRAB_DIR "/board-media-failed-%1.png")
+            .arg(QString::fromLatin1(QTest::currentDataTag())
+                     .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")))));
+
+    // ✕ closes the window; the video is back on the board.
+    click(closeButtonOf(player));
+    deleteLaterNow();
+    QVERIFY(!player);
+    QVERIFY(video->isVisible());
+
+    // Again, and a reload once the good clip lies where the broken one was.
+    player = open();
+    QVERIFY(player);
+    widget = player->getPlayerWidget();
+    QTRY_VERIFY_WITH_TIMEOUT(widget->getLoadFailPanel() && widget->getLoadFailPanel()->isVisible(),
+                             wait);
+    QVERIFY(write(clip));
+    MediaFrameSink *sink = player->getRenderer()->getRenderer()->frameSink();
+    click(reloadButtonOf(player));
+    QVERIFY(!widget->getLoadFailPanel()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(sink->hasFrame(), wait);
+    QCOMPARE(sink->lastFrame().size(), QSize(320, 240));
+    QVERIFY(!player->isFailed());
+    QVERIFY(!widget->getLoadFailPanel()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(player->getTime(), 1, wait);
 }
 
 QObject *createBoardMediaTest()

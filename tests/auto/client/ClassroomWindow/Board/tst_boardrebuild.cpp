@@ -207,7 +207,7 @@ void tst_BoardRebuild::liveEventsStayBehindTheSnapshot()
         dispatch(kOtherWriter, segment(8, 1, 2));
     };
     QSignalSpy synchronized(manager, &BoardViewManager::synchronized);
-    manager->synchronizeGraphEvent(room);
+    manager->synchronizeGraphEvent(GraphSnapshot::fromMap(room));
     QVERIFY(manager->isSynchronizing());
     std::unique_ptr<MidwayHook> hook;
     if (whileDrawn) {
@@ -272,7 +272,7 @@ void tst_BoardRebuild::leavingOrClosingDuringTheRebuild()
         else
             manager->reset();
     };
-    manager->synchronizeGraphEvent(room);
+    manager->synchronizeGraphEvent(GraphSnapshot::fromMap(room));
     std::unique_ptr<MidwayHook> hook;
     if (whileDrawn) {
         hook = std::make_unique<MidwayHook>(view.get(), leaveOrClose);

@@ -603,7 +603,7 @@ void tst_BoardWriting::snapshotRestoresStrokes()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("dropped")));
     record(int(kOtherWriter), segment(5, 0, 0, 2000, 0).bytes().left(29));
 
-    BoardViewManager::getInstance()->synchronizeGraphEvent(map);
+    BoardViewManager::getInstance()->synchronizeGraphEvent(GraphSnapshot::fromMap(map));
     QTRY_VERIFY_WITH_TIMEOUT(!BoardViewManager::getInstance()->isSynchronizing(), 20000);
     // The next local stroke continues after the highest one in the room.
     QCOMPARE(global->newUnitId(), 13u);

@@ -113,6 +113,7 @@ bool pluginMapped()
 
 const QString kMissing = QStringLiteral("[Plugin] Recognizer Module Missing!");
 const QString kInitFailed = QStringLiteral("[Plugin] Recognizer Module Initialization Failed!");
+const QString kNoModel = QStringLiteral("[Plugin] No shape model installed");
 
 } // namespace
 
@@ -129,6 +130,7 @@ private slots:
     void lengthBoundsAndSampling_data();
     void lengthBoundsAndSampling();
     void sharingAndUnloading();
+    void brokenModel();
     void missingLibrary();
 
 private:
@@ -207,9 +209,10 @@ void tst_RecognizerBridge::kindsAndVertices()
     QVERIFY(useModel(model));
     MessageLog log;
     Recognizer recognizer;
-    // No model ships: its absence is said once a run, as a warning.
-    QCOMPARE(log.count(QtCriticalMsg, kInitFailed), 0);
-    QVERIFY(MessageLog::countInRun(QtWarningMsg, kInitFailed) <= 1);
+    // No model ships: its absence is the usual case, said once a run as information.
+    QCOMPARE(MessageLog::countInRun(QtCriticalMsg, kInitFailed), 0);
+    QCOMPARE(MessageLog::countInRun(QtWarningMsg, kInitFailed), 0);
+    QVERIFY(MessageLog::countInRun(QtInfoMsg, kNoModel) <= 1);
     const RecognizerResult result = recognizer.recognize(stroke);
     QCOMPARE(result.type, type);
     QVERIFY2(verticesMatch(result.vertices, vertices, tolerance, type != 51),
@@ -267,7 +270,7 @@ void tst_RecognizerBridge::sharingAndUnloading()
     // One library, one recogniser, initialised once.
     QVERIFY(Recognizer::isPluginLoaded());
     QVERIFY(pluginMapped());
-    QCOMPARE(MessageLog::countInRun(QtWarningMsg, kInitFailed), 1);
+    QCOMPARE(MessageLog::countInRun(QtInfoMsg, kNoModel), 1);
     const QPainterPath line = polyline({{0, 0}, {200, 0}});
     QCOMPARE(second->recognize(line).type, 1);
 
@@ -281,8 +284,28 @@ void tst_RecognizerBridge::sharingAndUnloading()
     // A later board loads it again and initialises a new recogniser.
     Recognizer again;
     QVERIFY(pluginMapped());
-    QCOMPARE(MessageLog::countInRun(QtWarningMsg, kInitFailed), 1);
+    QCOMPARE(MessageLog::countInRun(QtInfoMsg, kNoModel), 1);
     QCOMPARE(again.recognize(line).type, 1);
+}
+
+void tst_RecognizerBridge::brokenModel()
+{
+    // A model that is there but cannot be read is a fault, told as such; recognition goes on
+    // without it.
+    const QString folder = RecognizerPlugin::modelFolder();
+    QVERIFY(QDir().mkpath(folder));
+    QFile model(folder + "shape.tflite");
+    QVERIFY(model.open(QIODevice::WriteOnly));
+    model.write("not a model");
+    model.close();
+    MessageLog log;
+    {
+        Recognizer recognizer;
+        QCOMPARE(log.count(QtCriticalMsg, kInitFailed), 1);
+        QCOMPARE(log.count(QtInfoMsg, kNoModel), 0);
+        QCOMPARE(recognizer.recognize(polyline({{0, 0}, {200, 0}})).type, 1);
+    }
+    QVERIFY(useModel(QString()));
 }
 
 void tst_RecognizerBridge::missingLibrary()

@@ -405,7 +405,8 @@ void tst_Seats::handUpBlinksFiveTimes()
     emit bridge()->signal_user_handup(kStudent);
     QTRY_COMPARE_WITH_TIMEOUT(counter.shows, 5, 6000 * kSlower);
     QTRY_VERIFY_WITH_TIMEOUT(!handup->isVisible(), 1000 * kSlower);
-    QVERIFY(clock.elapsed() < 5500 * kSlower);
+    // Timers set the blink's length: the same bound in every build.
+    QVERIFY2(clock.elapsed() < 5500, qPrintable(QString::number(clock.elapsed())));
     QTest::qWait(700);
     QCOMPARE(counter.shows, 5);
     QVERIFY(handup->isHidden());

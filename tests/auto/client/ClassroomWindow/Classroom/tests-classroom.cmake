@@ -4,7 +4,7 @@
 # as the student.
 if(TARGET ls_testservice)
     add_ls_test(tst_classroom SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_classroom.cpp
-        LIBS ls_roomfixture ls_pdfplugin_interface LABELS display WRAPPER ${LS_DISPLAY_WRAPPER} TIMEOUT 300)
+        LIBS ls_roomfixture ls_pdfplugin_interface LABELS display timing WRAPPER ${LS_DISPLAY_WRAPPER} TIMEOUT 300)
     target_compile_definitions(tst_classroom PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs"
         LS_PDF_PLUGIN_DIR="$<TARGET_FILE_DIR:LSPDFPlugin>")
     add_dependencies(tst_classroom LSPDFPlugin)

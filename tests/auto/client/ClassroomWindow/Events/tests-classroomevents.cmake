@@ -15,8 +15,14 @@ if(TARGET ls_testservice)
         LIBS ls_roomfixture LABELS threads TIMEOUT 300)
     target_include_directories(tst_classroomevents PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Board)
 
+    # Rebuilds of a long class: the stall, the mask, and what rebuilds leave behind.
+    add_ls_test(tst_classroomrebuild SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_classroomrebuild.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
+        LIBS ls_roomfixture LABELS timing TIMEOUT 300)
+    target_include_directories(tst_classroomrebuild PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../Common)
+
     # Floods and commands from a participant who means harm, against the teacher's window.
     add_ls_test(tst_roomfloods SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_roomfloods.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
-        LIBS ls_roomfixture TIMEOUT 300)
+        LIBS ls_roomfixture LABELS timing TIMEOUT 300)
 endif()

@@ -604,7 +604,7 @@ void tst_ClassroomEvents::ownStrokeIdsAfterEntering()
     older.unit = 5;
     QMultiMap<int, QByteArray> snapshot;
     snapshot.insert(int(m_room.uid()), older.bytes());
-    BoardViewManager::getInstance()->synchronizeGraphEvent(snapshot);
+    BoardViewManager::getInstance()->synchronizeGraphEvent(GraphSnapshot::fromMap(snapshot));
     // Nothing is numbered while the snapshot is read.
     QCOMPARE(startStroke(), 0u);
     QTRY_VERIFY(!BoardViewManager::getInstance()->isSynchronizing());

@@ -406,7 +406,7 @@ void tst_ClassroomNotices::rebuild()
     QVERIFY(m_window->rebuildMask());
 
     // The answer: the strip is new, the room entered again, its snapshot restores the
-    // canvas and the mask goes a second later.
+    // canvas and the mask goes once the boards show the room's strokes.
     QTRY_VERIFY_WITH_TIMEOUT(oldStrip.isNull(), 5000);
     QVERIFY(m_window->findChild<CameraView *>());
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 8000);
@@ -443,8 +443,8 @@ void tst_ClassroomNotices::rebuildRefused()
     QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), 5000);
 }
 
-// A connection lost again in the second between the snapshot and the mask lifting keeps
-// the mask up through the new rebuild; its own snapshot lifts it.
+// A connection lost again between the snapshot and the mask lifting keeps the mask up
+// through the new rebuild; its own snapshot lifts it.
 void tst_ClassroomNotices::rebuildAgainBeforeMaskLifts()
 {
     m_window = openLiveWindow();

@@ -91,7 +91,8 @@ public:
                              QString::fromUtf8(it.value());
             return QStringLiteral("kv_sync:") + items.join(QLatin1Char(','));
         });
-        on(&W::signal_on_graph_sync_data, [](QMultiMap<qint32, QByteArray> map) -> QString {
+        on(&W::signal_on_graph_sync_data, [](const LS::GraphSnapshot &snapshot) -> QString {
+            const QMultiMap<qint32, QByteArray> map = snapshot.toMap();
             QStringList items;
             for (auto it = map.cbegin(); it != map.cend(); ++it)
                 items << QString::number(it.key()) + QLatin1Char('=') +

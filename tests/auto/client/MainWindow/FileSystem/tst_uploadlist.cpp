@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,6 +35,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdio>
 
 using namespace LS;
 using LS::Test::FileStore;
@@ -86,6 +90,8 @@ private slots:
     void heldRowsWhenTheFileGoes();
     void hashedOffTheInterfaceThread();
     void uploaderStartedLater();
+    void fileChangesUnderItsUpload_data();
+    void fileChangesUnderItsUpload();
 
     // These replace the demo's pre-check with scripted answers for the rest of the run.
     void preCheckAnswers_data();
@@ -384,7 +390,7 @@ void tst_UploadList::oneFileIntoTwoFolders()
 }
 
 // Two more folders wait for the file's upload, which is stopped after the file went:
-// each waiting row then finds the file gone and offers a retry, none waits for ever.
+// each waiting row then finds the file gone and says so, none waits for ever.
 void tst_UploadList::heldRowsWhenTheFileGoes()
 {
     m_room.fileStore()->setChunkDelayMs(1000);
@@ -404,8 +410,8 @@ void tst_UploadList::heldRowsWhenTheFileGoes()
     QVERIFY(QFile::remove(file));
     model()->remove(2);
     for (int row : {0, 1}) {
-        QTRY_COMPARE_WITH_TIMEOUT(optionOf(model(), row), int(FileSystemUploadTableModel::Retry),
-                                  kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!model()->item(row)->isValid(), kWaitMs);
+        QCOMPARE(stateText(model(), row), QString::fromUtf8("文件不存在，请重新上传"));
     }
 }
 
@@ -441,6 +447,107 @@ void tst_UploadList::uploaderStartedLater()
     model()->pushFront(kFolder, makeFile(QString::fromUtf8("第四课.pdf"), 300 * 1024, true));
     QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->isDone(), kWaitMs);
     QVERIFY(FileSystemUploader::getInstance());
+}
+
+// A file that changes, goes or cannot be named while it is queued or sent: each row ends
+// within the transfer's time-outs and says why, and the store completes only the file
+// as it was hashed.
+void tst_UploadList::fileChangesUnderItsUpload_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("text"); // empty: the upload completes
+    QTest::addColumn<int>("option");
+
+    const QString changed = QString::fromUtf8("文件在上传时被修改，请重试");
+    const int retry = FileSystemUploadTableModel::Retry;
+    const int remove = FileSystemUploadTableModel::Delete;
+    QTest::newRow("shrinks while sent") << "shrinks.pdf"
+                                        << "shrink" << changed << retry;
+    QTest::newRow("grows while sent") << "grows.pdf"
+                                      << "grow" << changed << retry;
+    QTest::newRow("overwritten, same size") << "overwritten.pdf"
+                                            << "overwrite" << changed << retry;
+    QTest::newRow("replaced, same size") << "replaced.pdf"
+                                         << "replace" << changed << retry;
+    QTest::newRow("removed while sent: it still reads whole")
+        << "removed.pdf"
+        << "remove" << QString() << int(FileSystemUploadTableModel::Complete);
+    QTest::newRow("removed before it is hashed")
+        << "gone.pdf"
+        << "remove at once" << QString::fromUtf8("文件不存在，请重新上传") << remove;
+    QTest::newRow("line break in the name") << QString::fromUtf8("第一行\n第二行.pdf") << "none"
+                                            << QString::fromUtf8("文件名中含有非法字符") << remove;
+}
+
+void tst_UploadList::fileChangesUnderItsUpload()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, change);
+    QFETCH(QString, text);
+    QFETCH(int, option);
+
+    const QString path = makeFile(name, 3 * kMiB, true);
+    QFile original(path);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    const QString key = fileKey(kFolder + name);
+    m_room.fileStore()->setChunkDelayMs(200);
+    QElapsedTimer clock;
+    clock.start();
+    model()->pushFront(kFolder, path);
+    QCOMPARE(model()->rowCount(), 1);
+    const UploadFileInfoItem *item = model()->item(0);
+    const auto ended = [item] { return item->isDone() || !item->isValid(); };
+
+    if (change == QLatin1String("remove at once")) {
+        QVERIFY(QFile::remove(path));
+    } else if (change != QLatin1String("none")) {
+        // Some of it is on the store already.
+        QTRY_VERIFY_WITH_TIMEOUT(item->getProgress() > 0 || ended(), kWaitMs);
+        QVERIFY(!ended());
+        QByteArray other = bytes;
+        std::reverse(other.begin(), other.end());
+        QFile file(path);
+        if (change == QLatin1String("shrink")) {
+            QVERIFY(file.resize(1024));
+        } else if (change == QLatin1String("grow")) {
+            QVERIFY(file.open(QIODevice::Append));
+            QCOMPARE(file.write(other.left(65536)), qint64(65536));
+        } else if (change == QLatin1String("overwrite")) {
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(other), qint64(other.size()));
+        } else if (change == QLatin1String("replace")) {
+            QFile next(path + QStringLiteral(".next"));
+            QVERIFY(next.open(QIODevice::WriteOnly));
+            QCOMPARE(next.write(other), qint64(other.size()));
+            next.close();
+            QCOMPARE(::rename(qPrintable(next.fileName()), qPrintable(path)), 0);
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(ended(), kWaitMs);
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(item->isDone(), text.isEmpty());
+    QCOMPARE(stateText(model(), 0), text.isEmpty() ? QStringLiteral("3.0/3.0MB") : text);
+    QCOMPARE(optionOf(model(), 0), option);
+
+    // The store holds the file as it was hashed, or nothing under its name; nothing more
+    // of it is sent.
+    const QString stored = m_room.fileStore()->storedFile(key);
+    if (text.isEmpty()) {
+        QFile copy(stored);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY(copy.readAll() == bytes);
+    } else {
+        QVERIFY2(stored.isEmpty(), qPrintable(stored));
+    }
+    const int chunks = m_room.fileStore()->requestCount(FileStore::Chunk);
+    QTest::qWait(600);
+    QCOMPARE(m_room.fileStore()->requestCount(FileStore::Chunk), chunks);
 }
 
 // --- Scripted pre-check answers ---
@@ -541,8 +648,8 @@ void tst_UploadList::lateAnswers()
 
 void tst_UploadList::refusedStart()
 {
-    // The file goes between the pre-check and the upload: the uploader refuses it, and
-    // the row offers a retry instead of waiting for ever.
+    // The file goes between the pre-check and the upload: the row says so instead of
+    // waiting for ever.
     const QString file = makeFile(QStringLiteral("vanishing.pdf"), 4096, true);
     m_room.service()->addHandler(QStringLiteral("POST"), kPreCheck,
                                  [file](const RecordedRequest &) {
@@ -551,13 +658,13 @@ void tst_UploadList::refusedStart()
                                  });
     QSignalSpy allDone(model(), &FileSystemUploadTableModel::allTaskFinished);
     model()->pushFront(QStringLiteral("/"), file);
-    QTRY_COMPARE_WITH_TIMEOUT(optionOf(model(), 0), int(FileSystemUploadTableModel::Retry),
-                              kWaitMs);
-    QCOMPARE(stateText(model(), 0), QString::fromUtf8("网络错误，请重试"));
+    QTRY_VERIFY_WITH_TIMEOUT(!model()->item(0)->isValid(), kWaitMs);
+    QCOMPARE(stateText(model(), 0), QString::fromUtf8("文件不存在，请重新上传"));
+    QCOMPARE(optionOf(model(), 0), int(FileSystemUploadTableModel::Delete));
     QCOMPARE(allDone.count(), 0);
     // Retrying finds the file gone.
     model()->retry(0);
-    QCOMPARE(model()->item(0)->getError(), UploadFileInfoItem::ReadError);
+    QCOMPARE(model()->item(0)->getError(), UploadFileInfoItem::FileMissing);
 }
 
 void tst_UploadList::unreachableStore()

@@ -1,5 +1,6 @@
 #include "BoardAudioMediaWidget.h"
 
+#include "Base/Locale.h"
 #include "Common/LottieView.h"
 
 #include <QEvent>
@@ -13,7 +14,12 @@ namespace LS {
 BoardAudioMediaWidget::BoardAudioMediaWidget(QGraphicsItem *parent) : BoardMediaWidget(parent)
 {
     initUI();
-    connect(m_playButton, &QPushButton::clicked, this, &BoardMediaWidget::playButtonClicked);
+    connect(m_playButton, &QPushButton::clicked, this, [this] {
+        if (m_failed)
+            emit reloadButtonClicked();
+        else
+            emit playButtonClicked();
+    });
     connect(m_pauseButton, &QPushButton::clicked, this, &BoardMediaWidget::pauseButtonClicked);
     connect(m_timeSlider, &QSlider::sliderMoved, this, &BoardAudioMediaWidget::onTimeSliderMoved);
     connect(m_timeSlider, &QSlider::sliderReleased, this,
@@ -63,7 +69,11 @@ void BoardAudioMediaWidget::initUI()
 
 void BoardAudioMediaWidget::updateTimeLabel()
 {
-    m_timeLabel->setText(audioTimeText(m_pos, m_time));
+    if (m_failed)
+        m_timeLabel->setText(
+            Locale::GetInstance()->GetStringFromID(QStringLiteral("IDS_LOAD_FAILED")));
+    else
+        m_timeLabel->setText(audioTimeText(m_pos, m_time));
 }
 
 void BoardAudioMediaWidget::updateSlider()
@@ -135,6 +145,22 @@ void BoardAudioMediaWidget::setFinished(bool finished)
     if (!finished)
         return;
     setPos(0);
+    m_timeSlider->setEnabled(false);
+    m_playButton->show();
+    m_pauseButton->hide();
+    dropAnimation();
+}
+
+void BoardAudioMediaWidget::setFailed(bool failed)
+{
+    if (failed == m_failed)
+        return;
+    m_failed = failed;
+    m_timeLabel->setTextFormat(failed ? Qt::PlainText : Qt::RichText);
+    m_timeLabel->setFixedWidth(failed ? m_nameLabel->width() : 130);
+    updateTimeLabel();
+    if (!failed)
+        return;
     m_timeSlider->setEnabled(false);
     m_playButton->show();
     m_pauseButton->hide();

@@ -25,6 +25,8 @@ public:
     void setPlay(bool play) override;
     void setName(const QString &name) override;
     void setFinished(bool finished) override;
+    // The time gives way to the failure's words; the play button reloads.
+    void setFailed(bool failed) override;
 
     QFrame *getFrame() const { return m_frame; }
     QLabel *getNameLabel() const { return m_nameLabel; }
@@ -49,6 +51,7 @@ private:
 
     int m_pos = 0;
     int m_time = 0;
+    bool m_failed = false;
     QFrame *m_frame = nullptr;
     QLabel *m_nameLabel = nullptr;
     QLabel *m_timeLabel = nullptr;

@@ -24,6 +24,8 @@ BoardMediaObject::BoardMediaObject(bool squeezable,
             &BoardMediaObject::onPauseButtonClicked);
     connect(m_widget, &BoardMediaWidget::progressSliderDragged, this,
             &BoardMediaObject::onProgressSliderDragged);
+    connect(m_widget, &BoardMediaWidget::reloadButtonClicked, this,
+            &BoardMediaObject::onReloadButtonClicked);
 }
 
 void BoardMediaObject::setPos(int pos)
@@ -124,6 +126,20 @@ void BoardMediaObject::pause()
     if (m_widget)
         m_widget->setPlay(false);
     emit changed();
+}
+
+void BoardMediaObject::setFailed(bool failed)
+{
+    m_failed = failed;
+    if (m_widget)
+        m_widget->setFailed(failed);
+}
+
+void BoardMediaObject::onReloadButtonClicked()
+{
+    // Hidden first: a reload that fails at once shows it again.
+    setFailed(false);
+    emit reloaded();
 }
 
 void BoardMediaObject::squeeze()

@@ -44,6 +44,10 @@ public:
     // The engine reached the end of the medium.
     void setFinished();
     void pause();
+    bool isFailed() const { return m_failed; }
+    // The local player's failure, shown here only: the room's state of the medium stays.
+    void setFailed(bool failed);
+    void markFailed() { setFailed(true); }
 
     void squeeze() override;
     void unsqueeze() override;
@@ -58,6 +62,8 @@ signals:
     void paused();
     void seeked();
     void changed();
+    // The user asked to open the medium again after a failure.
+    void reloaded();
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
@@ -66,6 +72,7 @@ private slots:
     void onPlayButtonClicked();
     void onPauseButtonClicked();
     void onProgressSliderDragged(int value);
+    void onReloadButtonClicked();
 
 private:
     // Keeps a dragged object inside the visible part of the board.
@@ -78,6 +85,7 @@ private:
     QString m_name;
     QString m_path;
     bool m_squeezed = false;
+    bool m_failed = false;
     BoardMediaWidget *m_widget = nullptr;
 };
 

@@ -22,6 +22,8 @@ public:
     virtual void setPlay(bool play) = 0;
     virtual void setName(const QString &name) = 0;
     virtual void setFinished(bool finished) = 0;
+    // The local player could not play the medium: say so and offer a reload.
+    virtual void setFailed(bool failed) = 0;
 
     // "mm:ss" pairs of the time labels; minutes do not wrap at 60.
     static QString audioTimeText(int pos, int time);
@@ -31,6 +33,7 @@ signals:
     void playButtonClicked();
     void pauseButtonClicked();
     void progressSliderDragged(int value);
+    void reloadButtonClicked();
 
 protected:
     // A press on the slider jumps to the pressed place at once.

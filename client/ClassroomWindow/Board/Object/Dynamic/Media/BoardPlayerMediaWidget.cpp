@@ -1,6 +1,7 @@
 #include "BoardPlayerMediaWidget.h"
 
 #include "Base/Locale.h"
+#include "ClassroomWindow/Canvas/LoadFailPanel.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -18,6 +19,7 @@ const qreal kClickDistance = 5;
 const int kBottomHeight = 90;
 const int kMaxBottomHeight = 150;
 const int kMaxLift = 81;
+const int kFailPanelGap = 10;
 
 QString replayText()
 {
@@ -144,9 +146,14 @@ void BoardPlayerMediaWidget::show()
 
 void BoardPlayerMediaWidget::hide()
 {
-    if (m_replayFrame && !m_replayFrame->isHidden())
+    if (isCovered())
         return;
     setVisible(false);
+}
+
+bool BoardPlayerMediaWidget::isCovered() const
+{
+    return m_failed || (m_replayFrame && !m_replayFrame->isHidden());
 }
 
 void BoardPlayerMediaWidget::setMax(bool max)
@@ -229,6 +236,32 @@ void BoardPlayerMediaWidget::setFinished(bool finished)
         m_finishFrame->setVisible(finished);
 }
 
+void BoardPlayerMediaWidget::setFailed(bool failed)
+{
+    m_failed = failed;
+    if (!m_frame)
+        return;
+    if (!failed) {
+        if (m_loadFailPanel)
+            m_loadFailPanel->hide();
+        return;
+    }
+    if (!m_loadFailPanel) {
+        m_loadFailPanel = new LoadFailPanel(m_frame);
+        connect(m_loadFailPanel, &LoadFailPanel::signal_reload, this,
+                &BoardMediaWidget::reloadButtonClicked);
+        layoutChildren(int(size().width()), int(size().height()));
+    }
+    m_loadFailPanel->show();
+    m_loadFailPanel->raise();
+    if (m_nameLabel)
+        m_nameLabel->raise();
+    if (m_closeButton)
+        m_closeButton->raise();
+    // Shown whatever the pointer does, so that its reload and close are always at hand.
+    setVisible(true);
+}
+
 void BoardPlayerMediaWidget::onTimeSliderMoved()
 {
     m_pos = m_timeSlider->value();
@@ -256,8 +289,8 @@ bool BoardPlayerMediaWidget::sceneEventFilter(QGraphicsItem *watched, QEvent *ev
             m_pressPoint = press->scenePos();
     } else if (event->type() == QEvent::GraphicsSceneMouseRelease) {
         const auto *release = static_cast<QGraphicsSceneMouseEvent *>(event);
-        const bool replaying = m_replayFrame && !m_replayFrame->isHidden();
-        if (!replaying && (release->scenePos() - m_pressPoint).manhattanLength() < kClickDistance) {
+        if (!isCovered() &&
+            (release->scenePos() - m_pressPoint).manhattanLength() < kClickDistance) {
             if (m_playButton && !m_playButton->isHidden())
                 emit playButtonClicked();
             else
@@ -313,6 +346,11 @@ void BoardPlayerMediaWidget::layoutChildren(int w, int h)
     if (m_replayLabel && m_replayButton)
         m_replayLabel->move((w - m_replayLabel->width()) / 2,
                             m_replayButton->geometry().bottom() + 1 + 20);
+    if (m_loadFailPanel) {
+        // Below the name and the close button, which stay white on the dark window.
+        const int top = m_closeButton ? m_closeButton->geometry().bottom() + 1 + kFailPanelGap : 0;
+        m_loadFailPanel->setGeometry(0, top, w, qMax(0, h - top));
+    }
 }
 
 } // namespace LS

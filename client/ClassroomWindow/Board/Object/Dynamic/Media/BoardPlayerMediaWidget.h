@@ -11,6 +11,8 @@ class QSlider;
 
 namespace LS {
 
+class LoadFailPanel;
+
 // The overlay controls of a video player window. The editing user (teacher mode) gets
 // play, close, replay, maximise and the slider; everyone else (student mode) sees the
 // state only.
@@ -33,11 +35,14 @@ public:
     void setPlay(bool play) override;
     void setName(const QString &name) override;
     void setFinished(bool finished) override;
+    // Lays the load-failed panel over the window below its name and close button.
+    void setFailed(bool failed) override;
 
     QFrame *getFrame() const { return m_frame; }
     QFrame *getBottomFrame() const { return m_bottomFrame; }
     QFrame *getReplayFrame() const { return m_replayFrame; }
     QFrame *getFinishFrame() const { return m_finishFrame; }
+    LoadFailPanel *getLoadFailPanel() const { return m_loadFailPanel; }
     QLabel *getNameLabel() const { return m_nameLabel; }
     QLabel *getTimeLabel() const { return m_timeLabel; }
     QSlider *getTimeSlider() const { return m_timeSlider; }
@@ -67,10 +72,13 @@ private:
     QPushButton *makeButton(const char *name, QWidget *parent, int size);
     void updateTimeLabel();
     void layoutChildren(int width, int height);
+    // The window's own controls give way while it ends or failed.
+    bool isCovered() const;
 
     int m_pos = 0;
     int m_time = 0;
     bool m_max = false;
+    bool m_failed = false;
     QFrame *m_frame = nullptr;
     QFrame *m_topFrame = nullptr;
     QFrame *m_bottomFrame = nullptr;
@@ -86,6 +94,7 @@ private:
     QPushButton *m_replayButton = nullptr;
     QPushButton *m_enterMaxButton = nullptr;
     QPushButton *m_leaveMaxButton = nullptr;
+    LoadFailPanel *m_loadFailPanel = nullptr;
     // Where the left button went down on the window, in scene coordinates.
     QPointF m_pressPoint;
 };

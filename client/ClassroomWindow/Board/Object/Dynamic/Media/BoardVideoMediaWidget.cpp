@@ -46,6 +46,8 @@ void BoardVideoMediaWidget::setLoop(bool) {}
 
 void BoardVideoMediaWidget::setFinished(bool) {}
 
+void BoardVideoMediaWidget::setFailed(bool) {}
+
 void BoardVideoMediaWidget::setPlay(bool play)
 {
     // While it plays, its player window shows the video instead.

@@ -24,6 +24,8 @@ public:
     void setPlay(bool play) override;
     void setName(const QString &name) override;
     void setFinished(bool finished) override;
+    // A playing video's failure shows in its player window.
+    void setFailed(bool failed) override;
 
     QLabel *getPictureLabel() const { return m_pictureLabel; }
     QPushButton *getPlayButton() const { return m_playButton; }

@@ -100,10 +100,9 @@ public:
                                      reinterpret_cast<const GraphEvent *>(event.constData()),
                                      event.size());
                          });
-        QObject::connect(bridge(), &ZoneFrameWrapper::signal_on_graph_sync_data, &m_context,
-                         [manager](const QMultiMap<qint32, QByteArray> &map) {
-                             manager->synchronizeGraphEvent(map);
-                         });
+        QObject::connect(
+            bridge(), &ZoneFrameWrapper::signal_on_graph_sync_data, &m_context,
+            [manager](const GraphSnapshot &snapshot) { manager->synchronizeGraphEvent(snapshot); });
         QObject::connect(bridge(), &ZoneFrameWrapper::signal_on_atomic_id_notify, &m_context,
                          [](uint type, uint first, uint count) {
                              if (type == 0)

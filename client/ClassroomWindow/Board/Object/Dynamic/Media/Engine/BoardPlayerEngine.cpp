@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <QUuid>
 
 #include <cmath>
@@ -134,10 +135,16 @@ void BoardPlayerEngine::onLoaded()
 
 void BoardPlayerEngine::onException(int code, const QString &text)
 {
-    qInfo() << "[Board][Player] Error:" << code << "|" << text;
-    // The stop that follows reopens the stream.
-    if (m_player->mediaStatus() == MediaPlayer::StalledMedia)
+    const char *name = QMetaEnum::fromType<MediaPlayer::Error>().valueToKey(code);
+    if (m_player->mediaStatus() == MediaPlayer::StalledMedia) {
+        qInfo().noquote() << "[Board][Player] Stalled:" << text;
+        // The stop that follows reopens the stream.
         m_stalled = true;
+        return;
+    }
+    qWarning().noquote() << "[Board][Player] Error:" << (name ? name : "unknown error") << code
+                         << "|" << (text.isEmpty() ? QStringLiteral("no detail") : text);
+    emit failed();
 }
 
 void BoardPlayerEngine::onPositionChanged(qint64 position)

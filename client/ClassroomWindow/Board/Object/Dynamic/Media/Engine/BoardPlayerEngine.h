@@ -49,6 +49,8 @@ public:
 signals:
     // The medium played to its end; never sent for an error.
     void finished();
+    // The medium cannot be played (a stalled stream is reopened instead).
+    void failed();
     void posChanged(int pos);
     void timeChanged(int time);
 

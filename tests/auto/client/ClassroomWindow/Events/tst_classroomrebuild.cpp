@@ -1,0 +1,480 @@
+// The rebuild of a long class after a lost connection: the room's record of many strokes,
+// most of them erased, comes back while others go on drawing, without stalling the
+// interface; the mask lifts when the boards show the record; and rebuild after rebuild
+// leaves nothing behind.
+
+#include "ClassroomEventsSupport.h"
+#include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
+#include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardView.h"
+#include "ClassroomWindow/Board/BoardViewManager.h"
+#include "ClassroomWindow/Board/BoardWritingLayer.h"
+#include "ClassroomWindow/Board/GraphEvent.h"
+#include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
+#include "ClassroomWindow/Canvas/CanvasView.h"
+#include "ClassroomWindow/ClassroomWindow.h"
+#include "Common/Sync/BaseCmd.h"
+#include "Common/Sync/SyncKeySpace.h"
+#include "Common/Zone/ZoneFrameWrapper.h"
+#include "CustomQApplication.h"
+#include "LocalService.h"
+#include "RoomFixture.h"
+#include "SkinTestSupport.h"
+#include "StallMeter.h"
+
+#include "IWBZoneEvent.h"
+
+#include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QQuickWidget>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+// Qt's hooks for tools that follow every object's life (declared in a private header).
+extern quintptr Q_CORE_EXPORT qtHookData[];
+
+using namespace LS;
+using namespace LS::Test;
+
+namespace {
+
+const QByteArray kRoomAnswer = "{\"code\":0,\"data\":\"{\\\"course_id\\\":\\\"2001001\\\","
+                               "\\\"role\\\":9}\",\"msg\":\"\",\"success\":1}";
+
+// The main whiteboard's board id.
+const short kBoard = 1;
+const uint32_t kRecorder = 5001;
+const uint32_t kOtherTeacher = 20009;
+const uint32_t kFirstLiveWriter = 5101;
+// The room's record: strokes of 50 points, every one but each thirtieth erased a few
+// strokes later, as a long class leaves it (some 300,000 events); sized for the instrumented
+// build.
+const int kRecordedStrokes = 6000;
+const int kPointsPerStroke = 50;
+const int kSurvivorEvery = 30;
+const int kEraseLag = 10;
+// Drawing on the board throughout the rebuild: 720 segments a second in all.
+const int kLiveWriters = 30;
+const int kLiveSegmentsPerSecond = 24;
+
+QByteArray writeEvent(uint32_t unit, int32_t x1, int32_t y1, int32_t x2, int32_t y2, quint16 page)
+{
+    GraphWritingWriteEvent event = {};
+    event.type = GraphEventWrite;
+    event.version = kGraphWriteEventVersion;
+    event.boardId = kBoard;
+    event.flags = 0x04;
+    event.page = page;
+    event.color = 2;
+    event.unitId = unit;
+    event.x1 = x1;
+    event.y1 = y1;
+    event.x2 = x2;
+    event.y2 = y2;
+    event.width = 2;
+    return QByteArray(reinterpret_cast<const char *>(&event), kGraphWriteEventSize);
+}
+
+QByteArray eraseEvent(uint32_t unit, uint32_t writer)
+{
+    GraphWritingEraseEvent event = {};
+    event.type = GraphEventErase;
+    event.version = 1;
+    event.boardId = kBoard;
+    event.uniqueId = qint64(quint64(unit) << 32 | writer);
+    return QByteArray(reinterpret_cast<const char *>(&event), kGraphEraseEventSize);
+}
+
+bool survives(int stroke)
+{
+    return stroke % kSurvivorEvery == 0;
+}
+
+void recordLongClass(uint32_t room)
+{
+    std::vector<std::pair<uint32_t, std::string>> log;
+    const auto send = [&log](const QByteArray &event) {
+        log.emplace_back(kRecorder, event.toStdString());
+    };
+    int erasedUpTo = 0;
+    const auto eraseUpTo = [&](int limit) {
+        for (; erasedUpTo < limit; ++erasedUpTo) {
+            if (!survives(erasedUpTo))
+                send(eraseEvent(uint32_t(erasedUpTo + 1), kRecorder));
+        }
+    };
+    for (int stroke = 0; stroke < kRecordedStrokes; ++stroke) {
+        const int cell = stroke % 200;
+        const int32_t x0 = (cell % 10) * 1900 + 100;
+        const int32_t y0 = (cell / 10) * 500 + 300;
+        const auto y = [&](int q) { return int32_t(y0 + std::lround(std::sin(q * 0.4) * 150)); };
+        for (int p = 0; p + 1 < kPointsPerStroke; ++p)
+            send(writeEvent(uint32_t(stroke + 1), x0 + p * 35, y(p), x0 + (p + 1) * 35, y(p + 1),
+                            quint16(stroke % 5)));
+        eraseUpTo(stroke + 1 - kEraseLag);
+    }
+    eraseUpTo(kRecordedStrokes);
+    Zontra::Test::presetGraphLog(room, std::move(log));
+}
+
+BoardView *mainBoard(ClassroomWindow *window)
+{
+    CoursewareBaseWidget *widget = window->GetCanvasView()->GetCWWidget(1);
+    return widget ? widget->GetBoardView() : nullptr;
+}
+
+// Every survivor whole on the board, and none of the erased strokes: empty, or what is
+// wrong.
+QString recordShown(BoardView *view)
+{
+    if (!view)
+        return QStringLiteral("no board");
+    BoardWritingLayer *layer = view->getScene()->getWritingLayer();
+    for (int stroke = 0; stroke < kRecordedStrokes; ++stroke) {
+        BoardAbstractWritingUnit *unit = layer->getUnit(quint64(stroke + 1) << 32 | kRecorder);
+        if (!survives(stroke) && unit)
+            return QStringLiteral("erased stroke %1 shown").arg(stroke + 1);
+        if (survives(stroke) && !unit)
+            return QStringLiteral("stroke %1 missing").arg(stroke + 1);
+        const int elements = unit ? unit->outline().elementCount() : 0;
+        if (survives(stroke) && elements != 1 + 3 * (kPointsPerStroke - 1))
+            return QStringLiteral("stroke %1 cut: %2 elements").arg(stroke + 1).arg(elements);
+    }
+    return QString();
+}
+
+// Participants drawing on the main whiteboard from a thread of their own until they go.
+// They send unreliably: the room's record stays as it was.
+class LiveWriters
+{
+public:
+    explicit LiveWriters(uint32_t room)
+    {
+        for (int w = 0; w < kLiveWriters; ++w)
+            m_people.push_back(std::make_unique<Zontra::Test::Participant>(
+                room, kFirstLiveWriter + uint32_t(w), 6, "writer"));
+        m_thread = std::thread([this] { run(); });
+    }
+    ~LiveWriters()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto period = std::chrono::microseconds(1000000 / kLiveSegmentsPerSecond);
+        auto next = Clock::now();
+        for (int s = 0; !m_stop; ++s) {
+            std::this_thread::sleep_until(next);
+            next += period;
+            const int k = s % 50;
+            for (int w = 0; w < kLiveWriters; ++w) {
+                const int32_t y = 700 + w * 320 + (s / 50 % 3) * 40;
+                m_people[size_t(w)]->sendGraph(
+                    false,
+                    writeEvent(uint32_t(1 + s / 50), 1000 + k * 340, y, 1000 + (k + 1) * 340, y, 0)
+                        .toStdString());
+                // A participant keeps what it receives; nobody reads it here.
+                if (k == 0)
+                    m_people[size_t(w)]->clearEvents();
+            }
+        }
+    }
+
+    std::vector<std::unique_ptr<Zontra::Test::Participant>> m_people;
+    std::atomic_bool m_stop{false};
+    std::thread m_thread;
+};
+
+// Every live object of the process, counted through Qt's object hooks.
+class ObjectCensus
+{
+public:
+    struct Count
+    {
+        int objects = 0;
+        int textures = 0;
+        int quickWidgets = 0;
+    };
+
+    ObjectCensus()
+    {
+        s_census = this;
+        m_previousAdd = qtHookData[kAddObject];
+        m_previousRemove = qtHookData[kRemoveObject];
+        qtHookData[kAddObject] = reinterpret_cast<quintptr>(&added);
+        qtHookData[kRemoveObject] = reinterpret_cast<quintptr>(&removed);
+    }
+    ~ObjectCensus()
+    {
+        qtHookData[kAddObject] = m_previousAdd;
+        qtHookData[kRemoveObject] = m_previousRemove;
+        s_census = nullptr;
+    }
+
+    Count count() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Count count;
+        count.objects = int(m_live.size());
+        for (QObject *object : m_live) {
+            const char *name = object->metaObject()->className();
+            count.textures += std::strcmp(name, "QSGSoftwarePixmapTexture") == 0;
+            count.quickWidgets += object->inherits("QQuickWidget");
+        }
+        return count;
+    }
+
+private:
+    static const int kAddObject = 3;
+    static const int kRemoveObject = 4;
+
+    static void added(QObject *object)
+    {
+        std::lock_guard<std::mutex> lock(s_census->m_mutex);
+        s_census->m_live.insert(object);
+    }
+    static void removed(QObject *object)
+    {
+        std::lock_guard<std::mutex> lock(s_census->m_mutex);
+        s_census->m_live.erase(object);
+    }
+
+    static ObjectCensus *s_census;
+    mutable std::mutex m_mutex;
+    std::unordered_set<QObject *> m_live;
+    quintptr m_previousAdd = 0;
+    quintptr m_previousRemove = 0;
+};
+ObjectCensus *ObjectCensus::s_census = nullptr;
+
+} // namespace
+
+class tst_ClassroomRebuild : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void maskLiftsWhenTheBoardsShowTheRecord();
+    void longClassWithoutStall();
+    void rebuildsLeaveNothingBehind();
+
+private:
+    bool openWindow();
+    // Loses the connection and waits until the mask is up.
+    bool loseConnection();
+
+    RoomFixture m_room;
+    QPointer<ClassroomWindow> m_window;
+};
+
+void tst_ClassroomRebuild::initTestCase()
+{
+    QVERIFY(m_room.start());
+    Test::applySkin();
+    m_room.service()->addRoute(QStringLiteral("POST"), QStringLiteral("/connectRoom"),
+                               ScriptedReply::json(kRoomAnswer));
+}
+
+void tst_ClassroomRebuild::cleanupTestCase()
+{
+    m_room.stop();
+}
+
+void tst_ClassroomRebuild::cleanup()
+{
+    if (m_window)
+        closeWindow(m_window);
+    m_room.leave();
+}
+
+bool tst_ClassroomRebuild::openWindow()
+{
+    m_window = openLiveWindow();
+    if (!m_room.enter(9))
+        return false;
+    m_window->show();
+    return QTest::qWaitForWindowExposed(m_window) && mainBoard(m_window);
+}
+
+bool tst_ClassroomRebuild::loseConnection()
+{
+    if (!Zontra::Test::fireRoomEvent(
+            [](Zontra::IWBZoneEvent &sink) { sink.on_disconnect_notify(); }))
+        return false;
+    return m_room.waitFor([this] { return m_window && m_window->rebuildMask(); }, 5000);
+}
+
+// Watches one rebuild: when the boards showed the record, when the mask began to lift and
+// what the board showed then, and the longest the interface thread stalled from the
+// snapshot's arrival until the mask began to lift.
+class RebuildWatch : public QObject
+{
+public:
+    RebuildWatch(ClassroomWindow *window, QFrame *mask) : m_window(window)
+    {
+        m_clock.start();
+        connect(BoardViewManager::getInstance(), &BoardViewManager::synchronized, this,
+                [this] { synchronizedMs = m_clock.elapsed(); });
+        // Behind the window's own receiver.
+        connect(ZoneFrameWrapper::GetInstance(), &ZoneFrameWrapper::signal_on_graph_sync_data, this,
+                [this] {
+                    if (m_meter)
+                        return;
+                    m_meter = std::make_unique<StallMeter>();
+                    arrivedMs = m_clock.elapsed();
+                });
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(mask->graphicsEffect());
+        if (!effect)
+            return;
+        m_shown = effect->opacity() >= 1.0;
+        connect(effect, &QGraphicsOpacityEffect::opacityChanged, this, [this](qreal opacity) {
+            if (opacity >= 1.0) {
+                m_shown = true;
+                return;
+            }
+            if (!m_shown || liftingMs >= 0)
+                return;
+            liftingMs = m_clock.elapsed();
+            stillSynchronizing = BoardViewManager::getInstance()->isSynchronizing();
+            shownWhenLifting = recordShown(mainBoard(m_window));
+            if (m_meter)
+                longestStallMs = m_meter->longestStallMs();
+        });
+    }
+
+    qint64 arrivedMs = -1;
+    qint64 synchronizedMs = -1;
+    qint64 liftingMs = -1;
+    bool stillSynchronizing = true;
+    QString shownWhenLifting = QStringLiteral("not lifted");
+    qint64 longestStallMs = -1;
+
+private:
+    ClassroomWindow *m_window;
+    QElapsedTimer m_clock;
+    std::unique_ptr<StallMeter> m_meter;
+    bool m_shown = false;
+};
+
+// An empty record is shown at once: the mask lifts then, not a fixed time after the room's
+// keys came.
+void tst_ClassroomRebuild::maskLiftsWhenTheBoardsShowTheRecord()
+{
+    QVERIFY(openWindow());
+    QVERIFY(loseConnection());
+    RebuildWatch watch(m_window, m_window->rebuildMask());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 10000);
+    QVERIFY(watch.synchronizedMs >= 0);
+    QVERIFY(watch.liftingMs >= 0);
+    QVERIFY(!watch.stillSynchronizing);
+    QVERIFY2(watch.liftingMs - watch.synchronizedMs < 500,
+             qPrintable(QStringLiteral("shown at %1 ms, the mask lifts at %2 ms")
+                            .arg(watch.synchronizedMs)
+                            .arg(watch.liftingMs)));
+}
+
+// Thousands of strokes in the record, most erased, and thirty writers drawing throughout:
+// the interface thread never stops answering for long, and the class sees the board only
+// once the record is back on it.
+void tst_ClassroomRebuild::longClassWithoutStall()
+{
+    // The writers join first: a member who joins later is sent the whole record.
+    LiveWriters writers(kDemoLive.room);
+    recordLongClass(kDemoLive.room);
+    QVERIFY(openWindow());
+    QTRY_COMPARE_WITH_TIMEOUT(recordShown(mainBoard(m_window)), QString(), 30000);
+    QVERIFY(m_room.waitFor(
+        [this] {
+            BoardWritingLayer *layer = mainBoard(m_window)->getScene()->getWritingLayer();
+            return layer->getUnitCount() > kRecordedStrokes / kSurvivorEvery;
+        },
+        5000));
+    QVERIFY(loseConnection());
+    RebuildWatch watch(m_window, m_window->rebuildMask());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 60000);
+    qInfo("record here %lld ms and shown %lld ms after the mask went up, the mask lifts at %lld "
+          "ms; longest stall %lld ms",
+          watch.arrivedMs, watch.synchronizedMs, watch.liftingMs, watch.longestStallMs);
+    QCOMPARE(watch.shownWhenLifting, QString());
+    QVERIFY(!watch.stillSynchronizing);
+    QVERIFY(watch.longestStallMs >= 0);
+    QVERIFY2(watch.longestStallMs <= stallBudgetMs(100),
+             qPrintable(QStringLiteral("the interface stalled %1 ms").arg(watch.longestStallMs)));
+}
+
+// Ten rebuilds during an answer sheet, whose teacher's panel each rebuild makes anew: the
+// views they replace take their Qt Quick scenes with them.
+void tst_ClassroomRebuild::rebuildsLeaveNothingBehind()
+{
+    ObjectCensus census;
+    // In the room before the client enters it.
+    Zontra::Test::Participant teacher(kDemoLive.room, kOtherTeacher, 9, "李老师");
+    AnswerSheetUserCmd user;
+    user.id = qint32(kOtherTeacher);
+    AnswerSheetBoardCmd board;
+    board.boardId = 1003;
+    AnswerSheetActionCmd action;
+    action.action = 1;
+    QCOMPARE(teacher.kvSet(SyncKeySpace::AnswerSheetUserKey(0), wire(user)), 0);
+    QCOMPARE(teacher.kvSet(SyncKeySpace::AnswerSheetBoard, wire(board)), 0);
+    QCOMPARE(teacher.kvSet(SyncKeySpace::AnswerSheetAction, wire(action)), 0);
+    QCOMPARE(RoomFixture::setSheetRunning(teacher, true), 0);
+    QVERIFY(openWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->GetCanvasView()->GetAnswerSheetView(), 5000);
+    const auto rebuild = [this] {
+        if (!loseConnection())
+            return false;
+        if (!m_room.waitFor([this] { return m_window && !m_window->rebuildMask(); }, 20000))
+            return false;
+        // What the old views left to deleteLater goes, and the new ones draw.
+        QTest::qWait(200);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return true;
+    };
+    QVERIFY(rebuild());
+    const ObjectCensus::Count first = census.count();
+    QVERIFY(first.textures > 0);
+    ObjectCensus::Count last;
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(rebuild());
+        last = census.count();
+        qInfo("rebuild %d: %d objects, %d textures, %d Qt Quick views, heap %lld KB", i + 2,
+              last.objects, last.textures, last.quickWidgets, heapInUse() / 1024);
+    }
+    QVERIFY2(last.textures <= first.textures,
+             qPrintable(QStringLiteral("%1 textures after the second rebuild, %2 after the tenth")
+                            .arg(first.textures)
+                            .arg(last.textures)));
+    QCOMPARE(last.quickWidgets, first.quickWidgets);
+    QVERIFY2(last.objects - first.objects < 100,
+             qPrintable(QStringLiteral("%1 objects after the second rebuild, %2 after the tenth")
+                            .arg(first.objects)
+                            .arg(last.objects)));
+}
+
+int main(int argc, char **argv)
+{
+    CustomQApplication app(argc, argv);
+    tst_ClassroomRebuild test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_classroomrebuild.moc"
