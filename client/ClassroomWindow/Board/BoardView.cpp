@@ -253,12 +253,27 @@ void BoardView::handleWritingWriteEvent(const GraphWritingWriteEvent *event)
     m_scene->handleWritingWriteEvent(event, false);
 }
 
+template<typename Handle> bool BoardView::layOut(Handle handle)
+{
+    const QScopedValueRollback<bool> resizing(m_resizing, true);
+    const bool handled = handle();
+    emit laidOut();
+    return handled;
+}
+
 bool BoardView::event(QEvent *event)
 {
     if (event->type() != QEvent::Resize)
         return QGraphicsView::event(event);
-    const QScopedValueRollback<bool> resizing(m_resizing, true);
-    return QGraphicsView::event(event);
+    return layOut([&] { return QGraphicsView::event(event); });
+}
+
+bool BoardView::viewportEvent(QEvent *event)
+{
+    // The viewport's Resize reaches resizeEvent() too, often after the view's own.
+    if (event->type() != QEvent::Resize)
+        return QGraphicsView::viewportEvent(event);
+    return layOut([&] { return QGraphicsView::viewportEvent(event); });
 }
 
 void BoardView::mousePressEvent(QMouseEvent *event)
@@ -294,6 +309,15 @@ void BoardView::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
     m_scene->setSceneRect(0, 0, width(), height());
+}
+
+void BoardView::showEvent(QShowEvent *event)
+{
+    // Shown again, the plain view centres itself on its centre at its former size.
+    layOut([&] {
+        QGraphicsView::showEvent(event);
+        return true;
+    });
 }
 
 void BoardView::paintEvent(QPaintEvent *event)
@@ -345,8 +369,9 @@ void BoardView::resizePages(QResizeEvent *event, int pages, int &pageWidth, int 
     pageHeight = height();
     const qint64 newHeight = static_cast<qint64>(pages) * pageHeight;
     m_scene->setSceneRect(0, 0, pageWidth, newHeight);
+    // Rounded: cut at every resize, the place would creep upwards.
     if (oldHeight != 0)
-        setVerticalScrollBarPosition(static_cast<int>(double(oldPosition) * newHeight / oldHeight));
+        setVerticalScrollBarPosition(int(qRound64(double(oldPosition) * newHeight / oldHeight)));
 }
 
 } // namespace LS

@@ -54,8 +54,9 @@ public:
     bool isAllOperable() const { return m_allOperable; }
     bool isPenOperable() const { return m_penOperable; }
     virtual bool isReady() const;
-    // True while the view is laid out for a new size: a scroll move then follows the size,
-    // nobody scrolled.
+    // True while the view or its viewport is laid out for a new size, or the view is shown
+    // again: a scroll move then follows the size, nobody scrolled. The viewport's own Resize
+    // may come later than the view's, as when a window resized while hidden is shown again.
     bool isResizing() const { return m_resizing; }
     virtual QPointF convertOffsetToPosition(const BoardOffset &offset) const = 0;
     // Page -1 lets the view pick the page of the position.
@@ -79,6 +80,9 @@ public:
 
 signals:
     void ready();
+    // After each layout of the view or its viewport for a new size and each show, still
+    // resizing: a place kept elsewhere can be shown again at the new size.
+    void laidOut();
     void yOffsetChanged(int offset);
     void snapshotToBeUploaded(int id, QString icon);
 
@@ -87,11 +91,13 @@ public slots:
 
 protected:
     bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void tabletEvent(QTabletEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -103,6 +109,8 @@ protected:
 
 private:
     void setCursorFromAction(BoardAction action);
+    // Handles a Resize of the view or of its viewport through `handle`.
+    template<typename Handle> bool layOut(Handle handle);
 
     short m_id = 0;
     int m_pageCount = 0;

@@ -4,6 +4,8 @@
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "Common/Sync/CWStateSyncCmd.h"
 
+#include <QScopedValueRollback>
+
 namespace LS {
 
 BoardCWView::BoardCWView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
@@ -17,6 +19,7 @@ BoardCWView::BoardCWView(ClassMode mode, const CoursewareInfo &info, QWidget *pa
     board->setPenOperable(m_info.pen_operable);
     connect(board, &PlainBoardView::boardPositionChanged, this,
             &BoardCWView::onMainBoardPositionChanged);
+    connect(board, &BoardView::laidOut, this, &BoardCWView::showPlace);
 }
 
 PlainBoardView *BoardCWView::GetPlainBoard() const
@@ -29,19 +32,18 @@ void BoardCWView::Sync()
     MainViewSyncCommand cmd;
     cmd.cw_id = GetId();
     cmd.cw_zorder = GetZOrder();
-    if (PlainBoardView *board = GetPlainBoard())
-        cmd.pos = TransformYToStandard(board->getBoardPosition());
+    // Not read back from the board: one resized while hidden shows the place at its old size
+    // until it is shown again.
+    cmd.pos = m_place;
     WriteState(cmd);
 }
 
 void BoardCWView::HandleSyncCmd(std::shared_ptr<BaseCmd> cmd)
 {
-    m_applying = true;
-    const auto *position = dynamic_cast<const MainViewSyncCommand *>(cmd.get());
-    PlainBoardView *board = GetPlainBoard();
-    if (position && board)
-        board->setBoardPosition(TransformYFromStandard(position->pos));
-    m_applying = false;
+    if (const auto *position = dynamic_cast<const MainViewSyncCommand *>(cmd.get())) {
+        m_place = position->pos;
+        showPlace();
+    }
     CoursewareBaseWidget::HandleSyncCmd(cmd);
 }
 
@@ -51,11 +53,23 @@ void BoardCWView::HandleInitSyncCmd(std::shared_ptr<BaseCmd> cmd)
     CoursewareBaseWidget::HandleInitSyncCmd(cmd);
 }
 
-void BoardCWView::onMainBoardPositionChanged(int)
+void BoardCWView::showPlace()
+{
+    PlainBoardView *board = GetPlainBoard();
+    if (!board)
+        return;
+    const QScopedValueRollback<bool> applying(m_applying, true);
+    board->setBoardPosition(TransformYFromStandard(m_place));
+}
+
+void BoardCWView::onMainBoardPositionChanged(int position)
 {
     // A new size moves the slider to keep the same place in view; every client does that
-    // for itself.
-    if (!m_applying && m_info.operable && !m_boardView->isResizing())
+    // for itself, and the place stays the room's.
+    if (m_applying || m_boardView->isResizing())
+        return;
+    m_place = TransformYToStandard(position);
+    if (m_info.operable)
         Sync();
 }
 

@@ -23,8 +23,14 @@ public slots:
     void onMainBoardPositionChanged(int position);
 
 private:
+    // Scrolls the board to the kept place at its present size.
+    void showPlace();
+
     // Set while a received position is applied, so that it is not sent back.
     bool m_applying = false;
+    // The position in the room's units, as last received or scrolled to here: what this
+    // window writes, and what its board shows after every layout.
+    int m_place = 0;
 };
 
 } // namespace LS

@@ -152,6 +152,9 @@ protected:
     CoursewareCacheSolver *m_cacheSolver = nullptr;
     QVector<std::shared_ptr<BaseCmd>> m_pendingBoardCommands;
 
+    // The window's state as the room last held it, null before any.
+    const std::shared_ptr<BaseCmd> &roomState() const { return m_roomState; }
+
 private:
     void applyBoardCommand(const std::shared_ptr<BaseCmd> &cmd);
     void rememberRoomState(const std::shared_ptr<BaseCmd> &cmd);

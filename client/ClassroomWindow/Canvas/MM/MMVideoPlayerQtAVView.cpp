@@ -91,6 +91,18 @@ void MMVideoPlayerQtAVView::play(const QString &source)
     m_player->play();
 }
 
+void MMVideoPlayerQtAVView::reload()
+{
+    if (m_source.isEmpty())
+        return;
+    // Without it the medium would start from its beginning, with sound, whatever the class
+    // does; the room's record says where the class is.
+    if (dynamic_cast<const MediaSyncCommand *>(roomState().get()))
+        m_pendingInitCmd = roomState();
+    m_started = false;
+    play(m_source);
+}
+
 void MMVideoPlayerQtAVView::showLoadFailed()
 {
     if (!m_loadFailPanel) {
@@ -98,8 +110,7 @@ void MMVideoPlayerQtAVView::showLoadFailed()
         connect(m_loadFailPanel, &LoadFailPanel::signal_reload, this, [this] {
             // Hidden first: a retry that fails at once shows it again.
             hideLoadFailed();
-            if (!m_source.isEmpty())
-                play(m_source);
+            reload();
         });
     }
     m_loadFailPanel->setGeometry(rect());
@@ -132,8 +143,14 @@ void MMVideoPlayerQtAVView::HandleInitSyncCmd(std::shared_ptr<BaseCmd> cmd)
 
 void MMVideoPlayerQtAVView::HandleSyncCmd(std::shared_ptr<BaseCmd> cmd)
 {
-    if (const auto *media = dynamic_cast<const MediaSyncCommand *>(cmd.get()))
-        HandleMediaSyncCmd(media, false);
+    if (const auto *media = dynamic_cast<const MediaSyncCommand *>(cmd.get())) {
+        // A state waits for the start already: this newer one is the room's now, and is
+        // applied in its place.
+        if (!m_started && m_pendingInitCmd)
+            m_pendingInitCmd = cmd;
+        else
+            HandleMediaSyncCmd(media, false);
+    }
     CoursewareBaseWidget::HandleSyncCmd(cmd);
 }
 

@@ -59,6 +59,9 @@ private:
     void sendState(qint32 flag, qint32 posMs, bool forceSync);
     int stateFlag() const;
     void play(const QString &source);
+    // Opens the medium again after a failure and, once it has started, applies the room's
+    // last state as a late joiner's player does.
+    void reload();
     void showLoadFailed();
     void hideLoadFailed();
 

@@ -71,8 +71,9 @@ void PDFBoardView::resizeEvent(QResizeEvent *event)
     m_book->adjust(width());
     getScene()->setSceneRect(m_book->rect());
     const int newHeight = getBookHeight();
+    // Rounded: cut at every resize, the place would creep upwards.
     const int position =
-        oldHeight == 0 ? 0 : static_cast<int>(double(oldPosition) * newHeight / oldHeight);
+        oldHeight == 0 ? 0 : int(qRound64(double(oldPosition) * newHeight / oldHeight));
     setVerticalScrollBarPosition(position);
     m_book->refresh();
     if (isVisible())

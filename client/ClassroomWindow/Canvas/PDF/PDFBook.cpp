@@ -43,7 +43,8 @@ PDFBook::PDFBook(PDFReader &reader) : BoardObject(nullptr), m_reader(reader)
 
 PDFBook::~PDFBook()
 {
-    // The rendering thread ends before the pages and the reader go.
+    // Returns at once: a render in progress ends on its own thread, which never touches the
+    // pages.
     delete m_renderer;
     qDeleteAll(m_pages);
 }

@@ -1,12 +1,10 @@
 #pragma once
 
 #include <QImage>
-#include <QMutex>
 #include <QObject>
 #include <QVector>
-#include <QWaitCondition>
 
-#include <atomic>
+#include <memory>
 
 QT_BEGIN_NAMESPACE
 class QThread;
@@ -23,31 +21,32 @@ class PDFPageRenderer : public QObject
     Q_OBJECT
 public:
     explicit PDFPageRenderer(PDFReader &reader, QObject *parent = nullptr);
-    // Stops the page being rendered, if any, and waits until the plug-in has let go of it.
+    // Asks the page being rendered, if any, to stop, and returns at once: the plug-in may
+    // only stop between drawing operations, so a page that is one large picture runs to its
+    // end. The thread then lets go of the reader by itself.
     ~PDFPageRenderer() override;
 
     // The pages still wanted at `width`, most wanted first; replaces every earlier wish. A page
     // being rendered at that width is not rendered again.
     void request(const QVector<int> &pages, int width);
 
+    // Waits for the renders that closed renderers left running. Before the plug-in's code goes
+    // and when the application ends; a renderer that is still open is not waited for.
+    static void waitForClosed();
+
 signals:
-    // From the rendering thread; a null image for a page the plug-in could not render.
+    // On the thread the renderer belongs to; a null image for a page the plug-in could not
+    // render.
     void rendered(int page, int width, const QImage &image);
 
 private:
-    void run();
+    struct Work;
+    static void run(Work &work);
 
-    PDFReader &m_reader;
+    std::shared_ptr<Work> m_work;
+    // Left to run to its end when the renderer goes, then deleted by a later close or by
+    // waitForClosed().
     QThread *m_thread = nullptr;
-    QMutex m_mutex;
-    QWaitCondition m_wake;
-    QVector<int> m_queue;
-    int m_width = 0;
-    int m_busyPage = -1;
-    int m_busyWidth = 0;
-    bool m_stop = false;
-    // Read by the plug-in while it renders, without the lock.
-    std::atomic<bool> m_abort{false};
 };
 
 } // namespace LS

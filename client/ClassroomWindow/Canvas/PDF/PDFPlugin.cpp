@@ -1,6 +1,7 @@
 #include "PDFPlugin.h"
 
 #include "Base/InstallSettings.h"
+#include "ClassroomWindow/Canvas/PDF/PDFPageRenderer.h"
 #include "IPDFReader.h"
 
 #include <QDebug>
@@ -73,6 +74,8 @@ void PDFPlugin::unload()
         return;
     m_create = nullptr;
     m_destroy = nullptr;
+    // Renders of closed windows still run the library's code, and free their readers with it.
+    PDFPageRenderer::waitForClosed();
     if (m_library->isLoaded())
         m_library->unload();
     delete m_library;

@@ -29,6 +29,8 @@ public:
     int pageCount() const;
     Plugin::IPDFReader *operator->() const { return m_reader.data(); }
     Plugin::IPDFReader *get() const { return m_reader.data(); }
+    // For work that may outlive the window, such as a render still running when it closes.
+    QSharedPointer<Plugin::IPDFReader> shared() const { return m_reader; }
 
 private:
     QSharedPointer<Plugin::IPDFReader> m_reader;

@@ -13,7 +13,10 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+
+#include <limits>
 
 namespace LS {
 
@@ -138,6 +141,10 @@ bool PDFView::OpenPDFFile(const QString &path)
                          pageSize.second > 0 ? double(pageSize.first) / pageSize.second : 0.0);
     connect(board, &BoardView::ready, this, &PDFView::ApplyPendingSyncCmd);
     connect(board, &BoardView::ready, this, &CoursewareBaseWidget::processPendingBoardCommands);
+    connect(board, &BoardView::laidOut, this, [this] {
+        if (!m_pendingCmd && m_pdfBoard->isReady())
+            showPlace();
+    });
     SetContentWidget(board);
     m_pageToolbar->show();
     SetBottomBar(m_pageToolbar);
@@ -166,8 +173,12 @@ void PDFView::onScrollValueChanged(int value)
     m_currentPage = m_pdfBoard->getBook() ? m_pdfBoard->getBook()->pageAt(value) : 0;
     m_pageToolbar->setCurrentPage(m_currentPage + 1);
     // A new size moves the slider to keep the page and the place on it; every client does
-    // that for itself.
-    if (m_info.operable && !m_applying && !m_pdfBoard->isResizing())
+    // that for itself, and the place stays the room's.
+    if (m_applying || m_pdfBoard->isResizing())
+        return;
+    m_placePage = m_pdfBoard->getPage();
+    m_placeOffset = TransformYToStandard(m_pdfBoard->getPageOffset());
+    if (m_info.operable)
         emit scrolled();
 }
 
@@ -187,29 +198,23 @@ void PDFView::Sync()
     PDFSyncCommand cmd;
     cmd.cw_id = GetId();
     cmd.cw_zorder = GetZOrder();
-    if (m_applying) {
-        if (const auto *pending = dynamic_cast<const PDFSyncCommand *>(m_pendingCmd.get())) {
-            cmd.page = pending->page;
-            cmd.offset = pending->offset;
-        }
-    } else if (m_pdfBoard) {
-        cmd.page = m_pdfBoard->getPage();
-        cmd.offset = TransformYToStandard(m_pdfBoard->getPageOffset());
-    }
+    // Not read back from the board: one resized while hidden shows the place at its old size
+    // until it is shown again.
+    cmd.page = m_placePage;
+    cmd.offset = m_placeOffset;
     WriteState(cmd);
 }
 
 void PDFView::HandleSyncCmd(std::shared_ptr<BaseCmd> cmd)
 {
-    if (dynamic_cast<const PDFSyncCommand *>(cmd.get())) {
+    if (const auto *place = dynamic_cast<const PDFSyncCommand *>(cmd.get())) {
+        m_placePage = place->page;
+        m_placeOffset = place->offset;
         // Until the board is laid out it has no place to scroll to: keep the last one.
-        if (!m_opened || !m_pdfBoard->isReady()) {
+        if (!m_opened || !m_pdfBoard->isReady())
             m_pendingCmd = cmd;
-        } else {
-            m_applying = true;
-            applyPosition(cmd);
-            m_applying = false;
-        }
+        else
+            showPlace();
     }
     CoursewareBaseWidget::HandleSyncCmd(cmd);
 }
@@ -224,20 +229,19 @@ void PDFView::ApplyPendingSyncCmd()
 {
     if (!m_pendingCmd)
         return;
-    m_applying = true;
-    applyPosition(m_pendingCmd);
-    m_applying = false;
     m_pendingCmd.reset();
+    showPlace();
 }
 
-void PDFView::applyPosition(const std::shared_ptr<BaseCmd> &cmd)
+void PDFView::showPlace()
 {
-    const auto *position = dynamic_cast<const PDFSyncCommand *>(cmd.get());
-    if (!position || !m_pdfBoard)
+    if (!m_pdfBoard)
         return;
-    const int target =
-        TransformYFromStandard(position->offset) + position->page * m_pdfBoard->getPageHeight();
-    SetPDFPosition(target);
+    const QScopedValueRollback<bool> applying(m_applying, true);
+    const qint64 target =
+        TransformYFromStandard(m_placeOffset) + qint64(m_placePage) * m_pdfBoard->getPageHeight();
+    SetPDFPosition(int(
+        qBound<qint64>(std::numeric_limits<int>::min(), target, std::numeric_limits<int>::max())));
 }
 
 void PDFView::SetCurrentPage(int page)

@@ -59,7 +59,8 @@ private:
     // A document the reader refuses, laid over with the offer to fetch it again.
     void showLoadFailed();
     void onScrollValueChanged(int value);
-    void applyPosition(const std::shared_ptr<BaseCmd> &cmd);
+    // Scrolls the board to the kept place at its present size.
+    void showPlace();
 
     bool m_opened = false;
     bool m_applying = false;
@@ -69,6 +70,11 @@ private:
     PageToolbarView *m_pageToolbar = nullptr;
     // The last position received before the board could show it.
     std::shared_ptr<BaseCmd> m_pendingCmd;
+    // The place in the room's units, as last received or scrolled to here: what this window
+    // writes, and what its board shows after every layout. Resizes never change it, so
+    // they neither move it nor make it creep.
+    int m_placePage = 0;
+    int m_placeOffset = 0;
     PDFBoardView *m_pdfBoard = nullptr;
     LoadFailPanel *m_loadFailPanel = nullptr;
 };

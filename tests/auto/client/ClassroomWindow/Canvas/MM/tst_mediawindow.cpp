@@ -121,6 +121,8 @@ private slots:
     void syncWhileApplyingTheSnapshotState();
     void loopRestartSendsNothing();
     void errorIsNotTheEnd();
+    void reloadTakesTheRoomsState_data();
+    void reloadTakesTheRoomsState();
     void cacheMissStreamsWebAddressesOnly_data();
     void cacheMissStreamsWebAddressesOnly();
     void studentFollowsTheTeacher();
@@ -487,6 +489,66 @@ void tst_MediaWindow::errorIsNotTheEnd()
     g_player->scriptEnd();
     QVERIFY(named(m_overlay, "ReplayMaskLayerEndToast")->isVisible());
     QCOMPARE(sent(), QStringList{"4@0!"});
+}
+
+void tst_MediaWindow::reloadTakesTheRoomsState_data()
+{
+    QTest::addColumn<QStringList>("before");    // the room's records before the stream broke off
+    QTest::addColumn<QStringList>("meanwhile"); // and while the reload loads
+    QTest::addColumn<int>("playerState");
+    QTest::addColumn<qint64>("position");
+
+    const int play = MediaSyncCommand::Play, pause = MediaSyncCommand::Pause;
+    const int seek = MediaSyncCommand::Seek;
+    const auto record = [](int flag, int pos, bool necessary = true) {
+        return QStringLiteral("%1@%2%3").arg(flag).arg(pos).arg(necessary ? QStringLiteral("!")
+                                                                          : QString());
+    };
+    QTest::newRow("paused at 0:30") << QStringList{record(pause, 30000)} << QStringList{}
+                                    << int(MediaPlayer::PausedState) << qint64(30000);
+    QTest::newRow("playing, the teacher's last second at 0:40")
+        << QStringList{record(play | seek, 20000), record(play, 40000, false)} << QStringList{}
+        << int(MediaPlayer::PlayingState) << qint64(40000);
+    QTest::newRow("paused at 0:30, played from 0:35 during the reload")
+        << QStringList{record(pause, 30000)} << QStringList{record(play | seek, 35000)}
+        << int(MediaPlayer::PlayingState) << qint64(35000);
+}
+
+// A student's stream breaks off; the reload of the load-failed panel opens the medium again at
+// the room's state, as a late joiner would, not from its start.
+void tst_MediaWindow::reloadTakesTheRoomsState()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, meanwhile);
+    const auto apply = [this](const QStringList &records) {
+        for (const QString &record : records) {
+            const QStringList parts = QString(record).remove(QLatin1Char('!')).split('@');
+            m_window->HandleSyncCmd(
+                state(parts.at(0).toInt(), parts.at(1).toInt(), record.endsWith(QLatin1Char('!'))));
+        }
+    };
+    open(kRoleStudent, 0, false);
+    reach(MediaPlayer::PlayingState);
+    // The player stands at 0:12 whatever the room said: a live pause does not seek.
+    apply(before);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^AVPlayer On Error")));
+    g_player->scriptError(MediaPlayer::NetworkError, QStringLiteral("the stream broke off"));
+    auto *panel = m_window->findChild<LoadFailPanel *>();
+    QVERIFY(panel && panel->isVisible());
+
+    g_player->calls.clear();
+    named<QPushButton>(panel, "CommonBtn1")->click();
+    QCOMPARE(g_player->calls, (QStringList{QStringLiteral("setSource:/media/实验演示.mp4"),
+                                           QStringLiteral("play")}));
+    apply(meanwhile);
+    g_player->scriptLoaded(60000);
+    QTEST(int(g_player->state()), "playerState");
+    QTEST(g_player->position(), "position");
+    QVERIFY(!panel->isVisible());
+    QFETCH(int, playerState);
+    QCOMPARE(m_overlay->GetState(),
+             playerState == MediaPlayer::PausedState ? MMMaskLayer::Paused : MMMaskLayer::Playing);
+    QCOMPARE(sent(), QStringList());
 }
 
 void tst_MediaWindow::cacheMissStreamsWebAddressesOnly_data()

@@ -16,7 +16,6 @@
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QSemaphore>
 
 #include <atomic>
 #include <condition_variable>
@@ -231,6 +230,7 @@ private slots:
     void heldRenderLeavesTheInterfaceFree();
     void pageWantedAgainAfterItsLateResultWasDropped_data();
     void pageWantedAgainAfterItsLateResultWasDropped();
+    void closeDuringARenderDoesNotWaitForIt_data();
     void closeDuringARenderDoesNotWaitForIt();
 
 private:
@@ -602,6 +602,9 @@ void PDFBookTest::heldRenderLeavesTheInterfaceFree()
     QFETCH(int, width);
     HeldReader held;
     PDFReader reader(QSharedPointer<Plugin::IPDFReader>(&held, [](Plugin::IPDFReader *) {}));
+    // The view does not wait for its rendering thread; the reader here is not the thread's to
+    // keep, so its render ends before the reader goes.
+    const auto rendersEnd = qScopeGuard([] { PDFPageRenderer::waitForClosed(); });
     const std::unique_ptr<PDFBoardView> view = shownHeldView(reader);
     QVERIFY(view);
     // Gone before the view, whose rendering thread it may still hold when a check fails.
@@ -650,22 +653,33 @@ void PDFBookTest::heldRenderLeavesTheInterfaceFree()
     QCOMPARE(qGray(image.pixel(inside)), HeldReader::grey(5));
 }
 
-// A heavy page is being rendered when its board closes (the window went): closing stops the
-// render instead of waiting for the rest of it, and leaves the reader fit for use.
+void PDFBookTest::closeDuringARenderDoesNotWaitForIt_data()
+{
+    QTest::addColumn<QString>("page");
+    // The plug-in can stop between the fills; a picture is one operator it draws to the end.
+    QTest::newRow("600 fills") << "fills";
+    QTest::newRow("one 9000 px picture") << "picture";
+}
+
+// A heavy page is being rendered when its board closes (the window went): closing never waits
+// for the render, whatever the page holds. The render stops or ends on its own thread, which
+// then lets go of the reader.
 void PDFBookTest::closeDuringARenderDoesNotWaitForIt()
 {
-    const QString heavy = path("heavy.pdf");
-    QVERIFY(Test::makeHeavyPdf(heavy, 600));
-    PDFReader reader;
-    QVERIFY(reader && reader->open(heavy.toUtf8().toStdString()));
+    QFETCH(QString, page);
+    const QString heavy = path("heavy-") + page + QStringLiteral(".pdf");
+    QVERIFY(page == QLatin1String("fills") ? Test::makeHeavyPdf(heavy, 600)
+                                           : Test::makePicturePdf(heavy, 9000));
+    auto reader = std::make_unique<PDFReader>();
+    QVERIFY(*reader && (*reader)->open(heavy.toUtf8().toStdString()));
     // The whole render at the board's width, as long as this machine takes now.
     QElapsedTimer whole;
     whole.start();
-    QVERIFY(Rendered(reader->renderPage(0, 800, -1)).image.pixels);
+    QVERIFY(Rendered((*reader)->renderPage(0, 800, -1)).image.pixels);
     const qint64 wholeMs = whole.elapsed();
     qInfo() << "the heavy page renders in" << wholeMs << "ms";
 
-    std::unique_ptr<PDFBoardView> view(new PDFBoardView(reader, nullptr));
+    std::unique_ptr<PDFBoardView> view(new PDFBoardView(*reader, nullptr));
     view->setPageDetail(1, 0.75);
     view->resize(800, 600);
     view->show();
@@ -683,9 +697,10 @@ void PDFBookTest::closeDuringARenderDoesNotWaitForIt()
              qPrintable(
                  QStringLiteral("closing took %1 ms of a %2 ms render").arg(closeMs).arg(wholeMs)));
 
-    const Rendered small(reader->renderPage(0, 60, -1));
-    QVERIFY(small.image.pixels);
-    QCOMPARE(small.image.width, 60);
+    // The window's reader goes with it; the rendering thread frees it once it is done.
+    const QWeakPointer<Plugin::IPDFReader> plugin = reader->shared();
+    reader.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(plugin.isNull(), int(5 * wholeMs) + 5000);
 }
 
 void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped_data()
@@ -695,14 +710,16 @@ void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped_data()
     QTest::newRow("resized and back") << "resize";
 }
 
-// Page 5's render at 400 px comes back when the view no longer wants it and is dropped; the
-// rendering thread is then held just after handing it over, while the view comes back to page 5
-// at 400 px. Page 5 must be rendered again: its image is gone.
+// Page 5's render at 400 px comes back when the view no longer wants it and is dropped; then the
+// view comes back to page 5 at 400 px. Page 5 must be rendered again: its image is gone. (The
+// rendering thread is no longer busy with it once it has handed it over: both happen under one
+// lock.)
 void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped()
 {
     QFETCH(QString, meanwhile);
     HeldReader held;
     PDFReader reader(QSharedPointer<Plugin::IPDFReader>(&held, [](Plugin::IPDFReader *) {}));
+    const auto rendersEnd = qScopeGuard([] { PDFPageRenderer::waitForClosed(); });
     const std::unique_ptr<PDFBoardView> view = shownHeldView(reader);
     QVERIFY(view);
     PDFBook *book = view->getBook();
@@ -715,28 +732,14 @@ void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped()
     connect(
         renderer, &PDFPageRenderer::rendered, book,
         [&](int index, int at) {
+            // Not taken: the page holds no image at 400 px (the thread may have rendered it
+            // at the new width meanwhile).
             if (index == 5 && at == 400)
-                dropped = !page->isValid();
+                dropped = !page->isValid() || page->getWidth() != 400;
         },
         Qt::QueuedConnection);
-    // Holds the rendering thread once, right after it has handed the held page over.
-    QSemaphore handedOver;
-    QSemaphore goOn;
-    std::atomic<bool> gate{true};
-    connect(
-        renderer, &PDFPageRenderer::rendered, renderer,
-        [&](int index, int at) {
-            if (index == 5 && at == 400 && gate.exchange(false)) {
-                handedOver.release();
-                goOn.acquire();
-            }
-        },
-        Qt::DirectConnection);
-    // Let the rendering thread go before the view waits for it.
-    const auto releaseAll = qScopeGuard([&] {
-        held.release();
-        goOn.release();
-    });
+    // Lets the rendering thread go before its end is waited for.
+    const auto releaseAll = qScopeGuard([&] { held.release(); });
 
     held.hold(5);
     view->setBookPosition(5 * 400);
@@ -749,7 +752,6 @@ void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped()
         QCOMPARE(book->getPixelWidth(), 800);
     }
     held.release();
-    QTRY_VERIFY_WITH_TIMEOUT(handedOver.available() == 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(dropped, 5000);
 
     if (meanwhile == QLatin1String("scroll")) {
@@ -760,8 +762,6 @@ void PDFBookTest::pageWantedAgainAfterItsLateResultWasDropped()
         QCOMPARE(book->getPixelWidth(), 400);
         QCOMPARE(book->getRenderedPages(), (QSet<int>{4, 5, 6}));
     }
-    QVERIFY(!page->isValid());
-    goOn.release();
     // Page 5 is asked for first: by the time its neighbours are shown, it is too.
     const auto shownAt400 = [&](int index) {
         const PDFPage *other = book->getPageImage(index);
