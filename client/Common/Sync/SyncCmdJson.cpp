@@ -517,6 +517,12 @@ public:
                    : def;
     }
 
+    // A standard coordinate, held within the bound every drawing of it stays inside.
+    qint32 Coordinate(const char *key) const { return boundedStandardCoordinate(Int(key)); }
+
+    // A colour code of a stroke or object; any other number is black's code.
+    qint32 ColorCode(const char *key) const { return knownColorCode(Int(key)); }
+
     quint32 Uint(const char *key, qint64 min) const
     {
         qint64 value = 0;
@@ -608,8 +614,8 @@ BoardShapePoint ReadPoint(const Members &m)
 {
     BoardShapePoint point;
     point.p = m.Int("p");
-    point.x = m.Int("x");
-    point.y = m.Int("y");
+    point.x = m.Coordinate("x");
+    point.y = m.Coordinate("y");
     return point;
 }
 
@@ -622,8 +628,8 @@ void ReadMultimedia(const Members &d, BoardMultimediaSyncEvent *m)
     m->play = d.Bool("play");
     m->name = d.String("name", kFileName);
     m->url = d.String("url", kAddress);
-    m->pos_x = d.Int("pos_x");
-    m->pos_y = d.Int("pos_y");
+    m->pos_x = d.Coordinate("pos_x");
+    m->pos_y = d.Coordinate("pos_y");
 }
 
 std::shared_ptr<BoardSyncEvent> ReadBoardObject(const Members &d)
@@ -640,11 +646,11 @@ std::shared_ptr<BoardSyncEvent> ReadBoardObject(const Members &d)
     }
     case BoardTextSyncEvent::kObjectType: {
         auto t = std::make_shared<BoardTextSyncEvent>();
-        t->pos_x = d.Int("pos_x");
-        t->pos_y = d.Int("pos_y");
+        t->pos_x = d.Coordinate("pos_x");
+        t->pos_y = d.Coordinate("pos_y");
         t->width = qint16(d.Int("width"));
         t->height = qint16(d.Int("height"));
-        t->color = qint8(d.Int("color"));
+        t->color = qint8(d.ColorCode("color"));
         t->value = d.String("value", kText);
         t->font_size = qint8(d.Int("font_size"));
         object = t;
@@ -652,8 +658,8 @@ std::shared_ptr<BoardSyncEvent> ReadBoardObject(const Members &d)
     }
     case BoardPictureSyncEvent::kObjectType: {
         auto p = std::make_shared<BoardPictureSyncEvent>();
-        p->pos_x = d.Int("pos_x");
-        p->pos_y = d.Int("pos_y");
+        p->pos_x = d.Coordinate("pos_x");
+        p->pos_y = d.Coordinate("pos_y");
         p->width = qint16(d.Int("width"));
         p->height = qint16(d.Int("height"));
         p->path = d.String("path", kAddress);
@@ -668,7 +674,7 @@ std::shared_ptr<BoardSyncEvent> ReadBoardObject(const Members &d)
         s->type = d.Int("type");
         s->width = d.Int("width");
         s->style = d.Int("style");
-        s->color = d.Int("color");
+        s->color = d.ColorCode("color");
         if (objectType == BoardShapeSyncEvent::kObjectType) {
             s->points.append(ReadPoint(d.Object("point1")));
             s->points.append(ReadPoint(d.Object("point2")));
@@ -705,11 +711,11 @@ std::shared_ptr<BoardSyncEvent> ReadBoardObject(const Members &d)
     case BoardStickerSyncEvent::kObjectType: {
         auto s = std::make_shared<BoardStickerSyncEvent>();
         s->type = d.Int("type");
-        s->color = qint8(d.Int("color"));
+        s->color = qint8(d.ColorCode("color"));
         s->width = qint16(d.Int("width"));
         s->height = qint16(d.Int("height"));
-        s->pos_x = d.Int("pos_x");
-        s->pos_y = d.Int("pos_y");
+        s->pos_x = d.Coordinate("pos_x");
+        s->pos_y = d.Coordinate("pos_y");
         object = s;
         break;
     }
@@ -813,6 +819,8 @@ std::shared_ptr<BaseCmd> ReadCommand(qint32 type, const Members &data)
         c->cw_id = data.Int("cw_id");
         c->cw_zorder = data.Int("cw_zorder");
         c->cw_type = data.Int("cw_type");
+        if (c->cw_type < 0 || c->cw_type >= CWMetaSyncCmd::kKinds)
+            c->cw_type = 0;
         c->cw_flags = data.Int("cw_flags");
         c->uid = data.Int("uid");
         c->cw_name = data.String("cw_name", kFileName);
@@ -843,8 +851,8 @@ std::shared_ptr<BaseCmd> ReadCommand(qint32 type, const Members &data)
             const Members m(&e);
             UserCameraStateItem item;
             item.uid = m.Int("uid");
-            item.x = m.Int("x");
-            item.y = m.Int("y");
+            item.x = m.Coordinate("x");
+            item.y = m.Coordinate("y");
             item.index = m.Int("index");
             item.state = m.Int("state");
             item.width = m.Int("width");
@@ -883,7 +891,8 @@ std::shared_ptr<BaseCmd> ReadCommand(qint32 type, const Members &data)
     case GadgetDestroyCmd::kType: {
         auto c = std::make_shared<GadgetDestroyCmd>();
         c->type = data.Int("type");
-        return c;
+        // Closing a tool nobody has is no command.
+        return GadgetDestroyCmd::isTool(c->type) ? c : nullptr;
     }
     case DiceGadgetPlayCmd::kType: {
         auto c = std::make_shared<DiceGadgetPlayCmd>();
@@ -933,7 +942,7 @@ std::shared_ptr<BaseCmd> ReadCommand(qint32 type, const Members &data)
         auto c = std::make_shared<AnswerSheetActionCmd>();
         c->page = data.Int("page");
         c->action = data.Int("action");
-        return c;
+        return c->action >= 0 && c->action < AnswerSheetActionCmd::kActions ? c : nullptr;
     }
     case UserAFKStateChangedCmd::kType: {
         auto c = std::make_shared<UserAFKStateChangedCmd>();

@@ -19,4 +19,13 @@ if(TARGET ls_testservice)
     add_ls_test(tst_roomfloods SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_roomfloods.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
         LIBS ls_roomfixture TIMEOUT 300)
+    target_compile_definitions(tst_roomfloods PRIVATE
+        LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
+
+    # Every number a member controls at its extremes, against the teacher's window.
+    add_ls_test(tst_roomextremes SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_roomextremes.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
+        LIBS ls_roomfixture TIMEOUT 300)
+    target_compile_definitions(tst_roomextremes PRIVATE
+        LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
 endif()
