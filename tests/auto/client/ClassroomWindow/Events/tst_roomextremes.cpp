@@ -13,6 +13,7 @@
 #include "ClassroomWindow/Board/BoardTextObject.h"
 #include "ClassroomWindow/Board/BoardView.h"
 #include "ClassroomWindow/Board/BoardWritingIndicator.h"
+#include "ClassroomWindow/Board/GraphEvent.h"
 #include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
 #include "ClassroomWindow/Canvas/PDF/PDFPlugin.h"
@@ -22,6 +23,7 @@
 #include "RoomFixture.h"
 
 #include "Board/GraphEventBytes.h"
+#include "IZoneFrame.h"
 #include "ZontraTestControl.h"
 
 #include <QApplication>
