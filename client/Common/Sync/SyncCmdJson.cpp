@@ -489,6 +489,10 @@ const Bound kAddress{ForeignText::kAddressLength, Bound::Drop, false};
 const Bound kKey{ForeignText::kKeyLength, Bound::Drop, false};
 const Bound kChatBody{ChatEvent::kMaxMsgBytes, Bound::Keep, false};
 
+// Pages of a document from others: far beyond any document, and few enough that a page's
+// place in pixels stays well inside an int.
+constexpr qint32 kPageLimit = 1 << 16;
+
 // Reads the members of one JSON object with the defaults of the wire format: a member of
 // the wrong kind reads as if it were absent.
 class Members
@@ -753,8 +757,9 @@ std::shared_ptr<CWStateSyncCmd> ReadCoursewareState(const Members &data)
     }
     case PDFSyncCommand::kCWCmdType: {
         auto p = std::make_shared<PDFSyncCommand>();
-        p->page = d.Int("page");
-        p->offset = d.Int("offset");
+        // A document's place in pixels is its page times the page's height plus the offset.
+        p->page = qBound(0, d.Int("page"), kPageLimit);
+        p->offset = boundedStandardCoordinate(d.Int("offset"));
         state = p;
         break;
     }

@@ -621,6 +621,14 @@ void tst_SyncCmd::reader_data()
         << QByteArray(R"({"type":4,"data":{"cw_type":-1}})") << window("0");
     QTest::newRow("window of the last kind")
         << QByteArray(R"({"type":4,"data":{"cw_type":8}})") << window("8");
+    row("document page and offset held",
+        R"({"type":5,"data":{"cw_cmd_type":4,"detail":{"page":2147483647,"offset":-2147483648}}})",
+        R"({"data":{"cw_cmd_type":4,"cw_id":0,"cw_zorder":0,"detail":{"offset":-131072,)"
+        R"("page":65536}},"to_uid":0,"type":5,"ver":0})");
+    row("document page below the first",
+        R"({"type":5,"data":{"cw_cmd_type":4,"detail":{"page":-1,"offset":300}}})",
+        R"({"data":{"cw_cmd_type":4,"cw_id":0,"cw_zorder":0,"detail":{"offset":300,"page":0}},)"
+        R"("to_uid":0,"type":5,"ver":0})");
     row("closing a tool nobody has", R"({"type":20,"data":{"type":3}})", "");
     row("closing a tool of no number", R"({"type":20,"data":{"type":-2147483648}})", "");
     row("closing the dice", R"({"type":20,"data":{"type":5}})",
