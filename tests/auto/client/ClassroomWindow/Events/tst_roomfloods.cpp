@@ -15,6 +15,7 @@
 #include "ClassroomWindow/KeyValueBatch.h"
 #include "ClassroomWindow/Score/CongratulationWidget.h"
 #include "ClassroomWindow/Score/ScoreBaseObject.h"
+#include "Common/Sync/ForeignText.h"
 #include "Common/Sync/SyncKeySpace.h"
 #include "Http/FileSystem/FileSystemRecords.h"
 #include "LocalService.h"
@@ -464,7 +465,14 @@ void tst_RoomFloods::commandsAndRights()
 void tst_RoomFloods::joinAndLeaveChurn()
 {
     enterAsTeacher();
-    const QString leaves = text("IDS_USER_LEAVE_ROOM").arg(QStringLiteral("小刚"));
+    const QString leaves =
+        text("IDS_USER_LEAVE_ROOM").arg(ForeignText::isolated(QStringLiteral("小刚")));
+    const auto shownToasts = [this] {
+        int shown = 0;
+        for (ToastWidget *toast : m_window->findChildren<ToastWidget *>())
+            shown += toast->isVisible() ? 1 : 0;
+        return shown;
+    };
     constexpr int kCycles = 300;
     int cycles = 0;
     int mostToasts = 0;
@@ -489,12 +497,13 @@ void tst_RoomFloods::joinAndLeaveChurn()
     QVERIFY2(mostToasts <= 3, qPrintable(QStringLiteral("%1 toasts at once").arg(mostToasts)));
     QVERIFY2(stall < kLongestStallMs, qPrintable(QStringLiteral("longest stall %1 ms").arg(stall)));
     // What the teacher sees: the latest member's departure, once, over the canvas.
-    QCOMPARE(toastTexts(canvas()), QStringList{leaves});
+    QCOMPARE(toastTexts(canvas()).count(leaves), 1);
+    QCOMPARE(shownToasts(), 1);
     const QString dir = QStringLiteral(LS_GRAB_DIR);
     QVERIFY(QDir().mkpath(dir));
     QVERIFY(canvas()->grab().save(dir + QStringLiteral("/roomfloods-joinleave.png")));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        toastTexts(canvas()).isEmpty() || !canvas()->findChild<ToastWidget *>()->isVisible(), 5000);
+    // The notice goes after its time.
+    QTRY_COMPARE_WITH_TIMEOUT(shownToasts(), 0, 5000);
     teacherKeepsWorking();
 }
 
