@@ -42,6 +42,13 @@ QString PlatformOpenCommand()
     return QStringLiteral("xdg-open");
 }
 
+// A patch carries hidden files like any other, so its folders go with everything in them.
+void RemoveTree(const QString &path)
+{
+    if (!QDir(path).removeRecursively())
+        qWarning() << "cannot remove" << path;
+}
+
 bool IsMd5Text(const QString &text)
 {
     static const QRegularExpression md5(QStringLiteral("^[0-9a-fA-F]{32}$"));
@@ -459,11 +466,14 @@ void Updater::OnGetpatchSucc(QString filePath)
         ZipUtility::ZipUncompress(filePath, outDir) && FileUtility::UpdateFile(outDir, BundleDir());
     if (!ok) {
         qCritical() << "zipUncompress or updateFile failed.";
+        // What was unpacked is of no use once the update failed; the archive stays.
+        if (!outDir.isEmpty())
+            RemoveTree(outDir);
         UpdateResult(false);
         return;
     }
     qDebug() << "zipUncompress and updateFile succ.";
-    FileUtility::DeleteDir(patchDir);
+    RemoveTree(patchDir);
     const UpdateEntry &entry = updateInfo.patches.at(currentIndex);
     if (!entry.configUrl.isEmpty()) {
         DownLoadConfig(EntryFileUrl(entry, entry.configUrl));

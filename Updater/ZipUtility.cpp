@@ -1,13 +1,19 @@
 #include "ZipUtility.h"
 
-#include "Base/FileUtility.h"
-
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <unzip.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace LS {
 
@@ -36,31 +42,41 @@ bool IsSafeName(const QString &name)
     return !parts.contains(QStringLiteral(".."));
 }
 
-bool ExtractFolder(const QString &target)
+mode_t EntryMode(const QString &name)
 {
-    return QDir(target).exists() || QDir().mkpath(target);
+    return name.startsWith(kProgramFolder) ? 0755 : 0644;
 }
 
-QFile::Permissions EntryPermissions(const QString &name)
+bool WriteAll(int fd, const char *data, size_t size)
 {
-    const QFile::Permissions readable =
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
-    if (!name.startsWith(kProgramFolder))
-        return readable;
-    return readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-}
-
-// Copies the open entry to `out`; with no `out` its data is read and dropped. The entry is
-// closed, which checks its CRC, before anything is put in place.
-bool CopyEntry(unzFile archive, const QString &name, QIODevice *out)
-{
-    char buffer[kChunkSize];
-    bool ok = out != nullptr;
-    int read = 0;
-    while ((read = unzReadCurrentFile(archive, buffer, sizeof(buffer))) > 0) {
-        if (ok && out->write(buffer, read) != read)
-            ok = false;
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= size_t(written);
     }
+    return true;
+}
+
+// Copies the open entry to `fd`; with no file its data is read and dropped. The entry is
+// closed, which checks its CRC. Small entries, most of a patch, go out in one write.
+bool CopyEntry(unzFile archive, const QString &name, int fd)
+{
+    char buffer[64 * kChunkSize];
+    size_t held = 0;
+    bool ok = fd >= 0;
+    int read = 0;
+    while ((read = unzReadCurrentFile(archive, buffer + held, kChunkSize)) > 0) {
+        held += size_t(read);
+        if (held + kChunkSize > sizeof(buffer)) {
+            ok = ok && WriteAll(fd, buffer, held);
+            held = 0;
+        }
+    }
+    ok = ok && WriteAll(fd, buffer, held);
     if (read < 0) {
         qCritical() << "unzReadCurrentFile failed:" << name << read;
         ok = false;
@@ -72,22 +88,53 @@ bool CopyEntry(unzFile archive, const QString &name, QIODevice *out)
     return ok;
 }
 
-bool ExtractFile(unzFile archive, const QString &name, const QString &target)
+// The folders known to exist below the output folder, so that each is made once.
+class Folders
+{
+public:
+    bool make(const QString &path)
+    {
+        if (m_made.contains(path))
+            return true;
+        if (!QDir().mkpath(path))
+            return false;
+        m_made.insert(path);
+        return true;
+    }
+
+private:
+    QSet<QString> m_made;
+};
+
+// The output folder as a whole is the temporary that the copy into the bundle commits, so an
+// entry is written straight to its name; one that fails leaves nothing under it.
+bool ExtractFile(unzFile archive, const QString &name, const QString &target, Folders &folders)
 {
     if (unzOpenCurrentFile(archive) != UNZ_OK) {
         qCritical() << "unzOpenCurrentFile failed:" << name;
         return false;
     }
-    // A folder that cannot be made shows as a file that cannot be written.
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    // The whole patch is synced once it is all unpacked.
-    return FileUtility::WriteFileUnsynced(target, EntryPermissions(name), [&](QIODevice *out) {
-        return CopyEntry(archive, name, out);
-    });
+    // A folder that cannot be made shows as a file that cannot be opened.
+    folders.make(target.left(target.lastIndexOf(QLatin1Char('/'))));
+    const QByteArray path = QFile::encodeName(target);
+    const int fd =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        qCritical() << "cannot write" << target << strerror(errno);
+    bool ok = CopyEntry(archive, name, fd);
+    if (fd >= 0) {
+        ok = ::fchmod(fd, EntryMode(name)) == 0 && ok;
+        ok = ::close(fd) == 0 && ok;
+        if (!ok) {
+            qCritical() << "cannot write" << target;
+            ::unlink(path.constData());
+        }
+    }
+    return ok;
 }
 
 // Unpacks the archive's current entry; false when it could not be written.
-bool ExtractEntry(unzFile archive, const QString &outDir)
+bool ExtractEntry(unzFile archive, const QString &outDir, Folders &folders)
 {
     unz_file_info64 info;
     char rawName[kNameBufferSize] = {};
@@ -108,8 +155,8 @@ bool ExtractEntry(unzFile archive, const QString &outDir)
     }
     const QString target = outDir + QLatin1Char('/') + name;
     if (name.endsWith(QLatin1Char('/')))
-        return ExtractFolder(target);
-    return ExtractFile(archive, name, target);
+        return folders.make(target.left(target.size() - 1));
+    return ExtractFile(archive, name, target, folders);
 }
 
 } // namespace
@@ -138,9 +185,10 @@ bool ZipUtility::ZipUncompress(QString zipPath, QString &outDir)
         return false;
     }
 
+    Folders folders;
     bool allWritten = true;
     for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
-        if (!ExtractEntry(archive, outDir))
+        if (!ExtractEntry(archive, outDir, folders))
             allWritten = false;
         if (i + 1 < global.number_entry && unzGoToNextFile(archive) != UNZ_OK) {
             qCritical() << "unzGoToNextFile failed";
@@ -149,8 +197,7 @@ bool ZipUtility::ZipUncompress(QString zipPath, QString &outDir)
         }
     }
     unzClose(archive);
-    // One sync for the whole patch before it is copied into the bundle.
-    return allWritten && FileUtility::SyncToDisk(outDir);
+    return allWritten;
 }
 
 } // namespace LS

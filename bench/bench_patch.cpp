@@ -1,7 +1,7 @@
-// Applying an update patch of 20,000 entries: the updater's unpacking (each file under a
-// temporary name, one sync for the whole patch) against a plain minizip loop on the same patch
-// in the same run, and the copy of the unpacked tree over an installed bundle (every file
-// replaced, one sync before the replaced files go).
+// Applying an update patch of 20,000 entries: the updater's unpacking (each file straight to
+// its name inside the patch folder, which as a whole is the temporary) against a plain minizip
+// loop on the same patch in the same run, and the copy of the unpacked tree over an installed
+// bundle (every file replaced, one sync before the replaced files go).
 
 #include "Base/FileUtility.h"
 #include "ZipUtility.h"

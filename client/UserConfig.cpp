@@ -1,6 +1,7 @@
 #include "UserConfig.h"
 
 #include "GlobalConfig.h"
+#include "Http/Global/HttpLogMask.h"
 #include "LoginWindow/LoginResponse.h"
 
 #include <QCryptographicHash>
@@ -96,6 +97,14 @@ void UserConfig::Destroy()
 {
     delete g_userConfig;
     g_userConfig = nullptr;
+    HttpLogMask::setSecretValue(QStringLiteral("token"), QString());
+}
+
+void UserConfig::SetToken(const QString &token)
+{
+    m_token = token;
+    // A reply may name the token in its text; the logs never show it.
+    HttpLogMask::setSecretValue(QStringLiteral("token"), token);
 }
 
 QString UserConfig::UrlToLocalPath(const QUrl &url)

@@ -47,7 +47,7 @@ public:
 
     void SetAccount(const QString &account) { m_account = account; }
     void SetUid(quint32 uid) { m_uid = uid; }
-    void SetToken(const QString &token) { m_token = token; }
+    void SetToken(const QString &token);
     void SetPhotoUrl(const QString &url) { m_photoUrl = url; }
     void SetNickName(const QString &nickName) { m_nickName = nickName; }
     void SetBizRole(UserBizRole role) { m_bizRole = role; }

@@ -1,8 +1,10 @@
 #include "upload_log.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,11 +15,36 @@ FILE *g_err_log = nullptr;
 
 namespace {
 
+std::mutex g_secrets_mutex;
+std::vector<std::string> g_secrets;
+
+// Every appearance of a secret in use, whatever surrounds it.
+void maskValues(std::string &text)
+{
+    std::lock_guard<std::mutex> lock(g_secrets_mutex);
+    for (const std::string &secret : g_secrets) {
+        size_t pos = 0;
+        while ((pos = text.find(secret, pos)) != std::string::npos) {
+            text.replace(pos, secret.size(), "***");
+            pos += 3;
+        }
+    }
+}
+
 void writeTo(FILE *file, const char *format, va_list args)
 {
     if (!file)
         return;
-    vfprintf(file, format, args);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0)
+        return;
+    std::string line(size_t(length), '\0');
+    vsnprintf(&line[0], line.size() + 1, format, args);
+    maskValues(line);
+    fwrite(line.data(), 1, line.size(), file);
     fflush(file);
 }
 
@@ -143,9 +170,11 @@ void close_upload_logs()
 
 std::string mask_secrets(std::string text)
 {
+    const size_t size = text.size();
+    // Values before the cut, which would leave the start of one that it runs through.
+    maskValues(text);
     // The answer's size is the other side's choice: its start is cut first, so that a
     // secret the cut runs through is still masked to the end.
-    const size_t size = text.size();
     if (size > kLogExcerptBytes) {
         size_t length = kLogExcerptBytes;
         while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
@@ -163,4 +192,23 @@ std::string mask_secrets(std::string text)
 std::string mask_value(const std::string &secret)
 {
     return secret.empty() ? std::string() : std::string("***");
+}
+
+LogSecrets::~LogSecrets()
+{
+    std::lock_guard<std::mutex> lock(g_secrets_mutex);
+    for (const std::string &value : m_added) {
+        const auto it = std::find(g_secrets.begin(), g_secrets.end(), value);
+        if (it != g_secrets.end())
+            g_secrets.erase(it);
+    }
+}
+
+void LogSecrets::add(const std::string &value)
+{
+    if (value.empty())
+        return;
+    std::lock_guard<std::mutex> lock(g_secrets_mutex);
+    m_added.push_back(value);
+    g_secrets.push_back(value);
 }

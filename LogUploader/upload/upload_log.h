@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The library's own two log files. 1 writes both, any other non-zero value only
 // the error file, 0 neither.
@@ -21,7 +22,24 @@ constexpr size_t kLogExcerptBytes = 1024;
 // Replaces with "***" the values of session ids and tokens, whether JSON members
 // (also inside a JSON text carried as a string) or header lines that an answer
 // echoes, so that no credential reaches a log. Names match without regard to case.
+// The values of the secrets in use (LogSecrets) are replaced wherever they appear.
 // A text longer than kLogExcerptBytes keeps its start and its length.
 std::string mask_secrets(std::string text);
+
+// The session ids, tokens and credentials of the requests in progress, for as long as the
+// object lives: no log line carries them, whatever name (or none) the store gives them.
+class LogSecrets
+{
+public:
+    LogSecrets() = default;
+    ~LogSecrets();
+    LogSecrets(const LogSecrets &) = delete;
+    LogSecrets &operator=(const LogSecrets &) = delete;
+
+    void add(const std::string &value);
+
+private:
+    std::vector<std::string> m_added;
+};
 // "***" for a non-empty secret, the empty text otherwise.
 std::string mask_value(const std::string &secret);

@@ -348,6 +348,7 @@ void uploader::resume_records()
             reset_record(&r);
         }
         r.file_size = size;
+        r.resumed = true;
         log_info("continue to upload, file_path=%s, session_id=%s, token=%s, upload_url=%s, "
                  "ext_headers=%s, md5=%s\n",
                  r.file_path.c_str(), mask_value(r.session_id).c_str(), mask_value(r.token).c_str(),
@@ -492,6 +493,19 @@ int uploader::take_request(const request &r, bool &replaced)
         replaced = true;
     }
 
+    const auto finished = m_resumed_done.find(path);
+    if (finished != m_resumed_done.end()) {
+        const bool same = finished->second.ext_headers == ext && finished->second.md5 == md5;
+        const bool told = finished->second.told;
+        m_resumed_done.erase(finished);
+        if (same) {
+            log_info("file=%s was uploaded when the run before left off.\n", path.c_str());
+            if (!told)
+                report_progress(path, 100);
+            return 0;
+        }
+    }
+
     run("INSERT INTO upload_resume(file_path, session_id, token, url, ext_headers, md5) "
         "VALUES(?, '', '', '', ?, ?);",
         {path, ext, md5});
@@ -556,7 +570,7 @@ void uploader::register_progress(upload_progress_callback callback, void *user)
     m_progress_user = user;
 }
 
-void uploader::report_progress(const std::string &path, int percent)
+bool uploader::report_progress(const std::string &path, int percent)
 {
     upload_progress_callback callback;
     void *user;
@@ -567,6 +581,7 @@ void uploader::report_progress(const std::string &path, int percent)
     }
     if (callback)
         callback(path.c_str(), percent, user);
+    return callback != nullptr;
 }
 
 void uploader::upload_main_thread()
@@ -626,11 +641,14 @@ bool uploader::run_pass()
     }
     // A hand-over for another destination that came while the last chunk was on its way is
     // what the caller waits for now: this completion is not its.
+    bool told = false;
     if (awaits_other_destination(path, next->ext_headers))
         log_info("file=%s reached its earlier destination; a newer hand-over waits.\n",
                  path.c_str());
     else
-        report_progress(path, 100);
+        told = report_progress(path, 100);
+    if (next->resumed)
+        m_resumed_done[path] = finished_upload{next->ext_headers, next->md5, told};
     for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
         if (&*it == next) {
             m_queue.erase(it);

@@ -44,6 +44,8 @@ struct resume_record
     int64_t file_mtime = -1;
     // Attempts in a row that failed without an accepted chunk.
     int32_t failed_attempts = 0;
+    // Taken from the database at start: an upload of an earlier run.
+    bool resumed = false;
 };
 
 class uploader
@@ -107,7 +109,8 @@ private:
     void delete_record(const std::string &path);
     void reset_record(resume_record *record);
     void pin_record(void *easy, resume_record *record);
-    void report_progress(const std::string &path, int percent);
+    // False when no callback was there to tell.
+    bool report_progress(const std::string &path, int percent);
 
     int getca(std::string &credential, TrackMarkUploadFailData &fail);
     CURLcode retry_dns_resolve(void *easy, std::string &url, int kind);
@@ -128,6 +131,15 @@ private:
     std::string upload_back_host;
 
     std::list<resume_record> m_queue;
+    // Uploads of an earlier run that ended in this one, by path: a caller that hands the same
+    // file over again (not knowing that it is on the store already) gets it as done.
+    struct finished_upload
+    {
+        std::string ext_headers;
+        std::string md5;
+        bool told = false;
+    };
+    std::map<std::string, finished_upload> m_resumed_done;
     CTrack m_track;
     std::thread *m_worker = nullptr;
 

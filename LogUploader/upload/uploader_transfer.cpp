@@ -87,6 +87,18 @@ bool secureRandom(unsigned char *bytes, size_t length)
     return true;
 }
 
+// The credential and what it holds, kept out of the logs.
+void addCredential(LogSecrets &secrets, const std::string &credential)
+{
+    secrets.add(credential);
+    rapidjson::Document parsed;
+    parsed.Parse(credential.c_str(), credential.size());
+    for (const char *name : {"session_id", "token"}) {
+        if (isString(parsed, name))
+            secrets.add(text(parsed, name));
+    }
+}
+
 struct Easy
 {
     Easy() : handle(curl_easy_init())
@@ -203,12 +215,15 @@ int uploader::getca(std::string &credential, TrackMarkUploadFailData &fail)
         log_error("%s\n", fail.detail.c_str());
         return 254;
     }
-    log_info("get response succ: %s.\n", mask_secrets(body).c_str());
     rapidjson::Document answer;
     answer.Parse(body.c_str(), body.size());
     const bool wellFormed =
         !answer.HasParseError() && isInt(answer, "status_code") && isString(answer, "msg");
     const int code = wellFormed ? answer["status_code"].GetInt() : -1;
+    LogSecrets secrets;
+    if (wellFormed && code == 0)
+        addCredential(secrets, answer["msg"].GetString());
+    log_info("get response succ: %s.\n", mask_secrets(body).c_str());
     if (!wellFormed || code != 0) {
         fail.code = code;
         fail.detail = format("get credit data failed, status: %d, msg: %s", code,
@@ -279,6 +294,8 @@ int uploader::upload_file(resume_record *record)
     const std::string trackName = text(ext, "X-Key-Biz") + "_" + text(ext, "X-Key-Uid") + "_" +
                                   m_track.order_id + "_" + fileKey;
 
+    // The session's id and token, whatever the store's answers call them.
+    LogSecrets secrets;
     TrackMarkUploadFailData failMark;
     failMark.file_name = trackName.c_str();
     auto refuse = [&](int code, const std::string &detail) {
@@ -317,6 +334,8 @@ int uploader::upload_file(resume_record *record)
         record->session_id = text(parsed, "session_id");
         record->token = text(parsed, "token");
     }
+    secrets.add(record->session_id);
+    secrets.add(record->token);
     if (record->url.empty())
         record->url = uploader_url;
     if (hasLineBreak(base)) {
@@ -346,6 +365,9 @@ int uploader::upload_file(resume_record *record)
     std::string responseHeaders;
     HeaderList headers;
     bool askTryUpload = !pinned;
+    // A session from before first asks the store what it holds, whatever the file's size: the
+    // last answer may have been lost with the file already complete there.
+    const bool askHeld = pinned;
 
     for (;;) {
         if (record->offset >= fileSize) {
@@ -354,9 +376,8 @@ int uploader::upload_file(resume_record *record)
             reset_record(record);
             return -1;
         }
-        uint32_t length = fileSize <= m_chunk_size ? fileSize
-                          : record->range_known    ? m_chunk_size
-                                                   : kProbeSize;
+        const bool probe = !record->range_known && (askHeld || fileSize > m_chunk_size);
+        uint32_t length = probe ? kProbeSize : m_chunk_size;
         if (record->offset + length > fileSize)
             length = fileSize - record->offset;
         const std::string range =
@@ -426,6 +447,10 @@ int uploader::upload_file(resume_record *record)
             }
             body.clear();
             responseHeaders.clear();
+            // Kept before the first chunk, so that a restart after an answer lost asks the
+            // store about this session rather than opening another one.
+            run("UPDATE upload_resume SET session_id=?, token=?, url=? WHERE file_path=?;",
+                {record->session_id, record->token, record->url, path});
         }
 
         curl_easy_setopt(easy.handle, CURLOPT_URL, record->url.c_str());
@@ -555,6 +580,8 @@ int uploader::fetch_file(const FileKey &key, std::vector<filemeta> &metas)
     credit.Parse(credential.c_str(), credential.size());
     if (credit.HasParseError() || !credit.IsObject())
         return 254;
+    LogSecrets secrets;
+    addCredential(secrets, credential);
 
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);

@@ -77,10 +77,10 @@ public:
             }
             m_steps.append({targetDir, QString(), true});
         }
-        const QFileInfoList entries = QDir(sourceDir).entryInfoList();
+        // Hidden entries are files of the tree like any other.
+        const QFileInfoList entries =
+            QDir(sourceDir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QFileInfo &entry : entries) {
-            if (entry.fileName() == QLatin1String(".") || entry.fileName() == QLatin1String(".."))
-                continue;
             if (entry.isDir() && entry.isSymLink()) {
                 // A link to a folder may point back up the tree; its target is not ours to copy.
                 qWarning() << "skipping linked folder" << entry.filePath();

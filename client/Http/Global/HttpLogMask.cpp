@@ -2,6 +2,9 @@
 
 #include "Base/log/LogExcerpt.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 
 namespace LS {
@@ -15,7 +18,41 @@ const QString &secretKeyPattern()
     return pattern;
 }
 
+QMutex g_secretsMutex;
+QHash<QString, QString> g_secrets;
+
+// Set from the GUI thread, read by the network thread too.
+QStringList secretValues()
+{
+    QMutexLocker lock(&g_secretsMutex);
+    return g_secrets.values();
+}
+
+// Before the cut, which would leave the start of a value that it runs through.
+QString withoutSecretValues(QString text)
+{
+    for (const QString &value : secretValues())
+        text.replace(value, QStringLiteral("***"));
+    return text;
+}
+
+QByteArray withoutSecretValues(QByteArray text)
+{
+    for (const QString &value : secretValues())
+        text.replace(value.toUtf8(), QByteArrayLiteral("***"));
+    return text;
+}
+
 } // namespace
+
+void setSecretValue(const QString &role, const QString &value)
+{
+    QMutexLocker lock(&g_secretsMutex);
+    if (value.isEmpty())
+        g_secrets.remove(role);
+    else
+        g_secrets.insert(role, value);
+}
 
 QByteArray maskJson(const QByteArray &body)
 {
@@ -30,7 +67,7 @@ QByteArray maskJson(const QByteArray &body)
             .arg(secretKeyPattern()),
         QRegularExpression::CaseInsensitiveOption);
     // Cut before masking: a secret cut through still has its key in front of it.
-    QString text = QString::fromUtf8(LogExcerpt::head(body));
+    QString text = QString::fromUtf8(LogExcerpt::head(withoutSecretValues(body)));
     if (body.size() > LogExcerpt::kMaxBytes)
         text.replace(cutThrough, QStringLiteral("\\1\"***\""));
     text.replace(re, QStringLiteral("\\1\"***\""));
@@ -44,7 +81,7 @@ QString maskUrl(const QString &url)
     static const QRegularExpression re(
         QStringLiteral("([?&#;])([^=&#?;]*(?:%1)[^=&#?;]*)=[^&#;]*").arg(secretKeyPattern()),
         QRegularExpression::CaseInsensitiveOption);
-    QString text = LogExcerpt::of(url);
+    QString text = LogExcerpt::of(withoutSecretValues(url));
     text.replace(re, QStringLiteral("\\1\\2=***"));
     return text;
 }

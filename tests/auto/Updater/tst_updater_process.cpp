@@ -44,6 +44,8 @@ private slots:
     void appliesPatchChainAndScript();
     void failedUpdate_data();
     void failedUpdate();
+    void hiddenEntries_data();
+    void hiddenEntries();
     void opensFullInstaller();
     void secondUpdaterShowsFirst();
     void stopsRunningLogUploader();
@@ -87,7 +89,7 @@ void tst_UpdaterProcess::init()
                              "UPLOAD_TOKEN_KEY=" + kTokenKey + "\n"));
     QVERIFY(QDir(m_bundle->updateRoot()).removeRecursively());
     QVERIFY(QDir().mkpath(m_bundle->platformFolder()));
-    // A failed update keeps what it unpacked; the next case starts without it.
+    // A failed update keeps the archive it downloaded; the next case starts without it.
     QVERIFY(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                  QStringLiteral("/update"))
                 .removeRecursively());
@@ -362,6 +364,63 @@ void tst_UpdaterProcess::failedUpdate()
     // The failed page waits for the user; the client is not started.
     QCOMPARE(updater->state(), QProcess::Running);
     QVERIFY(m_bundle->clientStart().isEmpty());
+}
+
+void tst_UpdaterProcess::hiddenEntries_data()
+{
+    QTest::addColumn<bool>("clash");
+    QTest::newRow("copied into the bundle") << false;
+    // A hidden folder of the patch where the bundle has a file: the whole update fails.
+    QTest::newRow("one cannot be copied") << true;
+}
+
+void tst_UpdaterProcess::hiddenEntries()
+{
+    QFETCH(bool, clash);
+    const QString bundle = QDir(m_bundle->contents() + QStringLiteral("/..")).absolutePath();
+    const QStringList left{m_bundle->resourcesDir() + QStringLiteral("/.keep"),
+                           m_bundle->resourcesDir() + QStringLiteral("/.cache"),
+                           bundle + QStringLiteral("/.bundle-note")};
+    for (const QString &path : left)
+        QFile::remove(path);
+    if (clash) {
+        QVERIFY(Test::UpdaterTestBundle::writeFile(
+            m_bundle->resourcesDir() + QStringLiteral("/.cache"), "a file"));
+    }
+    ZipEntries entries{{"Contents/Resources/.keep", "kept"},
+                       {".bundle-note", "at the root"},
+                       {"Contents/Resources/version", "2.0.4"}};
+    if (clash)
+        entries.append(qMakePair(QByteArray("Contents/Resources/.cache/inner"), QByteArray("x")));
+    QVERIFY(
+        m_bundle->publishZip(QStringLiteral("2.0.4"), QStringLiteral("patch_2.0.4.zip"), entries));
+    QVERIFY(m_bundle->writeUpdateInfo(
+        {PatchEntry(QStringLiteral("2.0.4"), QStringLiteral("patch_2.0.4.zip"), QString(), true)}));
+
+    QProcess *updater = startUpdater(windowArguments());
+    QVERIFY(updater);
+    QVERIFY2(waitForOutput(updater, clash ? kFailed : kSucceeded), output(updater).constData());
+    const QString patchDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                             QStringLiteral("/update/update_patch");
+    // What was unpacked goes whether the update succeeded or not.
+    QVERIFY(!QFileInfo::exists(patchDir + QStringLiteral("/patch_2.0.4")));
+    QCOMPARE(backupsLeft(), QStringList());
+    if (clash) {
+        QCOMPARE(m_bundle->version(), QByteArray("2.0.3\n"));
+        QVERIFY(!QFileInfo::exists(m_bundle->resourcesDir() + QStringLiteral("/.keep")));
+        QVERIFY(!QFileInfo::exists(bundle + QStringLiteral("/.bundle-note")));
+        QCOMPARE(
+            Test::UpdaterTestBundle::readFile(m_bundle->resourcesDir() + QStringLiteral("/.cache")),
+            QByteArray("a file"));
+        QVERIFY(QFileInfo::exists(patchDir + QStringLiteral("/patch_2.0.4.zip")));
+        return;
+    }
+    QCOMPARE(m_bundle->version(), QByteArray("2.0.4"));
+    QCOMPARE(Test::UpdaterTestBundle::readFile(m_bundle->resourcesDir() + QStringLiteral("/.keep")),
+             QByteArray("kept"));
+    QCOMPARE(Test::UpdaterTestBundle::readFile(bundle + QStringLiteral("/.bundle-note")),
+             QByteArray("at the root"));
+    QVERIFY(!QFileInfo::exists(patchDir));
 }
 
 void tst_UpdaterProcess::opensFullInstaller()

@@ -10,12 +10,17 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+
+#include <csignal>
+#include <sys/types.h>
 
 using namespace UploadTest;
 using LS::Test::FileStore;
@@ -53,9 +58,13 @@ private slots:
     void resolverFallbackIsBounded();
     void httpsFallbackStaysEncrypted();
     void stuckRangeBacksOff();
+    void secretsMaskedByValue_data();
+    void secretsMaskedByValue();
     void unreachableStoreIsReported();
     void randomFaults();
     void resumeAfterKill();
+    void lastAnswerLost_data();
+    void lastAnswerLost();
     void handOverForAnotherDestination_data();
     void handOverForAnotherDestination();
 
@@ -432,6 +441,56 @@ void tst_UploadTransfer::stuckRangeBacksOff()
     QVERIFY(!finished(file));
 }
 
+void tst_UploadTransfer::secretsMaskedByValue_data()
+{
+    QTest::addColumn<QString>("route");
+    // A refusal that names the session and token in its message.
+    QTest::newRow("free text") << QStringLiteral("/try_upload");
+    // A chunk refused with the session under a header name of the store's own.
+    QTest::newRow("other header name") << QStringLiteral("/upload");
+}
+
+void tst_UploadTransfer::secretsMaskedByValue()
+{
+    QFETCH(QString, route);
+    const bool tryUpload = route == QLatin1String("/try_upload");
+    m_server->service()->addHandler(
+        tryUpload ? QStringLiteral("GET") : QStringLiteral("POST"), route,
+        [tryUpload](const RecordedRequest &request) {
+            const QByteArray id = request.header("Session-Id");
+            const QByteArray token = request.header("X-Token");
+            if (tryUpload) {
+                return LS::Test::ScriptedReply::json(
+                    QJsonDocument(
+                        QJsonObject{{QStringLiteral("status_code"), -3},
+                                    {QStringLiteral("msg"),
+                                     QString::fromLatin1("session " + id + " is unknown, token " +
+                                                         token + " expired")}})
+                        .toJson(QJsonDocument::Compact));
+            }
+            LS::Test::ScriptedReply reply = LS::Test::ScriptedReply::text("gone", 410);
+            reply.setHeader("X-Session", id);
+            return reply;
+        });
+    QVERIFY(startLibrary());
+    const QString file = queue(QStringLiteral("masked.log"), pattern(5000, 8));
+    const QString errors = m_dir->filePath(QStringLiteral("upload_error.log"));
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(errors).contains("masked.log,ret=-1"), 10000);
+
+    const auto sent = requests(route);
+    QVERIFY(!sent.isEmpty());
+    const QByteArray id = sent.first().header("Session-Id");
+    const QByteArray token = sent.first().header("X-Token");
+    QVERIFY(!id.isEmpty() && !token.isEmpty());
+    const QByteArray logs =
+        readFile(errors) + readFile(m_dir->filePath(QStringLiteral("upload_info.log")));
+    QVERIFY2(
+        logs.contains(tryUpload ? "session *** is unknown, token *** expired" : "X-Session: ***"),
+        logs.constData());
+    QVERIFY2(!logs.contains(id), logs.constData());
+    QVERIFY2(!logs.contains(token), logs.constData());
+}
+
 void tst_UploadTransfer::unreachableStoreIsReported()
 {
     // Nothing listens where the configuration points: every attempt fails at once.
@@ -525,6 +584,69 @@ void tst_UploadTransfer::resumeAfterKill()
 
     const QString stored = m_store->storedFile(QStringLiteral("big.log"));
     QCOMPARE(md5Hex(readFile(stored)), md5Hex(content));
+}
+
+void tst_UploadTransfer::lastAnswerLost_data()
+{
+    QTest::addColumn<int>("size");
+    // When the restarted uploader hands the file over again: at once, while the library asks
+    // the store, or only once that has ended.
+    QTest::addColumn<bool>("handOverAfter");
+    QTest::newRow("one chunk") << 100000 << false;
+    QTest::newRow("several chunks") << 3 * 262144 + 5000 << false;
+    QTest::newRow("handed over after the resumed upload ended") << 3 * 262144 + 5000 << true;
+}
+
+void tst_UploadTransfer::lastAnswerLost()
+{
+    QFETCH(int, size);
+    QFETCH(bool, handOverAfter);
+    const QByteArray content = pattern(size, 22);
+    const QString file = m_dir->filePath(QStringLiteral("done.log"));
+    writeFile(file, content);
+    writeFile(m_dir->filePath(QStringLiteral("upload.json")),
+              FileStore::uploadJson(m_server->baseUrl()));
+    const QStringList arguments{m_dir->path(), m_dir->path(), QString::fromLatin1(kTokenKey), file,
+                                QStringLiteral("1500")};
+
+    // The store takes the last chunk; the uploader dies before it reads the answer.
+    QProcess first;
+    std::atomic<qint64> pid{0};
+    std::atomic<int> completed{0};
+    m_store->setCompletionListener([&pid, &completed](const FileStore::CompletedUpload &) {
+        if (++completed == 1 && pid.load() > 0)
+            ::kill(pid_t(pid.load()), SIGKILL);
+    });
+    const auto forget = qScopeGuard([this] { m_store->setCompletionListener(nullptr); });
+    first.start(QStringLiteral(UPLOAD_RESUME_HELPER), arguments);
+    QVERIFY(first.waitForStarted());
+    pid = first.processId();
+    QVERIFY(first.waitForFinished(60000));
+    QCOMPARE(first.exitStatus(), QProcess::CrashExit);
+    QVERIFY(!first.readAllStandardOutput().contains("progress 100"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->service()->connectionCount(), 0, 10000);
+    QCOMPARE(completed.load(), 1);
+    m_server->service()->clearRequests();
+
+    // Started again, it hands the file over again, as the log uploader does.
+    QProcess second;
+    second.start(QStringLiteral(UPLOAD_RESUME_HELPER),
+                 arguments +
+                     (handOverAfter ? QStringList{QStringLiteral("after")} : QStringList()));
+    QVERIFY(second.waitForFinished(60000));
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.readAllStandardOutput().count("progress 100"), 1);
+    // The store is asked what it holds for the session: no new session, no second copy.
+    QVERIFY(requests(QStringLiteral("/ask_auth")).isEmpty());
+    QVERIFY(requests(QStringLiteral("/try_upload")).isEmpty());
+    const auto chunks = requests(QStringLiteral("/upload"));
+    QCOMPARE(chunks.size(), 1);
+    QVERIFY(chunks[0].body.size() <= 1024);
+    QCOMPARE(completed.load(), 1);
+    QVERIFY(query(m_dir->filePath(QStringLiteral("upload.db")),
+                  QStringLiteral("SELECT * FROM upload_resume;"))
+                .isEmpty());
+    QCOMPARE(md5Hex(readFile(m_store->storedFile(QStringLiteral("done.log")))), md5Hex(content));
 }
 
 void tst_UploadTransfer::handOverForAnotherDestination_data()

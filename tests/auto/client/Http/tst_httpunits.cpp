@@ -120,6 +120,7 @@ private slots:
     void encodedUrl();
     void logMask_data();
     void logMask();
+    void logMaskSignedInToken();
 
     void convertCommon_data();
     void convertCommon();
@@ -468,6 +469,30 @@ void tst_HttpUnits::logMask()
         QTEST(LS::HttpLogMask::maskUrl(text), "expected");
     else
         QTEST(QString::fromUtf8(LS::HttpLogMask::maskJson(text.toUtf8())), "expected");
+}
+
+void tst_HttpUnits::logMaskSignedInToken()
+{
+    using LS::HttpLogMask::maskJson;
+    using LS::HttpLogMask::maskUrl;
+    const QString token = QStringLiteral("tk-7f3a9c");
+    LS::UserConfig::Create(QStringLiteral("13800000000"))->SetToken(token);
+    // Replies that give the token in their text, or under a name of their own.
+    const QByteArray freeText =
+        R"({"code":401,"msg":"session s1-9 is unknown, token )" + token.toUtf8() + R"( expired"})";
+    QCOMPARE(maskJson(freeText),
+             QByteArray(R"({"code":401,"msg":"session s1-9 is unknown, token *** expired"})"));
+    QCOMPARE(maskJson("X-Auth: " + token.toUtf8()), QByteArray("X-Auth: ***"));
+    QCOMPARE(maskUrl(QStringLiteral("http://h/p?t=") + token), QStringLiteral("http://h/p?t=***"));
+    // A token the cut runs through is gone too.
+    const QByteArray padded = QByteArray(1020, 'x') + token.toUtf8();
+    QVERIFY(!maskJson(padded).contains("tk-"));
+
+    // A new token replaces the old one; signed out, nothing is masked by value.
+    LS::UserConfig::Get()->SetToken(QStringLiteral("tk-second"));
+    QCOMPARE(maskJson("X-Auth: tk-second"), QByteArray("X-Auth: ***"));
+    LS::UserConfig::Destroy();
+    QCOMPARE(maskJson("X-Auth: tk-second"), QByteArray("X-Auth: tk-second"));
 }
 
 void tst_HttpUnits::convertCommon_data()
