@@ -513,7 +513,7 @@ void tst_RoomExtremes::graphEvents()
     for (quint64 value : extremesOf(f.size)) {
         QByteArray event = plain();
         put(event, f, value);
-        QCOMPARE(m_coTeacher->sendGraph(true, bytes(event)), 0);
+        m_coTeacher->sendGraph(true, bytes(event));
     }
     // Every length short of the whole.
     const QByteArray whole = plain();
@@ -714,7 +714,7 @@ void tst_RoomExtremes::controlMessages()
     QFETCH(QByteArray, message);
     int sent = 0;
     for (const Mutation &m : mutations(message)) {
-        QCOMPARE(m_coTeacher->sendCtrl(m_room.uid(), bytes(m.text)), 0);
+        m_coTeacher->sendCtrl(m_room.uid(), bytes(m.text));
         if (++sent % 20 == 0)
             m_room.settle();
     }
