@@ -570,7 +570,7 @@ void tst_SyncCmd::reader_data()
     // Numbers from others that name a colour, a kind or an action read within their names,
     // and standard coordinates within what drawing them can take.
     const char *textHead = R"({"type":5,"data":{"cw_cmd_type":1,"detail":{"object_type":1,)";
-    const auto text = [](const char *color, const char *x, const char *y) {
+    const auto text = [](const char *color, const char *x, const char *y) -> QByteArray {
         return QByteArray(
                    R"({"data":{"cw_cmd_type":1,"cw_id":0,"cw_zorder":0,"detail":{"color":)") +
                color +
@@ -609,7 +609,7 @@ void tst_SyncCmd::reader_data()
         R"({"type":9,"data":{"data":[{"uid":5,"x":2147483647,"y":-2147483648}]}})",
         R"({"data":{"data":[{"height":0,"index":0,"state":0,"uid":5,"width":0,"x":131072,)"
         R"("y":-131072}]},"to_uid":0,"type":9,"ver":0})");
-    const auto window = [](const char *kind) {
+    const auto window = [](const char *kind) -> QByteArray {
         return QByteArray(R"({"data":{"bookmark":[],"cw_conv_url":"","cw_flags":0,"cw_id":0,)"
                           R"("cw_name":"","cw_netpath":"","cw_ori_url":"","cw_package_url":"",)"
                           R"("cw_type":)") +
