@@ -493,6 +493,9 @@ const Bound kChatBody{ChatEvent::kMaxMsgBytes, Bound::Keep, false};
 // place in pixels stays well inside an int.
 constexpr qint32 kPageLimit = 1 << 16;
 
+// Praises a contest's team may hold.
+constexpr qint32 kPraiseLimit = 1 << 24;
+
 // Reads the members of one JSON object with the defaults of the wire format: a member of
 // the wrong kind reads as if it were absent.
 class Members
@@ -961,7 +964,8 @@ std::shared_ptr<BaseCmd> ReadCommand(qint32 type, const Members &data)
         c->user_info_length = data.Int("user_info_length");
         data.ForEach("groups", [&c](const JsonValue &e) {
             const Members m(&e);
-            c->groups.append({m.Int("id", -1), m.Int("praise_count")});
+            // A team's praises size its bar: far beyond any class, and room to add to them.
+            c->groups.append({m.Int("id", -1), qBound(0, m.Int("praise_count"), kPraiseLimit)});
         });
         return c;
     }
