@@ -334,7 +334,8 @@ private:
     BoardView *mainBoard() const;
     // Lets the client take what was sent and draws the canvas, as a person would see it.
     void takeAndDraw();
-    // The window is up and its main board takes a plain record from a student.
+    // The window is up and its main board takes a plain record (from the co-teacher: the sweep's
+    // state bits may have put the student out of the room).
     void classGoesOn();
     void save(const QString &name);
 
@@ -407,7 +408,7 @@ void tst_RoomExtremes::classGoesOn()
     const qint16 id = m_nextObject++;
     QCOMPARE(m_student->kvSet(SyncKeySpace::BoardObjectKey(id), bytes(objectRecord(Text, id))), 0);
     QVERIFY(m_room.waitFor([&] { return mainBoard()->getEventHandler()->getObject(id); }));
-    QCOMPARE(m_student->kvDelete(SyncKeySpace::BoardObjectKey(id)), 0);
+    QCOMPARE(m_coTeacher->kvDelete(SyncKeySpace::BoardObjectKey(id)), 0);
     QVERIFY(m_room.waitFor([&] { return !mainBoard()->getEventHandler()->getObject(id); }));
 }
 
