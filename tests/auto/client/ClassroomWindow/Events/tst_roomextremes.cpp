@@ -406,7 +406,8 @@ void tst_RoomExtremes::classGoesOn()
     QVERIFY(m_window);
     QVERIFY(mainBoard());
     const qint16 id = m_nextObject++;
-    QCOMPARE(m_student->kvSet(SyncKeySpace::BoardObjectKey(id), bytes(objectRecord(Text, id))), 0);
+    QCOMPARE(m_coTeacher->kvSet(SyncKeySpace::BoardObjectKey(id), bytes(objectRecord(Text, id))),
+             0);
     QVERIFY(m_room.waitFor([&] { return mainBoard()->getEventHandler()->getObject(id); }));
     QCOMPARE(m_coTeacher->kvDelete(SyncKeySpace::BoardObjectKey(id)), 0);
     QVERIFY(m_room.waitFor([&] { return !mainBoard()->getEventHandler()->getObject(id); }));
