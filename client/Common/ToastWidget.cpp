@@ -62,6 +62,13 @@ void ToastWidget::SetText(const QString &text)
     FitToText();
 }
 
+void ToastWidget::Restart()
+{
+    m_timer->start();
+    show();
+    raise();
+}
+
 QFontMetrics ToastWidget::TextMetrics() const
 {
     m_label->ensurePolished();

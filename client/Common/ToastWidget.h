@@ -19,6 +19,8 @@ public:
     static void Display(QWidget *parent, const QString &text, int ms);
 
     void SetText(const QString &text);
+    // Shows the toast, on top, for its whole time from now: a kept toast shows its next text.
+    void Restart();
     // The metrics of the text's font, for a caller that fits a part of its text to a width.
     QFontMetrics TextMetrics() const;
 

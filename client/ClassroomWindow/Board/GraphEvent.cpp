@@ -1,6 +1,7 @@
 #include "GraphEvent.h"
 
 #include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "Common/Sync/BoardSyncEvent.h"
 
 #include <QDebug>
 
@@ -22,6 +23,19 @@ qint32 truncateToInt32(double value)
     if (truncated >= double(std::numeric_limits<qint32>::max()))
         return std::numeric_limits<qint32>::max();
     return static_cast<qint32>(truncated);
+}
+
+// A pointer event whose position stays within what drawing it can take; the codes for
+// showing and hiding the pointer lie inside the bound.
+QByteArray boundedPointerEvent(const QByteArray &data)
+{
+    GraphPointerEvent event;
+    std::memcpy(&event, data.constData(), sizeof(event));
+    event.x = boundedStandardCoordinate(event.x);
+    event.y = boundedStandardCoordinate(event.y);
+    QByteArray bounded = data;
+    std::memcpy(bounded.data(), &event, sizeof(event));
+    return bounded;
 }
 
 } // namespace
@@ -57,6 +71,13 @@ bool readWriteEvent(quint32 uid, const char *data, int length, GraphWritingWrite
     out.version = kGraphWriteEventVersion;
     std::memcpy(&out, data, size_t(copied));
     out.userId = uid;
+    // The numbers are another client's: a colour of no code is black, and the points stay
+    // within what drawing them can take.
+    out.color = quint8(knownColorCode(out.color));
+    out.x1 = boundedStandardCoordinate(out.x1);
+    out.y1 = boundedStandardCoordinate(out.y1);
+    out.x2 = boundedStandardCoordinate(out.x2);
+    out.y2 = boundedStandardCoordinate(out.y2);
     return true;
 }
 
@@ -84,6 +105,8 @@ QByteArray toBoardGraphEvent(quint32 uid, const QByteArray &data)
                    << "bytes dropped";
         return QByteArray();
     }
+    if (type == GraphEventPointer)
+        return boundedPointerEvent(data);
     return data;
 }
 

@@ -51,6 +51,7 @@ class ChatIcon;
 class ScoreBaseObject;
 class ScreenShareSelectWnd;
 class ScreenShareView;
+class ToastWidget;
 class UserCameraStateCmd;
 class UserListView;
 struct FSFileResponse;
@@ -365,6 +366,8 @@ private:
     QPointer<ScoreBaseObject> m_scoreObject;
     QPointer<AnswerSheetView> m_answerSheetView;
     QPointer<PKObject> m_pkObject;
+    // The one notice of users entering and leaving: the next one replaces its text.
+    QPointer<ToastWidget> m_inOutToast;
     QPointer<QPushButton> m_pkButton;
     bool m_cameraSyncing = false;
     // The refusal of start_video_record comes again with the record notice; one notice.

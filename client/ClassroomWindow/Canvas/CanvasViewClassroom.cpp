@@ -88,10 +88,22 @@ bool isTeacher()
     return ZoneFrameWrapper::GetInstance()->IsSelfTeacher();
 }
 
+// Members may come and go at any rate: one notice, made on first use, shows the latest of
+// them. It is emptied for the next text, whose room is measured on the empty notice.
+ToastWidget *emptiedInOutToast(QWidget *canvas, QPointer<ToastWidget> &toast)
+{
+    if (!toast)
+        toast = new ToastWidget(canvas, QString(), kToastMs, false);
+    else
+        toast->SetText(QString());
+    return toast;
+}
+
+// The notice stays for its whole time from its latest text on.
 void showInOutToast(QWidget *canvas, ToastWidget *toast)
 {
     toast->move((canvas->width() - toast->width()) / 2, 10);
-    toast->show();
+    toast->Restart();
 }
 
 } // namespace
@@ -119,14 +131,16 @@ void CanvasView::ShowUserInOutMsg(const QString &message)
     // Users of the room's first moments are not news.
     if (!m_initSyncDone)
         return;
-    showInOutToast(this, new ToastWidget(this, message, kToastMs, true));
+    ToastWidget *toast = emptiedInOutToast(this, m_inOutToast);
+    toast->SetText(message);
+    showInOutToast(this, toast);
 }
 
 void CanvasView::ShowUserInOutMsg(const QString &sentence, const QString &name)
 {
     if (!m_initSyncDone)
         return;
-    auto *toast = new ToastWidget(this, QString(), kToastMs, true);
+    ToastWidget *toast = emptiedInOutToast(this, m_inOutToast);
     const QFontMetrics metrics = toast->TextMetrics();
     const int room = width() - toast->width() - metrics.horizontalAdvance(sentence.arg(QString()));
     const QString shown = metrics.elidedText(name, Qt::ElideRight, qMax(0, room));

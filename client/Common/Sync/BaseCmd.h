@@ -89,7 +89,8 @@ public:
     CWMetaSyncCmd() : BaseCmd(kType) {}
     qint32 cw_id = 0;
     qint32 cw_zorder = 0;
-    qint32 cw_type = 0;
+    static constexpr qint32 kKinds = 9; // courseware kinds: 0 unknown, 1 whiteboard … 8 image
+    qint32 cw_type = 0;                 // a read one of no known kind is 0
     qint32 cw_flags = 0;
     qint32 uid = 0;
     QString cw_name;
@@ -176,6 +177,7 @@ public:
     GadgetDestroyCmd() : BaseCmd(kType) {}
     // The tool to close (hides the command type): 1 timer, 2 race, 5 dice.
     qint32 type = 0;
+    static constexpr bool isTool(qint32 tool) { return tool == 1 || tool == 2 || tool == 5; }
 };
 
 class DiceGadgetPlayCmd : public BaseCmd
@@ -245,6 +247,7 @@ public:
     static constexpr qint32 kType = 42;
     AnswerSheetActionCmd() : BaseCmd(kType) {}
     qint32 page = 0;
+    static constexpr qint32 kActions = 3;
     qint32 action = 0; // 0 idle, 1 answering, 2 checking
 };
 

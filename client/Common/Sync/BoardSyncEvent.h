@@ -6,6 +6,26 @@
 
 namespace LS {
 
+// Standard coordinates from others are held within this distance of a page's origin: a few
+// pages beyond anything this client writes, and small enough that every position and size
+// worked out from them, in pixels and with the page's offset, stays well inside an int.
+constexpr qint32 kStandardCoordinateLimit = 1 << 17;
+
+constexpr qint32 boundedStandardCoordinate(qint32 value)
+{
+    return value < -kStandardCoordinateLimit  ? -kStandardCoordinateLimit
+           : value > kStandardCoordinateLimit ? kStandardCoordinateLimit
+                                              : value;
+}
+
+// Colour codes of strokes and objects run from 0 (black, also what any other code draws) to 5.
+constexpr qint32 kBoardColorCodes = 6;
+
+constexpr qint32 knownColorCode(qint32 code)
+{
+    return code >= 0 && code < kBoardColorCodes ? code : 0;
+}
+
 struct BoardShapePoint
 {
     qint32 p = 0; // board page of the point

@@ -492,6 +492,13 @@ const Bound kAddress{ForeignText::kAddressLength, Bound::Drop, false};
 const Bound kKey{ForeignText::kKeyLength, Bound::Drop, false};
 const Bound kChatBody{ChatEvent::kMaxMsgBytes, Bound::Keep, false};
 
+// Pages of a document from others: far beyond any document, and few enough that a page's
+// place in pixels stays well inside an int.
+constexpr qint32 kPageLimit = 1 << 16;
+
+// Praises a contest's team may hold.
+constexpr qint32 kPraiseLimit = 1 << 24;
+
 // Reads the members of one JSON object with the defaults of the wire format: a member of
 // the wrong kind reads as if it were absent.
 class Members
@@ -519,6 +526,12 @@ public:
                    ? qint32(value)
                    : def;
     }
+
+    // A standard coordinate, held within the bound every drawing of it stays inside.
+    qint32 Coordinate(const char *key) const { return boundedStandardCoordinate(Int(key)); }
+
+    // A colour code of a stroke or object; any other number is black's code.
+    qint32 ColorCode(const char *key) const { return knownColorCode(Int(key)); }
 
     quint32 Uint(const char *key, qint64 min) const
     {
@@ -611,8 +624,8 @@ BoardShapePoint ReadPoint(const Members &m)
 {
     BoardShapePoint point;
     point.p = m.Int("p");
-    point.x = m.Int("x");
-    point.y = m.Int("y");
+    point.x = m.Coordinate("x");
+    point.y = m.Coordinate("y");
     return point;
 }
 
@@ -625,8 +638,8 @@ void ReadMultimedia(const Members &d, BoardMultimediaSyncEvent *m)
     m->play = d.Bool("play");
     m->name = d.String("name", kFileName);
     m->url = d.String("url", kAddress);
-    m->pos_x = d.Int("pos_x");
-    m->pos_y = d.Int("pos_y");
+    m->pos_x = d.Coordinate("pos_x");
+    m->pos_y = d.Coordinate("pos_y");
 }
 
 std::shared_ptr<BoardSyncEvent> ReadBoardObject(const Members &d)
@@ -643,11 +656,11 @@ std::shared_ptr<BoardSyncEvent> ReadBoardObject(const Members &d)
     }
     case BoardTextSyncEvent::kObjectType: {
         auto t = std::make_shared<BoardTextSyncEvent>();
-        t->pos_x = d.Int("pos_x");
-        t->pos_y = d.Int("pos_y");
+        t->pos_x = d.Coordinate("pos_x");
+        t->pos_y = d.Coordinate("pos_y");
         t->width = qint16(d.Int("width"));
         t->height = qint16(d.Int("height"));
-        t->color = qint8(d.Int("color"));
+        t->color = qint8(d.ColorCode("color"));
         t->value = d.String("value", kText);
         t->font_size = qint8(d.Int("font_size"));
         object = t;
@@ -655,8 +668,8 @@ std::shared_ptr<BoardSyncEvent> ReadBoardObject(const Members &d)
     }
     case BoardPictureSyncEvent::kObjectType: {
         auto p = std::make_shared<BoardPictureSyncEvent>();
-        p->pos_x = d.Int("pos_x");
-        p->pos_y = d.Int("pos_y");
+        p->pos_x = d.Coordinate("pos_x");
+        p->pos_y = d.Coordinate("pos_y");
         p->width = qint16(d.Int("width"));
         p->height = qint16(d.Int("height"));
         p->path = d.String("path", kAddress);
@@ -671,7 +684,7 @@ std::shared_ptr<BoardSyncEvent> ReadBoardObject(const Members &d)
         s->type = d.Int("type");
         s->width = d.Int("width");
         s->style = d.Int("style");
-        s->color = d.Int("color");
+        s->color = d.ColorCode("color");
         if (objectType == BoardShapeSyncEvent::kObjectType) {
             s->points.append(ReadPoint(d.Object("point1")));
             s->points.append(ReadPoint(d.Object("point2")));
@@ -708,11 +721,11 @@ std::shared_ptr<BoardSyncEvent> ReadBoardObject(const Members &d)
     case BoardStickerSyncEvent::kObjectType: {
         auto s = std::make_shared<BoardStickerSyncEvent>();
         s->type = d.Int("type");
-        s->color = qint8(d.Int("color"));
+        s->color = qint8(d.ColorCode("color"));
         s->width = qint16(d.Int("width"));
         s->height = qint16(d.Int("height"));
-        s->pos_x = d.Int("pos_x");
-        s->pos_y = d.Int("pos_y");
+        s->pos_x = d.Coordinate("pos_x");
+        s->pos_y = d.Coordinate("pos_y");
         object = s;
         break;
     }
@@ -750,8 +763,9 @@ std::shared_ptr<CWStateSyncCmd> ReadCoursewareState(const Members &data)
     }
     case PDFSyncCommand::kCWCmdType: {
         auto p = std::make_shared<PDFSyncCommand>();
-        p->page = d.Int("page");
-        p->offset = d.Int("offset");
+        // A document's place in pixels is its page times the page's height plus the offset.
+        p->page = qBound(0, d.Int("page"), kPageLimit);
+        p->offset = boundedStandardCoordinate(d.Int("offset"));
         state = p;
         break;
     }
@@ -816,6 +830,8 @@ std::shared_ptr<BaseCmd> ReadCommand(qint32 type, const Members &data)
         c->cw_id = data.Int("cw_id");
         c->cw_zorder = data.Int("cw_zorder");
         c->cw_type = data.Int("cw_type");
+        if (c->cw_type < 0 || c->cw_type >= CWMetaSyncCmd::kKinds)
+            c->cw_type = 0;
         c->cw_flags = data.Int("cw_flags");
         c->uid = data.Int("uid");
         c->cw_name = data.String("cw_name", kWindowName);
@@ -846,8 +862,8 @@ std::shared_ptr<BaseCmd> ReadCommand(qint32 type, const Members &data)
             const Members m(&e);
             UserCameraStateItem item;
             item.uid = m.Int("uid");
-            item.x = m.Int("x");
-            item.y = m.Int("y");
+            item.x = m.Coordinate("x");
+            item.y = m.Coordinate("y");
             item.index = m.Int("index");
             item.state = m.Int("state");
             item.width = m.Int("width");
@@ -886,7 +902,8 @@ std::shared_ptr<BaseCmd> ReadCommand(qint32 type, const Members &data)
     case GadgetDestroyCmd::kType: {
         auto c = std::make_shared<GadgetDestroyCmd>();
         c->type = data.Int("type");
-        return c;
+        // Closing a tool nobody has is no command.
+        return GadgetDestroyCmd::isTool(c->type) ? c : nullptr;
     }
     case DiceGadgetPlayCmd::kType: {
         auto c = std::make_shared<DiceGadgetPlayCmd>();
@@ -936,7 +953,7 @@ std::shared_ptr<BaseCmd> ReadCommand(qint32 type, const Members &data)
         auto c = std::make_shared<AnswerSheetActionCmd>();
         c->page = data.Int("page");
         c->action = data.Int("action");
-        return c;
+        return c->action >= 0 && c->action < AnswerSheetActionCmd::kActions ? c : nullptr;
     }
     case UserAFKStateChangedCmd::kType: {
         auto c = std::make_shared<UserAFKStateChangedCmd>();
@@ -950,7 +967,8 @@ std::shared_ptr<BaseCmd> ReadCommand(qint32 type, const Members &data)
         c->user_info_length = data.Int("user_info_length");
         data.ForEach("groups", [&c](const JsonValue &e) {
             const Members m(&e);
-            c->groups.append({m.Int("id", -1), m.Int("praise_count")});
+            // A team's praises size its bar: far beyond any class, and room to add to them.
+            c->groups.append({m.Int("id", -1), qBound(0, m.Int("praise_count"), kPraiseLimit)});
         });
         return c;
     }

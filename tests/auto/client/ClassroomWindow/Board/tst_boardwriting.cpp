@@ -320,6 +320,13 @@ void tst_BoardWriting::writeEventsAreDrawn_data()
         << unknown.bytes() << true << true << 2.0 << QColor(Qt::black) << QPointF(100, 50)
         << QPointF(200, 150);
 
+    // Another client's numbers: a colour of no code, a point at the end of 32 bits.
+    Write extreme = segment(7, INT_MIN, INT_MIN, 2000, 1000);
+    extreme.color = 255;
+    QTest::newRow("colour code 255 is black, a point held to the bound")
+        << extreme.bytes() << true << true << 4.0 << QColor(Qt::black) << QPointF(-131072, -131072)
+        << QPointF(100, 50);
+
     const Write negative = segment(7, -5, -7, 2000, 1000);
     QTest::newRow("both negative: unconverted")
         << negative.bytes() << true << true << 4.0 << castToColor(2) << QPointF(-5, -7)

@@ -25,6 +25,15 @@ if(TARGET ls_testservice)
     add_ls_test(tst_roomfloods SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_roomfloods.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
         LIBS ls_roomfixture LABELS timing TIMEOUT 300)
+    target_compile_definitions(tst_roomfloods PRIVATE
+        LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
+
+    # Every number a member controls at its extremes, against the teacher's window.
+    add_ls_test(tst_roomextremes SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_roomextremes.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
+        LIBS ls_roomfixture TIMEOUT 300)
+    target_compile_definitions(tst_roomextremes PRIVATE
+        LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
 endif()
 
 # The room's operations in order: a burst ends where one by one does, the client's own records
@@ -32,5 +41,5 @@ endif()
 if(TARGET ls_testservice)
     add_ls_test(tst_roomorder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_roomorder.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
-        LIBS ls_roomfixture LABELS webengine TIMEOUT 600)
+        LIBS ls_roomfixture LABELS webengine timing TIMEOUT 600)
 endif()

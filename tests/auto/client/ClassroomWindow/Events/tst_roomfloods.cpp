@@ -14,6 +14,7 @@
 #include "ClassroomWindow/Canvas/PDF/PDFPlugin.h"
 #include "ClassroomWindow/Score/CongratulationWidget.h"
 #include "ClassroomWindow/Score/ScoreBaseObject.h"
+#include "Common/Sync/ForeignText.h"
 #include "Common/Sync/SyncKeySpace.h"
 #include "Http/FileSystem/FileSystemRecords.h"
 #include "LocalService.h"
@@ -23,8 +24,10 @@
 
 #include "ZontraTestControl.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -66,6 +69,7 @@ private slots:
     void rates();
     void commandsAndRights_data();
     void commandsAndRights();
+    void joinAndLeaveChurn();
 
 private:
     // The client under test enters as the teacher of a class that gives scores, with a
@@ -405,6 +409,55 @@ void tst_RoomFloods::commandsAndRights()
         QCOMPARE(RoomFixture::setSheetRunning(*sender, false), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!canvas()->GetAnswerSheetView(), 5000);
     }
+    teacherKeepsWorking();
+}
+
+// ---- Joins and leaves ----
+
+// A member who joins and leaves 100 times a second for three seconds: one notice tells of the
+// latest, the interface keeps answering, and the notice is gone after its time.
+void tst_RoomFloods::joinAndLeaveChurn()
+{
+    enterAsTeacher();
+    const QString leaves =
+        text("IDS_USER_LEAVE_ROOM").arg(ForeignText::isolated(QStringLiteral("小刚")));
+    const auto shownToasts = [this] {
+        int shown = 0;
+        for (ToastWidget *toast : m_window->findChildren<ToastWidget *>())
+            shown += toast->isVisible() ? 1 : 0;
+        return shown;
+    };
+    constexpr int kCycles = 300;
+    int cycles = 0;
+    int mostToasts = 0;
+    QTimer churn;
+    churn.setTimerType(Qt::PreciseTimer);
+    churn.setInterval(10);
+    connect(&churn, &QTimer::timeout, this, [&] {
+        Zontra::Test::Participant member(m_room.roomId(), 30005, 6, "小刚");
+        member.leave();
+        mostToasts = qMax(mostToasts, m_window->findChildren<ToastWidget *>().size());
+        if (++cycles == kCycles)
+            churn.stop();
+    });
+    StallMeter meter;
+    churn.start();
+    QVERIFY(QTest::qWaitFor([&] { return cycles == kCycles; }, 60000));
+    m_room.settle();
+    QTest::qWait(20);
+    const qint64 stall = meter.longestStallMs();
+    mostToasts = qMax(mostToasts, m_window->findChildren<ToastWidget *>().size());
+
+    QVERIFY2(mostToasts <= 3, qPrintable(QStringLiteral("%1 toasts at once").arg(mostToasts)));
+    QVERIFY2(stall < kLongestStallMs, qPrintable(QStringLiteral("longest stall %1 ms").arg(stall)));
+    // What the teacher sees: the latest member's departure, once, over the canvas.
+    QCOMPARE(toastTexts(canvas()).count(leaves), 1);
+    QCOMPARE(shownToasts(), 1);
+    const QString dir = QStringLiteral(LS_GRAB_DIR);
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(canvas()->grab().save(dir + QStringLiteral("/roomfloods-joinleave.png")));
+    // The notice goes after its time.
+    QTRY_COMPARE_WITH_TIMEOUT(shownToasts(), 0, 5000);
     teacherKeepsWorking();
 }
 

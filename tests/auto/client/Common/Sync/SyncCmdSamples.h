@@ -82,7 +82,7 @@ inline std::vector<CmdPtr> All(int seed = 0)
     auto meta = Make<CWMetaSyncCmd>(v);
     meta->cw_id = v.Int();
     meta->cw_zorder = v.Int();
-    meta->cw_type = v.Int();
+    meta->cw_type = 8; // the last kind: a reader takes no other number
     meta->cw_flags = v.Int();
     meta->uid = v.Int();
     meta->cw_name = v.Str("name");
@@ -142,7 +142,7 @@ inline std::vector<CmdPtr> All(int seed = 0)
     text->pos_y = v.Int();
     text->width = qint16(40000);
     text->height = qint16(v.Int());
-    text->color = qint8(0xFF);
+    text->color = 5; // colour codes at the ends of theirs: a reader takes no other
     text->value = v.Str("text");
     text->font_size = qint8(v.Int());
     out.push_back(text);
@@ -162,7 +162,7 @@ inline std::vector<CmdPtr> All(int seed = 0)
     shape->type = v.Int();
     shape->width = v.Int();
     shape->style = v.Int();
-    shape->color = v.Int();
+    shape->color = 4;
     shape->points = {{v.Int(), v.Int(), v.Int()}, {v.Int(), -v.Int(), v.Int()}};
     out.push_back(shape);
 
@@ -172,7 +172,7 @@ inline std::vector<CmdPtr> All(int seed = 0)
     polyline->type = v.Int();
     polyline->width = v.Int();
     polyline->style = v.Int();
-    polyline->color = v.Int();
+    polyline->color = 0;
     for (int i = 0; i < 3; ++i)
         polyline->points.append({v.Int(), v.Int(), v.Int()});
     out.push_back(polyline);
@@ -197,7 +197,7 @@ inline std::vector<CmdPtr> All(int seed = 0)
     auto sticker = Make<BoardStickerSyncEvent>(v);
     FillBoard(v, *sticker);
     sticker->type = v.Int();
-    sticker->color = qint8(-v.Int());
+    sticker->color = 3;
     sticker->width = qint16(v.Int());
     sticker->height = qint16(v.Int());
     sticker->pos_x = v.Int();

@@ -562,11 +562,81 @@ void tst_SyncCmd::reader_data()
     row("to_uid -1 keeps its bits", R"({"type":7,"to_uid":-1})",
         R"({"data":{"uid":0},"to_uid":-1,"type":7,"ver":0})");
     row("narrow fields keep the low bits",
-        R"({"type":5,"data":{"cw_cmd_type":1,"detail":{"object_type":1,"color":255,"page":65537,)"
+        R"({"type":5,"data":{"cw_cmd_type":1,"detail":{"object_type":1,"color":5,"page":65537,)"
         R"("width":-32769,"font_size":384}}})",
-        R"({"data":{"cw_cmd_type":1,"cw_id":0,"cw_zorder":0,"detail":{"color":-1,"creator_id":0,)"
+        R"({"data":{"cw_cmd_type":1,"cw_id":0,"cw_zorder":0,"detail":{"color":5,"creator_id":0,)"
         R"("font_size":-128,"height":0,"object_id":0,"object_type":1,"page":1,"pos_x":0,)"
         R"("pos_y":0,"value":"","width":32767,"z":0}},"to_uid":0,"type":5,"ver":0})");
+    // Numbers from others that name a colour, a kind or an action read within their names,
+    // and standard coordinates within what drawing them can take.
+    const char *textHead = R"({"type":5,"data":{"cw_cmd_type":1,"detail":{"object_type":1,)";
+    const auto text = [](const char *color, const char *x, const char *y) -> QByteArray {
+        return QByteArray(
+                   R"({"data":{"cw_cmd_type":1,"cw_id":0,"cw_zorder":0,"detail":{"color":)") +
+               color +
+               R"(,"creator_id":0,"font_size":0,"height":0,"object_id":0,"object_type":1,)"
+               R"("page":0,"pos_x":)" +
+               x + R"(,"pos_y":)" + y +
+               R"(,"value":"","width":0,"z":0}},"to_uid":0,"type":5,"ver":0})";
+    };
+    QTest::newRow("colour code 255 reads as black")
+        << QByteArray(textHead) + R"("color":255}}})" << text("0", "0", "0");
+    QTest::newRow("colour code 6 reads as black")
+        << QByteArray(textHead) + R"("color":6}}})" << text("0", "0", "0");
+    QTest::newRow("colour code -1 reads as black")
+        << QByteArray(textHead) + R"("color":-1}}})" << text("0", "0", "0");
+    QTest::newRow("the last colour code stays")
+        << QByteArray(textHead) + R"("color":5}}})" << text("5", "0", "0");
+    QTest::newRow("coordinates at the ends of 32 bits held to the bound")
+        << QByteArray(textHead) + R"("pos_x":-2147483648,"pos_y":2147483647}}})"
+        << text("0", "-131072", "131072");
+    QTest::newRow("coordinates at the bound stay")
+        << QByteArray(textHead) + R"("pos_x":-131072,"pos_y":131072}}})"
+        << text("0", "-131072", "131072");
+    row("picture at the ends of 32 bits",
+        R"({"type":5,"data":{"cw_cmd_type":1,"detail":{"object_type":2,"pos_x":2147483647,)"
+        R"("pos_y":-2147483648}}})",
+        R"({"data":{"cw_cmd_type":1,"cw_id":0,"cw_zorder":0,"detail":{"angle":0,"creator_id":0,)"
+        R"("height":0,"object_id":0,"object_type":2,"page":0,"path":"","pos_x":131072,)"
+        R"("pos_y":-131072,"width":0,"z":0}},"to_uid":0,"type":5,"ver":0})");
+    row("shape points and colour",
+        R"({"type":5,"data":{"cw_cmd_type":1,"detail":{"object_type":4,"color":2147483647,)"
+        R"("points":[{"p":1,"x":-2147483648,"y":300000}]}}})",
+        R"({"data":{"cw_cmd_type":1,"cw_id":0,"cw_zorder":0,"detail":{"color":0,"creator_id":0,)"
+        R"("object_id":0,"object_type":4,"page":0,"points":[{"p":1,"x":-131072,"y":131072}],)"
+        R"("style":0,"type":0,"width":0,"z":0}},"to_uid":0,"type":5,"ver":0})");
+    row("seat beyond the bound",
+        R"({"type":9,"data":{"data":[{"uid":5,"x":2147483647,"y":-2147483648}]}})",
+        R"({"data":{"data":[{"height":0,"index":0,"state":0,"uid":5,"width":0,"x":131072,)"
+        R"("y":-131072}]},"to_uid":0,"type":9,"ver":0})");
+    const auto window = [](const char *kind) -> QByteArray {
+        return QByteArray(R"({"data":{"bookmark":[],"cw_conv_url":"","cw_flags":0,"cw_id":0,)"
+                          R"("cw_name":"","cw_netpath":"","cw_ori_url":"","cw_package_url":"",)"
+                          R"("cw_type":)") +
+               kind + R"(,"cw_zorder":0,"uid":0},"to_uid":0,"type":4,"ver":0})";
+    };
+    QTest::newRow("window of kind 255 is of no kind")
+        << QByteArray(R"({"type":4,"data":{"cw_type":255}})") << window("0");
+    QTest::newRow("window of kind -1 is of no kind")
+        << QByteArray(R"({"type":4,"data":{"cw_type":-1}})") << window("0");
+    QTest::newRow("window of the last kind")
+        << QByteArray(R"({"type":4,"data":{"cw_type":8}})") << window("8");
+    row("document page and offset held",
+        R"({"type":5,"data":{"cw_cmd_type":4,"detail":{"page":2147483647,"offset":-2147483648}}})",
+        R"({"data":{"cw_cmd_type":4,"cw_id":0,"cw_zorder":0,"detail":{"offset":-131072,)"
+        R"("page":65536}},"to_uid":0,"type":5,"ver":0})");
+    row("document page below the first",
+        R"({"type":5,"data":{"cw_cmd_type":4,"detail":{"page":-1,"offset":300}}})",
+        R"({"data":{"cw_cmd_type":4,"cw_id":0,"cw_zorder":0,"detail":{"offset":300,"page":0}},)"
+        R"("to_uid":0,"type":5,"ver":0})");
+    row("closing a tool nobody has", R"({"type":20,"data":{"type":3}})", "");
+    row("closing a tool of no number", R"({"type":20,"data":{"type":-2147483648}})", "");
+    row("closing the dice", R"({"type":20,"data":{"type":5}})",
+        R"({"data":{"type":5},"to_uid":0,"type":20,"ver":0})");
+    row("answer sheet action beyond checking", R"({"type":42,"data":{"action":3}})", "");
+    row("answer sheet action -1", R"({"type":42,"data":{"action":-1}})", "");
+    row("answer sheet checking", R"({"type":42,"data":{"action":2,"page":1}})",
+        R"({"data":{"action":2,"page":1},"to_uid":0,"type":42,"ver":0})");
     row("dice number keeps the low byte", R"({"type":21,"data":{"number":300}})",
         R"({"data":{"number":44},"to_uid":0,"type":21,"ver":0})");
     row("dice number negative", R"({"type":21,"data":{"number":-1}})",
@@ -859,11 +929,13 @@ void tst_SyncCmd::othersStringsBounded()
 
 void tst_SyncCmd::channels()
 {
-    // Every type the reader knows has a channel, and no other.
+    // Every type the reader knows has a channel, and no other. A window state and a tool's
+    // closing are nothing without the kind or the tool their data names.
     for (int type = -1; type <= 50; ++type) {
         const bool known =
             ConvertJsonToSyncCmd("{\"type\":" + QByteArray::number(type) + "}") != nullptr;
-        QCOMPARE(SyncCmdChannelOf(type) != SyncCmdChannel::None, known || type == 5);
+        QCOMPARE(SyncCmdChannelOf(type) != SyncCmdChannel::None,
+                 known || type == CWStateSyncCmd::kType || type == GadgetDestroyCmd::kType);
     }
     QCOMPARE(SyncCmdChannelOf(ChatEvent::kType), SyncCmdChannel::ChatMsg);
     QCOMPARE(SyncCmdChannelOf(PPTH5TriggerSyncCommand::kType), SyncCmdChannel::KeyValue);
