@@ -339,7 +339,8 @@ bool makeDemoRecording(DemoContentWriter &out)
     // Waits the given seconds of the class.
     const auto wait = [&clock](double seconds) { clock.wait(seconds); };
     const int mainBoard = 1;
-    const int secondBoard = 3;
+    // A board the teacher opens takes the next id above the ten kept for the class's own.
+    const int secondBoard = 11;
     const QString boardName = QStringLiteral("白板");
     {
         Participant teacher(room, kDemoTeacher.uid, Zontra::ROLE_TEACHER, kDemoTeacher.nickName);
@@ -378,7 +379,7 @@ bool makeDemoRecording(DemoContentWriter &out)
         teacher.kvSet(0x01000000 + secondBoard,
                       boardWindow(secondBoard, 2, 0, QStringLiteral("练习")));
         teacher.kvSet(secondBoard, boardState(secondBoard, 2));
-        teacher.kvSet(0x02000000, roomCommand(6, "{\"max_id\":3}"));
+        teacher.kvSet(0x02000000, roomCommand(6, "{\"max_id\":11}"));
         wait(2);
         // "c _ t": the missing letter to fill in.
         drawStroke(clock, teacher, secondBoard, 4, 7, arc({5000, 5000}, 1000, -40, -320, 36));

@@ -190,8 +190,13 @@ void outputMessage(QtMsgType type, const QMessageLogContext &context, const QStr
         return;
     }
     Log *log = Log::GetInstance();
-    if (!context.file && log->IsRepeatOfOncePerRun(message))
+    QString explanation;
+    if (!context.file && log->IsRepeatOfOncePerRun(message, &explanation))
         return;
+    if (!explanation.isEmpty() && level != LOG_LEVEL_ERROR) {
+        log->LogMsg(LOG_LEVEL_INFO, explanation + QStringLiteral(" (") + message + QLatin1Char(')'));
+        return;
+    }
     // Qt aborts right after a fatal message: write it before that happens.
     if (type == QtFatalMsg)
         log->SetSync(true);
@@ -340,15 +345,17 @@ void Log::LogMsg(LogLevel level, const QString &text, const char *file, int line
     WriteLines(formatted);
 }
 
-void Log::WriteOncePerRun(const QString &prefix)
+void Log::WriteOncePerRun(const QString &prefix, const QString &explanation)
 {
     QMutexLocker locker(&m_oncePerRunMutex);
     if (!m_oncePerRunPrefixes.contains(prefix))
         m_oncePerRunPrefixes << prefix;
+    if (!explanation.isEmpty())
+        m_oncePerRunExplanations.insert(prefix, explanation);
     m_hasOncePerRun = true;
 }
 
-bool Log::IsRepeatOfOncePerRun(const QString &message)
+bool Log::IsRepeatOfOncePerRun(const QString &message, QString *explanation)
 {
     if (!m_hasOncePerRun)
         return false;
@@ -359,6 +366,8 @@ bool Log::IsRepeatOfOncePerRun(const QString &message)
         if (m_oncePerRunWritten.contains(prefix))
             return true;
         m_oncePerRunWritten << prefix;
+        if (explanation)
+            *explanation = m_oncePerRunExplanations.value(prefix);
         return false;
     }
     return false;

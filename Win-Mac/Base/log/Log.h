@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMutex>
 #include <QSharedPointer>
 #include <QString>
@@ -51,11 +52,13 @@ public:
 
     // Of the messages without a source location (Qt's and other libraries') that begin with
     // `prefix`, the first of a run is written and the rest dropped: for a library that repeats
-    // one complaint at every attempt.
-    void WriteOncePerRun(const QString &prefix);
+    // one complaint at every attempt. With an `explanation`, the first is written as
+    // information that begins with it: for a complaint that tells of a state the program
+    // expects, in words that do not say what it means.
+    void WriteOncePerRun(const QString &prefix, const QString &explanation = QString());
     // Whether a message without a source location is to be dropped under that rule; the first
-    // of its kind counts as written.
-    bool IsRepeatOfOncePerRun(const QString &message);
+    // of its kind counts as written, and `explanation` gets the words given for it.
+    bool IsRepeatOfOncePerRun(const QString &message, QString *explanation = nullptr);
 
     void SetUserInfo(unsigned int uid, const QString &phoneNum, const QString &nickName);
     void SetOrderId(const QString &orderId);
@@ -114,6 +117,7 @@ private:
     std::atomic<bool> m_hasOncePerRun{false};
     QMutex m_oncePerRunMutex;
     QStringList m_oncePerRunPrefixes;
+    QHash<QString, QString> m_oncePerRunExplanations;
     QStringList m_oncePerRunWritten;
 
     std::atomic<bool> m_fileOpen{false};

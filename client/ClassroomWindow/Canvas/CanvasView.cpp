@@ -1297,9 +1297,12 @@ void CanvasView::HandleCWCmd(const std::shared_ptr<BaseCmd> &cmd)
     CoursewareBaseWidget *widget = CreateCWWidget(info);
     if (!widget)
         return;
+    // The main whiteboard and the main courseware have fixed ids below the counter's start:
+    // they take only a z-order.
+    const bool mainWindow = info.cw_id == kMainBoardId || info.cw_id == kMainCoursewareId;
     if (info.cw_id > GetCurrMaxCoursewareId())
         SetMaxCoursewareId(info.cw_id);
-    else
+    else if (!mainWindow)
         qWarning() << "Handle cw meta data exception, cw id not max!!" << info.cw_id
                    << GetCurrMaxCoursewareId();
     if (info.cw_zorder > GetCurrMaxZOrderId()) {

@@ -1,5 +1,6 @@
 #include "Common/Media/QtMediaPlayer.h"
 
+#include "Base/log/Log.h"
 #include "Common/Media/MediaVideoSurface.h"
 
 #include <QFileInfo>
@@ -41,6 +42,16 @@ QtMediaPlayer::QtMediaPlayer(QObject *parent)
     , m_surface(new MediaVideoSurface(this))
     , m_watchdog(new QTimer(this))
 {
+    // Without a sound server GStreamer's PulseAudio output complains at every clip before the
+    // clip plays on without sound; the log says once a run what that means.
+    static const bool explained = [] {
+        Log::GetInstance()->WriteOncePerRun(
+            QStringLiteral("Warning: \"Failed to connect: "),
+            QStringLiteral("[Media] Sound is off: the sound server (PulseAudio) could not be "
+                           "reached, so clips play without sound"));
+        return true;
+    }();
+    Q_UNUSED(explained)
     m_player->setNotifyInterval(NotifyInterval);
     m_player->setVideoOutput(m_surface);
     m_watchdog->setSingleShot(true);

@@ -10,10 +10,13 @@ namespace LS {
 SoundEffect::SoundEffect(QObject *parent) : QObject(parent)
 {
     // Without a sound server Qt's PulseAudio back end says so at every attempt, several lines a
-    // sound and already while the first effect is made; once a run is enough.
+    // sound and already while the first effect is made; once a run is enough, in words that
+    // say what it means.
     static const bool quietened = [] {
-        Log::GetInstance()->WriteOncePerRun(QStringLiteral("PulseAudioService:"));
-        Log::GetInstance()->WriteOncePerRun(QStringLiteral("QSoundEffect(pulseaudio):"));
+        const QString soundOff = QStringLiteral(
+            "[Media] Sound effects are off: the sound server (PulseAudio) could not be reached");
+        Log::GetInstance()->WriteOncePerRun(QStringLiteral("PulseAudioService:"), soundOff);
+        Log::GetInstance()->WriteOncePerRun(QStringLiteral("QSoundEffect(pulseaudio):"), soundOff);
         return true;
     }();
     Q_UNUSED(quietened)

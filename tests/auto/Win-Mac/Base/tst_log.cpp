@@ -27,6 +27,7 @@ private slots:
     void debugLinesNotWritten();
     void textInAnyScript();
     void libraryComplaintOncePerRun();
+    void expectedComplaintExplained();
     void longParamOutputIsCut();
     void recordsAfterLogin();
     void rollsOverAtSizeLimit();
@@ -274,6 +275,23 @@ void tst_Log::libraryComplaintOncePerRun()
     QCOMPARE(content.count(QStringLiteral("SoundService: no server")), 1);
     QVERIFY(content.contains(QStringLiteral("[WARNING]:SoundService: no server, attempt 1")));
     QCOMPARE(content.count(QStringLiteral("SoundService: own line")), 3);
+}
+
+// A library's complaint about a state the program expects (no sound server) is written once,
+// as information, behind words that say what it means.
+void tst_Log::expectedComplaintExplained()
+{
+    Log::GetInstance()->WriteOncePerRun(QStringLiteral("Warning: \"Failed to connect: "),
+                                        QStringLiteral("Sound is off: no sound server"));
+    const QString complaint = QStringLiteral("Warning: \"Failed to connect: Connection refused\"");
+    for (int attempt = 1; attempt <= 3; ++attempt)
+        qt_message_output(QtWarningMsg, QMessageLogContext(), complaint);
+    qt_message_output(QtWarningMsg, QMessageLogContext(), QStringLiteral("Other: complaint"));
+    QTRY_VERIFY_WITH_TIMEOUT(readCurrent().contains(QStringLiteral("Other: complaint")), 5000);
+    const QString content = readCurrent();
+    QCOMPARE(content.count(QStringLiteral("Failed to connect")), 1);
+    QVERIFY(content.contains(QStringLiteral("[INFO]:Sound is off: no sound server (") + complaint +
+                             QStringLiteral(")")));
 }
 
 void tst_Log::longParamOutputIsCut()

@@ -6,6 +6,7 @@
 #include "ClassroomWindow/Score/ScorePictureSource.h"
 #include "Common/AnimatedProgressBar.h"
 #include "Common/CommonTitleBar.h"
+#include "Common/Media/MediaPlayer.h"
 #include "Common/PlainLabel.h"
 #include "Common/RoundImgLabel.h"
 #include "Http/Download/DownloadHelper.h"
@@ -14,8 +15,6 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
-#include <QMediaPlayer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace LS {
@@ -199,14 +198,10 @@ void ScoreCardListWidget::onTargetReached()
 // Each click plays its own copy, so quick clicks overlap.
 void ScoreCardListWidget::onPlayMusic()
 {
-    auto *player = new QMediaPlayer(this);
-    connect(player, &QMediaPlayer::stateChanged, player, [player](QMediaPlayer::State state) {
-        if (state == QMediaPlayer::StoppedState)
-            player->deleteLater();
-    });
-    connect(player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), player,
-            &QObject::deleteLater);
-    player->setMedia(QUrl(kCardSound));
+    MediaPlayer *player = MediaPlayer::create(this);
+    connect(player, &MediaPlayer::endOfMedia, player, &QObject::deleteLater);
+    connect(player, &MediaPlayer::error, player, &QObject::deleteLater);
+    player->setSource(kCardSound);
     player->play();
 }
 

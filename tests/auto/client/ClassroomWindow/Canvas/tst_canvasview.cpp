@@ -24,6 +24,7 @@
 #include "LocalService.h"
 #include "MainWindow/FileSystem/FileItem.h"
 #include "MainWindow/FileSystem/Upload/ClassRoomUploadWidget.h"
+#include "../Board/CapturedWarnings.h"
 #include "RoomFixture.h"
 #include "SkinTestSupport.h"
 #include "ZontraTestControl.h"
@@ -115,6 +116,7 @@ private slots:
     void deleteKeyByTopByte_data();
     void deleteKeyByTopByte();
     void metaRecordsMoveTheCounters();
+    void mainWindowsTakeOnlyAZOrder();
     void rebuildStartsTheCountersAgain();
     void replayMakesNoFixedWindows();
     void uploadedFiles_data();
@@ -422,6 +424,20 @@ void tst_CanvasView::deleteKeyByTopByte()
     QCOMPARE(view->GetCWIds(), left);
     QVERIFY(view->GetCurrDisplayWidget());
     QCOMPARE(view->GetCurrDisplayWidget(), view->GetTopCWWidget());
+}
+
+void tst_CanvasView::mainWindowsTakeOnlyAZOrder()
+{
+    // The main whiteboard and the main courseware come with their fixed ids, below the counter
+    // (as every replay plays them): expected, so nothing is said, and the counter stays.
+    CanvasView *view = canvas();
+    Test::CapturedWarnings warnings;
+    view->HandleCWCmd(shared(meta(1, 1, CW_BOARD, QStringLiteral("白板"))));
+    QVERIFY(view->GetCWWidget(1));
+    QCOMPARE(view->GetCurrDisplayWidget()->GetId(), quint16(1));
+    QCOMPARE(GetCurrMaxCoursewareId(), quint16(10));
+    QVERIFY2(warnings.matching(QStringLiteral("not max")).isEmpty(),
+             qPrintable(warnings.matching(QStringLiteral("not max")).join('\n')));
 }
 
 void tst_CanvasView::metaRecordsMoveTheCounters()

@@ -776,9 +776,9 @@ void tst_Replay::demoRecording()
         return view ? view->getScene()->getWritingLayer()->getUnitCount() : 0;
     };
     QTRY_COMPARE_WITH_TIMEOUT(strokesOn(1), 6, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(canvas->GetCWWidget(3), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(strokesOn(3), 4, 20000);
-    QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCWWidget(3));
+    QTRY_VERIFY_WITH_TIMEOUT(canvas->GetCWWidget(11), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(strokesOn(11), 4, 20000);
+    QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCWWidget(11));
     QTRY_COMPARE_WITH_TIMEOUT(canvas->GetCurrDisplayWidget(), canvas->GetCWWidget(1), 20000);
     QTest::qWait(300);
     QVERIFY(Test::saveGrab(window->grab().toImage(), QStringLiteral("replay-demo-class.png")));
@@ -846,7 +846,7 @@ void tst_Replay::demoReplayShowsEachMoment()
     QCOMPARE(mask->GetState(), MMMaskLayer::Paused);
     m_room.settle();
     QTRY_VERIFY_WITH_TIMEOUT(shown() && strokes() > 0, 10000);
-    QVERIFY(canvas->GetCWWidget(3) == nullptr); // opened later in the class
+    QVERIFY(canvas->GetCWWidget(11) == nullptr); // opened later in the class
     const QStringList lines = Test::chatMessages(chat->displayView());
     QCOMPARE(lines.mid(0, 2), said.mid(0, 2));
     QCOMPARE(lines.count(QStringLiteral("老师好")), 1);
