@@ -18,53 +18,78 @@ done
 
 # The programs carrying the run's mark ($1: the pid of run.sh), as "pid name" lines.
 marked() {
-    local exe pid name
-    for exe in /proc/[0-9]*/exe; do
-        pid=${exe#/proc/}
-        pid=${pid%/exe}
-        name=$(readlink "$exe" 2>/dev/null) || continue
+    local pid name
+    for pid in $(pgrep -f "^$programs/marlo_classroom"); do
+        name=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
         case "$name" in "$programs"/marlo_classroom*) ;; *) continue ;; esac
         grep -qz "^LS_RUN_ID=$1\." "/proc/$pid/environ" 2>/dev/null && echo "$pid ${name##*/}"
     done
 }
 
+# Waits up to $1 seconds for the command that follows to succeed.
 wait_for() {
-    local tries=$1
+    local deadline=$((SECONDS + $1))
     shift
-    for ((i = 0; i < tries; i++)); do
+    while ((SECONDS < deadline)); do
         "$@" && return 0
         sleep 0.2
     done
-    return 1
+    "$@"
 }
 
-# Ctrl+C reaches the terminal's whole foreground group: the run gets a process group of its own.
-set -m
-LS_BUILD_DIR="$build" bash "$source_dir/scripts/run.sh" noCheckUpdate=1 >"$log" 2>&1 &
-run=$!
-set +m
+# One trial run, stopped with Ctrl+C once the client runs ($1: "uploader" when its log
+# uploader must be running at that moment too).
+stopped_run() {
+    # Ctrl+C reaches the terminal's whole foreground group: the run gets a process group of
+    # its own.
+    set -m
+    LS_BUILD_DIR="$build" bash "$source_dir/scripts/run.sh" noCheckUpdate=1 >"$log" 2>&1 &
+    run=$!
+    set +m
+    # (The list is taken whole first: a grep that ends at its first match would fail the
+    # pipe.)
+    client_runs() { [[ $'\n'$(marked "$run")$'\n' == *" marlo_classroom"$'\n'* ]]; }
+    uploader_runs() { [[ $'\n'$(marked "$run")$'\n' == *" marlo_classroom_loguploader"$'\n'* ]]; }
+    if ! wait_for 150 client_runs || { [ "${1:-}" = uploader ] && ! wait_for 60 uploader_runs; }; then
+        echo "The run did not start the client${1:+ and its log uploader}:"
+        marked "$run"
+        cat "$log"
+        kill -INT -- "-$run" 2>/dev/null
+        exit 1
+    fi
+    kill -INT -- "-$run"
+    if ! wait_for 60 eval '! kill -0 "$run" 2>/dev/null'; then
+        echo "The run did not end on Ctrl+C."
+        kill -KILL -- "-$run" 2>/dev/null
+    fi
+    wait "$run" 2>/dev/null
+    nothing_left() { [ -z "$(marked "$run")" ]; }
+    if ! wait_for 10 nothing_left; then
+        echo "Left running after Ctrl+C:"
+        marked "$run"
+        marked "$run" | while read -r pid _; do kill -KILL "$pid" 2>/dev/null; done
+        exit 1
+    fi
+}
 
-uploader_runs() { marked "$run" | grep -q " marlo_classroom_loguploader$"; }
-client_runs() { marked "$run" | grep -q " marlo_classroom$"; }
-if ! wait_for 900 uploader_runs || ! wait_for 300 client_runs; then
-    echo "The run did not start the client and its log uploader:"
-    marked "$run"
-    cat "$log"
-    kill -INT -- "-$run" 2>/dev/null
+# A start with nothing to upload: the log uploader ends at once.
+stopped_run
+# One that finds the log of an earlier class waiting uploads it, for a few seconds at this size,
+# and the run is stopped meanwhile (the local service keeps the file under its name).
+records="$XDG_DATA_HOME/Veltro/log/upload_info"
+earlier="$LS_TEST_SCRATCH/earlier-class.txt"
+truncate -s 96M "$earlier"
+mkdir -p "${records%/*}"
+if ! sqlite3 "$records" "create table if not exists LogUploadRecord_v2(id INTEGER PRIMARY KEY
+        autoincrement, logType varchar, createTime varchar, platform varchar, key varchar,
+        v1 varchar, v2 varchar, uid varchar, userName varchar, userPhoneNum varchar,
+        system varchar, version varchar, model varchar, filePath varchar, flag integer);
+    insert into LogUploadRecord_v2 (logType, createTime, platform, key, v1, v2, uid, userName,
+        userPhoneNum, system, version, model, filePath, flag) values ('15',
+        '2026-01-01 08:00:00', 'mac', '', '', '', '10001', '', '13800000001', 'Debian', '',
+        'x86_64', '$earlier', 1)"; then
+    echo "Could not record a log waiting for upload in $records"
     exit 1
 fi
-
-kill -INT -- "-$run"
-if ! wait_for 300 eval '! kill -0 "$run" 2>/dev/null'; then
-    echo "The run did not end on Ctrl+C."
-    kill -KILL -- "-$run" 2>/dev/null
-fi
-wait "$run" 2>/dev/null
-nothing_left() { [ -z "$(marked "$run")" ]; }
-if ! wait_for 50 nothing_left; then
-    echo "Left running after Ctrl+C:"
-    marked "$run"
-    marked "$run" | while read -r pid _; do kill -KILL "$pid" 2>/dev/null; done
-    exit 1
-fi
+stopped_run uploader
 echo "Ctrl+C ended the run and everything it started."
