@@ -26,13 +26,19 @@ export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=$scratch/
 sanitizers="$(cd "$(dirname "$0")/../tests/sanitizers" && pwd)"
 leaks=1
 [ -n "${LS_TEST_NO_LEAK_CHECK:-}" ] && leaks=0
-# Debian's Qt has no frame pointers: the quick unwinder stops at the first Qt frame, too soon for
-# the leak suppressions to name the Qt function that allocates, so allocations are unwound in
-# full where leaks are looked for.
+# Allocations are unwound quickly: Debian's Qt has no frame pointers, so such a stack stops at
+# the first Qt frame, and lsan-quick-unwind.supp adds what that takes. LS_TEST_ASAN_OPTIONS with
+# fast_unwind_on_malloc=0 unwinds them in full (a hundredfold slower where much is painted) and
+# lsan.supp alone holds.
 unwind=1
-[ "$leaks" = 1 ] && unwind=0
+case ":${LS_TEST_ASAN_OPTIONS:-}:" in *:fast_unwind_on_malloc=0:*) unwind=0 ;; esac
+leak_suppressions="$sanitizers/lsan.supp"
+if [ "$unwind" = 1 ]; then
+    leak_suppressions="$scratch/lsan.supp"
+    cat "$sanitizers/lsan.supp" "$sanitizers/lsan-quick-unwind.supp" >"$leak_suppressions"
+fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=$leaks:fast_unwind_on_malloc=$unwind:halt_on_error=1:detect_stack_use_after_return=0:check_initialization_order=1:strict_init_order=1:suppressions=$sanitizers/asan.supp}${LS_TEST_ASAN_OPTIONS:+:$LS_TEST_ASAN_OPTIONS}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$sanitizers/lsan.supp:print_suppressions=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$leak_suppressions:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$sanitizers/ubsan.supp}"
 # Thread builds: accesses made inside libraries built without the sanitizer (Qt, GLib, Mesa)
 # are left out, as their locks are; lock-order reports show both stacks.

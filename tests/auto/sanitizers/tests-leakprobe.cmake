@@ -1,6 +1,8 @@
 # LeakSanitizer's suppressions hide nothing of ours: a program that leaks on purpose beneath Qt
-# Quick's and the offscreen platform's frames must be reported, with the quick unwinder and with
-# the slow one that reads a report's whole stack.
+# Quick's and the offscreen platform's frames must be reported, with the slow unwinder that reads
+# a report's whole stack and lsan.supp alone, and beneath the offscreen platform's frames with the
+# quick unwinder too. (Quickly unwound, a leak beneath Qt Quick's frames is one that
+# lsan-quick-unwind.supp knowingly hides: see there.)
 if(LS_SANITIZE MATCHES "address")
     add_executable(ls_leakprobe ${CMAKE_CURRENT_LIST_DIR}/leakprobe.cpp)
     ls_apply_common(ls_leakprobe)
@@ -11,7 +13,11 @@ if(LS_SANITIZE MATCHES "address")
         else()
             set(_bytes 4002)
         endif()
-        foreach(_unwind IN ITEMS 1 0)
+        set(_unwinds 0)
+        if(_place STREQUAL "paint")
+            list(APPEND _unwinds 1)
+        endif()
+        foreach(_unwind IN LISTS _unwinds)
             set(_test tst_leakprobe_${_place})
             if(_unwind STREQUAL "0")
                 set(_test ${_test}_slowunwind)
