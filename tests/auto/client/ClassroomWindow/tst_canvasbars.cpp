@@ -859,10 +859,32 @@ void tst_CanvasBars::grabTabbarAboveBottombar()
     for (int i = 0; i < 12; ++i)
         bottombar->increaseChatCount();
     bottombar->setButtonPressed(3, true);
-    QTest::qWait(500);
 
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, 100, 100, 1280, 720).toImage();
+    // Dark title pixels where a tab's text is.
+    const auto darkInTitle = [this](const QImage &shot, MainTabView *tab) {
+        const QRect text(tab->button()->mapTo(m_window, QPoint(0, 0)), tab->button()->size());
+        int dark = 0;
+        for (int y = text.top(); y <= text.bottom(); ++y) {
+            for (int x = text.left(); x <= text.right(); ++x)
+                dark += shot.pixelColor(x, y).lightness() < 170 ? 1 : 0;
+        }
+        return dark;
+    };
+    // Grabbed once every tab has been painted (a busy machine paints late).
+    QImage shot;
+    const QList<MainTabView *> tabs = tabbar->findChildren<MainTabView *>();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            shot = QGuiApplication::primaryScreen()->grabWindow(0, 100, 100, 1280, 720).toImage();
+            for (MainTabView *tab : tabs) {
+                if (darkInTitle(shot, tab) <= 20)
+                    return false;
+            }
+            return true;
+        }(),
+        10000);
+    QTest::qWait(200);
+    shot = QGuiApplication::primaryScreen()->grabWindow(0, 100, 100, 1280, 720).toImage();
     save(shot, QStringLiteral("canvas-tabbar-bottombar.png"));
 
     // Every tab whole inside the bar and the window, its title drawn with real glyphs
@@ -877,14 +899,7 @@ void tst_CanvasBars::grabTabbarAboveBottombar()
         QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) <= button->width());
         if (QPushButton *close = tab->closeButton())
             QVERIFY(tab->rect().contains(close->geometry()));
-        // Dark title pixels where the text is.
-        const QRect text(button->mapTo(m_window, QPoint(0, 0)), button->size());
-        int dark = 0;
-        for (int y = text.top(); y <= text.bottom(); ++y) {
-            for (int x = text.left(); x <= text.right(); ++x)
-                dark += shot.pixelColor(x, y).lightness() < 170 ? 1 : 0;
-        }
-        QVERIFY2(dark > 20, qPrintable(tab->toolTip()));
+        QVERIFY2(darkInTitle(shot, tab) > 20, qPrintable(tab->toolTip()));
     }
     QVERIFY(m_window->rect().contains(QRect(bottombar->pos(), bottombar->size())));
     auto *chat = bottombar->findChild<QPushButton *>(QStringLiteral("BottomChatRoomButton"));

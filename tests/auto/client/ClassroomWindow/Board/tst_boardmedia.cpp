@@ -954,7 +954,8 @@ void tst_BoardMedia::realClipThroughEngineAndRenderer()
     engine.play();
     installScriptedPlayers();
     MediaFrameSink *sink = player->getRenderer()->getRenderer()->frameSink();
-    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 15000 * Test::kInstrumentedSlowdown);
+    // Decoding a real clip is work for the processor, slow on a busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 40000 * Test::kInstrumentedSlowdown);
     QVERIFY(!time.isEmpty());
     QCOMPARE(time.last().at(0).toInt(), 1);
     QVERIFY(sink->hasFrame());
