@@ -870,14 +870,14 @@ void tst_CanvasBars::grabTabbarAboveBottombar()
         }
         return dark;
     };
-    // Grabbed once every tab has been painted (a busy machine paints late).
+    // Grabbed once every tab is shown and painted (a busy machine paints late).
     QImage shot;
     const QList<MainTabView *> tabs = tabbar->findChildren<MainTabView *>();
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             shot = QGuiApplication::primaryScreen()->grabWindow(0, 100, 100, 1280, 720).toImage();
             for (MainTabView *tab : tabs) {
-                if (darkInTitle(shot, tab) <= 20)
+                if (!tab->button()->isVisible() || darkInTitle(shot, tab) <= 20)
                     return false;
             }
             return true;
