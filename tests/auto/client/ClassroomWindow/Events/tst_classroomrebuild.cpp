@@ -14,7 +14,6 @@
 #include "ClassroomWindow/Canvas/CanvasView.h"
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "Common/Sync/BaseCmd.h"
-#include "Common/Sync/SyncKeySpace.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
 #include "LocalService.h"
@@ -427,15 +426,10 @@ void tst_ClassroomRebuild::rebuildsLeaveNothingBehind()
     ObjectCensus census;
     // In the room before the client enters it.
     Zontra::Test::Participant teacher(kDemoLive.room, kOtherTeacher, 9, "李老师");
-    AnswerSheetUserCmd user;
-    user.id = qint32(kOtherTeacher);
-    AnswerSheetBoardCmd board;
-    board.boardId = 1003;
-    AnswerSheetActionCmd action;
-    action.action = 1;
-    QCOMPARE(teacher.kvSet(SyncKeySpace::AnswerSheetUserKey(0), wire(user)), 0);
-    QCOMPARE(teacher.kvSet(SyncKeySpace::AnswerSheetBoard, wire(board)), 0);
-    QCOMPARE(teacher.kvSet(SyncKeySpace::AnswerSheetAction, wire(action)), 0);
+    // An answer sheet going on: one student's page, its board, answering.
+    QCOMPARE(RoomFixture::floodSheetStudents(teacher, 0, 1, kOtherTeacher, 1), 0);
+    QCOMPARE(RoomFixture::writeSheetBoard(teacher, 1003), 0);
+    QCOMPARE(RoomFixture::writeSheetAction(teacher, 0, 1), 0);
     QCOMPARE(RoomFixture::setSheetRunning(teacher, true), 0);
     QVERIFY(openWindow());
     QTRY_VERIFY_WITH_TIMEOUT(m_window->GetCanvasView()->GetAnswerSheetView(), 5000);
