@@ -883,8 +883,6 @@ void tst_CanvasBars::grabTabbarAboveBottombar()
             return true;
         }(),
         10000);
-    QTest::qWait(200);
-    shot = QGuiApplication::primaryScreen()->grabWindow(0, 100, 100, 1280, 720).toImage();
     save(shot, QStringLiteral("canvas-tabbar-bottombar.png"));
 
     // Every tab whole inside the bar and the window, its title drawn with real glyphs
