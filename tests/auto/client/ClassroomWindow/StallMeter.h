@@ -108,12 +108,13 @@ constexpr int kInstrumentedSlowdown = 1;
 #endif
 
 // The longest stall a check allows for work a plain build does within `plainMs`: instrumented
-// builds run the same code several times slower (a test that uses it carries the label
-// "timing").
+// builds run the same code several times slower, and more so beside the other tests that run
+// at once (a test that uses it carries the label "timing", and the plain build checks it at its
+// own value, one test at a time).
 inline qint64 stallBudgetMs(qint64 plainMs = 100)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return plainMs * 4;
+    return plainMs * 6;
 #else
     return plainMs;
 #endif

@@ -870,12 +870,13 @@ void tst_CanvasBars::grabTabbarAboveBottombar()
         }
         return dark;
     };
-    // Grabbed once every tab is shown and painted (a busy machine paints late).
+    // Grabbed once every tab is shown and painted (a busy machine paints late); the window
+    // itself, so that a window another test left on the screen cannot cover it.
     QImage shot;
     const QList<MainTabView *> tabs = tabbar->findChildren<MainTabView *>();
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            shot = QGuiApplication::primaryScreen()->grabWindow(0, 100, 100, 1280, 720).toImage();
+            shot = m_window->grab().toImage();
             for (MainTabView *tab : tabs) {
                 if (!tab->button()->isVisible() || darkInTitle(shot, tab) <= 20)
                     return false;
