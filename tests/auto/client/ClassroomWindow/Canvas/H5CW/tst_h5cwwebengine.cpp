@@ -554,10 +554,14 @@ void tst_WebCourseware::pickerSources()
     QTest::qWait(300);
     UserConfig::Get()->SetToken(token);
     QCOMPARE(loads.size(), 0);
+    // Until the other source's page has loaded, the page still answers from the first one.
+    QSignalSpy loaded(picker->webView(), &QWebEngineView::loadFinished);
     QTest::mouseClick(bar->tabs().at(1), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 1, 5000);
     QCOMPARE(QUrlQuery(picker->currentSourceUrl().query()).queryItemValue(QStringLiteral("lib")),
              QStringLiteral("premium"));
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+    QVERIFY(loaded.first().first().toBool());
     QVERIFY(channelReady(page));
 
     // What a source page sends: the course is added once, during a class only.
