@@ -440,8 +440,11 @@ void PeerView::OnUserPenStateChange(bool on)
 
 void PeerView::OnUserHandup()
 {
-    // Each hand-up blinks on its own: five half-second spells, then the mark stays hidden.
+    // Each hand-up blinks on its own: five half-second spells, then the mark stays hidden. The
+    // spells keep to their schedule: a tick that comes late on a busy interface thread does not
+    // push the later ones back.
     auto *timer = new QTimer(this);
+    timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(kHandupBlinkMs);
     timer->setProperty("count", 0);
     connect(timer, &QTimer::timeout, this, [this, timer] {
