@@ -405,8 +405,10 @@ void tst_Seats::handUpBlinksFiveTimes()
     emit bridge()->signal_user_handup(kStudent);
     QTRY_COMPARE_WITH_TIMEOUT(counter.shows, 5, 6000 * kSlower);
     QTRY_VERIFY_WITH_TIMEOUT(!handup->isVisible(), 1000 * kSlower);
-    // Timers set the blink's length: the same bound in every build.
-    QVERIFY2(clock.elapsed() < 5500, qPrintable(QString::number(clock.elapsed())));
+    // Timers set the blink's length (5 s). What the bound allows beyond it is the interface
+    // thread's lateness in answering the last tick, which the instrumented build's slower code
+    // makes longer on a busy machine; the plain build checks 5.5 s (label "timing").
+    QVERIFY2(clock.elapsed() < 5000 + 500 * kSlower, qPrintable(QString::number(clock.elapsed())));
     QTest::qWait(700);
     QCOMPARE(counter.shows, 5);
     QVERIFY(handup->isHidden());
