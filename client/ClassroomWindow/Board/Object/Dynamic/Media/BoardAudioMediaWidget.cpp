@@ -145,10 +145,7 @@ void BoardAudioMediaWidget::setFinished(bool finished)
     if (!finished)
         return;
     setPos(0);
-    m_timeSlider->setEnabled(false);
-    m_playButton->show();
-    m_pauseButton->hide();
-    dropAnimation();
+    showStopped();
 }
 
 void BoardAudioMediaWidget::setFailed(bool failed)
@@ -159,8 +156,12 @@ void BoardAudioMediaWidget::setFailed(bool failed)
     m_timeLabel->setTextFormat(failed ? Qt::PlainText : Qt::RichText);
     m_timeLabel->setFixedWidth(failed ? m_nameLabel->width() : 130);
     updateTimeLabel();
-    if (!failed)
-        return;
+    if (failed)
+        showStopped();
+}
+
+void BoardAudioMediaWidget::showStopped()
+{
     m_timeSlider->setEnabled(false);
     m_playButton->show();
     m_pauseButton->hide();

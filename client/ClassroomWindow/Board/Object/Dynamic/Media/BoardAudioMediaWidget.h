@@ -48,6 +48,8 @@ private:
     void updateTimeLabel();
     void updateSlider();
     void dropAnimation();
+    // Nothing plays: the slider still, the play button offered.
+    void showStopped();
 
     int m_pos = 0;
     int m_time = 0;
