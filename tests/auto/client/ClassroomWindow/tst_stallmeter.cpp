@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 using LS::Test::StallMeter;
@@ -50,11 +51,16 @@ pid_t displayServer()
     return 0;
 }
 
-void spin(qint64 ms)
+// Work on this thread for `ms` of processor time, however long a loaded machine makes that.
+void work(qint64 ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
+    const auto used = [] {
+        timespec now = {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    };
+    const qint64 start = used();
+    while (used() - start < ms) {
     }
 }
 
@@ -73,7 +79,7 @@ void tst_StallMeter::countsWorkOnTheThread()
 {
     StallMeter meter;
     QTest::qWait(20);
-    spin(150);
+    work(150);
     QVERIFY2(meter.longestStallMs() >= 140, qPrintable(QString::number(meter.longestStallMs())));
     QTest::qWait(20); // the gap has closed and is kept
     QVERIFY2(meter.longestStallMs() >= 140, qPrintable(QString::number(meter.longestStallMs())));
