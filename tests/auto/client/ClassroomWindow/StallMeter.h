@@ -16,11 +16,13 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -42,11 +44,12 @@ namespace Test {
 // between two of its ticks is the longest the thread was busy with something else. A loaded
 // machine also keeps a thread that is ready to run waiting for a processor; the kernel counts
 // that wait (its scheduler statistics), and it is left out: it is the machine's stall, not the
-// client's. So is the display's: a widget that asks the X server something (where the pointer
-// is, a sync before painting) sleeps until the server answers, and a server kept off a
-// processor answers late. The time the thread slept in a gap is left out as far as the display
-// server and Qt's thread that reads its answers waited for a processor in the same gap; time
-// the thread ran is always counted.
+// client's. So is the wait for Qt's helpers that the interface thread blocks on by design: the
+// X server (a widget asks it where the pointer is, or syncs before painting), Qt's thread that
+// reads the server's answers, and QML's loader thread (a component is loaded on it while the
+// interface thread waits). Helpers kept off a processor answer late. The time the thread slept
+// in a gap is left out as far as those helpers waited for a processor in the same gap; time the
+// thread ran is always counted.
 class StallMeter : public QObject
 {
 public:
@@ -55,16 +58,18 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(periodMs);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
-        m_self = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
-        openDisplayThreads();
+        m_self.fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+        openDisplayServer();
+        findHelpers();
         restart();
     }
 
     ~StallMeter() override
     {
-        for (int fd : {m_self, m_displayServer, m_displayReader})
-            if (fd >= 0)
-                ::close(fd);
+        for (const Tracked &thread : m_helpers)
+            ::close(thread.fd);
+        if (m_self.fd >= 0)
+            ::close(m_self.fd);
     }
 
     void restart()
@@ -79,46 +84,58 @@ public:
 
     // Whether the display server's waits are known (an X display whose server this user may
     // read the scheduler statistics of).
-    bool seesDisplayServer() const { return m_displayServer >= 0; }
+    bool seesDisplayServer() const { return m_displayServer; }
 
 private:
     struct Times
     {
         qint64 ranNs = 0;
         qint64 waitedNs = 0;
+        bool known = false;
+    };
+    struct Tracked
+    {
+        int fd = -1;
+        pid_t tid = 0;
+        Times atMark;
     };
 
     void tick()
     {
         m_longest = qMax(m_longest, openGapMs());
+        // Threads come and go (each QML engine has a loader of its own): look again now and
+        // then, between gaps.
+        if (m_lastScan.elapsed() >= 100)
+            findHelpers();
         mark();
     }
 
     void mark()
     {
         m_clock.start();
-        m_selfAtMark = times(m_self);
-        m_displayWaitAtMark = displayWaitNs();
+        m_self.atMark = times(m_self.fd);
+        for (Tracked &thread : m_helpers)
+            thread.atMark = times(thread.fd);
     }
 
     qint64 openGapMs() const
     {
         const qint64 elapsedNs = m_clock.nsecsElapsed();
-        const Times self = times(m_self);
-        const qint64 waitedNs = self.waitedNs - m_selfAtMark.waitedNs;
-        const qint64 ranNs = self.ranNs - m_selfAtMark.ranNs;
+        const Times self = times(m_self.fd);
+        const qint64 waitedNs = self.waitedNs - m_self.atMark.waitedNs;
+        const qint64 ranNs = self.ranNs - m_self.atMark.ranNs;
         const qint64 sleptNs = qMax<qint64>(0, elapsedNs - ranNs - waitedNs);
-        const qint64 displayNs = qMin(sleptNs, displayWaitNs() - m_displayWaitAtMark);
-        return (elapsedNs - waitedNs - displayNs) / 1000000;
+        qint64 helpersNs = 0;
+        for (const Tracked &thread : m_helpers) {
+            const Times now = times(thread.fd);
+            if (now.known && thread.atMark.known)
+                helpersNs += qMax<qint64>(0, now.waitedNs - thread.atMark.waitedNs);
+        }
+        return (elapsedNs - waitedNs - qMin(sleptNs, helpersNs)) / 1000000;
     }
 
-    qint64 displayWaitNs() const
-    {
-        return times(m_displayServer).waitedNs + times(m_displayReader).waitedNs;
-    }
-
-    // How long a thread has run and waited, ready to run, for a processor; 0 where the kernel
-    // does not say.
+    // How long a thread has run and waited, ready to run, for a processor; unknown where the
+    // kernel does not say (or the thread has ended).
     static Times times(int schedstat)
     {
         Times result;
@@ -130,13 +147,25 @@ private:
         if (std::sscanf(text, "%llu %llu", &running, &waiting) == 2) {
             result.ranNs = qint64(running);
             result.waitedNs = qint64(waiting);
+            result.known = true;
         }
         return result;
     }
 
-    // The X server is the peer of a connection to the display's socket; Qt reads its answers
-    // on a thread of its own.
-    void openDisplayThreads()
+    void track(const QByteArray &schedstat, pid_t tid)
+    {
+        const int fd = ::open(schedstat.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        Tracked thread;
+        thread.fd = fd;
+        thread.tid = tid;
+        thread.atMark = times(fd);
+        m_helpers.push_back(thread);
+    }
+
+    // The X server is the peer of a connection to the display's socket.
+    void openDisplayServer()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             return;
@@ -144,20 +173,19 @@ private:
         const int colon = display.lastIndexOf(':');
         if (colon < 0)
             return;
-        const QByteArray number = display.mid(colon + 1).split('.').value(0);
-        const QByteArray path = "/tmp/.X11-unix/X" + number;
+        const QByteArray path = "/tmp/.X11-unix/X" + display.mid(colon + 1).split('.').value(0);
+        if (path.size() >= int(sizeof(sockaddr_un::sun_path)) - 1)
+            return;
         // The abstract name first, as the X library tries it.
-        for (const bool abstract : {true, false}) {
+        for (const int offset : {1, 0}) {
             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             if (fd < 0)
                 return;
             sockaddr_un address = {};
             address.sun_family = AF_UNIX;
-            const int offset = abstract ? 1 : 0;
-            std::memcpy(address.sun_path + offset, path.constData(),
-                        size_t(qMin<int>(path.size(), int(sizeof address.sun_path) - 1 - offset)));
+            std::memcpy(address.sun_path + offset, path.constData(), size_t(path.size()));
             const socklen_t length =
-                socklen_t(offsetof(sockaddr_un, sun_path) + offset + size_t(path.size()));
+                socklen_t(offsetof(sockaddr_un, sun_path) + size_t(offset) + size_t(path.size()));
             ucred peer = {};
             socklen_t peerLength = sizeof peer;
             const bool found =
@@ -165,33 +193,41 @@ private:
                 ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) == 0 && peer.pid > 0;
             ::close(fd);
             if (found) {
-                m_displayServer = ::open(
-                    QByteArray("/proc/" + QByteArray::number(peer.pid) + "/schedstat").constData(),
-                    O_RDONLY | O_CLOEXEC);
-                break;
+                const size_t before = m_helpers.size();
+                track("/proc/" + QByteArray::number(peer.pid) + "/schedstat", 0);
+                m_displayServer = m_helpers.size() > before;
+                return;
             }
         }
+    }
+
+    // Qt's threads of this process that the interface thread waits on.
+    void findHelpers()
+    {
+        m_lastScan.start();
         QDir tasks(QStringLiteral("/proc/self/task"));
         for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const pid_t tid = pid_t(task.toInt());
+            if (m_seen.contains(tid))
+                continue;
+            m_seen.insert(tid);
             QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "QXcbEventQueue") {
-                m_displayReader =
-                    ::open(QFile::encodeName(tasks.filePath(task + QStringLiteral("/schedstat")))
-                               .constData(),
-                           O_RDONLY | O_CLOEXEC);
-                break;
-            }
+            if (!comm.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray name = comm.readAll().trimmed();
+            if (name == "QXcbEventQueue" || name.startsWith("QQmlThread"))
+                track(QFile::encodeName(tasks.filePath(task + QStringLiteral("/schedstat"))), tid);
         }
     }
 
     QTimer m_timer;
     QElapsedTimer m_clock;
+    QElapsedTimer m_lastScan;
     qint64 m_longest = 0;
-    Times m_selfAtMark;
-    qint64 m_displayWaitAtMark = 0;
-    int m_self = -1;
-    int m_displayServer = -1;
-    int m_displayReader = -1;
+    Tracked m_self;
+    std::vector<Tracked> m_helpers;
+    QSet<pid_t> m_seen;
+    bool m_displayServer = false;
 };
 
 // How many times slower an instrumented build runs the same code. Waits that end at their event

@@ -17,5 +17,5 @@ if(TARGET ls_testservice)
 endif()
 # The meter itself, on a display of its own.
 add_ls_test(tst_stallmeter SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_stallmeter.cpp
-    LIBS Qt5::Widgets LABELS display WRAPPER ${LS_DISPLAY_WRAPPER} TIMEOUT 60)
+    LIBS Qt5::Widgets Qt5::Qml LABELS display WRAPPER ${LS_DISPLAY_WRAPPER} TIMEOUT 60)
 target_include_directories(tst_stallmeter PRIVATE ${CMAKE_CURRENT_LIST_DIR})

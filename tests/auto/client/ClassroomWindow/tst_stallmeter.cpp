@@ -6,12 +6,17 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,6 +78,7 @@ class tst_StallMeter : public QObject
 private slots:
     void countsWorkOnTheThread();
     void leavesOutTheDisplayServersWait();
+    void leavesOutTheQmlLoadersWait();
 };
 
 void tst_StallMeter::countsWorkOnTheThread()
@@ -85,8 +91,73 @@ void tst_StallMeter::countsWorkOnTheThread()
     QVERIFY2(meter.longestStallMs() >= 140, qPrintable(QString::number(meter.longestStallMs())));
 }
 
-// The display server of this test alone is moved to one processor at the lowest priority, beside
-// busy threads: each question the interface thread asks it waits for a processor.
+// A thread or process of this test moved to one processor at the lowest priority, beside busy
+// threads: whatever the interface thread asks of it waits for a processor.
+class Starved
+{
+public:
+    explicit Starved(pid_t id)
+    {
+        cpu_set_t allowed;
+        sched_getaffinity(0, sizeof allowed, &allowed);
+        int processor = 0;
+        while (!CPU_ISSET(processor, &allowed))
+            ++processor;
+        CPU_ZERO(&m_one);
+        CPU_SET(processor, &m_one);
+        m_ready = sched_setaffinity(id, sizeof m_one, &m_one) == 0 &&
+                  setpriority(PRIO_PROCESS, id_t(id), 19) == 0;
+        for (int i = 0; i < 3; ++i) {
+            m_busy.emplace_back(QThread::create([this] {
+                sched_setaffinity(0, sizeof m_one, &m_one);
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            }));
+            m_busy.back()->start();
+        }
+        QTest::qWait(50);
+    }
+    ~Starved()
+    {
+        m_stop = true;
+        for (auto &thread : m_busy)
+            thread->wait();
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    cpu_set_t m_one;
+    bool m_ready = false;
+    std::atomic<bool> m_stop{false};
+    std::vector<std::unique_ptr<QThread>> m_busy;
+};
+
+// Asks `ask` again and again for about 300 ms without a turn of the event loop, and checks that
+// the meter leaves out the helper's wait. False (and skips) when the helper answered too quickly
+// to show anything.
+void checkBlockedOnHelper(StallMeter &meter, const std::function<bool()> &ask, const char *helper)
+{
+    meter.restart();
+    QElapsedTimer clock;
+    clock.start();
+    int asked = 0;
+    while (clock.elapsed() < 300 && ask())
+        ++asked;
+    const qint64 blocked = clock.elapsed();
+    const qint64 stall = meter.longestStallMs();
+    if (blocked < 150)
+        QSKIP(qPrintable(QStringLiteral("the %1 answered %2 times in %3 ms")
+                             .arg(helper)
+                             .arg(asked)
+                             .arg(blocked)));
+    QVERIFY2(stall < blocked / 3,
+             qPrintable(QStringLiteral("%1 ms of %2 ms blocked on the %3, %4 times")
+                            .arg(stall)
+                            .arg(blocked)
+                            .arg(helper)
+                            .arg(asked)));
+}
+
 void tst_StallMeter::leavesOutTheDisplayServersWait()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -95,53 +166,58 @@ void tst_StallMeter::leavesOutTheDisplayServersWait()
     QVERIFY(meter.seesDisplayServer());
     const pid_t server = displayServer();
     QVERIFY(server > 0);
+    Starved starved(server);
+    QVERIFY(starved.ready());
+    checkBlockedOnHelper(
+        meter,
+        [] {
+            QCursor::pos(); // a round trip to the server
+            return true;
+        },
+        "display server");
+}
 
-    cpu_set_t allowed;
-    QCOMPARE(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-    int processor = 0;
-    while (!CPU_ISSET(processor, &allowed))
-        ++processor;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(processor, &one);
-    QCOMPARE(sched_setaffinity(server, sizeof one, &one), 0);
-    QCOMPARE(setpriority(PRIO_PROCESS, id_t(server), 19), 0);
-
-    std::atomic<bool> stop{false};
-    std::vector<std::unique_ptr<QThread>> busy;
-    for (int i = 0; i < 3; ++i) {
-        busy.emplace_back(QThread::create([&stop, one] {
-            sched_setaffinity(0, sizeof one, &one);
-            while (!stop.load(std::memory_order_relaxed)) {
-            }
-        }));
-        busy.back()->start();
+// A component loads on the engine's loader thread while the interface thread waits.
+void tst_StallMeter::leavesOutTheQmlLoadersWait()
+{
+    const auto loaders = [] {
+        QSet<pid_t> found;
+        QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QQmlThread"))
+                found.insert(pid_t(task.toInt()));
+        }
+        return found;
+    };
+    const QSet<pid_t> before = loaders();
+    QQmlEngine engine;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    constexpr int kComponents = 400;
+    for (int i = 0; i < kComponents; ++i) {
+        QFile file(dir.filePath(QStringLiteral("Item%1.qml").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("import QtQml 2.0\nQtObject { property int n: " + QByteArray::number(i) +
+                   " }\n");
     }
-    QTest::qWait(50);
+    QQmlComponent first(&engine, QUrl::fromLocalFile(dir.filePath(QStringLiteral("Item0.qml"))));
+    QVERIFY2(first.isReady(), qPrintable(first.errorString()));
+    const QSet<pid_t> loader = loaders() - before;
+    QCOMPARE(loader.size(), 1);
 
-    meter.restart();
-    QElapsedTimer clock;
-    clock.start();
-    int asked = 0;
-    while (clock.elapsed() < 300 && asked < 1000) {
-        QCursor::pos(); // a round trip to the server
-        ++asked;
-    }
-    const qint64 blocked = clock.elapsed();
-    const qint64 stall = meter.longestStallMs();
-    stop = true;
-    for (auto &thread : busy)
-        thread->wait();
-
-    if (blocked < 150)
-        QSKIP(qPrintable(QStringLiteral("the display server answered %1 questions in %2 ms")
-                             .arg(asked)
-                             .arg(blocked)));
-    QVERIFY2(stall < blocked / 3,
-             qPrintable(QStringLiteral("%1 ms of %2 ms blocked on the display server, %3 questions")
-                            .arg(stall)
-                            .arg(blocked)
-                            .arg(asked)));
+    StallMeter meter; // finds the loader
+    Starved starved(*loader.begin());
+    QVERIFY(starved.ready());
+    int next = 1;
+    checkBlockedOnHelper(
+        meter,
+        [&] {
+            QQmlComponent component(
+                &engine, QUrl::fromLocalFile(dir.filePath(QStringLiteral("Item%1.qml").arg(next))));
+            return component.isReady() && ++next < kComponents;
+        },
+        "QML loader");
 }
 
 QTEST_MAIN(tst_StallMeter)
