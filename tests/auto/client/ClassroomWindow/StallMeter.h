@@ -40,6 +40,41 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace LS {
 namespace Test {
 
+// The X server of this process's display (the peer of a connection to the display's socket),
+// or 0 when the platform is not X or the server is not found.
+inline pid_t displayServerProcess()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return 0;
+    const QByteArray display = qgetenv("DISPLAY");
+    const int colon = display.lastIndexOf(':');
+    if (colon < 0)
+        return 0;
+    const QByteArray path = "/tmp/.X11-unix/X" + display.mid(colon + 1).split('.').value(0);
+    if (path.size() >= int(sizeof(sockaddr_un::sun_path)) - 1)
+        return 0;
+    // The abstract name first, as the X library tries it.
+    for (const int offset : {1, 0}) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return 0;
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + offset, path.constData(), size_t(path.size()));
+        const socklen_t length =
+            socklen_t(offsetof(sockaddr_un, sun_path) + size_t(offset) + size_t(path.size()));
+        ucred peer = {};
+        socklen_t peerLength = sizeof peer;
+        const bool found =
+            ::connect(fd, reinterpret_cast<const sockaddr *>(&address), length) == 0 &&
+            ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) == 0 && peer.pid > 0;
+        ::close(fd);
+        if (found)
+            return peer.pid;
+    }
+    return 0;
+}
+
 // A timer that fires every few milliseconds on the thread that made it; the longest gap
 // between two of its ticks is the longest the thread was busy with something else. A loaded
 // machine also keeps a thread that is ready to run waiting for a processor; the kernel counts
@@ -164,41 +199,14 @@ private:
         m_helpers.push_back(thread);
     }
 
-    // The X server is the peer of a connection to the display's socket.
     void openDisplayServer()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        const pid_t server = displayServerProcess();
+        if (server <= 0)
             return;
-        const QByteArray display = qgetenv("DISPLAY");
-        const int colon = display.lastIndexOf(':');
-        if (colon < 0)
-            return;
-        const QByteArray path = "/tmp/.X11-unix/X" + display.mid(colon + 1).split('.').value(0);
-        if (path.size() >= int(sizeof(sockaddr_un::sun_path)) - 1)
-            return;
-        // The abstract name first, as the X library tries it.
-        for (const int offset : {1, 0}) {
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (fd < 0)
-                return;
-            sockaddr_un address = {};
-            address.sun_family = AF_UNIX;
-            std::memcpy(address.sun_path + offset, path.constData(), size_t(path.size()));
-            const socklen_t length =
-                socklen_t(offsetof(sockaddr_un, sun_path) + size_t(offset) + size_t(path.size()));
-            ucred peer = {};
-            socklen_t peerLength = sizeof peer;
-            const bool found =
-                ::connect(fd, reinterpret_cast<const sockaddr *>(&address), length) == 0 &&
-                ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) == 0 && peer.pid > 0;
-            ::close(fd);
-            if (found) {
-                const size_t before = m_helpers.size();
-                track("/proc/" + QByteArray::number(peer.pid) + "/schedstat", 0);
-                m_displayServer = m_helpers.size() > before;
-                return;
-            }
-        }
+        const size_t before = m_helpers.size();
+        track("/proc/" + QByteArray::number(server) + "/schedstat", 0);
+        m_displayServer = m_helpers.size() > before;
     }
 
     // Qt's threads of this process that the interface thread waits on.

@@ -14,47 +14,18 @@
 #include <QThread>
 
 #include <atomic>
-#include <cstddef>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include <sched.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
 using LS::Test::StallMeter;
 
 namespace {
-
-// The X server of this test's display (the peer of its socket), or 0.
-pid_t displayServer()
-{
-    const QByteArray display = qgetenv("DISPLAY");
-    const QByteArray path =
-        "/tmp/.X11-unix/X" + display.mid(display.lastIndexOf(':') + 1).split('.').value(0);
-    for (const int offset : {1, 0}) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path + offset, path.constData(), size_t(path.size()));
-        ucred peer = {};
-        socklen_t peerLength = sizeof peer;
-        const bool found =
-            ::connect(fd, reinterpret_cast<const sockaddr *>(&address),
-                      socklen_t(offsetof(sockaddr_un, sun_path) + offset + size_t(path.size()))) ==
-                0 &&
-            ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) == 0;
-        ::close(fd);
-        if (found)
-            return peer.pid;
-    }
-    return 0;
-}
 
 // Work on this thread for `ms` of processor time, however long a loaded machine makes that.
 void work(qint64 ms)
@@ -164,7 +135,7 @@ void tst_StallMeter::leavesOutTheDisplayServersWait()
         QSKIP("needs an X display");
     StallMeter meter;
     QVERIFY(meter.seesDisplayServer());
-    const pid_t server = displayServer();
+    const pid_t server = LS::Test::displayServerProcess();
     QVERIFY(server > 0);
     Starved starved(server);
     QVERIFY(starved.ready());
