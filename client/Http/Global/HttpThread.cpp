@@ -128,6 +128,7 @@ void HttpThread::cancelAll()
 {
     // Nothing is left behind at a stop: what runs or waits ends as cancelled, so its owner
     // hears of it and releases it.
+    releaseFinished();
     const QList<CURL *> handles = m_info.easyHandles.keys();
     for (CURL *easy : handles) {
         char *priv = nullptr;
@@ -245,6 +246,7 @@ bool HttpThread::awaitAnswer()
 
 CURLMcode HttpThread::pollMulti(int timeoutMs)
 {
+    releaseFinished();
     // Announce the sleep before the last look at the queue, so a reply queued after
     // that look always wakes the poll.
     m_polling = true;
@@ -335,10 +337,14 @@ void HttpThread::readMultiMsg()
         handleCurlDone(msg);
         m_finished.push_back(msg->easy_handle);
     }
-    // The owner's thread hears of the ends first; releasing the handles meanwhile is the
-    // engine's own business. A finished transfer calls none of its callbacks again, so the
-    // handles never reach a reply that its owner has freed by then.
+    // The owner's thread hears of the ends at once; their handles go when the engine would
+    // wait anyway. A finished transfer calls none of its callbacks again, so the handles never
+    // reach a reply that its owner has freed by then.
     handOver();
+}
+
+void HttpThread::releaseFinished()
+{
     for (CURL *easy : m_finished)
         removeEasyHandle(easy);
     m_finished.clear();

@@ -99,6 +99,7 @@ private:
     void failTransfer(HttpReply *reply);
     void sendMultiData();
     void readMultiMsg();
+    void releaseFinished();
     void handleCurlDone(CURLMsg *msg);
     static void setFinalProgress(CURL *easy, HttpProgressReply *reply);
     bool addEasyHandle(CURL *easy, curl_slist *headers, const QString &url);
@@ -116,7 +117,7 @@ private:
         void *userData, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
 
     GlobalHttpInfo m_info;
-    // Engine thread: transfers of the current pass that ended, released after the hand-over.
+    // Engine thread: transfers that ended and were handed over, released before the next wait.
     std::vector<CURL *> m_finished;
     std::atomic_bool m_stop{false};
     std::atomic_int m_stallSeconds{60};
