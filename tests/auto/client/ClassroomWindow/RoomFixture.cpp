@@ -42,6 +42,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <chrono>
+#include <future>
+
 namespace LS {
 namespace Test {
 
@@ -283,6 +286,25 @@ void RoomFixture::settle()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     } while (LS::ClassroomWindow::GetCurrentClassroom() &&
              LS::ClassroomWindow::GetCurrentClassroom()->hasPendingRoomEvents());
+}
+
+bool RoomFixture::settleInTurns(int ms)
+{
+    std::future<void> drained = std::async(std::launch::async, [] { Zontra::Test::drain(); });
+    // The bridge's signals for the drained events are posted before the drain ends; a turn of
+    // the event loop after that hands them over.
+    bool drainedBeforeThisTurn = false;
+    return waitFor(
+        [&] {
+            const bool settled =
+                drainedBeforeThisTurn &&
+                !(LS::ClassroomWindow::GetCurrentClassroom() &&
+                  LS::ClassroomWindow::GetCurrentClassroom()->hasPendingRoomEvents());
+            drainedBeforeThisTurn =
+                drained.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            return settled;
+        },
+        ms);
 }
 
 bool RoomFixture::waitFor(const std::function<bool()> &condition, int ms)

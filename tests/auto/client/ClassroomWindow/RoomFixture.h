@@ -103,6 +103,10 @@ public:
     // Returns once the room events queued so far have reached the bridge's receivers (and
     // the key operations among them the classroom's canvas).
     void settle();
+    // The same, with the event loop running meanwhile (false after `ms`): a stall measurement
+    // then counts only the classroom's own work, not this thread waiting for the stand-in or
+    // taking what is left in one go.
+    bool settleInTurns(int ms = 20000);
     // Waits (at most `ms`) for the condition, letting events run.
     bool waitFor(const std::function<bool()> &condition, int ms = 20000);
 

@@ -15,3 +15,7 @@ if(TARGET ls_testservice)
         LIBS ls_roomfixture PkgConfig::MINIZIP
         TIMEOUT 120)
 endif()
+# The meter itself, on a display of its own.
+add_ls_test(tst_stallmeter SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_stallmeter.cpp
+    LIBS Qt5::Widgets LABELS display WRAPPER ${LS_DISPLAY_WRAPPER} TIMEOUT 60)
+target_include_directories(tst_stallmeter PRIVATE ${CMAKE_CURRENT_LIST_DIR})

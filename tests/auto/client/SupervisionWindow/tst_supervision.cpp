@@ -586,8 +586,12 @@ void tst_Supervision::liveTiles()
         view->viewport()->grab().toImage().pixelColor(lateTile.topLeft() + QPoint(80, 40)),
         rgbOf(145, 54, 34)));
 
-    // The first teacher stops streaming in that room; the library says so on its thread.
+    // The first teacher stops streaming in that room; the library says so on its thread, after
+    // the last frame it sent from that room (a frame from no room comes after it: the
+    // stand-in's peeker does not say the stop itself, so it is said here once such a frame
+    // has arrived).
     m_teachers.leave(running.at(0).host_uid);
+    QTRY_VERIFY_WITH_TIMEOUT(delegate->hasUserImage(running.at(0).host_uid, 0), kWaitMs);
     std::thread([service, &running] {
         static_cast<Zontra::IPeekEvent *>(service)->on_stop_notify(running.at(0).host_uid,
                                                                    uint32_t(running.at(0).room_id));

@@ -286,6 +286,9 @@ void tst_ChatRoom::lineOfSomebodyWhoLeft()
         Participant leaving(m_room.roomId(), kTeacher, Zontra::ROLE_TEACHER, "李老师");
         QCOMPARE(leaving.sendChat(0, chatJson(kTeacher, QStringLiteral("再见"))), 0);
     }
+    // Both have reached the client before this thread takes the line (the library's thread
+    // could be slower than this one on a loaded machine).
+    Zontra::Test::drain();
     QVERIFY(m_room.waitFor([&] { return chat.rows().size() == 1; }));
     const QVariantMap row = chat.rows().first();
     QCOMPARE(row.value("name").toString(), QStringLiteral("UID:%1").arg(kTeacher));

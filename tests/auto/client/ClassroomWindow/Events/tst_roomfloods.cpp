@@ -187,12 +187,11 @@ qint64 tst_RoomFloods::takeFlood()
     StallMeter meter;
     QTest::qWait(200);
     // The classroom applies a long burst a share per turn of the event loop.
-    if (!QTest::qWaitFor([this] { return !m_window || !m_window->hasPendingRoomEvents(); },
-                         60000 * kInstrumentedSlowdown))
+    if (!m_room.settleInTurns(60000))
         qWarning() << "the flood is still being applied";
+    const qint64 stall = meter.longestStallMs();
     m_room.settle();
-    QTest::qWait(20);
-    return meter.longestStallMs();
+    return stall;
 }
 
 int tst_RoomFloods::echoReports() const
@@ -443,9 +442,9 @@ void tst_RoomFloods::joinAndLeaveChurn()
     StallMeter meter;
     churn.start();
     QVERIFY(QTest::qWaitFor([&] { return cycles == kCycles; }, 60000));
-    m_room.settle();
-    QTest::qWait(20);
+    QVERIFY(m_room.settleInTurns());
     const qint64 stall = meter.longestStallMs();
+    m_room.settle();
     mostToasts = qMax(mostToasts, m_window->findChildren<ToastWidget *>().size());
 
     QVERIFY2(mostToasts <= 3, qPrintable(QStringLiteral("%1 toasts at once").arg(mostToasts)));
