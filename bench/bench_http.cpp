@@ -180,21 +180,21 @@ void BM_HttpEngine(benchmark::State &state)
     report(state, Engine, result);
 }
 
-// Side by side in one run, so the ratio holds on a busy machine.
-BENCHMARK(BM_PlainCurlMulti)
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(64)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HttpEngine)
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(64)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+// Side by side in one run, each engine figure right after its baseline, so that a change in
+// the machine's load during the run falls on both sides of a ratio alike.
+void registerBenchmarks()
+{
+    for (int inFlight : {1, 8, 64}) {
+        for (const auto &[name, function] : {std::pair{"BM_PlainCurlMulti", &BM_PlainCurlMulti},
+                                             std::pair{"BM_HttpEngine", &BM_HttpEngine}}) {
+            benchmark::RegisterBenchmark(name, function)
+                ->Arg(inFlight)
+                ->Iterations(1)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
 
 // The client writes info lines to its log file; here they are formatted and dropped.
 void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
@@ -217,6 +217,7 @@ int main(int argc, char **argv)
     g_url = service.baseUrl() + QStringLiteral("api/v1/bench");
     LS::GlobalNetworkManager::GetInstance()->startThread();
 
+    registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 

@@ -15,6 +15,7 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <utility>
 
 namespace LS {
@@ -169,7 +170,15 @@ bool GlobalNetworkManager::ifCompressedEncoding(HttpReply *reply)
     static const QRegularExpression gzipLine(
         QStringLiteral("(^|\\n)content-encoding:[ \\t]*gzip[ \\t]*\\r?(\\n|$)"),
         QRegularExpression::CaseInsensitiveOption);
-    return reply && gzipLine.match(QString::fromLatin1(reply->respHeaders())).hasMatch();
+    if (!reply)
+        return false;
+    // Most replies name no gzip at all: they skip the conversion and the match.
+    const QByteArray &headers = reply->respHeaders();
+    static const QByteArray gzip("gzip");
+    const auto found = std::search(
+        headers.cbegin(), headers.cend(), gzip.cbegin(), gzip.cend(),
+        [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; });
+    return found != headers.cend() && gzipLine.match(QString::fromLatin1(headers)).hasMatch();
 }
 
 void GlobalNetworkManager::startThread()

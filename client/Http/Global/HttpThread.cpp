@@ -6,11 +6,15 @@
 
 #include <QDebug>
 
+#include <chrono>
+#include <thread>
+
 namespace LS {
 namespace {
 
 constexpr int kIdlePollMs = 100;
 constexpr int kWaitMs = 500;
+constexpr std::chrono::microseconds kAnswerWait{100};
 constexpr long kConnectTimeoutMs = 2000;
 constexpr int kReasonDone = 0;
 constexpr int kReasonStopped = 1;
@@ -124,6 +128,7 @@ void HttpThread::cancelAll()
 {
     // Nothing is left behind at a stop: what runs or waits ends as cancelled, so its owner
     // hears of it and releases it.
+    releaseFinished();
     const QList<CURL *> handles = m_info.easyHandles.keys();
     for (CURL *easy : handles) {
         char *priv = nullptr;
@@ -136,31 +141,41 @@ void HttpThread::cancelAll()
         if (HttpReply *reply = dequeueHttpReply())
             endReply(reply, CURLE_ABORTED_BY_CALLBACK, 0);
     }
+    handOver();
 }
 
 void HttpThread::endReply(HttpReply *reply, int curlCode, int httpStatus)
 {
     reply->setResult(curlCode, httpStatus);
-    record(reply, Event::Ended, reasonOf(curlCode));
+    record(reply, Event::Ended, reasonOf(curlCode), {}, httpStatus);
+    m_endsHandedOver = true;
 }
 
-void HttpThread::record(HttpReply *reply, Event::Kind kind, int reason, const QByteArray &data)
+void HttpThread::record(
+    HttpReply *reply, Event::Kind kind, int reason, const QByteArray &data, int status)
 {
-    bool first = false;
+    std::lock_guard<std::mutex> lock(m_eventsMutex);
+    // Progress not yet delivered needs no second delivery: the reply holds the figures.
+    if (kind == Event::Progress && !m_events.empty() && m_events.back().reply == reply &&
+        m_events.back().kind == Event::Progress)
+        return;
+    m_events.push_back(Event{reply, {}, kind, reason, status, data});
+}
+
+void HttpThread::handOver()
+{
     {
         std::lock_guard<std::mutex> lock(m_eventsMutex);
-        // Progress not yet delivered needs no second delivery: the reply holds the figures.
-        if (kind == Event::Progress && !m_events.empty() && m_events.back().reply == reply &&
-            m_events.back().kind == Event::Progress)
+        if (m_events.empty() || m_deliveryDue)
             return;
-        first = m_events.empty();
-        m_events.push_back(Event{reply, kind, reason, data});
+        m_deliveryDue = true;
     }
-    // One delivery takes every event recorded until it runs. This object outlives the thread
-    // (its owner stops and waits for the thread before deleting it), so posting to it is safe.
-    if (first)
-        QMetaObject::invokeMethod(
-            this, [this] { deliver(); }, Qt::QueuedConnection);
+    // One delivery takes every event recorded until it runs, so a pass of the multi handle
+    // costs the owner's thread one wake-up however many transfers ended in it. This object
+    // outlives the thread (its owner stops and waits for the thread before deleting it), so
+    // posting to it is safe.
+    QMetaObject::invokeMethod(
+        this, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
 void HttpThread::deliver(QVector<QPointer<HttpReply>> *ended)
@@ -169,39 +184,69 @@ void HttpThread::deliver(QVector<QPointer<HttpReply>> *ended)
     {
         std::lock_guard<std::mutex> lock(m_eventsMutex);
         events.swap(m_events);
+        m_deliveryDue = false;
     }
+    // A receiver may free any reply of the batch, not only its own: each one is watched
+    // before the first signal goes out, and a freed one is heard of no more.
+    for (Event &event : events)
+        event.guard = event.reply;
     for (const Event &event : events) {
-        HttpReply *reply = event.reply;
+        HttpReply *reply = event.guard.data();
         switch (event.kind) {
         case Event::Modified:
-            emit reply->modify(event.data);
+            if (reply)
+                emit reply->modify(event.data);
             break;
         case Event::Progress:
             if (auto *progressReply = qobject_cast<HttpProgressReply *>(reply))
                 emit progressReply->progressChanged();
             break;
-        case Event::Ended: {
-            // A receiver may release the reply as soon as it hears of the end.
-            const int status = reply->httpError();
-            if (ended)
-                ended->append(reply);
-            emit reply->terminated(event.reason);
-            emit taskDone(status);
+        case Event::Ended:
+            if (reply) {
+                if (ended)
+                    ended->append(reply);
+                emit reply->terminated(event.reason);
+            }
+            emit taskDone(event.status);
             break;
         }
-        }
     }
+    // The next batch reuses the storage, so a delivery allocates nothing in the steady state.
+    events.clear();
+    std::lock_guard<std::mutex> lock(m_eventsMutex);
+    if (m_events.empty())
+        m_events.swap(events);
 }
 
 void HttpThread::waitForWork()
 {
+    if (m_endsHandedOver) {
+        m_endsHandedOver = false;
+        if (awaitAnswer())
+            return;
+    }
     // A queued reply or stop() wakes the poll; the timeout is only the fallback.
     if (!m_info.multi || pollMulti(kIdlePollMs) != CURLM_OK)
         msleep(kIdlePollMs);
 }
 
+bool HttpThread::awaitAnswer()
+{
+    // A caller often answers an end with its next call at once. Looking at the queue for a
+    // moment takes that call without the cost of a sleep and a wake-up; yielding leaves the
+    // processor to the caller's thread where they share one.
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
+    do {
+        if (!queueEmpty() || m_stop)
+            return true;
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
 CURLMcode HttpThread::pollMulti(int timeoutMs)
 {
+    releaseFinished();
     // Announce the sleep before the last look at the queue, so a reply queued after
     // that look always wakes the poll.
     m_polling = true;
@@ -222,6 +267,7 @@ void HttpThread::prepareHttpRequest()
         }
         startTransfer(reply);
     }
+    handOver();
 }
 
 void HttpThread::startTransfer(HttpReply *reply)
@@ -288,10 +334,20 @@ void HttpThread::readMultiMsg()
             qCritical() << "CURL info read error :" << msg->data.result;
             continue;
         }
-        CURL *easy = msg->easy_handle;
         handleCurlDone(msg);
-        removeEasyHandle(easy);
+        m_finished.push_back(msg->easy_handle);
     }
+    // The owner's thread hears of the ends at once; their handles go when the engine would
+    // wait anyway. A finished transfer calls none of its callbacks again, so the handles never
+    // reach a reply that its owner has freed by then.
+    handOver();
+}
+
+void HttpThread::releaseFinished()
+{
+    for (CURL *easy : m_finished)
+        removeEasyHandle(easy);
+    m_finished.clear();
 }
 
 void HttpThread::handleCurlDone(CURLMsg *msg)

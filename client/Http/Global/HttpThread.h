@@ -72,22 +72,34 @@ private:
     {
         enum Kind : int { Modified, Progress, Ended };
         HttpReply *reply = nullptr;
+        // Set and read on the owner's thread only.
+        QPointer<HttpReply> guard;
         Kind kind = Ended;
         int reason = 0;
+        int status = 0;
         QByteArray data;
     };
 
-    // Engine thread: queues an event for the owner's thread, and a delivery when none is due.
-    void record(HttpReply *reply, Event::Kind kind, int reason = 0, const QByteArray &data = {});
+    // Engine thread: queues an event for the owner's thread, which hears of it at the next
+    // handOver().
+    void record(HttpReply *reply,
+                Event::Kind kind,
+                int reason = 0,
+                const QByteArray &data = {},
+                int status = 0);
+    // Engine thread: queues a delivery of what was recorded, unless one is due already.
+    void handOver();
     void endReply(HttpReply *reply, int curlCode, int httpStatus);
     void cancelAll();
     void waitForWork();
+    bool awaitAnswer();
     CURLMcode pollMulti(int timeoutMs);
     void prepareHttpRequest();
     void startTransfer(HttpReply *reply);
     void failTransfer(HttpReply *reply);
     void sendMultiData();
     void readMultiMsg();
+    void releaseFinished();
     void handleCurlDone(CURLMsg *msg);
     static void setFinalProgress(CURL *easy, HttpProgressReply *reply);
     bool addEasyHandle(CURL *easy, curl_slist *headers, const QString &url);
@@ -105,15 +117,20 @@ private:
         void *userData, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
 
     GlobalHttpInfo m_info;
+    // Engine thread: transfers that ended and were handed over, released before the next wait.
+    std::vector<CURL *> m_finished;
     std::atomic_bool m_stop{false};
     std::atomic_int m_stallSeconds{60};
     // Set while the thread may be about to sleep in the multi poll: only then does a
     // queued reply need to wake it.
     std::atomic_bool m_polling{false};
     int m_wakeUpId = 0;
+    // Engine thread: ends were handed over since it last waited for work.
+    bool m_endsHandedOver = false;
 
     std::mutex m_eventsMutex;
     std::vector<Event> m_events;
+    bool m_deliveryDue = false;
 };
 
 } // namespace LS

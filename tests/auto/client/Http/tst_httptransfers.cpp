@@ -13,6 +13,7 @@
 #include "Base/InstallSettings.h"
 
 #include "LocalService.h"
+#include "LocalServiceThread.h"
 #include "RefusedPort.h"
 
 #include <QElapsedTimer>
@@ -194,6 +195,7 @@ private slots:
     void allHostsDownAndNetworkState();
     void managerStopDownload();
     void signalsOnTheRepliesThread();
+    void batchedEndsFreedByReceivers();
     void exitThread();
 
 private:
@@ -789,6 +791,75 @@ void tst_HttpTransfers::signalsOnTheRepliesThread()
         std::lock_guard<std::mutex> lock(emittersMutex);
         QCOMPARE(emitters, QSet<QThread *>{owner});
     }
+}
+
+// Ends that reach the replies' thread together: a receiver of one may free any reply of the
+// batch, its own included, before the others are heard of. A freed reply is heard of no more,
+// and every transfer still counts once for the engine's status check.
+void tst_HttpTransfers::batchedEndsFreedByReceivers()
+{
+    LS::Test::LocalServiceThread service;
+    QVERIFY(service.startAndWait());
+    service.service()->addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/call"),
+                                ScriptedReply::json("{\"code\":0}"));
+    service.service()->addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/body"),
+                                ScriptedReply::json("{\"code\":1}"));
+
+    EngineResult statuses;
+    connect(m_engine, &LS::HttpThread::taskDone, &statuses.context,
+            [&statuses](int status) { statuses.statuses.append(status); });
+
+    LS::HttpRequest request;
+    request.setUrl(service.baseUrl() + QStringLiteral("api/v1/call"));
+    QList<QPointer<HttpReply>> calls;
+    int callEnds = 0;
+    for (int i = 0; i < 3; ++i) {
+        auto *reply = new HttpReply;
+        reply->setRequest(request);
+        reply->setMethod(HttpReply::Post);
+        // The first end heard frees every call of the batch, its own first.
+        connect(reply, &HttpReply::terminated, this, [&calls, &callEnds] {
+            ++callEnds;
+            for (const QPointer<HttpReply> &call : qAsConst(calls))
+                delete call.data();
+        });
+        calls.append(reply);
+    }
+    // A body receiver that frees its reply before the reply's own end is heard of.
+    request.setUrl(service.baseUrl() + QStringLiteral("api/v1/body"));
+    auto *body = new HttpReply;
+    body->setRequest(request);
+    body->setMethod(HttpReply::Get);
+    const QPointer<HttpReply> bodyGuard(body);
+    int bodyChunks = 0;
+    int bodyEnds = 0;
+    connect(body, &HttpReply::modify, this, [&bodyChunks, body] {
+        ++bodyChunks;
+        delete body;
+    });
+    connect(body, &HttpReply::terminated, this, [&bodyEnds] { ++bodyEnds; });
+
+    for (const QPointer<HttpReply> &call : qAsConst(calls))
+        m_engine->push(call);
+    m_engine->push(body);
+    // This thread stays away from its events until every transfer is done, so their ends
+    // arrive in one delivery.
+    QElapsedTimer clock;
+    clock.start();
+    while (service.service()->requests().size() < 4 && clock.elapsed() < kWaitMs)
+        QThread::msleep(5);
+    QThread::msleep(300);
+
+    QTRY_COMPARE_WITH_TIMEOUT(statuses.statuses.size(), 4, kWaitMs);
+    QCOMPARE(statuses.statuses, QList<int>({200, 200, 200, 200}));
+    QCOMPARE(callEnds, 1);
+    for (const QPointer<HttpReply> &call : qAsConst(calls))
+        QVERIFY(call.isNull());
+    QCOMPARE(bodyChunks, 1);
+    QCOMPARE(bodyEnds, 0);
+    QVERIFY(bodyGuard.isNull());
+    QTest::qWait(50);
+    QCOMPARE(statuses.statuses.size(), 4);
 }
 
 // The end of the engine ends every call still running: each caller hears of it once as a
