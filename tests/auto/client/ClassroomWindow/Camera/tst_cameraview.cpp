@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,7 +26,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace LS;
 using LS::Test::RoomFixture;
@@ -33,6 +36,24 @@ using Zontra::Test::Participant;
 using Cell = PeerViewArea::PeerViewAreaPosition;
 
 namespace {
+
+// Hands each new size of the widget it watches to a callback.
+class ResizeRecorder : public QObject
+{
+public:
+    explicit ResizeRecorder(std::function<void(const QSize &)> record) : m_record(std::move(record))
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_record(static_cast<QResizeEvent *>(event)->size());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(const QSize &)> m_record;
+};
 
 constexpr uint32_t kTeacher = 30001;
 constexpr uint32_t kOnStage = Zontra::USER_CHAT | Zontra::USER_STAGE;
@@ -803,16 +824,25 @@ void tst_CameraView::removalAnimations()
     }
     QPointer<PeerView> seat = seatOf(kStudents[1].uid);
     const QSize full = seat->size();
+    // Every size the seat takes on its way out, and when: a loaded machine may show few of the
+    // animation's steps, so they are recorded as they happen rather than looked for now and then.
     QElapsedTimer clock;
+    QVector<QPair<qint64, QSize>> sizes;
+    ResizeRecorder recorder([&](const QSize &size) { sizes.append({clock.elapsed(), size}); });
+    seat->installEventFilter(&recorder);
     clock.start();
     bridge()->SetUserStageState(kStudents[1].uid, false, true);
-    QTRY_VERIFY(!seat || (direction == 0 ? seat->width() : seat->height()) < full.width() / 2);
-    QVERIFY(seat);
-    // The fade comes first, then only one side shrinks.
-    QVERIFY(clock.elapsed() >= 200);
-    QCOMPARE(direction == 0 ? seat->height() : seat->width(),
-             direction == 0 ? full.height() : full.width());
     QTRY_VERIFY(seat.isNull());
+    QVERIFY(!sizes.isEmpty());
+    for (const auto &step : qAsConst(sizes)) {
+        // The fade comes first, then only one side shrinks.
+        QVERIFY2(step.first >= 200, qPrintable(QString::number(step.first)));
+        QCOMPARE(direction == 0 ? step.second.height() : step.second.width(),
+                 direction == 0 ? full.height() : full.width());
+    }
+    const QSize last = sizes.last().second;
+    QVERIFY2((direction == 0 ? last.width() : last.height()) < full.width() / 2,
+             qPrintable(QStringLiteral("%1x%2").arg(last.width()).arg(last.height())));
     QCOMPARE(m_strip->allPeerViewUID(), (QVector<uint>{m_room.uid(), kStudents[0].uid}));
 }
 
