@@ -7,6 +7,7 @@ target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/MaskLayerWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/MaskLayerWidget.h
     ${CMAKE_CURRENT_LIST_DIR}/ShadowView.cpp ${CMAKE_CURRENT_LIST_DIR}/ShadowView.h
     ${CMAKE_CURRENT_LIST_DIR}/CustomAroundShadowEffect.cpp ${CMAKE_CURRENT_LIST_DIR}/CustomAroundShadowEffect.h
+    ${CMAKE_CURRENT_LIST_DIR}/CachedDropShadowEffect.cpp ${CMAKE_CURRENT_LIST_DIR}/CachedDropShadowEffect.h
     ${CMAKE_CURRENT_LIST_DIR}/RoundCornerDlg.cpp ${CMAKE_CURRENT_LIST_DIR}/RoundCornerDlg.h
     ${CMAKE_CURRENT_LIST_DIR}/OpacityAniDlg.cpp ${CMAKE_CURRENT_LIST_DIR}/OpacityAniDlg.h
     ${CMAKE_CURRENT_LIST_DIR}/CommonTitleBar.cpp ${CMAKE_CURRENT_LIST_DIR}/CommonTitleBar.h

@@ -16,6 +16,7 @@
 #include "ClassroomWindow/Board/Object/Dynamic/Media/Engine/BoardPlayerRenderer.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
 #include "ClassroomWindow/Canvas/LoadFailPanel.h"
+#include "Common/CachedDropShadowEffect.h"
 #include "Common/Media/MediaFrameSink.h"
 #include "Common/Media/MediaVideoItem.h"
 #include "GlobalConfig.h"
@@ -145,6 +146,7 @@ private slots:
     void clickOnThePlayerWindow();
     void videoWidgetHidesItsObject();
     void grabMediaObjects();
+    void cardShadowFollowsTheOutline();
 
     void positionRules();
     void playAfterTheEnd_data();
@@ -431,6 +433,64 @@ void tst_BoardMedia::grabMediaObjects()
     // The audio card is white; the video icon is its dark default picture.
     QCOMPARE(image.pixelColor(400, 140).rgb() | 0xFF000000, QColor(Qt::white).rgb());
     QVERIFY(image.pixelColor(700, 120).lightness() < 120);
+}
+
+// A card's shadow is blurred once for its outline: its ticking clock redraws only what lies
+// inside the card and reuses it, another picture on a video card brings a new one, and each
+// looks as Qt's own drop shadow draws it.
+void tst_BoardMedia::cardShadowFollowsTheOutline()
+{
+    auto *audio = medium<BoardAudioMediaObject>(scene(), 101, 0, QStringLiteral("/a.mp3"));
+    audio->setName(QStringLiteral("第一单元 课文朗读.mp3"));
+    audio->setTime(185);
+    audio->setPosition(QPointF(60, 60));
+    auto *video = medium<BoardVideoMediaObject>(scene(), 103, 0, QStringLiteral("/v.mp4"));
+    video->setPosition(QPointF(700, 60));
+    auto *audioShadow = qobject_cast<CachedDropShadowEffect *>(audio->graphicsEffect());
+    auto *videoShadow = qobject_cast<CachedDropShadowEffect *>(video->graphicsEffect());
+    QVERIFY(audioShadow && videoShadow);
+    const auto drawn = [&](QGraphicsItem *item) {
+        QCoreApplication::processEvents();
+        const QRect area = m_view->mapFromScene(item->sceneBoundingRect())
+                               .boundingRect()
+                               .adjusted(-40, -40, 40, 40);
+        return m_view->grab(area).toImage();
+    };
+    // The same item under Qt's drop shadow with the same settings.
+    const auto stock = [&](QGraphicsItem *item, const QGraphicsDropShadowEffect *cached) {
+        auto *plain = new QGraphicsDropShadowEffect;
+        plain->setColor(cached->color());
+        plain->setOffset(cached->offset());
+        plain->setBlurRadius(cached->blurRadius());
+        item->setGraphicsEffect(plain);
+        return drawn(item);
+    };
+
+    QImage before = drawn(audio);
+    QCOMPARE(audioShadow->shadowsMade(), 1);
+    for (int second = 1; second <= 12; ++second) {
+        audio->update(second);
+        const QImage now = drawn(audio);
+        QVERIFY2(now != before, "the clock's new second is drawn");
+        before = now;
+    }
+    QCOMPARE(audioShadow->shadowsMade(), 1);
+    const QImage audioCached = drawn(audio);
+    QCOMPARE(audioCached, stock(audio, audioShadow));
+
+    // A picture with a clear half: the shadow falls from its painted half only.
+    QImage half(256, 144, QImage::Format_ARGB32);
+    half.fill(Qt::transparent);
+    QPainter(&half).fillRect(0, 0, 128, 144, QColor(0x3D, 0x8B, 0xFF));
+    const QString path = m_dir.filePath(QStringLiteral("half.png"));
+    QVERIFY(half.save(path));
+    drawn(video);
+    const int made = videoShadow->shadowsMade();
+    QCOMPARE(made, 1);
+    video->setIcon(path);
+    const QImage videoCached = drawn(video);
+    QCOMPARE(videoShadow->shadowsMade(), made + 1);
+    QCOMPARE(videoCached, stock(video, videoShadow));
 }
 
 void tst_BoardMedia::positionRules()

@@ -4,8 +4,8 @@
 #include "ClassroomWindow/Board/New/BoardMultimediaLayer.h"
 #include "ClassroomWindow/Board/Object/Dynamic/Media/BoardMediaWidget.h"
 #include "ClassroomWindow/Board/Object/Dynamic/Media/BoardVideoMediaObject.h"
+#include "Common/CachedDropShadowEffect.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 
 namespace LS {
@@ -173,7 +173,7 @@ void BoardMediaObject::setupDropShadow(double dx, double dy, double blur, const 
 {
     if (blur == 0)
         return;
-    auto *shadow = new QGraphicsDropShadowEffect;
+    auto *shadow = new CachedDropShadowEffect;
     shadow->setColor(color);
     shadow->setOffset(dx, dy);
     shadow->setBlurRadius(qApp->devicePixelRatio() * blur);
