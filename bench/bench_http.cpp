@@ -16,6 +16,8 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -196,6 +198,47 @@ void registerBenchmarks()
     }
 }
 
+// The local service stands in for a server on another machine. Given three processors or more,
+// it gets the last one to itself and the client's side (the libcurl loop, or the caller's
+// thread and the engine's) shares the others, so that neither side waits for a processor the
+// service is using. Threads keep the processors of the thread that starts them.
+class ProcessorSplit
+{
+public:
+    ProcessorSplit()
+    {
+        CPU_ZERO(&m_all);
+        if (sched_getaffinity(0, sizeof(m_all), &m_all) != 0 || CPU_COUNT(&m_all) < 3)
+            return;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &m_all))
+                m_last = cpu;
+        }
+    }
+    bool apart() const { return m_last >= 0; }
+    void forService()
+    {
+        if (!apart())
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(m_last, &one);
+        sched_setaffinity(0, sizeof(one), &one);
+    }
+    void forClient()
+    {
+        if (!apart())
+            return;
+        cpu_set_t rest = m_all;
+        CPU_CLR(m_last, &rest);
+        sched_setaffinity(0, sizeof(rest), &rest);
+    }
+
+private:
+    cpu_set_t m_all;
+    int m_last = -1;
+};
+
 // The client writes info lines to its log file; here they are formatted and dropped.
 void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
@@ -207,8 +250,14 @@ int main(int argc, char **argv)
     qInstallMessageHandler(dropMessages);
     curl_global_init(CURL_GLOBAL_ALL);
 
+    ProcessorSplit processors;
+    processors.forService();
     LS::Test::LocalServiceThread service;
-    if (!service.startAndWait()) {
+    const bool started = service.startAndWait();
+    processors.forClient();
+    std::printf("local service %s\n",
+                processors.apart() ? "on a processor of its own" : "sharing the processors");
+    if (!started) {
         std::fprintf(stderr, "local service did not start\n");
         return 1;
     }
