@@ -40,6 +40,17 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace LS {
 namespace Test {
 
+// This process's threads by id, with the names the kernel knows them by.
+template<typename Visit> void forEachThreadOfThisProcess(Visit visit)
+{
+    QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            visit(pid_t(task.toInt()), comm.readAll().trimmed());
+    }
+}
+
 // The X server of this process's display (the peer of a connection to the display's socket),
 // or 0 when the platform is not X or the server is not found.
 inline pid_t displayServerProcess()
@@ -213,19 +224,13 @@ private:
     void findHelpers()
     {
         m_lastScan.start();
-        QDir tasks(QStringLiteral("/proc/self/task"));
-        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const pid_t tid = pid_t(task.toInt());
+        forEachThreadOfThisProcess([this](pid_t tid, const QByteArray &name) {
             if (m_seen.contains(tid))
-                continue;
+                return;
             m_seen.insert(tid);
-            QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-            if (!comm.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray name = comm.readAll().trimmed();
             if (name == "QXcbEventQueue" || name.startsWith("QQmlThread"))
-                track(QFile::encodeName(tasks.filePath(task + QStringLiteral("/schedstat"))), tid);
-        }
+                track("/proc/self/task/" + QByteArray::number(tid) + "/schedstat", tid);
+        });
     }
 
     QTimer m_timer;

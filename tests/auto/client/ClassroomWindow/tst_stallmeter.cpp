@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 using LS::Test::StallMeter;
+using LS::Test::forEachThreadOfThisProcess;
 
 namespace {
 
@@ -153,12 +154,10 @@ void tst_StallMeter::leavesOutTheQmlLoadersWait()
 {
     const auto loaders = [] {
         QSet<pid_t> found;
-        QDir tasks(QStringLiteral("/proc/self/task"));
-        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QQmlThread"))
-                found.insert(pid_t(task.toInt()));
-        }
+        forEachThreadOfThisProcess([&](pid_t tid, const QByteArray &name) {
+            if (name.startsWith("QQmlThread"))
+                found.insert(tid);
+        });
         return found;
     };
     const QSet<pid_t> before = loaders();
