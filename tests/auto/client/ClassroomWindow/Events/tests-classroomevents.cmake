@@ -28,10 +28,11 @@ if(TARGET ls_testservice)
     target_compile_definitions(tst_roomfloods PRIVATE
         LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
 
-    # Every number a member controls at its extremes, against the teacher's window. Its audio
-    # records are slow in the instrumented build (each repaint of a playing clip's card blurs its
-    # shadow anew in large pictures, which that build's allocator maps and unmaps one by one):
-    # 28 s alone, and 640 s of the whole test on two processors with three other tests beside it.
+    # Every number a member controls at its extremes, against the teacher's window. It is long in
+    # the instrumented build: about a minute alone on four processors, of which a quarter goes
+    # to its audio records (each repaint of a playing clip's card draws the card anew in a large
+    # picture, which that build's allocator maps and unmaps), and it once took 640 s on two
+    # processors with three other tests beside it.
     add_ls_test(tst_roomextremes SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_roomextremes.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
         LIBS ls_roomfixture TIMEOUT 450)
