@@ -23,6 +23,22 @@ QImage pixelsOf(const QPixmap &pixmap)
 
 } // namespace
 
+QImage blurredShadow(QImage &picture, qreal radius, const QColor &color)
+{
+    QImage shadow(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.setDevicePixelRatio(picture.devicePixelRatioF());
+    shadow.fill(0);
+    QPainter painter(&shadow);
+    qt_blurImage(&painter, picture, radius, false, true);
+    painter.end();
+
+    painter.begin(&shadow);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(shadow.rect(), color);
+    painter.end();
+    return shadow;
+}
+
 CachedDropShadowEffect::CachedDropShadowEffect(QObject *parent)
     : QGraphicsDropShadowEffect(parent)
 {
@@ -60,8 +76,7 @@ void CachedDropShadowEffect::makeShadow(const QImage &picture)
             *stored++ = uchar(qAlpha(line[x]));
     }
 
-    // The item's picture moved by the offset, its coverage blurred and filled with the colour:
-    // the steps of Qt's own drop shadow.
+    // The item's picture moved by the offset, then its shadow: the steps of Qt's own drop shadow.
     QImage moved(m_size, QImage::Format_ARGB32_Premultiplied);
     moved.setDevicePixelRatio(m_ratio);
     moved.fill(0);
@@ -70,17 +85,7 @@ void CachedDropShadowEffect::makeShadow(const QImage &picture)
     painter.drawImage(m_offset, picture);
     painter.end();
 
-    m_shadow = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
-    m_shadow.setDevicePixelRatio(m_ratio);
-    m_shadow.fill(0);
-    painter.begin(&m_shadow);
-    qt_blurImage(&painter, moved, m_radius, false, true);
-    painter.end();
-
-    painter.begin(&m_shadow);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(m_shadow.rect(), m_color);
-    painter.end();
+    m_shadow = blurredShadow(moved, m_radius, m_color);
     ++m_shadowsMade;
 }
 

@@ -6,6 +6,10 @@
 
 namespace LS {
 
+// The shadow of a picture: its coverage blurred by `radius` and filled with `color`, the size of
+// the picture (as Qt's own shadows make it). The picture's pixels are used up by the blur.
+QImage blurredShadow(QImage &picture, qreal radius, const QColor &color);
+
 // Qt's drop shadow, drawn the same, that blurs the shadow again only when the outline it
 // falls from changes. The stock effect blurs it on every paint of its item, so a card that
 // holds an animation or a ticking clock pays a full blur for each frame; here a frame that

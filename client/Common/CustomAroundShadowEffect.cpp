@@ -1,13 +1,9 @@
 #include "CustomAroundShadowEffect.h"
 
+#include "CachedDropShadowEffect.h"
+
 #include <QImage>
 #include <QPainter>
-
-QT_BEGIN_NAMESPACE
-// Qt's own image blur, exported by the widgets library.
-extern Q_WIDGETS_EXPORT void qt_blurImage(
-    QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly, int transposed = 0);
-QT_END_NAMESPACE
 
 namespace LS {
 
@@ -59,19 +55,7 @@ void CustomAroundShadowEffect::draw(QPainter *painter)
         p.drawPixmap(at, px.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     }
 
-    QImage blurred(size, QImage::Format_ARGB32_Premultiplied);
-    blurred.fill(0);
-    {
-        QPainter p(&blurred);
-        qt_blurImage(&p, spread, m_blurRadius, false, true);
-    }
-    {
-        QPainter p(&blurred);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(blurred.rect(), m_color);
-    }
-
-    painter->drawImage(offset, blurred);
+    painter->drawImage(offset, blurredShadow(spread, m_blurRadius, m_color));
     painter->drawPixmap(offset, px);
     painter->setWorldTransform(restoreTransform);
 }
