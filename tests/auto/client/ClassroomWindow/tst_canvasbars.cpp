@@ -871,7 +871,10 @@ void tst_CanvasBars::grabTabbarAboveBottombar()
         return dark;
     };
     // Grabbed once every tab is shown and painted (a busy machine paints late); the window
-    // itself, so that a window another test left on the screen cannot cover it.
+    // itself, so that a window another test left on the screen cannot cover it. The pointer
+    // rests on the bar, as it does when a person reads the titles: left alone, the bar fades
+    // a second after it shows, and a busy machine may not have shown its tabs by then.
+    enter(tabbar);
     QImage shot;
     const QList<MainTabView *> tabs = tabbar->findChildren<MainTabView *>();
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -1364,10 +1367,39 @@ void tst_CanvasBars::grabTeacherToolbar()
             open = box;
     }
     QVERIFY(open);
-    QTest::qWait(300);
 
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, 100, 100, 1280, 720).toImage();
+    // Dark pixels of the box's text item, where the text has one.
+    const auto darkInText = [&](const QImage &shot) {
+        if (text.isEmpty())
+            return 0;
+        QQuickItem *item =
+            findItem(open->rootObject(), anchor == QLatin1String("ToolPraiseListButton")
+                                             ? QStringLiteral("PraiseListItem")
+                                             : QStringLiteral("ScreenshotHideWindowItem"));
+        if (!item)
+            return 0;
+        const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        int dark = 0;
+        for (int y = int(area.top()); y < int(area.bottom()); ++y) {
+            for (int x = int(area.left()); x < int(area.right()); ++x)
+                dark += shot.pixelColor(open->pos() + QPoint(x, y)).lightness() < 150 ? 1 : 0;
+        }
+        return dark;
+    };
+    // Grabbed once the box is on the screen at its scene's size, its panel and text painted:
+    // the view draws its scene on later turns of the event loop, and a busy machine gets
+    // there late.
+    QImage shot;
+    const QQuickItem *root = open->rootObject();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            shot = QGuiApplication::primaryScreen()->grabWindow(0, 100, 100, 1280, 720).toImage();
+            const QRect box(open->pos(), open->size());
+            return box.size() == QSize(int(root->width()), int(root->height())) &&
+                   shot.pixelColor(box.left() + 4, box.center().y()) == QColor(Qt::white) &&
+                   (text.isEmpty() || darkInText(shot) > 15);
+        }(),
+        10000);
     save(shot, QStringLiteral("canvas-toolbar-%1.png").arg(anchor));
 
     // The strip and its open box whole inside the window, the box left of its button,
@@ -1394,17 +1426,7 @@ void tst_CanvasBars::grabTeacherToolbar()
         QFont font = QGuiApplication::font();
         font.setPixelSize(12);
         QVERIFY(drawnWithRealGlyphs(font, text));
-        QQuickItem *item =
-            findItem(open->rootObject(), anchor == QLatin1String("ToolPraiseListButton")
-                                             ? QStringLiteral("PraiseListItem")
-                                             : QStringLiteral("ScreenshotHideWindowItem"));
-        const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        int dark = 0;
-        for (int y = int(area.top()); y < int(area.bottom()); ++y) {
-            for (int x = int(area.left()); x < int(area.right()); ++x)
-                dark += shot.pixelColor(box.topLeft() + QPoint(x, y)).lightness() < 150 ? 1 : 0;
-        }
-        QVERIFY2(dark > 15, qPrintable(text));
+        QVERIFY2(darkInText(shot) > 15, qPrintable(text));
     }
 }
 
