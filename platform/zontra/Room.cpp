@@ -416,18 +416,26 @@ int Room::kvDelete(uint32_t sender, uint32_t key)
 
 int Room::graph(uint32_t sender, bool reliable, const std::string &data)
 {
+    // Made before the lock, which every member's frame also takes to read its own user: it is
+    // held for the order of events only. The members share one copy of the bytes.
+    const auto bytes = std::make_shared<const std::string>(data);
+    const RoomTask task = [sender, bytes](IWBZoneEvent &sink) {
+        sink.on_graph_data(sender, bytes->data(), int(bytes->size()));
+    };
+    std::string line;
+    std::pair<uint32_t, std::string> logged;
+    if (reliable) {
+        line = "graph " + std::to_string(sender) + ' ' + toHex(data);
+        logged = {sender, data};
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_members.count(sender))
         return ERR_CONNECT_INVALID;
     if (reliable) {
-        m_graphLog.emplace_back(sender, data);
-        record("graph " + std::to_string(sender) + ' ' + toHex(data));
+        m_graphLog.push_back(std::move(logged));
+        recordLine(std::move(line));
     }
-    broadcast(
-        [sender, data](IWBZoneEvent &sink) {
-            sink.on_graph_data(sender, data.data(), int(data.size()));
-        },
-        sender);
+    broadcast(task, sender);
     return 0;
 }
 
@@ -538,7 +546,7 @@ std::map<uint32_t, std::string> Room::store() const
 std::vector<std::pair<uint32_t, std::string>> Room::graphLog() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_graphLog;
+    return {m_graphLog.begin(), m_graphLog.end()};
 }
 
 void Room::appendGraphLog(std::vector<std::pair<uint32_t, std::string>> events)
@@ -589,16 +597,23 @@ void Room::broadcast(const RoomTask &task, uint32_t except)
     for (auto &entry : m_members) {
         if (except != 0 && entry.first == except)
             continue;
-        entry.second.endpoint->deliver({task});
+        std::vector<RoomTask> batch(1, task);
+        entry.second.endpoint->deliver(std::move(batch));
     }
 }
 
 void Room::record(const std::string &line)
 {
+    recordLine(std::string(line));
+}
+
+void Room::recordLine(std::string line)
+{
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - m_created)
                         .count();
-    m_timeline.push_back(std::to_string(ms) + ' ' + line);
+    line.insert(0, std::to_string(ms) + ' ');
+    m_timeline.push_back(std::move(line));
 }
 
 bool Room::privileged(uint32_t uid) const

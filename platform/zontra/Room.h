@@ -3,6 +3,7 @@
 #include "ZontraTypes.h"
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -95,6 +96,7 @@ private:
     int checkStateChange(uint32_t sender, int32_t operation, uint32_t uid, uint32_t value);
     uint32_t freeObjectIds(uint32_t from, uint32_t count) const;
     void record(const std::string &line);
+    void recordLine(std::string line);
     uint16_t modeWordLocked() const;
     bool privileged(uint32_t uid) const;
 
@@ -105,7 +107,8 @@ private:
     uint8_t m_roomMode = 0;
     uint16_t m_roomState = 0;
     std::map<uint32_t, std::string> m_store;
-    std::vector<std::pair<uint32_t, std::string>> m_graphLog;
+    // Deques: a long class grows them under the lock without moving what they hold.
+    std::deque<std::pair<uint32_t, std::string>> m_graphLog;
     std::map<std::pair<uint32_t, uint8_t>, Picture> m_publications;
     std::vector<uint32_t> m_kicked; // members to remove once their kick has been told
     uint32_t m_nextObjectId = 1;
@@ -113,7 +116,7 @@ private:
     int m_maxStageCount = 0;
     const std::chrono::steady_clock::time_point m_created;
     const int64_t m_createdSeconds;
-    std::vector<std::string> m_timeline;
+    std::deque<std::string> m_timeline;
 };
 
 // All rooms of the process and the roles that joining users get.

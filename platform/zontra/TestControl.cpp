@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <future>
 
 namespace Zontra {
@@ -39,7 +40,7 @@ public:
     std::vector<Event> events() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_events;
+        return {m_events.begin(), m_events.end()};
     }
 
     size_t count() const
@@ -202,7 +203,9 @@ private:
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_added;
-    std::vector<Event> m_events;
+    // A deque: a participant of a long class records under the room's lock without moving
+    // what it holds.
+    std::deque<Event> m_events;
 };
 
 } // namespace

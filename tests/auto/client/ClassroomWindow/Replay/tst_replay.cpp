@@ -913,18 +913,19 @@ void tst_Replay::resumeAtSavedPosition()
     QCOMPARE(stateOnReady, MMMaskLayer::Loading);
     QCOMPARE(timeOnReady, 0);
     QVERIFY(playing(window, saved));
-    // A recording played to its end forgets its place; a loaded machine can get there
-    // before the window closes.
-    bool ended = false;
-    QObject watcher;
-    connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_rep_finished_notify, &watcher,
-            [&ended] { ended = true; });
     QTest::qWait(300);
     m_room.settle(); // a stray seek to 10 s would have been confirmed by now
     QVERIFY(mask->GetCurrTime() >= saved);
+    // A recording played to its end forgets its place, and a loaded machine can get there
+    // before the window closes. Whether it had is read from the window itself just before it
+    // closes, with no event handled between: the end's notice is emitted on the library's
+    // thread, so a watcher connected here can be too late for a notice already on its way
+    // to the window.
+    const bool ended = mask->GetState() == MMMaskLayer::Ended;
     QVERIFY(closeReplay());
-    m_room.settle();
-    if (!ended)
+    if (ended)
+        QVERIFY(!rowsOnDisk().contains(info.course_id));
+    else
         QVERIFY(rowsOnDisk().value(info.course_id) >= saved);
 }
 
