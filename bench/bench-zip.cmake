@@ -5,6 +5,7 @@ set(_cache ${CMAKE_SOURCE_DIR}/client/MainWindow/Schedule/Cache)
 add_ls_bench(bench_zip
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_zip.cpp ${CMAKE_CURRENT_LIST_DIR}/PlainUnzip.h
             ${_cache}/UncompressZipTask.cpp ${_cache}/UncompressZipTask.h
+            ${CMAKE_SOURCE_DIR}/client/Common/TaskHandOver.cpp
     LIBS Qt5::Core PkgConfig::MINIZIP)
 target_include_directories(bench_zip PRIVATE ${CMAKE_SOURCE_DIR}/client
     ${CMAKE_SOURCE_DIR}/tests/auto/client/MainWindow/Cache)

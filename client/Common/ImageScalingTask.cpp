@@ -1,12 +1,20 @@
 #include "ImageScalingTask.h"
 
 #include "LoadFailedImageSet.h"
+#include "TaskHandOver.h"
 
 namespace LS {
 
 ImageScalingTask::ImageScalingTask(const QString &path, const QSize &size)
     : m_path(path), m_size(size)
 {
+    // Deleted on its own thread once its signal is out (TaskHandOver), not by the pool.
+    setAutoDelete(false);
+}
+
+bool ImageScalingTask::event(QEvent *event)
+{
+    return TaskHandOver::deliver(event) || QObject::event(event);
 }
 
 QString ImageScalingTask::cacheKey(const QString &path, const QSize &size)
@@ -20,7 +28,7 @@ void ImageScalingTask::run()
     QImage image;
     if (!image.load(m_path)) {
         LoadFailedImageSet::insertImage(m_path);
-        emit taskFailed();
+        TaskHandOver::finish(this, [this] { emit taskFailed(); });
         return;
     }
 
@@ -29,7 +37,8 @@ void ImageScalingTask::run()
     const QRect square = h < w ? QRect((w - h) / 2, 0, h, h) : QRect(0, (h - w) / 2, w, w);
     const QImage scaled =
         image.copy(square).scaled(m_size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    emit taskFinished(scaled, cacheKey(m_path, m_size));
+    const QString key = cacheKey(m_path, m_size);
+    TaskHandOver::finish(this, [this, scaled, key] { emit taskFinished(scaled, key); });
 }
 
 } // namespace LS

@@ -10,6 +10,7 @@ target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/WindowPlacement.cpp ${CMAKE_CURRENT_LIST_DIR}/WindowPlacement.h
     ${CMAKE_CURRENT_LIST_DIR}/LoadFailedImageSet.cpp ${CMAKE_CURRENT_LIST_DIR}/LoadFailedImageSet.h
     ${CMAKE_CURRENT_LIST_DIR}/ImageScalingTask.cpp ${CMAKE_CURRENT_LIST_DIR}/ImageScalingTask.h
+    ${CMAKE_CURRENT_LIST_DIR}/TaskHandOver.cpp ${CMAKE_CURRENT_LIST_DIR}/TaskHandOver.h
     ${CMAKE_CURRENT_LIST_DIR}/RoundImgLabel.cpp ${CMAKE_CURRENT_LIST_DIR}/RoundImgLabel.h
     ${CMAKE_CURRENT_LIST_DIR}/FlowLayout.cpp ${CMAKE_CURRENT_LIST_DIR}/FlowLayout.h
     ${CMAKE_CURRENT_LIST_DIR}/TableDragDelegate.cpp ${CMAKE_CURRENT_LIST_DIR}/TableDragDelegate.h

@@ -1,5 +1,7 @@
 #include "UncompressZipTask.h"
 
+#include "Common/TaskHandOver.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -118,7 +120,8 @@ bool IsEmptyArchive(const QString &zipPath)
 UncompressZipTask::UncompressZipTask(const QString &zipPath, const QString &destDir)
     : m_zipPath(zipPath), m_destDir(destDir)
 {
-    setAutoDelete(true);
+    // Deleted on its own thread once its signal is out (TaskHandOver), not by the pool.
+    setAutoDelete(false);
 }
 
 bool UncompressZipTask::uncompress(const QString &zipPath, const QString &destDir)
@@ -134,11 +137,16 @@ bool UncompressZipTask::uncompress(const QString &zipPath, const QString &destDi
 void UncompressZipTask::run()
 {
     if (!uncompress(m_zipPath, m_destDir)) {
-        onUncompressFailed();
+        TaskHandOver::finish(this, [this] { onUncompressFailed(); });
         return;
     }
     qInfo() << "Uncompress Course Cache Success";
-    emit taskFinished();
+    TaskHandOver::finish(this, [this] { emit taskFinished(); });
+}
+
+bool UncompressZipTask::event(QEvent *event)
+{
+    return TaskHandOver::deliver(event) || QObject::event(event);
 }
 
 void UncompressZipTask::onUncompressFailed()

@@ -8,7 +8,8 @@ namespace LS {
 
 // Unpacks one zip package into a folder on a pool thread. An entry whose name is
 // absolute or climbs out of the folder fails the whole package, so nothing is
-// ever written outside it.
+// ever written outside it. The signals are emitted on the thread that made the task,
+// which deletes the task after it has emitted.
 class UncompressZipTask : public QObject, public QRunnable
 {
     Q_OBJECT
@@ -16,6 +17,7 @@ public:
     UncompressZipTask(const QString &zipPath, const QString &destDir);
 
     void run() override;
+    bool event(QEvent *event) override;
     void onUncompressFailed();
 
     // The unpacking itself, without signals; true when every entry was written.

@@ -4,9 +4,12 @@
 
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 using namespace LS;
 
@@ -58,6 +61,8 @@ private slots:
     void taskCutsCentredSquare();
     void failedLoadIsRecorded_data();
     void failedLoadIsRecorded();
+    void taskEndsOnItsOwnThread_data();
+    void taskEndsOnItsOwnThread();
     void labelPreparesTwiceItsSize();
     void clipShape_data();
     void clipShape();
@@ -167,6 +172,65 @@ void tst_RoundImage::failedLoadIsRecorded()
     QCOMPARE(finished.count(), 0);
     QVERIFY(LoadFailedImageSet::isLoadFailedImage(path));
     QVERIFY(!LoadFailedImageSet::isLoadFailedImage(file(QStringLiteral("blue.png"))));
+}
+
+void tst_RoundImage::taskEndsOnItsOwnThread_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fate"); // what happens between the pool's run and delivery
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("scaled") << QStringLiteral("blue.png") << QString()
+                            << QStringLiteral("finished");
+    QTest::newRow("not loaded") << QStringLiteral("absent.png") << QString()
+                                << QStringLiteral("failed");
+    QTest::newRow("receiver gone first")
+        << QStringLiteral("blue.png") << QStringLiteral("receiver") << QString();
+    // As when the application ends with the result still queued.
+    QTest::newRow("queue dropped first")
+        << QStringLiteral("blue.png") << QStringLiteral("queue") << QString();
+}
+
+// Receivers on the interface thread come and go while pictures are scaled: the task's signal
+// is emitted on that thread, never on the pool's, and the task is freed whatever happens.
+void tst_RoundImage::taskEndsOnItsOwnThread()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, fate);
+    QFETCH(QString, expected);
+
+    auto *task = new ImageScalingTask(file(name), QSize(16, 16));
+    QPointer<ImageScalingTask> alive(task);
+    auto *receiver = new QObject;
+    QStringList heard;
+    QList<QThread *> threads;
+    connect(task, &ImageScalingTask::taskFinished, receiver, [&](QImage image, QString) {
+        heard << (image.size() == QSize(16, 16) ? "finished" : "finished without a picture");
+        threads << QThread::currentThread();
+    });
+    connect(task, &ImageScalingTask::taskFailed, receiver, [&] {
+        heard << "failed";
+        threads << QThread::currentThread();
+    });
+    // Every signal from the pool's thread is seen here, whether or not the receiver lives.
+    QList<QThread *> emitters;
+    connect(task, &ImageScalingTask::taskFinished, [&] { emitters << QThread::currentThread(); });
+    connect(task, &ImageScalingTask::taskFailed, [&] { emitters << QThread::currentThread(); });
+
+    QThreadPool::globalInstance()->start(task);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    if (fate == "receiver")
+        delete receiver;
+    else if (fate == "queue" && alive)
+        QCoreApplication::removePostedEvents(task);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!alive, 5000);
+    QCoreApplication::processEvents();
+    QCOMPARE(heard.join(','), expected);
+    for (QThread *thread : threads + emitters)
+        QCOMPARE(thread, QThread::currentThread());
+    if (fate != "receiver")
+        delete receiver;
 }
 
 void tst_RoundImage::labelPreparesTwiceItsSize()

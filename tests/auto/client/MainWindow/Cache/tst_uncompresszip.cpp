@@ -7,6 +7,7 @@
 #include "ZipFixture.h"
 
 #include <QDirIterator>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,8 +113,11 @@ void tst_UncompressZip::unpack()
     auto *task = new UncompressZipTask(zip, dest);
     QSignalSpy finished(task, &UncompressZipTask::taskFinished);
     QSignalSpy failed(task, &UncompressZipTask::taskFailed);
-    QThreadPool::globalInstance()->start(task); // deletes the task after its run
+    QPointer<UncompressZipTask> alive(task);
+    QThreadPool::globalInstance()->start(task);
     QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    // The task's signal is emitted back on this thread, which then deletes the task.
+    QTRY_VERIFY_WITH_TIMEOUT(!alive, 5000);
     QCOMPARE(finished.size(), ok ? 1 : 0);
     QCOMPARE(failed.size(), ok ? 0 : 1);
 
