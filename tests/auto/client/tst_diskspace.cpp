@@ -1,6 +1,7 @@
 #include "DiskSpaceManager.h"
 #include "GlobalConfig.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -117,7 +118,9 @@ void tst_DiskSpace::checkPassTiers_data()
     QTest::newRow("ample space, 30 days") << 10 * gib << 30 << true;
 }
 
-// Entries are made now and the pass runs with its clock moved forward by their age.
+// Entries are made now and the pass runs with its clock moved forward by their age. Ages are
+// counted in calendar days (the midnights passed since an entry was made), so the clock is set
+// to noon of the day that many days after the entries' day: a run near midnight counts alike.
 void tst_DiskSpace::checkPassTiers()
 {
     QFETCH(qint64, free);
@@ -130,15 +133,24 @@ void tst_DiskSpace::checkPassTiers()
     const QStringList entries{account + QStringLiteral("/coursewares/course-1/index.html"),
                               account + QStringLiteral("/replays/r.rep"),
                               account + QStringLiteral("/temp/t.bin")};
-    for (const QString &entry : entries)
-        QVERIFY(MakeFile(entry));
+    QDate made;
+    for (int attempt = 0; attempt < 2 && !made.isValid(); ++attempt) {
+        QDir(account).removeRecursively();
+        const QDate day = QDate::currentDate();
+        for (const QString &entry : entries)
+            QVERIFY(MakeFile(entry));
+        // Midnight passed while they were made: make them again, all on one day.
+        if (QDate::currentDate() == day)
+            made = day;
+    }
+    QVERIFY(made.isValid());
 
     QStringList asked;
     LS::DiskSpaceManager::setFreeSpaceFunction([&asked, free](const QString &folder) {
         asked << folder;
         return free;
     });
-    const QDateTime later = QDateTime::currentDateTime().addDays(ageDays).addSecs(60);
+    const QDateTime later(made.addDays(ageDays), QTime(12, 0));
     LS::DiskSpaceManager::setClockFunction([later] { return later; });
 
     LS::DiskSpaceManager *manager = LS::DiskSpaceManager::GetInstance();

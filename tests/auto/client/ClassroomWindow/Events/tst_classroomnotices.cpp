@@ -3,6 +3,7 @@
 // the rebuild after a lost connection, with the local service's room answers scripted.
 
 #include "ClassroomEventsSupport.h"
+#include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Camera/CameraView.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
 #include "ClassroomWindow/ClassOverNotificationWidget.h"
@@ -28,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
 #include <mutex>
 
 using namespace LS;
@@ -452,18 +454,35 @@ void tst_ClassroomNotices::rebuildAgainBeforeMaskLifts()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QPointer<CameraView> oldStrip = m_window->findChild<CameraView *>();
+    BoardViewManager *boards = BoardViewManager::getInstance();
+    QTRY_VERIFY_WITH_TIMEOUT(!boards->isSynchronizing(), 5000);
+
+    // The connection drops again the moment the rebuilt boards show the room's strokes: the
+    // window's own wish to lift the mask is queued behind this handler, so the loss reaches
+    // the window first, however slow the machine.
+    ScriptedReply down;
+    down.dropConnection = true;
+    bool droppedAgain = false;
+    bool maskUpAtDrop = false;
+    auto again = std::make_shared<QMetaObject::Connection>();
+    *again = connect(
+        boards, &BoardViewManager::synchronized, this,
+        [&, again] {
+            if (!oldStrip.isNull()) // not the rebuild's snapshot
+                return;
+            disconnect(*again);
+            maskUpAtDrop = m_window->rebuildMask();
+            scriptRoomAnswers({down, down, ScriptedReply::json(kRoomAnswer)});
+            droppedAgain = Zontra::Test::fireRoomEvent(
+                [](Zontra::IWBZoneEvent &sink) { sink.on_disconnect_notify(); });
+            Zontra::Test::drain();
+        },
+        Qt::DirectConnection);
     scriptRoomAnswers({ScriptedReply::json(kRoomAnswer)});
     QVERIFY(Zontra::Test::fireRoomEvent(
         [](Zontra::IWBZoneEvent &sink) { sink.on_disconnect_notify(); }));
-    // Re-entered and restored, the mask about to lift.
-    QTRY_VERIFY_WITH_TIMEOUT(oldStrip.isNull() && m_window->GetCanvasView()->GetCWWidget(1), 5000);
-    QVERIFY(m_window->rebuildMask());
-
-    ScriptedReply down;
-    down.dropConnection = true;
-    scriptRoomAnswers({down, down, ScriptedReply::json(kRoomAnswer)});
-    QVERIFY(Zontra::Test::fireRoomEvent(
-        [](Zontra::IWBZoneEvent &sink) { sink.on_disconnect_notify(); }));
+    QTRY_VERIFY_WITH_TIMEOUT(droppedAgain, 8000);
+    QVERIFY(maskUpAtDrop);
     // Still asking the room service three seconds on: the mask stays.
     QTRY_COMPARE_WITH_TIMEOUT(roomRequestTimes().size(), 3, 10000);
     QVERIFY(m_window->rebuildMask());
