@@ -26,6 +26,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -478,6 +479,8 @@ void tst_ClassroomNotices::rebuildAgainBeforeMaskLifts()
             Zontra::Test::drain();
         },
         Qt::DirectConnection);
+    // Gone with this function, fired or not: the handler writes to its locals.
+    const auto forget = qScopeGuard([again] { QObject::disconnect(*again); });
     scriptRoomAnswers({ScriptedReply::json(kRoomAnswer)});
     QVERIFY(Zontra::Test::fireRoomEvent(
         [](Zontra::IWBZoneEvent &sink) { sink.on_disconnect_notify(); }));
