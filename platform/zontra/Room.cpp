@@ -134,11 +134,13 @@ uint32_t Room::join(const UserInfo &user, const std::shared_ptr<Endpoint> &endpo
         });
     }
     batch.push_back([](IWBZoneEvent &sink) { sink.on_kv_sync_notify(SYNC_END, 0, nullptr, 0); });
-    for (const auto &item : m_graphLog) {
-        const uint32_t uid = item.first;
-        const std::string value = item.second;
-        batch.push_back([uid, value](IWBZoneEvent &sink) {
-            sink.on_graph_sync_data(SYNC_ITEM, uid, value.data(), int(value.size()));
+    for (const LoggedGraph &item : m_graphLog) {
+        const uint32_t uid = item.sender;
+        const std::string value = item.data;
+        const uint64_t count = item.count;
+        batch.push_back([uid, value, count](IWBZoneEvent &sink) {
+            for (uint64_t i = 0; i < count; ++i)
+                sink.on_graph_sync_data(SYNC_ITEM, uid, value.data(), int(value.size()));
         });
     }
     batch.push_back([](IWBZoneEvent &sink) { sink.on_graph_sync_data(SYNC_END, 0, nullptr, 0); });
@@ -423,10 +425,11 @@ int Room::graph(uint32_t sender, bool reliable, const std::string &data)
         sink.on_graph_data(sender, bytes->data(), int(bytes->size()));
     };
     std::string line;
-    std::pair<uint32_t, std::string> logged;
+    LoggedGraph logged;
     if (reliable) {
         line = "graph " + std::to_string(sender) + ' ' + toHex(data);
-        logged = {sender, data};
+        logged.sender = sender;
+        logged.data = data;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_members.count(sender))
@@ -546,14 +549,25 @@ std::map<uint32_t, std::string> Room::store() const
 std::vector<std::pair<uint32_t, std::string>> Room::graphLog() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return {m_graphLog.begin(), m_graphLog.end()};
+    std::vector<std::pair<uint32_t, std::string>> log;
+    for (const LoggedGraph &item : m_graphLog) {
+        for (uint64_t i = 0; i < item.count; ++i)
+            log.emplace_back(item.sender, item.data);
+    }
+    return log;
 }
 
 void Room::appendGraphLog(std::vector<std::pair<uint32_t, std::string>> events)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_graphLog.insert(m_graphLog.end(), std::make_move_iterator(events.begin()),
-                      std::make_move_iterator(events.end()));
+    for (auto &event : events)
+        m_graphLog.push_back(LoggedGraph{event.first, std::move(event.second), 1});
+}
+
+void Room::appendGraphRun(uint32_t sender, std::string event, uint64_t count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_graphLog.push_back(LoggedGraph{sender, std::move(event), count});
 }
 
 void Room::setMaxStageCount(int count)

@@ -44,7 +44,8 @@ public:
     uint32_t id() const { return m_id; }
 
     // 0 or an error code. The joining member gets the connect notice, the others
-    // already present, the store and the graph log as one batch.
+    // already present, the store and the graph log (in the order the room took its events)
+    // as one batch.
     uint32_t join(const UserInfo &user, const std::shared_ptr<Endpoint> &endpoint);
     void leave(uint32_t uid, const Endpoint *endpoint);
 
@@ -67,8 +68,10 @@ public:
     void publish(uint32_t sender, uint8_t stream, bool on, uint32_t width, uint32_t height);
 
     std::map<uint32_t, std::string> store() const;
+    // The graph log event by event, a run repeated as often as it stands for.
     std::vector<std::pair<uint32_t, std::string>> graphLog() const;
     void appendGraphLog(std::vector<std::pair<uint32_t, std::string>> events);
+    void appendGraphRun(uint32_t sender, std::string event, uint64_t count);
     void setMaxStageCount(int count);
     int maxStageCount() const;
     bool saveRecording(const std::string &path) const;
@@ -79,6 +82,14 @@ private:
         UserInfo info;
         std::shared_ptr<Endpoint> endpoint;
         std::vector<std::pair<uint32_t, uint32_t>> idBlocks; // (first id, count) granted
+    };
+
+    // One logged graph event, or a run of one event sent `count` times in a row.
+    struct LoggedGraph
+    {
+        uint32_t sender = 0;
+        std::string data;
+        uint64_t count = 1;
     };
 
     struct Picture
@@ -108,7 +119,7 @@ private:
     uint16_t m_roomState = 0;
     std::map<uint32_t, std::string> m_store;
     // Deques: a long class grows them under the lock without moving what they hold.
-    std::deque<std::pair<uint32_t, std::string>> m_graphLog;
+    std::deque<LoggedGraph> m_graphLog;
     std::map<std::pair<uint32_t, uint8_t>, Picture> m_publications;
     std::vector<uint32_t> m_kicked; // members to remove once their kick has been told
     uint32_t m_nextObjectId = 1;

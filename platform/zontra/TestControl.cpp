@@ -332,6 +332,11 @@ void presetGraphLog(uint32_t room_id, std::vector<std::pair<uint32_t, std::strin
     RoomService::instance().room(room_id)->appendGraphLog(std::move(events));
 }
 
+void presetGraphRun(uint32_t room_id, uint32_t sender, std::string event, uint64_t count)
+{
+    RoomService::instance().room(room_id)->appendGraphRun(sender, std::move(event), count);
+}
+
 void setMaxStageCount(uint32_t room_id, int count)
 {
     RoomService::instance().room(room_id)->setMaxStageCount(count);

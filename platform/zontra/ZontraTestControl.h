@@ -84,6 +84,11 @@ ZONTRA_API void setNextAtomicId(uint32_t room_id, uint8_t type, uint32_t value);
 // anybody now in the room joined; nobody is told, and the recording leaves them out.
 ZONTRA_API void presetGraphLog(uint32_t room_id,
                                std::vector<std::pair<uint32_t, std::string>> events);
+// Adds `count` copies of one event to the room's record in the same way, kept as one entry:
+// a record of tens of millions of events costs no more than its event. roomGraphLog lists
+// every copy.
+ZONTRA_API void
+presetGraphRun(uint32_t room_id, uint32_t sender, std::string event, uint64_t count);
 // Forgets every room, preset and scripted failure, and plays replays at normal speed;
 // participants and zone frames should have left.
 ZONTRA_API void resetRooms();

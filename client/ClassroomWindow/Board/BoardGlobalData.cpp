@@ -40,6 +40,11 @@ BoardGlobalData::BoardGlobalData()
     , m_textColor(defaultTextColor())
     , m_writingColor(defaultWritingColor())
 {
+    connect(ZoneFrameWrapper::GetInstance(), &ZoneFrameWrapper::signal_on_remote_user_add, this,
+            [this](const Zontra::UserInfo &user) {
+                if (IsTeacher(user.role))
+                    m_teachersSeen.insert(int(user.uid));
+            });
 }
 
 BoardGlobalData::~BoardGlobalData() = default;
@@ -94,16 +99,17 @@ bool BoardGlobalData::mayErase(int uid, quint64 strokeUniqueId, bool uidIsTeache
     return quint32(strokeUniqueId) == quint32(uid) || uidIsTeacher;
 }
 
-QSet<int> BoardGlobalData::teacherIds() const
+QSet<int> BoardGlobalData::teacherIds()
 {
-    QSet<int> teachers;
     std::map<uint32_t, Zontra::UserInfo> users;
     if (ZoneFrameWrapper::GetInstance()->GetUserMap(users)) {
         for (const auto &user : users) {
             if (!isMe(int(user.first)) && IsTeacher(user.second.role))
-                teachers.insert(int(user.first));
+                m_teachersSeen.insert(int(user.first));
         }
     }
+    QSet<int> teachers = m_teachersSeen;
+    teachers.remove(getUserId());
     // The local user's role is its own, as isTeacher reads it.
     if (isTeacher(-1))
         teachers.insert(getUserId());
@@ -303,6 +309,7 @@ void BoardGlobalData::reset()
     m_pendingZObjects.clear();
     m_aiTestDirectory.clear();
     m_aiTestDirectoryList.clear();
+    m_teachersSeen.clear();
 }
 
 } // namespace LS

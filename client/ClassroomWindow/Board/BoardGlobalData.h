@@ -38,8 +38,9 @@ public:
     // The rule for a caller that knows whether `uid` is a teacher.
     static bool mayErase(int uid, quint64 strokeUniqueId, bool uidIsTeacher);
     // The members, the local user among them, whose erasures count for anybody's strokes:
-    // for checks made away from the GUI thread.
-    QSet<int> teacherIds() const;
+    // for checks made away from the GUI thread. A member seen as a teacher in this class
+    // stays one after it leaves: its erasures in the room's record count as they did live.
+    QSet<int> teacherIds();
     // A member's pointer is shown when that member's toolbar offers it: the teacher's, or
     // a user's authorised on the board.
     bool mayPoint(int uid) const;
@@ -119,6 +120,7 @@ private:
     QList<QPointer<BoardStandardObject>> m_pendingZObjects;
     QString m_aiTestDirectory;
     QStringList m_aiTestDirectoryList;
+    QSet<int> m_teachersSeen;
 };
 
 } // namespace LS

@@ -2,20 +2,23 @@
 
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardView.h"
+#include "ClassroomWindow/Board/BoardWritingData.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 namespace LS {
 
 // What survives of a snapshot: the segments of strokes no erasure removed, in the order
-// they are drawn, and the local user's highest stroke id.
+// they are drawn, and the local user's highest stroke id. Filled a block at a time: a record
+// of millions of events, few of them surviving segments, costs no more than those.
 struct SurvivingStrokes
 {
-    QVector<GraphWritingWriteEvent> writes;
+    std::deque<GraphWritingWriteEvent> writes;
     qint32 highestOwnUnit = 0;
     qint64 malformed = 0;
 };
@@ -40,29 +43,39 @@ bool isErasure(const GraphWritingWriteEvent &held)
     return held.type == GraphEventErase;
 }
 
-GraphWritingWriteEvent heldErasure(short boardId, quint64 stroke)
+GraphWritingWriteEvent heldErasure(short boardId, quint64 stroke, quint32 sender)
 {
     GraphWritingWriteEvent held = {};
     held.type = GraphEventErase;
     held.boardId = boardId;
     held.unitId = quint32(stroke >> 32);
     held.userId = quint32(stroke);
+    held.x1 = qint32(sender);
     return held;
 }
 
-// Reads the snapshot in one pass from its end, so that writers come in descending order of
-// uid and each one's segments in the order drawn; an erasure removes its stroke wherever it
-// stands in the log, so the writes are sifted once the pass has seen every erasure. Null when
-// cancelled.
+// Who sent a held event: a segment's writer, or the member who erased.
+quint32 senderOf(const GraphWritingWriteEvent &held)
+{
+    return isErasure(held) ? quint32(held.x1) : held.userId;
+}
+
+// A stroke on one board: an erasure takes the stroke away on the board it names.
+using BoardStroke = QPair<short, quint64>;
+
+// Reads the snapshot in one pass from its end. The room's record lists the events in the
+// order in which the class saw them, and a board takes a stroke away, for good, when an
+// erasure comes after some of its ink; an erasure of a stroke none of whose ink came before
+// it changes nothing. So a stroke goes when an erasure that counts follows one of its drawn
+// segments; the writes are sifted once the pass has seen them all. Null when cancelled.
 std::shared_ptr<SurvivingStrokes> readSnapshot(const GraphSnapshot &snapshot,
                                                int self,
                                                const QSet<int> &teachers,
                                                const std::atomic_bool &cancel)
 {
     auto read = std::make_shared<SurvivingStrokes>();
-    // One block for every write, given back once the survivors are known.
-    read->writes.reserve(snapshot.size());
-    QSet<quint64> erased;
+    QSet<BoardStroke> erasedLater;
+    QSet<BoardStroke> erased;
     for (int i = snapshot.size() - 1; i >= 0; --i) {
         if (i % kEventsPerCancelCheck == 0 && cancel.load())
             return nullptr;
@@ -77,11 +90,11 @@ std::shared_ptr<SurvivingStrokes> readSnapshot(const GraphSnapshot &snapshot,
                 ++read->malformed;
                 continue;
             }
-            const auto stroke =
-                static_cast<quint64>(copyEvent<GraphWritingEraseEvent>(data).uniqueId);
+            const auto erasure = copyEvent<GraphWritingEraseEvent>(data);
+            const auto stroke = static_cast<quint64>(erasure.uniqueId);
             // The room records whatever anybody sent.
             if (BoardGlobalData::mayErase(uid, stroke, teachers.contains(uid)))
-                erased.insert(stroke);
+                erasedLater.insert(BoardStroke(erasure.boardId, stroke));
         } else if (type == GraphEventWrite) {
             GraphWritingWriteEvent write;
             if (!readWriteEvent(quint32(uid), data, length, write)) {
@@ -90,17 +103,20 @@ std::shared_ptr<SurvivingStrokes> readSnapshot(const GraphSnapshot &snapshot,
             }
             if (uid == self)
                 read->highestOwnUnit = std::max(read->highestOwnUnit, qint32(write.unitId));
-            read->writes.append(write);
+            const BoardStroke stroke(write.boardId, write.uniqueId());
+            if (!(write.flags & BoardWritingData::Hover) && erasedLater.contains(stroke))
+                erased.insert(stroke);
+            read->writes.push_front(write);
         }
     }
     if (!erased.isEmpty()) {
-        const auto survivors = std::remove_if(read->writes.begin(), read->writes.end(),
-                                              [&erased](const GraphWritingWriteEvent &write) {
-                                                  return erased.contains(write.uniqueId());
-                                              });
+        const auto survivors =
+            std::remove_if(read->writes.begin(), read->writes.end(),
+                           [&erased](const GraphWritingWriteEvent &write) {
+                               return erased.contains(BoardStroke(write.boardId, write.uniqueId()));
+                           });
         read->writes.erase(survivors, read->writes.end());
     }
-    read->writes.squeeze();
     return read;
 }
 
@@ -203,9 +219,14 @@ void BoardViewManager::dispatchGraphEvent(const GraphEvent *event, int length)
     case GraphEventWrite:
         held = copyEvent<Held>(event);
         break;
-    case GraphEventErase:
-        held = heldErasure(id, quint64(copyEvent<GraphWritingEraseEvent>(event).uniqueId));
+    case GraphEventErase: {
+        quint32 sender = 0;
+        if (length >= kGraphEraseEventMemorySize)
+            std::memcpy(&sender, reinterpret_cast<const char *>(event) + kGraphEraseEventSize,
+                        sizeof(sender));
+        held = heldErasure(id, quint64(copyEvent<GraphWritingEraseEvent>(event).uniqueId), sender);
         break;
+    }
     default:
         // The pointer only matters while it moves: it never waits.
         if (BoardView *view = readyView(id))
@@ -216,8 +237,9 @@ void BoardViewManager::dispatchGraphEvent(const GraphEvent *event, int length)
         route(held, true);
         return;
     }
-    if (m_behind.size() - m_behindNext >= kHeldEventsPerBoard) {
-        ++m_behindDropped;
+    const Admission admission = admit(id, senderOf(held));
+    if (admission != Admitted) {
+        countDrop(id, admission);
         return;
     }
     m_behind.append(held);
@@ -240,41 +262,119 @@ void BoardViewManager::route(const Held &held, bool live)
 
 void BoardViewManager::enqueue(short id, const Held &held, bool unbounded)
 {
-    // Ids no board has registered share what is left; a board of the class is never
-    // crowded out by them.
-    const bool shared = !m_boards.contains(id);
-    const bool sharedFull = shared && m_heldCount >= kHeldEvents;
     auto it = m_queues.find(id);
-    if (it == m_queues.end()) {
-        if (!unbounded && shared && (m_queues.size() >= kHeldBoards || sharedFull)) {
-            ++m_droppedElsewhere;
-            return;
-        }
-        it = m_queues.insert(id, BoardQueue());
-    }
-    BoardQueue &queue = *it;
     const quint64 stroke = held.uniqueId();
     // An erased stroke is drawn no more, and a second erasure changes nothing.
-    if (queue.erased.contains(stroke))
+    if (it != m_queues.end() && it->erased.contains(stroke))
         return;
-    // An erasure of held segments always makes room.
-    const bool freesRoom = isErasure(held) && queue.segments.contains(stroke);
-    if (!unbounded && !freesRoom && (queue.live() >= kHeldEventsPerBoard || sharedFull)) {
-        ++queue.dropped;
+    // An erasure of held ink always makes room.
+    const bool freesRoom = isErasure(held) && it != m_queues.end() && it->inked.contains(stroke);
+    const Admission admission = admit(id, senderOf(held), unbounded || freesRoom);
+    if (admission != Admitted) {
+        countDrop(id, admission);
         return;
     }
-    if (isErasure(held)) {
+    if (it == m_queues.end())
+        it = m_queues.insert(id, BoardQueue());
+    BoardQueue &queue = *it;
+    if (freesRoom) {
+        // The segments held go with their stroke; what comes of it later goes too, as a
+        // board that drew them would drop it.
         const int freed = queue.segments.take(stroke);
         queue.dead += freed;
-        m_heldCount -= freed;
+        release(id, quint32(stroke), freed);
+        queue.inked.remove(stroke);
         queue.erased.insert(stroke);
         if (queue.dead >= kLeastCompaction && queue.dead > queue.live())
             compact(queue);
-    } else {
+    } else if (!isErasure(held)) {
         ++queue.segments[stroke];
+        if (!(held.flags & BoardWritingData::Hover))
+            queue.inked.insert(stroke);
     }
     queue.events.append(held);
+}
+
+BoardViewManager::Admission BoardViewManager::admit(short id, quint32 member, bool unbounded)
+{
+    Hold &hold = m_holds[qMakePair(id, member)];
+    // Ids no board has share a bound of their own: a board of the class is never crowded
+    // out by them.
+    const bool elsewhere = !m_boards.contains(id);
+    HeldElsewhere *held = elsewhere ? &m_heldElsewhere[member] : nullptr;
+    if (!unbounded) {
+        Admission refusal = Admitted;
+        if (m_heldCount >= kHeldInAll)
+            refusal = OverAll;
+        else if (held &&
+                 (held->events >= kHeldEvents || (hold.elsewhere == 0 && held->ids >= kHeldBoards)))
+            refusal = OverElsewhere;
+        else if (hold.events >= kHeldEventsPerBoard)
+            refusal = OverBoard;
+        if (refusal != Admitted) {
+            if (hold.events == 0)
+                m_holds.remove(qMakePair(id, member));
+            return refusal;
+        }
+    }
+    ++hold.events;
     ++m_heldCount;
+    if (held) {
+        held->ids += hold.elsewhere == 0;
+        ++hold.elsewhere;
+        ++held->events;
+    }
+    return Admitted;
+}
+
+void BoardViewManager::release(short id, quint32 member, int count)
+{
+    if (count <= 0)
+        return;
+    const auto it = m_holds.find(qMakePair(id, member));
+    if (it == m_holds.end())
+        return;
+    const int released = qMin(count, it->events);
+    it->events -= released;
+    m_heldCount -= released;
+    const int elsewhere = qMin(released, it->elsewhere);
+    if (elsewhere > 0) {
+        it->elsewhere -= elsewhere;
+        const auto held = m_heldElsewhere.find(member);
+        if (held != m_heldElsewhere.end()) {
+            held->events -= elsewhere;
+            held->ids -= it->elsewhere == 0;
+            if (held->events <= 0)
+                m_heldElsewhere.erase(held);
+        }
+    }
+    if (it->events == 0)
+        m_holds.erase(it);
+}
+
+void BoardViewManager::countDrop(short id, Admission admission)
+{
+    switch (admission) {
+    case OverBoard:
+        ++m_dropped[id];
+        break;
+    case OverElsewhere:
+        ++m_droppedElsewhere;
+        break;
+    case OverAll:
+        ++m_droppedInAll;
+        break;
+    case Admitted:
+        break;
+    }
+}
+
+void BoardViewManager::logDrops(short id)
+{
+    const qint64 dropped = m_dropped.take(id);
+    if (dropped > 0)
+        qWarning() << dropped << "graph events for board" << id << "dropped beyond"
+                   << kHeldEventsPerBoard << "held";
 }
 
 void BoardViewManager::compact(BoardQueue &queue)
@@ -311,15 +411,17 @@ void BoardViewManager::drainOne()
     const Held held = queue.events.at(queue.next++);
     bool drawn = true;
     if (isErasure(held)) {
-        --m_heldCount;
+        release(id, senderOf(held));
     } else if (queue.erased.contains(held.uniqueId())) {
         --queue.dead;
         drawn = false;
     } else {
-        --m_heldCount;
+        release(id, senderOf(held));
         const auto segments = queue.segments.find(held.uniqueId());
-        if (segments != queue.segments.end() && --*segments == 0)
+        if (segments != queue.segments.end() && --*segments == 0) {
             queue.segments.erase(segments);
+            queue.inked.remove(held.uniqueId());
+        }
     }
     if (queue.waiting() == 0) {
         m_draining.removeFirst();
@@ -334,11 +436,13 @@ void BoardViewManager::forgetQueue(short id)
     const auto it = m_queues.find(id);
     if (it == m_queues.end())
         return;
-    if (it->dropped > 0)
-        qWarning() << it->dropped << "graph events for board" << id << "dropped beyond"
-                   << kHeldEventsPerBoard << "held";
-    m_heldCount -= it->live();
+    for (int i = it->next; i < it->events.size(); ++i) {
+        const Held &held = it->events.at(i);
+        if (isErasure(held) || !it->erased.contains(held.uniqueId()))
+            release(id, senderOf(held));
+    }
     m_queues.erase(it);
+    logDrops(id);
 }
 
 void BoardViewManager::apply(BoardView *view, const Held &held, bool live)
@@ -380,10 +484,12 @@ void BoardViewManager::synchronizeGraphEvent(const GraphSnapshot &snapshot)
     m_snapshotNext = 0;
     for (int i = m_behindNext; i < m_behind.size(); ++i) {
         const short id = m_behind.at(i).boardId;
+        release(id, senderOf(m_behind.at(i)));
         enqueue(id, m_behind.at(i), false);
         if (readyView(id) && m_queues.contains(id))
             startDraining(id);
     }
+    m_behindNext = m_behind.size();
     clearBehind();
 
     BoardGlobalData *global = BoardGlobalData::getInstance();
@@ -446,12 +552,13 @@ void BoardViewManager::processSlice()
             break;
         } else if (m_snapshot && m_snapshotNext < m_snapshot->writes.size()) {
             // A copy: drawing may end the rebuild (a board that leaves the class).
-            const Held next = m_snapshot->writes.at(m_snapshotNext++);
+            const Held next = m_snapshot->writes[m_snapshotNext++];
             route(next, false);
         } else if (m_snapshot) {
             m_snapshot.reset();
         } else if (m_behindNext < m_behind.size()) {
             const Held next = m_behind.at(m_behindNext++);
+            release(next.boardId, senderOf(next));
             route(next, true);
         } else {
             break;
@@ -469,12 +576,15 @@ void BoardViewManager::processSlice()
 
 void BoardViewManager::clearBehind()
 {
-    if (m_behindDropped > 0)
-        qWarning() << m_behindDropped << "graph events dropped beyond" << kHeldEventsPerBoard
-                   << "waiting behind the room's strokes";
+    for (int i = m_behindNext; i < m_behind.size(); ++i)
+        release(m_behind.at(i).boardId, senderOf(m_behind.at(i)));
     m_behind.clear();
     m_behindNext = 0;
-    m_behindDropped = 0;
+    // What was dropped behind the room's strokes for an id that holds nothing now.
+    for (const short id : m_dropped.keys()) {
+        if (!m_queues.contains(id))
+            logDrops(id);
+    }
 }
 
 void BoardViewManager::cancelReading()
@@ -499,10 +609,18 @@ void BoardViewManager::reset()
     clearBehind();
     for (const short id : m_queues.keys())
         forgetQueue(id);
+    for (const short id : m_dropped.keys())
+        logDrops(id);
     if (m_droppedElsewhere > 0)
         qWarning() << m_droppedElsewhere << "graph events dropped beyond" << kHeldEvents
                    << "held for" << kHeldBoards << "board ids without a board";
+    if (m_droppedInAll > 0)
+        qWarning() << m_droppedInAll << "graph events dropped beyond" << kHeldInAll
+                   << "held in all";
     m_droppedElsewhere = 0;
+    m_droppedInAll = 0;
+    m_holds.clear();
+    m_heldElsewhere.clear();
     m_heldCount = 0;
     m_draining.clear();
     m_slice.stop();

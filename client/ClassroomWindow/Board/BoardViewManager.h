@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QThreadPool>
 #include <QTimer>
@@ -31,16 +32,19 @@ class BoardViewManager : public QObject
 {
     Q_OBJECT
 public:
-    // Live segments and erasures held for one board id whose board is not ready (or is
-    // still drawing what it held), and waiting behind a snapshot: a real board keeps some
-    // ten thousand segments that were not erased, so this leaves room. An erasure of held
-    // segments frees theirs. Beyond it events are dropped, and one line tells how many
-    // when the hold ends.
+    // A member's live segments and erasures held for one board id whose board is not ready
+    // (or is still drawing what it held), and waiting behind a snapshot: a real board keeps
+    // some ten thousand segments that were not erased, so this leaves room. An erasure of
+    // held segments frees theirs. Beyond it that member's events are dropped, never another
+    // member's, and one line tells how many when the hold ends.
     static const int kHeldEventsPerBoard = 50000;
-    // Held for all board ids that no board has registered, and the number of ids held
-    // for: more boards than a class opens.
+    // What one member may have held for all board ids that no board has registered, and the
+    // number of such ids: more boards than a class opens.
     static const int kHeldEvents = 200000;
     static const int kHeldBoards = 64;
+    // Everything held, of all members together: twenty members each holding the most they
+    // may for a board.
+    static const int kHeldInAll = 1000000;
     // The longest the interface thread draws held or recorded strokes in one go.
     static const int kSliceMs = 8;
 
@@ -52,8 +56,8 @@ public:
     BoardAction getAction() const { return m_action; }
     void setAction(BoardAction action);
 
-    // One live event of `length` bytes in the board's form (a write event widened with
-    // its writer's uid, see toBoardGraphEvent).
+    // One live event of `length` bytes in the board's form (a write or erase event widened
+    // with its sender's uid, see toBoardGraphEvent).
     void dispatchGraphEvent(const GraphEvent *event, int length);
     // The room's recorded events. Returns at once; synchronized() tells when the boards
     // show them.
@@ -73,21 +77,38 @@ signals:
 
 private:
     // A stroke's segment, or an erasure (type 12, the stroke's unique id in unitId and
-    // userId), waiting for its board.
+    // userId, its sender in x1), waiting for its board.
     using Held = GraphWritingWriteEvent;
     struct BoardQueue
     {
         QVector<Held> events;
         int next = 0;
-        // Strokes erased by an erasure in the queue: none of their segments is drawn.
+        // Strokes that an erasure in the queue took away with some of their segments: none
+        // of their segments is drawn, as a board drops what comes of a stroke it erased.
         QSet<quint64> erased;
         // Waiting segments per stroke not erased, and those of erased strokes.
         QHash<quint64, int> segments;
+        // Strokes with ink among their waiting segments: a board would show them, and an
+        // erasure then takes them away.
+        QSet<quint64> inked;
         int dead = 0;
-        qint64 dropped = 0;
         int waiting() const { return events.size() - next; }
         int live() const { return waiting() - dead; }
     };
+    // What one member has waiting for one board id, in a queue or behind a snapshot, and of
+    // it what was held while no board had the id.
+    struct Hold
+    {
+        int events = 0;
+        int elsewhere = 0;
+    };
+    // What one member has held for ids without a board, and for how many ids.
+    struct HeldElsewhere
+    {
+        int events = 0;
+        int ids = 0;
+    };
+    enum Admission { Admitted, OverBoard, OverElsewhere, OverAll };
 
     BoardViewManager();
     ~BoardViewManager() override;
@@ -99,6 +120,12 @@ private:
     void route(const Held &event, bool live);
     // Within the bounds unless `unbounded`.
     void enqueue(short id, const Held &event, bool unbounded);
+    // Counts one event of `member` waiting for `id` when the bounds leave room for it (or
+    // whatever they say, with `unbounded`); release() uncounts it once it no longer waits.
+    Admission admit(short id, quint32 member, bool unbounded = false);
+    void release(short id, quint32 member, int count = 1);
+    void countDrop(short id, Admission admission);
+    void logDrops(short id);
     void compact(BoardQueue &queue);
     void startDraining(short id);
     void drainOne();
@@ -119,20 +146,24 @@ private:
     QHash<short, BoardQueue> m_queues;
     // Ready boards whose queue is being drawn, first come first.
     QVector<short> m_draining;
+    QHash<QPair<short, quint32>, Hold> m_holds;
+    QHash<quint32, HeldElsewhere> m_heldElsewhere;
     int m_heldCount = 0;
-    // Events for ids without a board once kHeldBoards or kHeldEvents are reached.
+    // Events dropped per board id beyond kHeldEventsPerBoard, for ids without a board
+    // beyond kHeldEvents or kHeldBoards, and beyond kHeldInAll.
+    QHash<short, qint64> m_dropped;
     qint64 m_droppedElsewhere = 0;
+    qint64 m_droppedInAll = 0;
 
     // The snapshot: read on m_reader, then drawn from m_snapshot.
     quint64 m_generation = 0;
     bool m_reading = false;
     std::shared_ptr<std::atomic_bool> m_cancel;
     std::shared_ptr<SurvivingStrokes> m_snapshot;
-    int m_snapshotNext = 0;
+    size_t m_snapshotNext = 0;
     // Live strokes and erasures that came while the snapshot was being read or drawn.
     QVector<Held> m_behind;
     int m_behindNext = 0;
-    qint64 m_behindDropped = 0;
     bool m_announced = true;
     bool m_inSlice = false;
 

@@ -107,6 +107,13 @@ QByteArray toBoardGraphEvent(quint32 uid, const QByteArray &data)
     }
     if (type == GraphEventPointer)
         return boundedPointerEvent(data);
+    if (type == GraphEventErase) {
+        // The sender's own bytes end with the erased stroke's id: nothing after it passes
+        // for the sender.
+        QByteArray erasure = data.left(kGraphEraseEventSize);
+        erasure.append(reinterpret_cast<const char *>(&uid), int(sizeof(uid)));
+        return erasure;
+    }
     return data;
 }
 

@@ -65,6 +65,8 @@ const int kGraphWriteEventSizeV1 = 28;
 const int kGraphWriteEventSize = 30;
 const int kGraphWriteEventMemorySize = 34;
 const int kGraphEraseEventSize = 12;
+// A received erase event is kept with its sender's uid appended.
+const int kGraphEraseEventMemorySize = 16;
 const quint8 kGraphWriteEventVersion = 2;
 
 static_assert(sizeof(GraphEvent) == 4, "packed header");
@@ -84,9 +86,9 @@ int graphEventLength(quint8 type);
 QByteArray widenWriteEvent(quint32 uid, const char *data, int length);
 // The same into `out`, without a warning: false when the bytes are too short.
 bool readWriteEvent(quint32 uid, const char *data, int length, GraphWritingWriteEvent &out);
-// What the classroom hands the board for a live event: write events widened with the
-// sender's uid, a pointer's position bounded, the others as they came. Null, with a warning,
-// when too short.
+// What the classroom hands the board for a live event: write and erase events widened with
+// the sender's uid, a pointer's position bounded, the others as they came. Null, with a
+// warning, when too short.
 QByteArray toBoardGraphEvent(quint32 uid, const QByteArray &data);
 
 // A position within a page in standard units, truncated toward zero; a point with both

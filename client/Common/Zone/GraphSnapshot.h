@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QMetaType>
 #include <QMultiMap>
 #include <QVector>
@@ -8,8 +9,8 @@
 namespace LS {
 
 // The room's recorded graph events as the bridge hands them over: the bytes of every event
-// in one buffer, and per event its writer and where its bytes lie, in the order of the
-// room's interface: writers in ascending order of uid, each writer's newest event first.
+// in one buffer, and per event its writer and where its bytes lie, in the order the room
+// recorded them, which is the order in which its members saw them live.
 //
 // A long class records millions of events. As one buffer and one table they are a few
 // large blocks, which cost nothing to pass between threads and go back to the system
@@ -19,15 +20,19 @@ namespace LS {
 class GraphSnapshot
 {
 public:
-    // What one snapshot may hold: far beyond what a class records, within what one buffer
-    // can address.
-    static const qint64 kMaxBytes = 1 << 30;
+    // What one snapshot keeps: twice the record of the longest class measured (some two
+    // million events from thirty writers). Over it, every writer keeps as many of its oldest
+    // events as an equal share allows, those with fewer keep all: what a member floods the
+    // record with never crowds out another member's events.
+    static const int kMaxEvents = 1 << 22;
+    // What one event keeps of its bytes: the boards read no further (a write event has 30).
+    static const int kMaxEventBytes = 64;
 
-    // One recorded event as the room delivers it, oldest first; nothing once the
-    // snapshot is ordered.
+    // One recorded event as the room delivers it, oldest first; nothing once finished.
     void append(qint32 uid, const char *data, int length);
-    // Puts the events in the order above; later appends are dropped.
-    void order();
+    // The record is whole: what is over the bound goes, with one line that says how much;
+    // later appends are dropped.
+    void finish();
     void clear();
 
     int size() const { return m_events.size(); }
@@ -35,11 +40,13 @@ public:
     qint32 uid(int index) const { return m_events.at(index).uid; }
     const char *data(int index) const { return m_bytes.constData() + m_events.at(index).offset; }
     int length(int index) const { return m_events.at(index).length; }
-    // Events beyond kMaxBytes, left out.
+    // Events over kMaxEvents, left out; events cut to kMaxEventBytes.
     qint64 dropped() const { return m_dropped; }
+    qint64 shortened() const { return m_shortened; }
 
     // The same events as a map from writer to events, each writer's newest first; and the
-    // snapshot of such a map.
+    // snapshot of such a map. A map knows no order between writers: they come in descending
+    // order of uid, each one's events oldest first.
     QMultiMap<qint32, QByteArray> toMap() const;
     static GraphSnapshot fromMap(const QMultiMap<qint32, QByteArray> &map);
 
@@ -50,11 +57,23 @@ private:
         int offset;
         int length;
     };
+    struct Writer
+    {
+        int events = 0;
+        // Its share is used up: its later events are dropped, so that it keeps its oldest.
+        bool full = false;
+    };
+
+    void shareOut();
 
     QByteArray m_bytes;
     QVector<Event> m_events;
+    QHash<qint32, Writer> m_writers;
     qint64 m_dropped = 0;
-    bool m_ordered = false;
+    qint64 m_shortened = 0;
+    // The most events a writer keeps once the record is over its bound.
+    int m_share = kMaxEvents;
+    bool m_finished = false;
 };
 
 } // namespace LS

@@ -906,10 +906,7 @@ void ZoneFrameWrapper::on_graph_sync_data(Zontra::SyncStatus status,
         m_graphSnapshot.append(static_cast<qint32>(uid), data, length);
         break;
     case Zontra::SYNC_END:
-        m_graphSnapshot.order();
-        if (m_graphSnapshot.dropped() > 0)
-            qWarning() << m_graphSnapshot.dropped() << "recorded graph events beyond"
-                       << GraphSnapshot::kMaxBytes << "bytes dropped";
+        m_graphSnapshot.finish();
         CloseStateRun();
         emit signal_on_graph_sync_data(m_graphSnapshot);
         m_graphSnapshot.clear();

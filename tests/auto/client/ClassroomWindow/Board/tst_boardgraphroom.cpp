@@ -364,11 +364,11 @@ void tst_BoardRoom::lateJoinerRestoresEveryStroke()
     auto view = Test::shownBoard(kBoard);
     QVERIFY(view);
     QVERIFY(m_room.enter(9));
-    // Writers in descending order of uid, each one's strokes as they were drawn.
+    // In the order the class drew them, as those who were there see them.
     QCOMPARE(strokeOrder(view.get()),
-             QList<quint64>({uniqueId(2, kOtherStudent), uniqueId(1, kStudent),
-                             uniqueId(2, kStudent), uniqueId(3, kStudent), uniqueId(1, self),
-                             uniqueId(2, self), uniqueId(3, self)}));
+             QList<quint64>({uniqueId(1, self), uniqueId(2, self), uniqueId(3, self),
+                             uniqueId(1, kStudent), uniqueId(2, kStudent),
+                             uniqueId(2, kOtherStudent), uniqueId(3, kStudent)}));
     // Every segment is back.
     QCOMPARE(unitOf(view.get(), 3, kStudent)->outline().elementCount(), 1 + 5 * 3);
     QVERIFY(!view->getScene()->getWritingIndicator(kStudent));
@@ -411,7 +411,7 @@ void tst_BoardRoom::reconnectRestoresEveryStroke()
 
     QVERIFY(m_room.enter(9));
     QCOMPARE(strokeOrder(view.get()),
-             QList<quint64>({uniqueId(2, kStudent), uniqueId(3, kStudent), uniqueId(1, self)}));
+             QList<quint64>({uniqueId(1, self), uniqueId(2, kStudent), uniqueId(3, kStudent)}));
     // Two moves and the piece that ends the stroke.
     QCOMPARE(unitOf(view.get(), 1, self)->outline().elementCount(), 1 + 3 * 3);
     QCOMPARE(BoardGlobalData::getInstance()->newUnitId(), 2u);

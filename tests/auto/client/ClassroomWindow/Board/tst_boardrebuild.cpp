@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QtEndian>
+
 #include <functional>
 #include <memory>
 
@@ -138,7 +140,58 @@ private:
     QTimer m_timer;
 };
 
+// One event of a class as the room delivers it, and who sent it.
+struct Step
+{
+    quint32 sender = 0;
+    QByteArray bytes;
+};
+using Script = QVector<Step>;
+
+Step stroke(quint32 writer, quint32 unit, int index, bool hover = false)
+{
+    Write write;
+    write.board = kBoard;
+    write.unit = unit;
+    write.x1 = 400 + index * 200;
+    write.x2 = write.x1 + 200;
+    write.y1 = write.y2 = 400 + int(unit % 20) * 40;
+    if (hover)
+        write.flags = 0x02;
+    return {writer, write.bytes()};
+}
+
+Step erasure(quint32 sender, quint32 unit, quint32 writer, short board = kBoard)
+{
+    return {sender, GraphBytes::erase(board, unit, writer)};
+}
+
+// What a board shows: its strokes in the order drawn, each with the length of its outline.
+QStringList shownStrokes(BoardView *view)
+{
+    QStringList shown;
+    const QList<QGraphicsItem *> children = layerOf(view)->childItems();
+    for (QGraphicsItem *item : children) {
+        if (auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item))
+            shown << QStringLiteral("%1 of %2: %3")
+                         .arg(unit->getUnitId())
+                         .arg(unit->getUserId())
+                         .arg(unit->outline().elementCount());
+    }
+    return shown;
+}
+
+QStringList strokeNames(const QStringList &shown)
+{
+    QStringList names;
+    for (const QString &stroke : shown)
+        names << stroke.section(QLatin1Char(':'), 0, 0);
+    return names;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Script)
 
 // How the room's record is put back on the boards: read away from the interface thread,
 // drawn a slice at a time, with the live events that come meanwhile kept behind it, and
@@ -156,6 +209,12 @@ private slots:
     void leavingOrClosingDuringTheRebuild();
     void heldEventsAreBounded();
     void idsWithoutABoardShareOneBound();
+    void liveHeldAndRebuiltAgree_data();
+    void liveHeldAndRebuiltAgree();
+    void floodsCostOnlyTheFlooder_data();
+    void floodsCostOnlyTheFlooder();
+    void recordBoundedInEvents_data();
+    void recordBoundedInEvents();
 
 private:
     std::unique_ptr<LayerBoardView> readyView(short id = kBoard);
@@ -417,6 +476,224 @@ void tst_BoardRebuild::idsWithoutABoardShareOneBound()
                              .arg(perBoard)
                              .arg(BoardViewManager::kHeldEvents)
                              .arg(BoardViewManager::kHeldBoards)));
+}
+
+void tst_BoardRebuild::liveHeldAndRebuiltAgree_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QStringList>("expected");
+    const quint32 a = kWriter;
+    const quint32 b = kOtherWriter;
+    const QString first = QStringLiteral("1 of %1").arg(a);
+    QTest::newRow("an erasure before any of its stroke")
+        << Script{erasure(a, 1, a), stroke(a, 1, 0), stroke(a, 1, 1)} << QStringList{first};
+    QTest::newRow("an erasure between the segments of its stroke")
+        << Script{stroke(a, 1, 0), erasure(a, 1, a), stroke(a, 1, 1), stroke(a, 2, 0)}
+        << QStringList{QStringLiteral("2 of %1").arg(a)};
+    QTest::newRow("an erasure on another board")
+        << Script{stroke(a, 1, 0), erasure(a, 1, a, kBoard + 1)} << QStringList{first};
+    QTest::newRow("the pen hovering before an erasure, writing after it")
+        << Script{stroke(a, 1, 0, true), erasure(a, 1, a), stroke(a, 1, 1)} << QStringList{first};
+    QTest::newRow("strokes overlapping in the order drawn")
+        << Script{stroke(a, 1, 0), stroke(b, 2, 0), stroke(a, 3, 0), stroke(b, 2, 1)}
+        << QStringList{first, QStringLiteral("2 of %1").arg(b), QStringLiteral("3 of %1").arg(a)};
+}
+
+// The same events end the same way on a board that takes them as they come, on one that
+// holds them until it is ready, and in the room's record that a rebuild reads.
+void tst_BoardRebuild::liveHeldAndRebuiltAgree()
+{
+    QFETCH(Script, script);
+    QFETCH(QStringList, expected);
+    BoardViewManager *manager = BoardViewManager::getInstance();
+    const auto play = [&script] {
+        for (const Step &step : qAsConst(script))
+            dispatch(step.sender, step.bytes);
+    };
+
+    QStringList live;
+    {
+        auto view = readyView();
+        play();
+        live = shownStrokes(view.get());
+    }
+    manager->reset();
+
+    QStringList held;
+    {
+        LayerBoardView view(nullptr);
+        view.resize(960, 540);
+        view.setId(kBoard);
+        QCoreApplication::processEvents();
+        play();
+        view.setPages(3);
+        QTRY_VERIFY(!manager->hasPendingGraphEvents(kBoard));
+        held = shownStrokes(&view);
+    }
+    manager->reset();
+
+    QStringList rebuilt;
+    {
+        auto view = readyView();
+        GraphSnapshot record;
+        for (const Step &step : qAsConst(script))
+            record.append(qint32(step.sender), step.bytes.constData(), step.bytes.size());
+        record.finish();
+        QSignalSpy synchronized(manager, &BoardViewManager::synchronized);
+        manager->synchronizeGraphEvent(record);
+        QVERIFY(synchronized.wait(20000));
+        rebuilt = shownStrokes(view.get());
+    }
+
+    QCOMPARE(strokeNames(live), expected);
+    QCOMPARE(held, live);
+    QCOMPARE(rebuilt, live);
+}
+
+void tst_BoardRebuild::floodsCostOnlyTheFlooder_data()
+{
+    QTest::addColumn<bool>("rebuilding");
+    QTest::addColumn<short>("flooded");
+    QTest::newRow("behind the record, for a board no window has") << true << short(999);
+    QTest::newRow("behind the record, on the class's board") << true << kBoard;
+    QTest::newRow("held for the class's board before it is ready") << false << kBoard;
+}
+
+// A member who sends more than a board may hold loses its excess; a pupil's stroke and a
+// co-teacher's erasure that come after it still count.
+void tst_BoardRebuild::floodsCostOnlyTheFlooder()
+{
+    QFETCH(bool, rebuilding);
+    QFETCH(short, flooded);
+    const quint32 pupil = kWriter;
+    const quint32 coTeacher = kOtherWriter;
+    const quint32 flooder = 77;
+    const int flood = 80000;
+    const int bound = BoardViewManager::kHeldEventsPerBoard;
+    BoardViewManager *manager = BoardViewManager::getInstance();
+    std::unique_ptr<LayerBoardView> view;
+    if (rebuilding) {
+        view = readyView();
+    } else {
+        view = std::make_unique<LayerBoardView>(nullptr);
+        view->resize(960, 540);
+        view->setId(kBoard);
+        QCoreApplication::processEvents();
+    }
+    Test::CapturedWarnings warnings;
+    QSignalSpy synchronized(manager, &BoardViewManager::synchronized);
+    if (rebuilding) {
+        // The pupil's stroke is in the record; the rest comes while it is read.
+        GraphSnapshot record;
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray bytes = segment(1, i, 0);
+            record.append(qint32(pupil), bytes.constData(), bytes.size());
+        }
+        record.finish();
+        manager->synchronizeGraphEvent(record);
+    } else {
+        for (int i = 0; i < 3; ++i)
+            dispatch(pupil, segment(1, i, 0));
+    }
+    for (int i = 0; i < flood; ++i)
+        dispatch(flooder, segment(quint32(100 + i / 10), i % 10, 2 + i / 10 % 15, flooded));
+    dispatch(coTeacher, GraphBytes::erase(kBoard, 1, pupil));
+    for (int i = 0; i < 3; ++i)
+        dispatch(pupil, segment(2, i, 1));
+
+    if (rebuilding) {
+        QVERIFY(synchronized.wait(120000));
+    } else {
+        view->setPages(3);
+        QTRY_VERIFY_WITH_TIMEOUT(!manager->hasPendingGraphEvents(kBoard), 120000);
+    }
+    QVERIFY(!unitOf(view.get(), 1, pupil));
+    QVERIFY(unitOf(view.get(), 2, pupil));
+    QCOMPARE(unitOf(view.get(), 2, pupil)->outline(), expectedPath(view.get(), 2, 3, 1));
+    if (flooded == kBoard) {
+        QVERIFY(unitOf(view.get(), 100, flooder));
+        QVERIFY(unitOf(view.get(), quint32(100 + bound / 10 - 1), flooder));
+        QVERIFY(!unitOf(view.get(), quint32(100 + bound / 10), flooder));
+    }
+    manager->reset();
+    QCOMPARE(warnings.matching(QStringLiteral("dropped")),
+             QStringList(QStringLiteral("%1 graph events for board %2 dropped beyond %3 held")
+                             .arg(flood - bound)
+                             .arg(flooded)
+                             .arg(bound)));
+}
+
+void tst_BoardRebuild::recordBoundedInEvents_data()
+{
+    const int bound = GraphSnapshot::kMaxEvents;
+    QTest::addColumn<int>("flood");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("floodKept");
+    QTest::newRow("at the bound") << bound << 0 << 4 << bound;
+    QTest::newRow("one over it") << bound + 1 << 0 << 4 << bound;
+    QTest::newRow("events of no bytes count") << bound + 5 << 0 << 0 << bound;
+    QTest::newRow("another writer after a flood") << bound << 1000 << 4 << bound - 1000;
+    QTest::newRow("another writer after a longer flood")
+        << bound + bound / 4 << 1000 << 4 << bound - 1000;
+}
+
+// The room's record keeps at most so many events; over it the newest of the writer with the
+// most go, and one line says so. Another writer's events stay.
+void tst_BoardRebuild::recordBoundedInEvents()
+{
+    QFETCH(int, flood);
+    QFETCH(int, after);
+    QFETCH(int, length);
+    QFETCH(int, floodKept);
+    const qint32 flooder = 77;
+    const qint32 other = qint32(kWriter);
+    Test::CapturedWarnings warnings;
+    GraphSnapshot record;
+    const auto append = [&record, length](qint32 uid, quint32 index) {
+        char bytes[4];
+        qToLittleEndian(index, bytes);
+        record.append(uid, bytes, length);
+    };
+    for (int i = 0; i < flood; ++i)
+        append(flooder, quint32(i));
+    for (int i = 0; i < after; ++i)
+        append(other, quint32(i));
+    record.finish();
+
+    QCOMPARE(record.size(), floodKept + after);
+    QCOMPARE(record.dropped(), qint64(flood - floodKept));
+    // The flooder keeps its oldest events, the other writer all of its own, in their order.
+    for (int i = 0; i < record.size(); ++i) {
+        const bool flooding = i < floodKept;
+        QCOMPARE(record.uid(i), flooding ? flooder : other);
+        QCOMPARE(record.length(i), length);
+        if (length == 4) {
+            const auto index = qFromLittleEndian<quint32>(record.data(i));
+            if (index != quint32(flooding ? i : i - floodKept))
+                QFAIL(qPrintable(QStringLiteral("event %1 is %2").arg(i).arg(index)));
+        }
+    }
+    const QStringList expected =
+        flood == floodKept ? QStringList()
+                           : QStringList(QStringLiteral("%1 recorded graph events beyond %2 "
+                                                        "dropped: each writer keeps its oldest "
+                                                        "%3 at most")
+                                             .arg(flood - floodKept)
+                                             .arg(GraphSnapshot::kMaxEvents)
+                                             .arg(floodKept));
+    QCOMPARE(warnings.matching(QStringLiteral("recorded graph events")), expected);
+
+    // What an event keeps of its bytes: all that the boards read.
+    GraphSnapshot longEvent;
+    const QByteArray bytes(GraphSnapshot::kMaxEventBytes + 40, 'x');
+    longEvent.append(other, bytes.constData(), bytes.size());
+    longEvent.finish();
+    QCOMPARE(QByteArray(longEvent.data(0), longEvent.length(0)),
+             bytes.left(GraphSnapshot::kMaxEventBytes));
+    QCOMPARE(warnings.matching(QStringLiteral("bytes cut")),
+             QStringList(QStringLiteral("1 recorded graph events longer than %1 bytes cut")
+                             .arg(GraphSnapshot::kMaxEventBytes)));
 }
 
 QObject *createBoardRebuildTest()

@@ -460,6 +460,9 @@ void tst_BoardWriting::shortEventsAreDropped_data()
     QTest::newRow("pointer of 14 bytes") << GraphBytes::pointer(kBoard, 0, 1, 1) << true;
     QTest::newRow("erase of 11 bytes") << GraphBytes::erase(kBoard, 1, 2).left(11) << false;
     QTest::newRow("erase of 12 bytes") << GraphBytes::erase(kBoard, 1, 2) << true;
+    // Bytes after the stroke's id do not pass for the sender.
+    QTest::newRow("erase of 16 bytes")
+        << GraphBytes::erase(kBoard, 1, 2) + QByteArray("\x07\x00\x00\x00", 4) << true;
     QTest::newRow("write v1 of 27 bytes") << v1.bytes().left(27) << false;
     QTest::newRow("write v1 of 28 bytes") << v1.bytes() << true;
     QTest::newRow("write v2 of 29 bytes") << v2.bytes().left(29) << false;
@@ -480,13 +483,18 @@ void tst_BoardWriting::shortEventsAreDropped()
     QCOMPARE(!event.isNull(), kept);
     if (!kept)
         return;
-    // The board's form of a write event is 34 bytes ending with the writer.
+    // The board's form of a write event is 34 bytes ending with the writer, that of an erase
+    // event 16 ending with its sender.
     if (bytes.at(0) == 11) {
         QCOMPARE(event.size(), 34);
         QCOMPARE(GraphBytes::get<quint32>(event, 30), kWriter);
         QCOMPARE(event.mid(2, 26), bytes.mid(2, 26).leftJustified(26, '\0'));
         const int version = bytes.at(1);
         QCOMPARE(int(event.at(1)), version == 0 ? 2 : version);
+    } else if (bytes.at(0) == 12) {
+        QCOMPARE(event.size(), 16);
+        QCOMPARE(event.left(12), bytes.left(12));
+        QCOMPARE(GraphBytes::get<quint32>(event, 12), kWriter);
     } else {
         QCOMPARE(event, bytes);
     }

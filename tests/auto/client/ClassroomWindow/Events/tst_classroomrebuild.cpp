@@ -1,7 +1,8 @@
 // The rebuild of a long class after a lost connection: the room's record of many strokes,
 // most of them erased, comes back while others go on drawing, without stalling the
-// interface; the mask lifts when the boards show the record; and rebuild after rebuild
-// leaves nothing behind.
+// interface; the mask lifts when the boards show the record; rebuild after rebuild leaves
+// nothing behind; the rebuilt board is the one the class saw live, whoever has left since and
+// whoever floods; and a record of tens of millions of events costs a bounded share of memory.
 
 #include "ClassroomEventsSupport.h"
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
@@ -28,6 +29,8 @@
 #include <QPointer>
 #include <QQuickWidget>
 #include <QTest>
+
+#include <QSignalSpy>
 
 #include <atomic>
 #include <chrono>
@@ -260,6 +263,60 @@ private:
 };
 ObjectCensus *ObjectCensus::s_census = nullptr;
 
+// What a board shows: its strokes in the order drawn, each with the length of its outline.
+QStringList shownStrokes(BoardView *view)
+{
+    QStringList shown;
+    if (!view)
+        return shown;
+    const QList<QGraphicsItem *> children = view->getScene()->getWritingLayer()->childItems();
+    for (QGraphicsItem *item : children) {
+        if (auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item))
+            shown << QStringLiteral("%1 of %2: %3")
+                         .arg(unit->getUnitId())
+                         .arg(unit->getUserId())
+                         .arg(unit->outline().elementCount());
+    }
+    return shown;
+}
+
+QByteArray strokeSegment(uint32_t unit, int index)
+{
+    const int32_t x = 2000 + index * 600;
+    const int32_t y = 1000 + int32_t(unit % 10) * 800;
+    return writeEvent(unit, x, y, x + 600, y + 200, 0);
+}
+
+// The most heap the process held while it lived, sampled from a thread of its own.
+class HeapPeak
+{
+public:
+    HeapPeak() : m_base(heapInUse()), m_peak(m_base)
+    {
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                const qint64 now = heapInUse();
+                if (now > m_peak)
+                    m_peak = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~HeapPeak()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    // Above the heap when this began.
+    qint64 grownBy() const { return m_peak - m_base; }
+
+private:
+    const qint64 m_base;
+    std::atomic<qint64> m_peak;
+    std::atomic_bool m_stop{false};
+    std::thread m_thread;
+};
+
 } // namespace
 
 class tst_ClassroomRebuild : public QObject
@@ -274,6 +331,10 @@ private slots:
     void maskLiftsWhenTheBoardsShowTheRecord();
     void longClassWithoutStall();
     void rebuildsLeaveNothingBehind();
+    void rebuildShowsWhatTheClassSaw_data();
+    void rebuildShowsWhatTheClassSaw();
+    void floodDuringTheRebuildCostsOnlyTheFlooder();
+    void recordOfTensOfMillionsJoins();
 
 private:
     bool openWindow();
@@ -462,6 +523,156 @@ void tst_ClassroomRebuild::rebuildsLeaveNothingBehind()
              qPrintable(QStringLiteral("%1 objects after the second rebuild, %2 after the tenth")
                             .arg(first.objects)
                             .arg(last.objects)));
+}
+
+void tst_ClassroomRebuild::rebuildShowsWhatTheClassSaw_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("expected");
+    const QString pupil = QString::number(kDemoStudent.uid);
+    const QString other = QString::number(kDemoStudent2.uid);
+    QTest::newRow("a co-teacher erases a pupil's stroke and leaves")
+        << "p+1 p+2 tx1p t-" << QStringList{"2 of " + pupil};
+    QTest::newRow("a pupil erases its stroke's id before drawing it")
+        << "px1p p+1" << QStringList{"1 of " + pupil};
+    QTest::newRow("a co-teacher erases a stroke while it is drawn")
+        << "p<1 tx1p p>1 p+2" << QStringList{"2 of " + pupil};
+    QTest::newRow("strokes overlap in the order drawn")
+        << "p+1 q+1 p+2" << QStringList{"1 of " + pupil, "1 of " + other, "2 of " + pupil};
+    QTest::newRow("a pupil's erasure of another's stroke counts nowhere")
+        << "p+1 qx1p" << QStringList{"1 of " + pupil};
+}
+
+// The class does one thing after another, each seen live; the board rebuilt from the room's
+// record after a lost connection shows what the class saw. Steps: p and q are pupils, t a
+// co-teacher; "+n" draws stroke n, "<n" its first segment and ">n" the rest, "xnw" erases w's
+// stroke n, "-" leaves.
+void tst_ClassroomRebuild::rebuildShowsWhatTheClassSaw()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, expected);
+    QVERIFY(openWindow());
+    using Zontra::Test::Participant;
+    std::map<QChar, std::unique_ptr<Participant>> people;
+    people[QLatin1Char('p')] =
+        std::make_unique<Participant>(kDemoLive.room, kDemoStudent.uid, 6, "小明");
+    people[QLatin1Char('q')] =
+        std::make_unique<Participant>(kDemoLive.room, kDemoStudent2.uid, 6, "小红");
+    people[QLatin1Char('t')] =
+        std::make_unique<Participant>(kDemoLive.room, kOtherTeacher, 9, "李老师");
+    const auto uidOf = [&people](QChar who) { return people.at(who)->uid(); };
+    m_room.settle();
+    for (const QString &step : script.split(QLatin1Char(' '))) {
+        Participant &who = *people.at(step.at(0));
+        const QChar act = step.at(1);
+        const uint32_t unit = step.mid(2, 1).toUInt();
+        const auto draw = [&who, unit](int from, int to) {
+            for (int i = from; i < to; ++i)
+                QCOMPARE(who.sendGraph(true, strokeSegment(unit, i).toStdString()), 0);
+        };
+        if (act == QLatin1Char('+'))
+            draw(0, 3);
+        else if (act == QLatin1Char('<'))
+            draw(0, 1);
+        else if (act == QLatin1Char('>'))
+            draw(1, 3);
+        else if (act == QLatin1Char('x'))
+            QCOMPARE(who.sendGraph(true, eraseEvent(unit, uidOf(step.at(3))).toStdString()), 0);
+        else if (act == QLatin1Char('-'))
+            who.leave();
+        // One by one: each step reaches the board before the next is sent.
+        m_room.settle();
+        QVERIFY(m_room.waitFor([] { return !BoardViewManager::getInstance()->isSynchronizing(); }));
+    }
+    const QStringList live = shownStrokes(mainBoard(m_window));
+    QStringList names;
+    for (const QString &stroke : live)
+        names << stroke.section(QLatin1Char(':'), 0, 0);
+    QCOMPARE(names, expected);
+
+    QVERIFY(loseConnection());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 20000);
+    QCOMPARE(shownStrokes(mainBoard(m_window)), live);
+}
+
+// While the record is read after a lost connection, a pupil floods a board no window has with
+// more segments than may wait for it; a co-teacher's erasure that comes after the flood still
+// takes the pupil's stroke away, as it did for those who stayed.
+void tst_ClassroomRebuild::floodDuringTheRebuildCostsOnlyTheFlooder()
+{
+    const int flood = 80000;
+    const short nowhere = 999;
+    QVERIFY(openWindow());
+    Zontra::Test::Participant pupil(kDemoLive.room, kDemoStudent.uid, 6, "小明");
+    Zontra::Test::Participant flooder(kDemoLive.room, kDemoStudent2.uid, 6, "小红");
+    Zontra::Test::Participant teacher(kDemoLive.room, kOtherTeacher, 9, "李老师");
+    for (uint32_t unit : {1u, 2u}) {
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(pupil.sendGraph(true, strokeSegment(unit, i).toStdString()), 0);
+    }
+    m_room.settle();
+    QTRY_COMPARE(shownStrokes(mainBoard(m_window)).size(), 2);
+
+    // Sent once the client is back in the room and has its keys, before it reads the graph
+    // record: everything reaches the classroom while the record is read.
+    QObject hook;
+    bool sent = false;
+    connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_kv_sync_notify, &hook, [&] {
+        if (sent)
+            return;
+        sent = true;
+        for (int i = 0; i < flood; ++i) {
+            GraphWritingWriteEvent event = {};
+            event.type = GraphEventWrite;
+            event.version = kGraphWriteEventVersion;
+            event.boardId = nowhere;
+            event.unitId = uint32_t(1 + i / 10);
+            event.x1 = 100 * (i % 10);
+            event.x2 = event.x1 + 100;
+            event.width = 2;
+            flooder.sendGraph(
+                false, std::string(reinterpret_cast<const char *>(&event), kGraphWriteEventSize));
+        }
+        teacher.sendGraph(true, eraseEvent(1, kDemoStudent.uid).toStdString());
+        Zontra::Test::drain();
+    });
+    QVERIFY(loseConnection());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 120000);
+    QVERIFY(sent);
+    QTRY_VERIFY_WITH_TIMEOUT(!BoardViewManager::getInstance()->isSynchronizing(), 60000);
+    QStringList names;
+    for (const QString &stroke : shownStrokes(mainBoard(m_window)))
+        names << stroke.section(QLatin1Char(':'), 0, 0);
+    QCOMPARE(names, QStringList{QStringLiteral("2 of %1").arg(kDemoStudent.uid)});
+}
+
+// A record of 64 million one-byte events from one member, then a co-teacher's stroke: the
+// client enters, shows the stroke, and holds at most a bounded share of the record meanwhile.
+void tst_ClassroomRebuild::recordOfTensOfMillionsJoins()
+{
+    const uint64_t flood = 64000000;
+    // The record's table and bytes at its bound, with room for the table's growth.
+    const qint64 heapBound = 256 << 20;
+    Zontra::Test::presetGraphRun(kDemoLive.room, kRecorder, std::string(1, char(GraphEventWrite)),
+                                 flood);
+    std::vector<std::pair<uint32_t, std::string>> stroke;
+    for (int i = 0; i < 3; ++i)
+        stroke.emplace_back(kOtherTeacher, strokeSegment(1, i).toStdString());
+    Zontra::Test::presetGraphLog(kDemoLive.room, std::move(stroke));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 grown = 0;
+    {
+        HeapPeak peak;
+        QVERIFY(openWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(shownStrokes(mainBoard(m_window)).size(), 1, 30000);
+        grown = peak.grownBy();
+    }
+    qInfo("entered in %lld ms, the heap grew by %lld MB at most", clock.elapsed(), grown >> 20);
+    QVERIFY(shownStrokes(mainBoard(m_window))
+                .first()
+                .startsWith(QStringLiteral("1 of %1:").arg(kOtherTeacher)));
+    QVERIFY2(grown < heapBound, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
 }
 
 int main(int argc, char **argv)
