@@ -1274,6 +1274,8 @@ void CanvasView::HandleCWCmd(const std::shared_ptr<BaseCmd> &cmd)
             widget->HandleBoardSyncCmd(cmd);
             return;
         }
+        if (!widget->TakesRoomState(*state))
+            return;
         widget->HandleSyncCmd(cmd);
         if (state->cw_zorder > GetCurrMaxZOrderId()) {
             SetMaxZOrderId(quint16(state->cw_zorder));

@@ -33,6 +33,8 @@ constexpr int kBottombarHideDelayMs = 3000;
 // How far above the bar the cursor brings it back, and the bar's gap to the bottom edge.
 constexpr int kBottombarHotMargin = 20;
 constexpr int kBottombarBottomGap = 10;
+// Own state records awaiting their echo: far more than a user writes while one travels.
+constexpr int kMostUnechoedStates = 64;
 
 // The decoded last segment of the URL's path, reduced to one harmless path component: a
 // name from another participant's record must not leave the courseware folder.
@@ -163,8 +165,29 @@ bool CoursewareBaseWidget::IsStateReady() const
 
 void CoursewareBaseWidget::WriteState(const CWStateSyncCmd &state)
 {
-    ZoneFrameWrapper::GetInstance()->KVSet(SyncKeySpace::CoursewareStateKey(m_info.cw_id), &state);
-    m_roomState = ConvertJsonToSyncCmd(ConvertSyncCmdToJson(&state));
+    const QByteArray written = ConvertSyncCmdToJson(&state);
+    if (ZoneFrameWrapper::GetInstance()->KVSet(SyncKeySpace::CoursewareStateKey(m_info.cw_id),
+                                               &state) == 0) {
+        // Echoes come back in a moment; more waiting than this means some were lost.
+        if (m_unechoedStates.size() >= kMostUnechoedStates)
+            m_unechoedStates.removeFirst();
+        m_unechoedStates.append(written);
+    }
+    m_roomState = ConvertJsonToSyncCmd(written);
+}
+
+bool CoursewareBaseWidget::TakesRoomState(const CWStateSyncCmd &state)
+{
+    if (m_unechoedStates.isEmpty())
+        return true;
+    const int own = m_unechoedStates.indexOf(ConvertSyncCmdToJson(&state));
+    if (own < 0)
+        return false;
+    // Writes before it whose echo did not come will not come after it.
+    m_unechoedStates.remove(0, own + 1);
+    // Even the echo of the latest write: the window shows what it wrote, and the room's
+    // units brought back to this screen's could move it by a pixel.
+    return false;
 }
 
 void CoursewareBaseWidget::rememberRoomState(const std::shared_ptr<BaseCmd> &cmd)
@@ -228,6 +251,8 @@ void CoursewareBaseWidget::SetPenOperable(bool operable)
 
 void CoursewareBaseWidget::HandleInitSyncCmd(std::shared_ptr<BaseCmd> cmd)
 {
+    // The room's snapshot holds what became of every write made before it.
+    m_unechoedStates.clear();
     rememberRoomState(cmd);
 }
 

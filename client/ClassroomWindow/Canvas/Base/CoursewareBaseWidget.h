@@ -56,6 +56,12 @@ public:
 
     // Replaces the whole record; a converted URL that appears reaches OnCWConverted.
     void UpdateMetaData(const CoursewareInfo &info);
+    // Whether a state record of this window from the room is news to it. The room sends this
+    // client's own writes back, in the order it took them: an echo is the window's own and
+    // shows nothing new, and until the echo of its latest write is back, what comes, an echo
+    // of an earlier write or another member's record, was replaced in the room by that write
+    // and would only move the window back for a while.
+    bool TakesRoomState(const CWStateSyncCmd &state);
 
     void SetContentWidget(QWidget *widget);
     // Live classes hide the bar 3 s after it is set and show it while the cursor is near
@@ -163,6 +169,8 @@ private:
     // The window's state as the room last held it: what a raise by a participant who may
     // not operate the window writes back, with only the z-order changed.
     std::shared_ptr<BaseCmd> m_roomState;
+    // The state records this window wrote whose echo has not come back, oldest first.
+    QVector<QByteArray> m_unechoedStates;
 };
 
 } // namespace LS

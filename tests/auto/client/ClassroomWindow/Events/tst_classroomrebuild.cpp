@@ -2,7 +2,8 @@
 // most of them erased, comes back while others go on drawing, without stalling the
 // interface; the mask lifts when the boards show the record; rebuild after rebuild leaves
 // nothing behind; the rebuilt board is the one the class saw live, whoever has left since and
-// whoever floods; and a record of tens of millions of events costs a bounded share of memory.
+// whoever floods; a record of tens of millions of events costs a bounded share of memory; and
+// the room's echoes of the client's own board places never move the board back.
 
 #include "ClassroomEventsSupport.h"
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
@@ -11,10 +12,15 @@
 #include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/GraphEvent.h"
+#include "ClassroomWindow/Board/PlainBoardView.h"
 #include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
+#include "ClassroomWindow/Canvas/BoardCWView.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
+#include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "Common/Sync/BaseCmd.h"
+#include "Common/Sync/CWStateSyncCmd.h"
+#include "Common/Sync/SyncKeySpace.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
 #include "LocalService.h"
@@ -335,6 +341,8 @@ private slots:
     void rebuildShowsWhatTheClassSaw();
     void floodDuringTheRebuildCostsOnlyTheFlooder();
     void recordOfTensOfMillionsJoins();
+    void ownPlaceEchoesNeverMoveTheBoardBack_data();
+    void ownPlaceEchoesNeverMoveTheBoardBack();
 
 private:
     bool openWindow();
@@ -673,6 +681,67 @@ void tst_ClassroomRebuild::recordOfTensOfMillionsJoins()
                 .first()
                 .startsWith(QStringLiteral("1 of %1:").arg(kOtherTeacher)));
     QVERIFY2(grown < heapBound, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
+}
+
+void tst_ClassroomRebuild::ownPlaceEchoesNeverMoveTheBoardBack_data()
+{
+    QTest::addColumn<int>("coTeacherAfter");
+    QTest::newRow("the teacher scrolls four times in a row") << -1;
+    QTest::newRow("a co-teacher's place between the teacher's") << 2;
+    QTest::newRow("a co-teacher's place after the teacher's") << 4;
+}
+
+// The teacher scrolls the main whiteboard four times before the room's echoes of its places
+// come back; a co-teacher may write a place of its own in between. The board never goes back
+// to a place the teacher has left, and ends where the room's record of it does.
+void tst_ClassroomRebuild::ownPlaceEchoesNeverMoveTheBoardBack()
+{
+    QFETCH(int, coTeacherAfter);
+    QVERIFY(openWindow());
+    Zontra::Test::Participant coTeacher(kDemoLive.room, kOtherTeacher, 9, "李老师");
+    m_room.settle();
+    auto *window = qobject_cast<BoardCWView *>(m_window->GetCanvasView()->GetCWWidget(1));
+    QVERIFY(window);
+    PlainBoardView *board = window->GetPlainBoard();
+    QTRY_VERIFY(board->getPageHeight() > 0);
+    const int page = board->getPageHeight();
+    const QList<int> places = {page / 3, page * 2 / 3, page, page + 1};
+    const int theirs = page * 5 / 2;
+    const quint32 key = SyncKeySpace::CoursewareStateKey(1);
+    const auto writeTheirs = [&] {
+        MainViewSyncCommand state;
+        state.cw_id = 1;
+        state.cw_zorder = window->GetZOrder();
+        state.pos = TransformYToStandard(theirs);
+        QCOMPARE(coTeacher.kvSet(key, wire(state)), 0);
+    };
+    for (int i = 0; i < places.size(); ++i) {
+        board->setBoardPosition(places.at(i));
+        QCOMPARE(board->getBoardPosition(), places.at(i));
+        if (i + 1 == coTeacherAfter)
+            writeTheirs();
+    }
+    QList<int> moves;
+    QObject probe;
+    connect(board, &PlainBoardView::boardPositionChanged, &probe,
+            [&moves](int position) { moves << position; });
+    if (coTeacherAfter == places.size())
+        writeTheirs();
+    m_room.settle();
+    QTest::qWait(50);
+    m_room.settle();
+
+    const bool endsOnTheirs = coTeacherAfter == places.size();
+    QCOMPARE(moves, endsOnTheirs ? QList<int>{TransformYFromStandard(TransformYToStandard(theirs))}
+                                 : QList<int>());
+    const std::shared_ptr<BaseCmd> stored =
+        ConvertJsonToSyncCmd(QByteArray::fromStdString(m_room.store().at(key)));
+    const auto *room = dynamic_cast<const MainViewSyncCommand *>(stored.get());
+    QVERIFY(room);
+    QCOMPARE(room->pos, TransformYToStandard(endsOnTheirs ? theirs : places.last()));
+    // Where the teacher left it, or at the co-teacher's place brought to this screen.
+    QCOMPARE(board->getBoardPosition(),
+             endsOnTheirs ? TransformYFromStandard(room->pos) : places.last());
 }
 
 int main(int argc, char **argv)
