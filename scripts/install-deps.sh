@@ -19,7 +19,7 @@ PACKAGES=(
     qtkeychain-qt5-dev gnome-keyring dbus publicsuffix
     libqt5x11extras5-dev
     libgl1-mesa-dri fonts-dejavu-core fonts-wqy-microhei qttranslations5-l10n
-    xvfb xauth ffmpeg openbox xdotool sqlite3
+    xvfb xauth ffmpeg openbox xdotool sqlite3 strace
 )
 
 # A trial run starts with this check. Every install or removal rewrites the package database:

@@ -46,25 +46,48 @@ run_once() (
     # Thread builds: accesses made inside libraries built without the sanitizer (Qt, GLib, Mesa)
     # are left out, as their locks are; lock-order reports show both stacks.
     export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$sanitizers/tsan.supp}"
-    # What the test writes to its error stream is kept as well, to tell the leak checker's own
-    # failure from a finding.
-    { "$@" 2>&1 1>&3 3>&- | tee "$errors" >&2 3>&-; } 3>&1
+    # What the test writes is kept as well, to tell the leak checker's own failure from a finding.
+    { { "$@" 2>&1 1>&3 3>&- | tee "$errors" >&2 3>&-; exit "${PIPESTATUS[0]}"; } 3>&1 |
+        tee "$output"; }
     rc=${PIPESTATUS[0]}
     rm -rf "$scratch"
     exit $rc
 )
 
+# Whether a failed run failed by the leak checker's own crash alone: the tracer that stops every
+# thread to look crashed ("LeakSanitizer has encountered a fatal error"), which says nothing about
+# the test, while the test's own checks all passed (QtTest's totals, each with 0 failed, and no
+# FAIL!) and no sanitizer reported anything else. A test that prints no totals (a shell test,
+# whose exit status is its verdict) never failed by the crash alone.
+failed_by_tracer_alone() {
+    local line totals=0
+    grep -q "LeakSanitizer has encountered a fatal error" "$errors" || return 1
+    while IFS= read -r line; do
+        case "$line" in
+        *"Sanitizer:"* | *"runtime error:"*) return 1 ;;
+        "=="[0-9]*"==LeakSanitizer has encountered a fatal error"* | "=="[0-9]*"==HINT: "*) ;;
+        "=="[0-9]*"=="*) return 1 ;;
+        esac
+    done <"$errors"
+    while IFS= read -r line; do
+        case "$line" in
+        "FAIL!"* | *"Sanitizer:"* | *"runtime error:"*) return 1 ;;
+        "Totals: "*" passed, 0 failed"*) totals=$((totals + 1)) ;;
+        "Totals: "*) return 1 ;;
+        esac
+    done <"$output"
+    [ "$totals" -gt 0 ]
+}
+
 errors=$(mktemp "$tmp_root/ls-test-errors.XXXXXX")
+output=$(mktemp "$tmp_root/ls-test-output.XXXXXX")
 run_once "$@"
 rc=$?
-# The leak checker stops every thread to look; on rare occasions its own tracer crashes while
-# doing so ("LeakSanitizer has encountered a fatal error"), which says nothing about the test.
 # Only then is the test run once more, in fresh folders; any other failure stands.
-if [ "$rc" != 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$errors"; then
+if [ "$rc" != 0 ] && failed_by_tracer_alone; then
     echo "test-env: the leak checker itself failed (not a finding); the test runs once more" >&2
-    : >"$errors"
     run_once "$@"
     rc=$?
 fi
-rm -f "$errors"
+rm -f "$errors" "$output"
 exit $rc
