@@ -16,6 +16,7 @@ esac
 root=$PWD
 cd "$here"
 build="${LS_BUILD_DIR:-$root/build}"
+case "$build" in /*) ;; *) build="$here/$build" ;; esac
 type="${LS_BUILD_TYPE:-Debug}"
 resources="$build/Veltro/Contents/Resources"
 programs="$build/Veltro/Contents/MacOS"
@@ -82,7 +83,7 @@ if [ -z "$key" ]; then
     key=$(od -An -tx1 -N32 /dev/urandom | tr -d ' \n')
 fi
 
-args=(--upload-token-key "$key" --store "$build/local-store")
+args=(--store "$build/local-store")
 [ -d "$root/tests/service/update" ] && args+=(--update "$root/tests/service/update")
 # LS_DEMO_UPDATE=1: the service offers an update from this bundle's version to the next.
 if [ -n "${LS_DEMO_UPDATE:-}" ]; then
@@ -102,8 +103,10 @@ fi
 
 service=
 bus=
+# The key reaches the service through its environment, which only this user can read; a command
+# line is visible to every user of the machine.
 start_service() {
-    "$service_program" "${args[@]}" &
+    LS_UPLOAD_TOKEN_KEY="$key" "$service_program" "${args[@]}" &
     service=$!
 }
 stop_service() {
@@ -185,7 +188,8 @@ outputs_as_left() {
     done
 }
 sources_changed() {
-    [ -n "$(find "$root" -mindepth 1 \( -path "$build" -o -path "$root/.git" -o \
+    # (-H: the checkout may be reached through a symbolic link.)
+    [ -n "$(find -H "$root" -mindepth 1 \( -path "$build" -o -path "$root/.git" -o \
         -path "$root/build*" \) -prune -o -newer "$mark" -print -quit 2>/dev/null)" ]
 }
 up_to_date=0
@@ -202,7 +206,9 @@ if [ "$up_to_date" = 0 ]; then
     rm -f "$mark" "$mark.done"
     touch "$mark.begun"
     # Only what runs here: the programs, the plug-ins and the local service.
-    cmake --build "$build" --target ls_run_targets --parallel "$(nproc)" | tee "$mark.log"
+    # LS_JOBS: fewer compile jobs than processors, on a machine shared with other work.
+    cmake --build "$build" --target ls_run_targets --parallel "${LS_JOBS:-$(nproc)}" |
+        tee "$mark.log"
     if ! grep -q "^ninja: no work to do" "$mark.log"; then
         stop_service
     fi
@@ -251,13 +257,18 @@ exec {pause_fd}>&-
 # environment). The run lasts while a client or an updater of it runs; when it ends, or on
 # Ctrl+C, nothing it started is left, also not what runs in a session of its own.
 export LS_RUN_ID="$$.$RANDOM$RANDOM"
-# The run's programs; with "all", its log uploaders too.
+# A process's program reads as its resolved path, so the folder is compared by its own (the
+# checkout or the build folder may be reached through a symbolic link or a relative path).
+programs_resolved=$(cd "$programs" && pwd -P)
+# The run's programs; with "all", its log uploaders too. A program of the bundle that an update
+# replaced while it runs reads as the name it was moved aside to, or as deleted: any program in
+# the folder counts, and the run's mark tells which are the run's.
 run_processes() {
     local line pid
     while IFS= read -r line; do
-        case "$line" in
-        *" -> $programs/marlo_classroom" | *" -> $programs/marlo_classroom_updater") ;;
-        *" -> $programs/marlo_classroom_loguploader") [ "${1:-}" = all ] || continue ;;
+        case "${line#* -> }" in
+        "$programs_resolved"/marlo_classroom_loguploader*) [ "${1:-}" = all ] || continue ;;
+        "$programs_resolved"/*) ;;
         *) continue ;;
         esac
         pid=${line#*/proc/}

@@ -27,7 +27,8 @@ processors() {
     fi
     echo $((count > 0 ? count : 1))
 }
-jobs=$(processors)
+# LS_JOBS: fewer, on a machine shared with other work.
+jobs="${LS_JOBS:-$(processors)}"
 sanitize="${LS_SANITIZE:-}"
 
 bash "$root/scripts/install-deps.sh"

@@ -22,6 +22,7 @@ namespace {
 
 constexpr quint16 DefaultHttpPort = 18080;
 constexpr quint16 DefaultPushPort = 18669;
+constexpr char kTokenKeyVariable[] = "LS_UPLOAD_TOKEN_KEY";
 
 QTextStream &out()
 {
@@ -62,8 +63,13 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("ls_local_service"));
 
     QCommandLineParser parser;
+    // The upload token key comes from the environment: a command line is visible to every user of
+    // the machine.
     parser.setApplicationDescription(
-        QStringLiteral("Loopback stand-in for the online service, for trial runs of the client."));
+        QStringLiteral("Loopback stand-in for the online service, for trial runs of the client.\n"
+                       "The file store's upload token key (64 hex digits, the same as the "
+                       "client's hosts.ini) is read from the environment variable %1.")
+            .arg(QLatin1String(kTokenKeyVariable)));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("HTTP port on 127.0.0.1."),
@@ -89,12 +95,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption storeOption(
         QStringLiteral("store"), QStringLiteral("Folder that keeps uploaded files and logins."),
         QStringLiteral("DIR"));
-    const QCommandLineOption tokenKeyOption(
-        QStringLiteral("upload-token-key"),
-        QStringLiteral("Upload token key (64 hex digits), the same as the client's hosts.ini."),
-        QStringLiteral("HEX"));
     parser.addOptions({portOption, contentOption, updateOption, pushPortOption, storeOption,
-                       tokenKeyOption, transcodeOption, demoUpdateOption});
+                       transcodeOption, demoUpdateOption});
     parser.process(app);
 
     quint16 port = 0;
@@ -137,7 +139,11 @@ int main(int argc, char *argv[])
     const auto demo =
         LS::Test::registerDemoRoutes(service, sessionDir + QStringLiteral("/logins.json"));
     demo->setTranscodeDelayMs(parser.value(transcodeOption).toInt());
-    LS::Test::FileStore store(storeDir, parser.value(tokenKeyOption).toLatin1());
+    const QByteArray tokenKey = qgetenv(kTokenKeyVariable).trimmed();
+    if (tokenKey.isEmpty())
+        out() << kTokenKeyVariable << " is not set: the file store refuses every upload"
+              << Qt::endl;
+    LS::Test::FileStore store(storeDir, tokenKey);
     LS::Test::registerFileStoreRoutes(service, store);
     // The drive entries users made, in a folder of their own for the same reason.
     const QString driveDir = storeDir + QStringLiteral("/.drive");
