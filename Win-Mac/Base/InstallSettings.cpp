@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -59,6 +60,23 @@ void InstallSettings::SetResourcesDir(const QString &dir)
 void InstallSettings::SetFrameworksDir(const QString &dir)
 {
     FrameworksDirOverride() = dir;
+}
+
+QString InstallSettings::BundleVersion()
+{
+    QFile file(ResourcesDir() + QStringLiteral("/version"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    // A version is a few characters; the file is read only that far.
+    QByteArray content = file.read(256);
+    const int nul = content.indexOf('\0');
+    if (nul >= 0)
+        content.truncate(nul);
+    QString version = QString::fromUtf8(content).trimmed();
+    // An empty file names an empty version, which is not a missing file.
+    if (version.isNull())
+        version = QStringLiteral("");
+    return version;
 }
 
 InstallSettings::InstallSettings()

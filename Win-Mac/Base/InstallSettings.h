@@ -21,6 +21,9 @@ public:
     static void SetResourcesDir(const QString &dir);
     // Lets a test load the plug-ins it built.
     static void SetFrameworksDir(const QString &dir);
+    // The version named by the bundle's "version" file, which an update rewrites: up to a zero
+    // byte, without surrounding white space. Null when the file cannot be read.
+    static QString BundleVersion();
 
     QString Value(const QString &key) const;
     QString FilePath() const { return m_filePath; }

@@ -121,15 +121,8 @@ void UpdateChecker::slt_GetversionFailed(QString, int code, QString errMsg)
 
 QString UpdateChecker::GetLocalVersion()
 {
-    QFile file(InstallSettings::ResourcesDir() + QStringLiteral("/version"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QLatin1String(kDefaultVersion);
-    QByteArray content = file.readAll();
-    const int nul = content.indexOf('\0');
-    if (nul >= 0)
-        content.truncate(nul);
-    // A trailing line break must not count as part of the version.
-    return QString::fromUtf8(content).trimmed();
+    const QString version = InstallSettings::BundleVersion();
+    return version.isNull() ? QLatin1String(kDefaultVersion) : version;
 }
 
 bool UpdateChecker::StartUpdateProcess(const QString &updateInfoPath)

@@ -263,7 +263,16 @@ bool Log::Init()
         qInstallMessageHandler(outputMessage);
         m_handlerInstalled = true;
     }
-    qInfo() << " version:" << kVersion << "  " << __DATE__ << " / " << __TIME__;
+    // An update rewrites the bundle's version file, not this program: a log that gave only the
+    // number built in would read as a failed update.
+    const QString bundleVersion = InstallSettings::BundleVersion();
+    if (bundleVersion.isNull() || bundleVersion == QLatin1String(kVersion)) {
+        qInfo() << " version:" << kVersion << "  " << __DATE__ << " / " << __TIME__;
+    } else {
+        // Quoted, so that whatever the file holds stays on this line.
+        qInfo() << " version:" << kVersion << "  " << __DATE__ << " / " << __TIME__
+                << " bundle version:" << bundleVersion.left(32);
+    }
     CreateConnections();
     InitLogRecord();
     StartUploadProc();

@@ -1,3 +1,4 @@
+#include "Base/InstallSettings.h"
 #include "Base/log/Log.h"
 #include "LogTestSupport.h"
 
@@ -145,6 +146,15 @@ void tst_Log::initTestCase()
     MakeAgedFile(LogDir() + QStringLiteral("/sub/Classroom_0_old.txt"), 30);
     MakeAgedFile(DataDir() + QStringLiteral("/crash/marlo_classroom_2026-01-01.crash"), 0);
     MakeAgedFile(DataDir() + QStringLiteral("/crash/other_app_2026-01-01.crash"), 0);
+    // An update has rewritten the bundle's version, not this program.
+    const QString resources =
+        qEnvironmentVariable("LS_TEST_SCRATCH") + QStringLiteral("/Resources");
+    QDir().mkpath(resources);
+    QFile version(resources + QStringLiteral("/version"));
+    QVERIFY(version.open(QIODevice::WriteOnly));
+    version.write("2.0.2.21\n");
+    version.close();
+    InstallSettings::SetResourcesDir(resources);
 
     Log *log = Log::GetInstance();
     log->SetKey(QStringLiteral("Classroom"));
@@ -173,11 +183,14 @@ void tst_Log::opensFileAndStartsUploader()
             .match(QFileInfo(m_firstFile).fileName())
             .hasMatch());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(UploaderMark()), 5000);
+    // The first line gives the version built in and, as it differs, the bundle's.
     QTRY_VERIFY_WITH_TIMEOUT(
         QRegularExpression(
+            QLatin1Char('^') + kTime +
             QStringLiteral(
                 "\\[INFO\\]:File:\\(Win-Mac/Base/log/Log.cpp\\) Line:\\(\\d+\\)   version: "
-                "2\\.0\\.2\\.20 +\\w+ +\\d+ \\d{4}  /  \\d\\d:\\d\\d:\\d\\d\\r\\n"))
+                "2\\.0\\.2\\.20 +\\w+ +\\d+ \\d{4}  /  \\d\\d:\\d\\d:\\d\\d  bundle version: "
+                "\"2\\.0\\.2\\.21\"\\r\\n"))
             .match(readCurrent())
             .hasMatch(),
         5000);

@@ -1,3 +1,4 @@
+#include "Base/InstallSettings.h"
 #include "Base/log/Log.h"
 #include "LogTestSupport.h"
 
@@ -28,6 +29,15 @@ void tst_LogDebug::debugMode()
 {
     const QString old = LogDir() + QStringLiteral("/Classroom_old.txt");
     MakeAgedFile(old, 30);
+    // The bundle's version is the one built in: the version line names it once.
+    const QString resources =
+        qEnvironmentVariable("LS_TEST_SCRATCH") + QStringLiteral("/Resources");
+    QDir().mkpath(resources);
+    QFile version(resources + QStringLiteral("/version"));
+    QVERIFY(version.open(QIODevice::WriteOnly));
+    version.write("2.0.2.20\n");
+    version.close();
+    InstallSettings::SetResourcesDir(resources);
     qInstallMessageHandler(capture);
     Log *log = Log::GetInstance();
     log->SetKey(QStringLiteral("Classroom"));
@@ -42,6 +52,8 @@ void tst_LogDebug::debugMode()
     const QString all = g_captured.join(QLatin1Char('\n'));
     QVERIFY(all.contains(QStringLiteral("[DEBUG]:debug level\r\n")));
     QVERIFY(all.contains(QStringLiteral("[ERROR]:error level\r\n")));
+    QVERIFY(all.contains(QStringLiteral(" version: 2.0.2.20 ")));
+    QVERIFY(!all.contains(QStringLiteral("bundle version")));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(UploaderMark()), 5000);
     log->UnInit();
 }
