@@ -1,27 +1,18 @@
-#include "Common/DomainConfig.h"
-#include "Common/FileSystemUploader.h"
 #include "Common/HeapRelease.h"
 #include "Common/RasterSurfaceScope.h"
 #include "Common/WebEngineSetup.h"
-#include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
-#include "DiskSpaceManager.h"
-#include "GlobalConfig.h"
-#include "Http/Global/GlobalNetworkManager.h"
+#include "GlobalSetup.h"
 #include "LoginWindow/LoginWindow.h"
 
 #include "Base/AppIdentity.h"
 #include "Base/FontLoader.h"
 #include "Base/InstallSettings.h"
-#include "Base/Locale.h"
 #include "Base/PrivatePath.h"
-#include "Base/SingleApplication.h"
 #include "Base/commandline/CArgumentParser.h"
-#include "Base/log/Log.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QMap>
 #include <QPixmapCache>
@@ -35,22 +26,6 @@
 namespace {
 
 constexpr int kPixmapCacheKb = 204800;
-const char kAppFontFamily[] = "PingFang SC";
-
-// The family the client asks for is a macOS font; elsewhere it resolves to the
-// first installed font that covers Simplified Chinese.
-void SetApplicationFont()
-{
-    const QString family = QLatin1String(kAppFontFamily);
-    QFontDatabase fonts;
-    if (!fonts.hasFamily(family)) {
-        QStringList cjk{QStringLiteral("WenQuanYi Micro Hei")};
-        cjk << fonts.families(QFontDatabase::SimplifiedChinese);
-        cjk.removeDuplicates();
-        QFont::insertSubstitutions(family, cjk);
-    }
-    QApplication::setFont(QFont(family));
-}
 
 // Ends the event loop on SIGTERM and SIGINT, so that a session ending or a
 // Ctrl+C in a terminal still shuts the client down in order.
@@ -98,32 +73,6 @@ private:
 int QuitOnSignal::s_fds[2] = {-1, -1};
 
 } // namespace
-
-void GlobalInit()
-{
-    LS::DomainConfig::GetInstance();
-    LS::Locale::GetInstance()->Init(QStringLiteral(":/Locales/zh-CN.txt"));
-    SetApplicationFont();
-    LS::Log::GetInstance()->SetKey(QStringLiteral("Classroom"));
-    LS::Log::GetInstance()->Init();
-    LS::ZoneFrameWrapper::GetInstance()->Init();
-    LS::GlobalNetworkManager::GetInstance()->startThread();
-    // Made here on the GUI thread, before the check thread reads it.
-    LS::GlobalConfig::GetInstance();
-    LS::DiskSpaceManager::GetInstance()->StartCheck();
-}
-
-void GlobalUnInit()
-{
-    LS::ZoneFrameWrapper::GetInstance()->UnInit();
-    LS::ZoneFrameWrapper::DestroyInstance();
-    // A thread still running when its object is destroyed at exit would abort.
-    LS::DiskSpaceManager::GetInstance()->StopCheck();
-    LS::Log::GetInstance()->UnInit();
-    LS::FileSystemUploader::Destroy();
-    LS::GlobalNetworkManager::GetInstance()->exitThread();
-    LS::SingleApplication::DestroySingleApp();
-}
 
 int main(int argc, char **argv)
 {

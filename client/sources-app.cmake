@@ -8,3 +8,6 @@ target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DeviceAuthorityChecker.h)
 target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DiskSpaceManager.cpp ${CMAKE_CURRENT_LIST_DIR}/DiskSpaceManager.h)
+# The process-wide services: set up after the application object, taken down after its loop.
+target_sources(ls_client_objects PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/GlobalSetup.cpp ${CMAKE_CURRENT_LIST_DIR}/GlobalSetup.h)

@@ -20,3 +20,8 @@ if(TARGET ls_testservice AND TARGET marlo_classroom)
         LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
     add_dependencies(tst_programsmoke marlo_classroom)
 endif()
+# The shut-down order: a call in flight at quit is answered while the log and the real-time
+# bridge still live.
+add_ls_test(tst_shutdownorder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_shutdownorder.cpp
+    LIBS ls_client_shared)
+target_include_directories(tst_shutdownorder PRIVATE ${CMAKE_CURRENT_LIST_DIR})
