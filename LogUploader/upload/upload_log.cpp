@@ -15,20 +15,74 @@ FILE *g_err_log = nullptr;
 
 namespace {
 
+// Shorter values are no secrets: as such they would mask that text in every line.
+const size_t kMinSecretLength = 8;
+
 std::mutex g_secrets_mutex;
+// Every form of every secret in use.
 std::vector<std::string> g_secrets;
 
-// Every appearance of a secret in use, whatever surrounds it.
-void maskValues(std::string &text)
+// A text as a JSON string holds it; `solidus` also escapes "/", as some writers do.
+std::string jsonEscaped(const std::string &text, bool solidus)
 {
-    std::lock_guard<std::mutex> lock(g_secrets_mutex);
-    for (const std::string &secret : g_secrets) {
-        size_t pos = 0;
-        while ((pos = text.find(secret, pos)) != std::string::npos) {
-            text.replace(pos, secret.size(), "***");
-            pos += 3;
+    std::string out;
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\' || (c == '/' && solidus)) {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escape[8];
+            snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out += escape;
+        } else {
+            out += c;
         }
     }
+    return out;
+}
+
+// The forms in which a log line may show a secret: as it is, and as a JSON string holds it.
+std::vector<std::string> formsOf(const std::string &secret)
+{
+    std::vector<std::string> forms{secret};
+    for (const bool solidus : {false, true}) {
+        std::string form = jsonEscaped(secret, solidus);
+        if (std::find(forms.begin(), forms.end(), form) == forms.end())
+            forms.push_back(std::move(form));
+    }
+    return forms;
+}
+
+// Every appearance of a secret in use, whatever surrounds it. Where secrets overlap or one
+// holds another (a token that begins with the session id), all of what any of them covers
+// goes: nothing of the longer one is left.
+void maskValues(std::string &text)
+{
+    std::vector<std::pair<size_t, size_t>> covered;
+    {
+        std::lock_guard<std::mutex> lock(g_secrets_mutex);
+        for (const std::string &secret : g_secrets) {
+            for (size_t pos = 0; (pos = text.find(secret, pos)) != std::string::npos; ++pos)
+                covered.emplace_back(pos, pos + secret.size());
+        }
+    }
+    if (covered.empty())
+        return;
+    std::sort(covered.begin(), covered.end());
+    std::string masked;
+    size_t done = 0;
+    for (size_t i = 0; i < covered.size();) {
+        const size_t start = covered[i].first;
+        size_t end = covered[i].second;
+        for (++i; i < covered.size() && covered[i].first <= end; ++i)
+            end = std::max(end, covered[i].second);
+        masked.append(text, done, start - done);
+        masked += "***";
+        done = end;
+    }
+    masked.append(text, done, std::string::npos);
+    text = std::move(masked);
 }
 
 void writeTo(FILE *file, const char *format, va_list args)
@@ -206,9 +260,11 @@ LogSecrets::~LogSecrets()
 
 void LogSecrets::add(const std::string &value)
 {
-    if (value.empty())
+    if (value.size() < kMinSecretLength)
         return;
     std::lock_guard<std::mutex> lock(g_secrets_mutex);
-    m_added.push_back(value);
-    g_secrets.push_back(value);
+    for (std::string &form : formsOf(value)) {
+        m_added.push_back(form);
+        g_secrets.push_back(std::move(form));
+    }
 }

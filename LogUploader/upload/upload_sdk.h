@@ -29,8 +29,12 @@ struct filemeta
 
 // percent: 0 to 100 as parts are accepted; -1 once a file has failed several attempts
 // in a row (it stays queued and is tried again unless it is cancelled);
-// UPLOAD_FILE_CHANGED when a file handed over with its hash changed before all of it
-// was sent (it is dropped, and the store completes nothing of it).
+// UPLOAD_FILE_CHANGED when the file is no longer what was handed over: a file handed over with
+// its hash whose bytes changed, or a file that is gone or may no longer be read when its turn
+// comes (it is dropped, and the store completes nothing of it).
+// Every hand-over that upload_file or upload_file_hashed took is answered with one end: 100,
+// UPLOAD_FILE_CHANGED, or -1 for an upload that the caller then cancels. A hand-over of a file
+// the store already holds is answered with 100 too.
 enum { UPLOAD_FILE_CHANGED = -2 };
 typedef void (*upload_progress_callback)(const char *file, int percent, void *user);
 
@@ -46,9 +50,10 @@ void register_progress(upload_progress_callback callback, void *user);
 int upload_file(const char *path, std::map<std::string, std::string> &headers);
 // As upload_file for a file whose MD5 (32 hexadecimal characters) the caller has taken
 // already: the file is not hashed again, and the call returns without waiting for the
-// worker. A file the worker cannot take after all is reported with a percentage of -1.
-// Only the bytes that were hashed are sent: a file whose size, modification time or
-// identity changes from its hand-over on ends with UPLOAD_FILE_CHANGED.
+// worker. Only the bytes that were hashed are stored: the library hashes what it sends and
+// completes the upload only when that is the caller's MD5. A file whose bytes change from its
+// hand-over on, also while the program does not run, ends with UPLOAD_FILE_CHANGED; new time
+// stamps alone do not end it.
 int upload_file_hashed(const char *path,
                        std::map<std::string, std::string> &headers,
                        const char *md5);

@@ -10,9 +10,11 @@
 #include <rapidjson/writer.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,11 +46,41 @@ std::string fileMd5(const std::string &path)
     return MD5::md5file(path.c_str());
 }
 
-// Nanoseconds since 1970 of the file's last change.
-int64_t modificationTime(const struct stat &info)
+// The MD5 of the first `size` bytes of an open file; empty when it holds fewer.
+std::string md5Of(int fd, int64_t size)
 {
-    return int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    MD5 md5;
+    std::vector<char> block(1 << 16);
+    for (int64_t done = 0; done < size;) {
+        const size_t want = size_t(std::min<int64_t>(int64_t(block.size()), size - done));
+        const ssize_t got = ::pread(fd, block.data(), want, off_t(done));
+        if (got <= 0)
+            return std::string();
+        md5.update(block.data(), size_t(got));
+        done += got;
+    }
+    return md5.hexdigest();
 }
+
+int64_t nanoseconds(const struct timespec &time)
+{
+    return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+file_stamp stampOf(const struct stat &info)
+{
+    file_stamp stamp;
+    stamp.size = int64_t(info.st_size);
+    stamp.mtime = nanoseconds(info.st_mtim);
+    stamp.ctime = nanoseconds(info.st_ctim);
+    stamp.dev = uint64_t(info.st_dev);
+    stamp.ino = uint64_t(info.st_ino);
+    return stamp;
+}
+
+// The paths whose upload carries its caller's hash.
+const char kCreateCallerHashSql[] =
+    "CREATE TABLE IF NOT EXISTS upload_caller_hash(file_path VARCHAR(64) PRIMARY KEY);";
 
 std::string columnText(sqlite3_stmt *stmt, int column)
 {
@@ -245,6 +277,7 @@ bool uploader::init_sqlite_db()
     run("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='upload_version';", {});
     if (sqlite3_column_int(m_stmt, 0) == 0) {
         exec("DROP TABLE IF EXISTS upload_resume;");
+        exec("DROP TABLE IF EXISTS upload_caller_hash;");
         log_info("version table is not exist, delete original database.\n");
     }
     exec(m_create_version_sql.c_str());
@@ -254,8 +287,10 @@ bool uploader::init_sqlite_db()
         const int major = sqlite3_column_int(m_stmt, 0);
         const int minor = sqlite3_column_int(m_stmt, 1);
         log_info("last version: %d.%d.%d\n", major, minor, sqlite3_column_int(m_stmt, 2));
-        if (major == 1 && minor == 0)
+        if (major == 1 && minor == 0) {
             exec("DROP TABLE upload_resume;");
+            exec("DROP TABLE IF EXISTS upload_caller_hash;");
+        }
         if (major == 1 && minor == 1) {
             exec("CREATE TABLE temp AS SELECT file_path, session_id, token, url, ext_headers FROM "
                  "upload_resume;");
@@ -289,6 +324,9 @@ bool uploader::init_sqlite_db()
         sqlite3_step(m_stmt);
     }
     exec(m_create_resume_sql.c_str());
+    exec(kCreateCallerHashSql);
+    exec("DELETE FROM upload_caller_hash WHERE file_path NOT IN (SELECT file_path FROM "
+         "upload_resume);");
 
     m_queue.clear();
     resume_records();
@@ -313,10 +351,20 @@ void uploader::resume_records()
         }
     }
 
+    std::set<std::string> callerHashed;
+    if (run("SELECT file_path FROM upload_caller_hash;", {})) {
+        while (sqlite3_data_count(m_stmt) >= 1) {
+            callerHashed.insert(columnText(m_stmt, 0));
+            if (sqlite3_step(m_stmt) != SQLITE_ROW)
+                break;
+        }
+    }
+
     std::vector<std::string> doomed;
     for (resume_record &r : rows) {
-        const int size = check_file_valid(r.file_path.c_str());
-        if (size < 1) {
+        r.hashed_by_caller = callerHashed.count(r.file_path) > 0;
+        const int size = check_file(r.file_path.c_str(), &r.stamp);
+        if (size < 1 && !r.hashed_by_caller) {
             log_error("file=%s is invalid, delete this record.\n", r.file_path.c_str());
             doomed.push_back(r.file_path);
             continue;
@@ -328,9 +376,13 @@ void uploader::resume_records()
             doomed.push_back(r.file_path);
             continue;
         }
-        stamp_record(r.file_path, r);
-        const std::string md5 = fileMd5(r.file_path);
-        if (md5 != r.md5) {
+        const std::string md5 = size < 1 ? std::string() : prefix_md5(r.file_path, size);
+        if (md5 != r.md5 && r.hashed_by_caller) {
+            // Its caller hashed other bytes: it hears that the upload ends as changed.
+            log_error("file=%s is no longer what was hashed, its upload ends.\n",
+                      r.file_path.c_str());
+            r.changed = true;
+        } else if (md5 != r.md5) {
             run("UPDATE upload_resume SET session_id='', token='', url='', md5=? WHERE "
                 "file_path=?;",
                 {md5, r.file_path});
@@ -344,8 +396,7 @@ void uploader::resume_records()
             log_error("upload url of %s is not encrypted, start over.\n", r.file_path.c_str());
             reset_record(&r);
         }
-        r.file_size = size;
-        r.resumed = true;
+        r.file_size = std::max(size, 0);
         log_info("continue to upload, file_path=%s, session_id=%s, token=%s, upload_url=%s, "
                  "ext_headers=%s, md5=%s\n",
                  r.file_path.c_str(), mask_value(r.session_id).c_str(), mask_value(r.token).c_str(),
@@ -356,48 +407,74 @@ void uploader::resume_records()
         delete_record(path);
 }
 
-void uploader::stamp_record(const std::string &path, resume_record &record)
-{
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) {
-        record.file_mtime = -1;
-        record.file_dev = record.file_ino = 0;
-        return;
-    }
-    record.file_mtime = modificationTime(info);
-    record.file_dev = uint64_t(info.st_dev);
-    record.file_ino = uint64_t(info.st_ino);
-}
-
-bool uploader::file_changed(FILE *file, const resume_record &record)
+bool uploader::file_changed(FILE *file, resume_record &record)
 {
     struct stat opened;
     if (::fstat(fileno(file), &opened) != 0)
         return true;
-    if (opened.st_size != record.file_size || modificationTime(opened) != record.file_mtime ||
-        uint64_t(opened.st_dev) != record.file_dev || uint64_t(opened.st_ino) != record.file_ino)
-        return true;
+    const file_stamp now = stampOf(opened);
     // Another file put in its place; one that was only removed still reads as it was.
     struct stat named;
-    return ::stat(record.file_path.c_str(), &named) == 0 &&
-           (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino);
+    if (::stat(record.file_path.c_str(), &named) == 0 && !stampOf(named).same_file(now))
+        return true;
+    if (now == record.stamp)
+        return false;
+    if (now.size != record.file_size || !now.same_file(record.stamp))
+        return true;
+    // Only its times moved, as when a backup or a virus scanner looks at it: the bytes decide.
+    if (md5Of(fileno(file), now.size) != record.md5)
+        return true;
+    struct stat after;
+    if (::fstat(fileno(file), &after) == 0 && stampOf(after) == now)
+        record.stamp = now;
+    log_info("file %s was touched, its bytes are those hashed.\n", record.file_path.c_str());
+    return false;
+}
+
+std::string uploader::prefix_md5(const std::string &path, int64_t size)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    std::string md5 = md5Of(fd, size);
+    ::close(fd);
+    return md5;
+}
+
+void uploader::insert_record(const resume_record &record)
+{
+    run("INSERT INTO upload_resume(file_path, session_id, token, url, ext_headers, md5) "
+        "VALUES(?, '', '', '', ?, ?);",
+        {record.file_path, record.ext_headers, record.md5});
+    if (record.hashed_by_caller)
+        run("INSERT OR REPLACE INTO upload_caller_hash(file_path) VALUES(?);", {record.file_path});
 }
 
 void uploader::delete_record(const std::string &path)
 {
     run("DELETE FROM upload_resume WHERE file_path=?;", {path});
+    run("DELETE FROM upload_caller_hash WHERE file_path=?;", {path});
 }
 
 int uploader::check_file_valid(const char *path)
 {
+    return check_file(path, nullptr);
+}
+
+int uploader::check_file(const char *path, file_stamp *stamp)
+{
     FILE *file = fopen(path, "rb");
-    if (!file) {
+    struct stat info;
+    if (!file || ::fstat(fileno(file), &info) != 0) {
         log_error("open file %s for upload failed\n", path);
+        if (file)
+            fclose(file);
         return -1;
     }
-    fseeko(file, 0, SEEK_END);
-    const off_t size = ftello(file);
     fclose(file);
+    if (stamp)
+        *stamp = stampOf(info);
+    const int64_t size = S_ISREG(info.st_mode) ? int64_t(info.st_size) : 0;
     if (size < 1 || size > kMaxFileSize) {
         log_error("file(%s) size=%d is not invalid\n", path,
                   static_cast<int>(size > INT32_MAX ? INT32_MAX : size));
@@ -423,10 +500,11 @@ int uploader::upload_file_hashed(const char *path,
                                  std::map<std::string, std::string> &headers,
                                  const char *md5)
 {
-    // Checked here, so that a missing file is refused at once rather than reported later.
-    if (check_file_valid(path) < 1)
-        return -3;
+    // Checked and stamped here, on the caller's thread: what the caller hashed is the file as
+    // it is now, not as the worker finds it once the running transfer lets it take the request.
     auto r = std::make_shared<request>();
+    if (check_file(path, &r->stamp) < 1)
+        return -3;
     r->path = path;
     r->headers = std::move(headers);
     headers.clear();
@@ -479,16 +557,14 @@ bool uploader::check_upload_params()
 int uploader::take_request(const request &r, bool &replaced)
 {
     const std::string &path = r.path;
-    const int size = check_file_valid(path.c_str());
-    if (size < 1) {
+    const bool hashedByCaller = !r.md5.empty();
+    file_stamp stamp = r.stamp;
+    // Stamped before hashing, so that a change while hashing shows at the next request.
+    if (!hashedByCaller && check_file(path.c_str(), &stamp) < 1) {
         log_error("file=%s is invalid, return failure.\n", path.c_str());
         return -3;
     }
-    // Stamp before hashing, so that a change while hashing shows at the next request.
-    resume_record stamp;
-    stamp_record(path, stamp);
-    const int64_t mtime = stamp.file_mtime;
-    const bool hashedByCaller = !r.md5.empty();
+    const int size = static_cast<int>(stamp.size);
     const std::string ext = headerText(r.headers);
     auto queued = m_queue.begin();
     while (queued != m_queue.end() && queued->file_path != path)
@@ -504,21 +580,19 @@ int uploader::take_request(const request &r, bool &replaced)
         queued = m_queue.end();
         replaced = true;
     }
-    // A file waiting on a failing store is handed over again and again: hash it
-    // only when its size or modification time changed.
-    if (queued != m_queue.end() && mtime >= 0 && queued->file_mtime == mtime &&
-        queued->file_size == size && queued->file_ino == stamp.file_ino) {
-        queued->hashed_by_caller = queued->hashed_by_caller || hashedByCaller;
+    // A file waiting on a failing store is handed over again and again: hash it only when it
+    // is no longer as it was stamped.
+    if (queued != m_queue.end() && !hashedByCaller && queued->stamp == stamp)
         return 0;
-    }
-    const std::string md5 = r.md5.empty() ? fileMd5(path) : r.md5;
+    const std::string md5 = hashedByCaller ? r.md5 : prefix_md5(path, size);
     if (queued != m_queue.end()) {
         if (queued->md5 == md5) {
-            queued->file_mtime = mtime;
-            queued->file_dev = stamp.file_dev;
-            queued->file_ino = stamp.file_ino;
-            queued->file_size = size;
-            queued->hashed_by_caller = queued->hashed_by_caller || hashedByCaller;
+            if (!hashedByCaller) {
+                queued->stamp = stamp;
+            } else if (!queued->hashed_by_caller) {
+                queued->hashed_by_caller = true;
+                run("INSERT OR REPLACE INTO upload_caller_hash(file_path) VALUES(?);", {path});
+            }
             return 0;
         }
         delete_record(path);
@@ -526,32 +600,14 @@ int uploader::take_request(const request &r, bool &replaced)
         replaced = true;
     }
 
-    const auto finished = m_resumed_done.find(path);
-    if (finished != m_resumed_done.end()) {
-        const bool same = finished->second.ext_headers == ext && finished->second.md5 == md5;
-        const bool told = finished->second.told;
-        m_resumed_done.erase(finished);
-        if (same) {
-            log_info("file=%s was uploaded when the run before left off.\n", path.c_str());
-            if (!told)
-                report_progress(path, 100);
-            return 0;
-        }
-    }
-
-    run("INSERT INTO upload_resume(file_path, session_id, token, url, ext_headers, md5) "
-        "VALUES(?, '', '', '', ?, ?);",
-        {path, ext, md5});
-
     resume_record record;
     record.file_path = path;
     record.ext_headers = ext;
     record.md5 = md5;
     record.file_size = size;
-    record.file_mtime = mtime;
-    record.file_dev = stamp.file_dev;
-    record.file_ino = stamp.file_ino;
+    record.stamp = stamp;
     record.hashed_by_caller = hashedByCaller;
+    insert_record(record);
     m_queue.push_back(std::move(record));
     return 0;
 }
@@ -664,19 +720,9 @@ bool uploader::run_pass()
     log_error("upload_file file=%s,ret=%d .\n", path.c_str(), result);
     if (result > 0)
         return true;
-    const auto drop = [this, next] {
-        for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
-            if (&*it == next) {
-                m_queue.erase(it);
-                break;
-            }
-        }
-    };
-    if (result == kFileChanged) {
-        // Sending it again would store bytes that nobody hashed.
-        delete_record(path);
-        drop();
-        report_progress(path, UPLOAD_FILE_CHANGED);
+    if (result == kFileChanged || result == kFileGone) {
+        // Sending it again would store bytes that nobody hashed, or none at all.
+        end_record(next, UPLOAD_FILE_CHANGED);
         return false;
     }
     if (result < 0) {
@@ -690,18 +736,46 @@ bool uploader::run_pass()
         }
         return false;
     }
+    end_record(next, 100);
+    return false;
+}
+
+void uploader::end_record(resume_record *record, int percent)
+{
+    const std::string path = record->file_path;
+    const std::string ext = record->ext_headers;
+    const std::string md5 = record->md5;
+    const file_stamp stamp = record->stamp;
+    delete_record(path);
+    m_queue.remove_if([record](const resume_record &r) { return &r == record; });
+
+    // A hand-over of the same upload that came while its last request was on its way is
+    // answered by this end: the same bytes, hashed by its caller or still as they were stamped.
+    struct stat now;
+    const bool unchanged =
+        percent == 100 && ::stat(path.c_str(), &now) == 0 && stampOf(now) == stamp;
+    {
+        std::lock_guard<std::mutex> lock(m_request_mutex);
+        for (auto it = m_requests.begin(); it != m_requests.end();) {
+            const request &r = **it;
+            const bool same = r.path == path && headerText(r.headers) == ext &&
+                              (r.md5.empty() ? unchanged : r.md5 == md5);
+            if (!same) {
+                ++it;
+                continue;
+            }
+            (*it)->done = true;
+            it = m_requests.erase(it);
+        }
+        m_request_cond.notify_all();
+    }
     // A hand-over for another destination that came while the last chunk was on its way is
     // what the caller waits for now: this completion is not its.
-    bool told = false;
-    if (awaits_other_destination(path, next->ext_headers))
+    if (percent == 100 && awaits_other_destination(path, ext))
         log_info("file=%s reached its earlier destination; a newer hand-over waits.\n",
                  path.c_str());
     else
-        told = report_progress(path, 100);
-    if (next->resumed)
-        m_resumed_done[path] = finished_upload{next->ext_headers, next->md5, told};
-    drop();
-    return false;
+        report_progress(path, percent);
 }
 
 bool uploader::awaits_other_destination(const std::string &path, const std::string &ext)

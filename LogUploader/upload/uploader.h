@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CTrack.h"
+#include "MD5.h"
 #include "upload_sdk.h"
 
 #include <curl/curl.h>
@@ -27,6 +28,24 @@ extern int REVISION_VERSION;
 // Set between a successful init_upload_sdk and destroy_upload_sdk.
 extern int init_sdk;
 
+// What identifies a file's content without reading it: a change of its bytes changes its size,
+// its modification time or at least its change time, which nobody can set back.
+struct file_stamp
+{
+    int64_t size = -1;
+    int64_t mtime = -1; // ns since 1970
+    int64_t ctime = -1; // ns since 1970
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    bool operator==(const file_stamp &other) const
+    {
+        return size == other.size && mtime == other.mtime && ctime == other.ctime &&
+               dev == other.dev && ino == other.ino;
+    }
+    bool operator!=(const file_stamp &other) const { return !(*this == other); }
+    bool same_file(const file_stamp &other) const { return dev == other.dev && ino == other.ino; }
+};
+
 struct resume_record
 {
     std::string file_path;
@@ -40,17 +59,19 @@ struct resume_record
     int32_t tick_count = 10;
     int32_t tick_threshold = 10;
     int32_t file_size = 0;
-    // Modification time (ns) of the file when md5 was taken; -1 when unknown.
-    int64_t file_mtime = -1;
-    // Which file that was (device and inode); 0 when unknown.
-    uint64_t file_dev = 0;
-    uint64_t file_ino = 0;
-    // The caller hashed the file: exactly those bytes go, or the upload is dropped.
+    // The file as it was when md5 was taken (for a caller's hash: at its hand-over).
+    file_stamp stamp;
+    // The caller hashed the file: exactly those bytes go, or the upload ends as changed.
     bool hashed_by_caller = false;
+    // Found no longer to be what the caller hashed before its transfer began.
+    bool changed = false;
     // Attempts in a row that failed without an accepted chunk.
     int32_t failed_attempts = 0;
-    // Taken from the database at start: an upload of an earlier run.
-    bool resumed = false;
+    // The MD5 of the first hashed_to bytes of the file as this session sent them (bytes the
+    // store held before this run are read from the file); the last chunk goes only when the
+    // whole makes md5.
+    MD5 sent;
+    uint32_t hashed_to = 0;
 };
 
 class uploader
@@ -71,17 +92,24 @@ public:
     void register_progress(upload_progress_callback callback, void *user);
     void destroy();
 
-    // A result of the transfer: the caller's hashed file changed, nothing more is sent.
+    // Results of the transfer that end the upload: the caller's hashed file changed, or the
+    // file is gone or unreadable; nothing more is sent.
     static constexpr int kFileChanged = -3;
+    static constexpr int kFileGone = -4;
     // The transfer of one record to the file store, on the worker thread.
     int upload_file(resume_record *record);
 
     static int check_file_valid(const char *path);
-    // Stamps the record with the file as it is now (modification time and identity).
-    static void stamp_record(const std::string &path, resume_record &record);
-    // Whether the open file, or the one now at the record's path, is no longer the one
-    // the record was stamped with; a file removed from its path has not changed.
-    static bool file_changed(FILE *file, const resume_record &record);
+    // As check_file_valid, and stamps the file as it is opened.
+    static int check_file(const char *path, file_stamp *stamp);
+    // Whether the open file, or the one now at the record's path, is no longer the one whose
+    // bytes the caller hashed. Time stamps alone are no change: a file whose times moved is
+    // read again, and its new stamp kept when its bytes are those hashed. A file removed from
+    // its path still reads as it was.
+    static bool file_changed(FILE *file, resume_record &record);
+    // The MD5 of the first `size` bytes of the file: what an upload of that many bytes sends,
+    // also when the file grows meanwhile, as a log does. Empty when it holds fewer.
+    static std::string prefix_md5(const std::string &path, int64_t size);
     static int get_content_range(const std::string &text,
                                  unsigned int &start,
                                  unsigned int &end,
@@ -99,6 +127,7 @@ private:
         std::string path;
         std::map<std::string, std::string> headers;
         std::string md5; // empty: the worker hashes the file
+        file_stamp stamp; // with the caller's md5: the file at its hand-over
         bool waited = false;
         bool done = false;
         int result = 0;
@@ -116,8 +145,19 @@ private:
     bool check_upload_params();
     int take_request(const request &r, bool &replaced);
     bool check_cancel_request(const char *current);
+    // Ends a record with its one report (100 or UPLOAD_FILE_CHANGED), which also answers the
+    // hand-overs of the same upload still waiting to be taken.
+    void end_record(resume_record *record, int percent);
     // A hand-over not taken yet sends the file with headers other than `ext`.
     bool awaits_other_destination(const std::string &path, const std::string &ext);
+    // Before the last chunk goes: the bytes sent and to be sent make the record's md5.
+    static bool whole_is_hashed(resume_record *record, const char *last, uint32_t length);
+    // Brings the record's hash of the sent bytes up to `offset`.
+    static bool hash_up_to(FILE *file, resume_record *record, uint32_t offset);
+    // A file uploaded without a caller's hash whose content changed: it starts over with its
+    // new content and a new session.
+    int start_over(resume_record *record);
+    void insert_record(const resume_record &record);
     void delete_record(const std::string &path);
     void reset_record(resume_record *record);
     void pin_record(void *easy, resume_record *record);
@@ -143,15 +183,6 @@ private:
     std::string upload_back_host;
 
     std::list<resume_record> m_queue;
-    // Uploads of an earlier run that ended in this one, by path: a caller that hands the same
-    // file over again (not knowing that it is on the store already) gets it as done.
-    struct finished_upload
-    {
-        std::string ext_headers;
-        std::string md5;
-        bool told = false;
-    };
-    std::map<std::string, finished_upload> m_resumed_done;
     CTrack m_track;
     std::thread *m_worker = nullptr;
 

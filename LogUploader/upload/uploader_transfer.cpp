@@ -11,10 +11,13 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <sys/random.h>
+#include <unistd.h>
 
 static size_t write_data(void *data, size_t size, size_t count, void *target)
 {
@@ -73,6 +76,13 @@ std::string quoted(const std::string &name)
         out += c;
     }
     return out;
+}
+
+// Out of descriptors or memory, or a disk that failed to answer once: worth trying again.
+bool passingFailure(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EINTR ||
+           error == EAGAIN || error == EIO;
 }
 
 bool secureRandom(unsigned char *bytes, size_t length)
@@ -269,6 +279,25 @@ int uploader::upload_file(resume_record *record)
     const std::string path = record->file_path;
     log_info("upload_file file=%s .\n", path.c_str());
     const std::string base = baseName(path);
+    if (record->changed)
+        return kFileChanged;
+    // The file first: nothing is asked of the store for a file that is gone.
+    File file(path.c_str());
+    if (!file.handle) {
+        const int error = errno;
+        log_error("open file %s for upload failed\n", path.c_str());
+        return passingFailure(error) ? -2 : kFileGone;
+    }
+    // Checked before anything is sent and after each chunk is read, so that every byte sent
+    // was read from the file as it was hashed.
+    const auto changed = [&] {
+        if (!record->hashed_by_caller || !file_changed(file.handle, *record))
+            return false;
+        log_error("file %s changed since it was hashed\n", path.c_str());
+        return true;
+    };
+    if (changed())
+        return kFileChanged;
 
     rapidjson::Document ext;
     ext.Parse(record->ext_headers.c_str(), record->ext_headers.size());
@@ -352,21 +381,6 @@ int uploader::upload_file(resume_record *record)
         "X-Sdk-Version: " + std::to_string(MAJOR_VERSION) + "_" + std::to_string(MINOR_VERSION) +
             "_" + std::to_string(REVISION_VERSION),
     };
-    File file(path.c_str());
-    if (!file.handle) {
-        log_error("open file %s for upload failed\n", path.c_str());
-        return -2;
-    }
-    // Checked before anything is sent and after each chunk is read, so that every byte
-    // sent was read from the file as it was hashed.
-    const auto changed = [&] {
-        if (!record->hashed_by_caller || !file_changed(file.handle, *record))
-            return false;
-        log_error("file %s changed since it was hashed\n", path.c_str());
-        return true;
-    };
-    if (changed())
-        return kFileChanged;
     Easy easy;
     std::vector<char> buffer(m_chunk_size);
     const int64_t transferStart = nowMs();
@@ -393,12 +407,21 @@ int uploader::upload_file(resume_record *record)
         const std::string range =
             format("%u-%u/%d", record->offset, record->offset + length - 1, record->file_size);
         if (fseeko(file.handle, record->offset, SEEK_SET) != 0 ||
-            fread(buffer.data(), 1, length, file.handle) != length) {
+            fread(buffer.data(), 1, length, file.handle) != length ||
+            !hash_up_to(file.handle, record, record->offset)) {
             log_error("read file %s failed\n", path.c_str());
+            if (!record->hashed_by_caller)
+                return start_over(record);
             return changed() ? kFileChanged : -1;
         }
         if (changed())
             return kFileChanged;
+        // The request that completes the file goes only with the bytes that were hashed.
+        if (record->offset + length == fileSize &&
+            !whole_is_hashed(record, buffer.data(), length)) {
+            log_error("file %s is not what was hashed\n", path.c_str());
+            return record->hashed_by_caller ? kFileChanged : start_over(record);
+        }
 
         headers.reset();
         for (const std::string &line : fixedHeaders)
@@ -544,6 +567,10 @@ int uploader::upload_file(resume_record *record)
         progress.ratio = int(nextOffset * 100.0 / fileSize);
         m_track.TrackOrderState(step, TRACK_CODE_CHUNK_ACCEPTED, &progress);
         report_progress(path, progress.ratio);
+        if (record->hashed_to == record->offset) {
+            record->sent.update(buffer.data(), length);
+            record->hashed_to += length;
+        }
         record->offset = nextOffset;
 
         if (!pinned) {
@@ -564,6 +591,56 @@ int uploader::upload_file(resume_record *record)
         if (!m_running)
             return 1;
     }
+}
+
+bool uploader::hash_up_to(FILE *file, resume_record *record, uint32_t offset)
+{
+    // The store went back to an earlier byte: what it holds before it is read again.
+    if (record->hashed_to > offset) {
+        record->sent = MD5();
+        record->hashed_to = 0;
+    }
+    std::vector<char> block(1 << 16);
+    while (record->hashed_to < offset) {
+        const size_t want = std::min<size_t>(block.size(), offset - record->hashed_to);
+        const ssize_t got = ::pread(fileno(file), block.data(), want, off_t(record->hashed_to));
+        if (got <= 0)
+            return false;
+        record->sent.update(block.data(), size_t(got));
+        record->hashed_to += uint32_t(got);
+    }
+    return true;
+}
+
+bool uploader::whole_is_hashed(resume_record *record, const char *last, uint32_t length)
+{
+    MD5 whole = record->sent;
+    whole.update(last, length);
+    return whole.hexdigest() == record->md5;
+}
+
+int uploader::start_over(resume_record *record)
+{
+    const std::string &path = record->file_path;
+    file_stamp stamp;
+    const int size = check_file(path.c_str(), &stamp);
+    if (size < 1)
+        return kFileGone;
+    const std::string md5 = prefix_md5(path, size);
+    log_error("file %s changed while it was sent, its upload starts over.\n", path.c_str());
+    run("UPDATE upload_resume SET session_id='', token='', url='', md5=? WHERE file_path=?;",
+        {md5, path});
+    record->md5 = md5;
+    record->session_id.clear();
+    record->token.clear();
+    record->url.clear();
+    record->offset = 0;
+    record->range_known = false;
+    record->file_size = size;
+    record->stamp = stamp;
+    record->sent = MD5();
+    record->hashed_to = 0;
+    return -1;
 }
 
 void uploader::pin_record(void *easy, resume_record *record)

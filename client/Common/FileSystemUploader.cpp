@@ -96,27 +96,33 @@ bool FileSystemUploader::init()
     return ok;
 }
 
-bool FileSystemUploader::uploadFile(const std::string &uid, const UploadFileInfoItem *item)
+std::map<std::string, std::string> FileSystemUploader::uploadHeaders(const std::string &uid,
+                                                                     const UploadFileInfoItem &item)
 {
-    if (!item)
-        return false;
     const UserConfig *user = UserConfig::Get();
-    const QString cloudPath = item->getCloudPath();
+    const QString cloudPath = item.getCloudPath();
     QString fileKey = cloudPath;
     fileKey.replace(QLatin1Char('/'), QLatin1Char('_'));
-    std::map<std::string, std::string> headers = {
+    return {
         {"X-Key-Biz", "lessOra"},
         {"X-Key-Uid", uid},
         {"X-Key-Filekey", Utf8(fileKey)},
         {"X-File-Type", "7"},
         {"Forward-Service-Name", Utf8(ServerConfig::GetInstance()->GetNetDiskServiceName())},
         {"X-Marlo-Uid", uid},
-        {"X-Marlo-Md5", Utf8(item->getMd5())},
+        {"X-Marlo-Md5", Utf8(item.getMd5())},
         {"X-Marlo-Filepath", Utf8(cloudPath)},
-        {"X-Marlo-Filesize", std::to_string(item->getSize())},
+        {"X-Marlo-Filesize", std::to_string(item.getSize())},
         {"X-Status-Notify", "1"},
         {"X-Key-Telephone", user ? Utf8(user->GetAccount()) : std::string()},
     };
+}
+
+bool FileSystemUploader::uploadFile(const std::string &uid, const UploadFileInfoItem *item)
+{
+    if (!item)
+        return false;
+    std::map<std::string, std::string> headers = uploadHeaders(uid, *item);
     const std::string localPath = Utf8(item->getLocalPath());
     // The pre-check has hashed the file already; the library takes that hash and does
     // not keep the caller waiting.

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <string>
 
 namespace LS {
@@ -21,6 +22,9 @@ public:
     static void Destroy();
 
     bool uploadFile(const std::string &uid, const UploadFileInfoItem *item);
+    // The headers a drive file is handed to the upload library with.
+    static std::map<std::string, std::string> uploadHeaders(const std::string &uid,
+                                                            const UploadFileInfoItem &item);
     bool cancelUploadFile(const QString &localPath);
 
     // Called on the library's worker thread; receivers get the signal queued.

@@ -13,6 +13,8 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace LS {
 namespace Test {
 
@@ -108,6 +110,18 @@ ScriptedReply FileStore::storedBytes(const RecordedRequest &request) const
     return reply;
 }
 
+void FileStore::setCheckCompletedBytes(bool check)
+{
+    QMutexLocker lock(&m_mutex);
+    m_checkBytes = check;
+}
+
+QStringList FileStore::takeCompletedWithOtherBytes()
+{
+    QMutexLocker lock(&m_mutex);
+    return std::exchange(m_otherBytes, QStringList());
+}
+
 qint64 FileStore::heldBytes(const QString &fileKey) const
 {
     QMutexLocker lock(&m_mutex);
@@ -198,7 +212,8 @@ ScriptedReply FileStore::credential(const RecordedRequest &request)
         "s" + QByteArray::number(m_nextSession) + "-" + QByteArray::number(m_random.generate(), 16);
     const QByteArray token = "t" + QByteArray::number(m_nextSession++) + "-" +
                              QByteArray::number(m_random.generate(), 16);
-    m_sessions.insert(id, Session{token, QString(), QByteArray(), -1, 0, false});
+    m_sessions.insert(id, Session{token, QString(), QByteArray(), QByteArray(), QByteArray(),
+                                  QByteArray(), -1, 0, false});
     const QByteArray credential =
         QJsonDocument(QJsonObject{{QStringLiteral("session_id"), QString::fromLatin1(id)},
                                   {QStringLiteral("token"), QString::fromLatin1(token)}})
@@ -224,6 +239,20 @@ ScriptedReply FileStore::tryUpload(const RecordedRequest &request)
         return ScriptedReply::json(jsonAnswer(-3, QStringLiteral("no such session")));
     const bool stored = m_completeMd5s.contains(request.header("X-File-Md5"));
     return ScriptedReply::json(jsonAnswer(stored ? 0 : 1, QStringLiteral("ok")));
+}
+
+bool FileStore::sentAsHashed(const QString &path, const Session &session)
+{
+    QFile file(path);
+    QCryptographicHash bytes(QCryptographicHash::Md5);
+    if (!file.open(QIODevice::ReadOnly) || !bytes.addData(&file))
+        return false;
+    const QByteArray md5 = bytes.result().toHex();
+    if (!session.driveMd5.isEmpty() &&
+        (md5 != session.driveMd5 || QByteArray::number(file.size()) != session.driveSize))
+        return false;
+    return QCryptographicHash::hash(md5 + session.fileKeyHeader, QCryptographicHash::Md5).toHex() ==
+           session.fileMd5;
 }
 
 QString FileStore::partPath(const QByteArray &sessionId) const
@@ -254,8 +283,11 @@ ScriptedReply FileStore::chunk(const RecordedRequest &request)
         return ScriptedReply::text("bad range", 400);
     if (session->total < 0) {
         session->total = total;
-        session->fileKey = QFileInfo(QString::fromUtf8(request.header("X-Key-Filekey"))).fileName();
+        session->fileKeyHeader = request.header("X-Key-Filekey");
+        session->fileKey = QFileInfo(QString::fromUtf8(session->fileKeyHeader)).fileName();
         session->fileMd5 = request.header("X-File-Md5");
+        session->driveMd5 = request.header("X-Marlo-Md5");
+        session->driveSize = request.header("X-Marlo-Filesize");
         m_latestSession.insert(session->fileKey, sessionId);
     }
     if (first > session->held)
@@ -279,6 +311,8 @@ ScriptedReply FileStore::chunk(const RecordedRequest &request)
         const bool kept = QFile::rename(partPath(sessionId), final);
         m_complete.insert(session->fileKey, final);
         m_completeMd5s.insert(session->fileMd5);
+        if (m_checkBytes && !sentAsHashed(final, *session))
+            m_otherBytes << session->fileKey;
         reply = ScriptedReply::text("complete", 200);
         if (kept && m_completed)
             tellCompletion = [listener = m_completed,

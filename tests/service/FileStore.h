@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -61,6 +62,14 @@ public:
     void setCompletionListener(std::function<void(const CompletedUpload &)> listener);
     // Bytes held for the newest session of a file key that is not complete yet.
     qint64 heldBytes(const QString &fileKey) const;
+    // Checks every upload that completes from now on against the hashes it was sent under
+    // (X-File-Md5: the MD5 of the file's MD5 and its file key; and the cloud drive's
+    // X-Marlo-Md5 and X-Marlo-Filesize when it has them), as a store that trusts the uploader
+    // would not. Off by default: it reads each completed file once more.
+    void setCheckCompletedBytes(bool check);
+    // The file keys of checked uploads completed with other bytes than their hash says, since
+    // the last call.
+    QStringList takeCompletedWithOtherBytes();
 
     // "upload.json" that points the upload library at this store.
     static QByteArray
@@ -78,7 +87,10 @@ private:
     {
         QByteArray token;
         QString fileKey;
+        QByteArray fileKeyHeader;
         QByteArray fileMd5;
+        QByteArray driveMd5;
+        QByteArray driveSize;
         qint64 total = -1;
         qint64 held = 0;
         bool complete = false;
@@ -88,6 +100,7 @@ private:
     bool tokenMatches(const QByteArray &xKey, const QByteArray &xToken) const;
     Session *sessionOf(const RecordedRequest &request);
     QString partPath(const QByteArray &sessionId) const;
+    static bool sentAsHashed(const QString &path, const Session &session);
     static ScriptedReply faultReply(Fault fault);
 
     const QString m_dir;
@@ -107,6 +120,8 @@ private:
     int m_injected = 0;
     int m_chunkDelayMs = 0;
     int m_nextSession = 1;
+    bool m_checkBytes = false;
+    QStringList m_otherBytes;
     std::function<void(const CompletedUpload &)> m_completed;
 };
 

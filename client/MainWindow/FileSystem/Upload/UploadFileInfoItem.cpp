@@ -81,7 +81,8 @@ UploadFileInfoItem::Stamp UploadFileInfoItem::stampOf(const QString &localPath)
 UploadFileInfoItem::UploadFileErr UploadFileInfoItem::checkFileUnchanged() const
 {
     const Stamp now = stampOf(m_localPath);
-    if (now.size < 0)
+    // A file that may no longer be read is as good as gone: it has to be picked again.
+    if (now.size < 0 || !QFileInfo(m_localPath).isReadable())
         return FileMissing;
     return now == m_stamp ? NoError : FileChanged;
 }

@@ -64,8 +64,8 @@ public:
     void setMd5(const QString &md5) { m_md5 = md5; }
     // The file as it was hashed.
     void setStamp(const Stamp &stamp) { m_stamp = stamp; }
-    // FileMissing or FileChanged when the file is gone or no longer what was hashed;
-    // NoError otherwise.
+    // FileMissing or FileChanged when the file is gone (or unreadable) or no longer what was
+    // hashed; NoError otherwise.
     UploadFileErr checkFileUnchanged() const;
     qint64 getSize() const { return m_size; }
     int getProgress() const { return m_progress; }

@@ -30,6 +30,8 @@ private slots:
     void trackMarks();
     void maskSecrets_data();
     void maskSecrets();
+    void maskSecretValues_data();
+    void maskSecretValues();
 };
 
 void tst_UploadHelpers::md5_data()
@@ -274,6 +276,44 @@ void tst_UploadHelpers::maskSecrets()
 {
     QFETCH(QString, text);
     QTEST(QString::fromStdString(mask_secrets(text.toStdString())), "masked");
+}
+
+// The values of the secrets in use, wherever a line holds them and however it writes them.
+void tst_UploadHelpers::maskSecretValues_data()
+{
+    QTest::addColumn<QStringList>("secrets");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("token that begins with the session id")
+        << QStringList{"sess-0123456789", "sess-0123456789.a1b2c3d4"}
+        << "token sess-0123456789.a1b2c3d4 of sess-0123456789 expired"
+        << "token *** of *** expired";
+    QTest::newRow("overlapping values")
+        << QStringList{"abcdefgh1234", "1234wxyz5678"} << "[abcdefgh1234wxyz5678]"
+        << "[***]";
+    QTest::newRow("JSON-escaped solidus")
+        << QStringList{"tok/9f8e7d6c/5b4a"}
+        << R"({"msg":"tok\/9f8e7d6c\/5b4a","echo":"tok/9f8e7d6c/5b4a"})"
+        << R"({"msg":"***","echo":"***"})";
+    QTest::newRow("JSON-escaped quote and backslash")
+        << QStringList{R"(ab"cd\ef12)"} << R"({"x":"ab\"cd\\ef12"})"
+        << R"({"x":"***"})";
+    QTest::newRow("too short to be a secret")
+        << QStringList{"log", "1234567"} << "upload_file file=/tmp/a.log,ret=1234567 ."
+        << "upload_file file=/tmp/a.log,ret=1234567 .";
+}
+
+void tst_UploadHelpers::maskSecretValues()
+{
+    QFETCH(QStringList, secrets);
+    QFETCH(QString, text);
+    QScopedPointer<LogSecrets> inUse(new LogSecrets);
+    for (const QString &secret : secrets)
+        inUse->add(secret.toStdString());
+    QTEST(QString::fromStdString(mask_secrets(text.toStdString())), "masked");
+    // Once the request is over, the values are no longer looked for.
+    inUse.reset();
+    QCOMPARE(QString::fromStdString(mask_secrets(text.toStdString())), text);
 }
 
 QTEST_GUILESS_MAIN(tst_UploadHelpers)

@@ -208,7 +208,8 @@ void tst_UploadSdk::repeatAndChangedContent()
     QCOMPARE(rows.size(), 1);
     QVERIFY(rows[0][0].contains(QStringLiteral("\"X-Key-Biz\":\"other\"")));
 
-    // A queued file of unchanged size and modification time is not hashed again.
+    // A queued file rewritten with its size and modification time as they were is hashed
+    // again: its change time moved.
     struct stat before;
     QCOMPARE(stat(utf8.constData(), &before), 0);
     writeFile(file, pattern(5000, 3));
@@ -216,7 +217,7 @@ void tst_UploadSdk::repeatAndChangedContent()
     QCOMPARE(utimensat(AT_FDCWD, utf8.constData(), times, 0), 0);
     Headers sameStamp{{"X-Key-Biz", "other"}, {"X-Key-Uid", "2"}};
     QCOMPARE(upload_file(utf8.constData(), sameStamp), 0);
-    QCOMPARE(query(db(), sql)[0][1], md5Of(pattern(5000, 1)));
+    QCOMPARE(query(db(), sql)[0][1], md5Of(pattern(5000, 3)));
 
     writeFile(file, pattern(6000, 2));
     Headers changed{{"X-Key-Biz", "other"}, {"X-Key-Uid", "2"}};

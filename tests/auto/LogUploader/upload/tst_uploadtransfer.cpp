@@ -6,6 +6,8 @@
 #include "upload_sdk.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -16,10 +18,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 using namespace UploadTest;
@@ -34,6 +39,53 @@ using Headers = std::map<std::string, std::string>;
 QByteArray md5Hex(const QByteArray &data)
 {
     return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
+}
+
+// The headers the cloud drive hands a file over with, for the drive folder "/d/".
+Headers driveHeaders(const QString &name, const QByteArray &content)
+{
+    return {{"X-Key-Biz", "lessOra"},
+            {"X-Key-Uid", "7"},
+            {"X-Key-Filekey", "_d_" + name.toStdString()},
+            {"X-File-Type", "7"},
+            {"X-Marlo-Md5", md5Hex(content).toStdString()},
+            {"X-Marlo-Filepath", "/d/" + name.toStdString()},
+            {"X-Marlo-Filesize", std::to_string(content.size())}};
+}
+
+// The same as helper options.
+QStringList driveOptions(const QString &file, const QByteArray &content)
+{
+    QStringList options{QStringLiteral("file=") + file,
+                        QStringLiteral("md5=") + QString::fromLatin1(md5Hex(content))};
+    for (const auto &header : driveHeaders(QFileInfo(file).fileName(), content))
+        options << QString::fromStdString("header=" + header.first + "=" + header.second);
+    return options;
+}
+
+// What a sync tool, a backup or a virus scanner does to a file it only looks at: a new
+// modification time, the bytes as they were.
+bool touch(const QString &path)
+{
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec += 5;
+    times[1] = times[0];
+    return utimensat(AT_FDCWD, path.toUtf8().constData(), times, 0) == 0;
+}
+
+// Other bytes of the same size, with the modification time put back as it was.
+bool rewriteKeepingTime(const QString &path, const QByteArray &other)
+{
+    struct stat before;
+    if (stat(path.toUtf8().constData(), &before) != 0)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || file.write(other) != other.size())
+        return false;
+    file.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    return utimensat(AT_FDCWD, path.toUtf8().constData(), times, 0) == 0;
 }
 
 } // namespace
@@ -67,10 +119,23 @@ private slots:
     void lastAnswerLost();
     void handOverForAnotherDestination_data();
     void handOverForAnotherDestination();
+    void changedAfterItsHandOver_data();
+    void changedAfterItsHandOver();
+    void queuedFileGoneBeforeItsTurn();
+    void resumedDriveUploadOfAChangedFile_data();
+    void resumedDriveUploadOfAChangedFile();
+    void handOverOnceTheResumedUploadEnded_data();
+    void handOverOnceTheResumedUploadEnded();
 
 private:
     bool startLibrary(const QByteArray &config = QByteArray());
     QString queue(const QString &name, const QByteArray &content);
+    // Hands a file over as the cloud drive does: with its hash, without waiting.
+    QString queueHashed(const QString &name, const QByteArray &content);
+    // The one end reported for the file so far (100 or UPLOAD_FILE_CHANGED); 0 while none.
+    int endOf(const QString &file) const;
+    // Runs the helper until the store holds about 40 % of the file, then kills it.
+    bool killPartWay(const QString &file, const QByteArray &content);
     QList<RecordedRequest> requests(const QString &path) const;
     bool finished(const QString &file) const;
     QList<int> progressOf(const QString &file) const;
@@ -130,6 +195,54 @@ QString tst_UploadTransfer::queue(const QString &name, const QByteArray &content
     Headers headers{{"X-Key-Biz", "log"}, {"X-Key-Uid", "7"}, {"X-Custom", "yes"}};
     const int result = upload_file(file.toUtf8().constData(), headers);
     return result == 0 ? file : QString();
+}
+
+QString tst_UploadTransfer::queueHashed(const QString &name, const QByteArray &content)
+{
+    const QString file = m_dir->filePath(name);
+    writeFile(file, content);
+    Headers headers = driveHeaders(name, content);
+    const int result =
+        upload_file_hashed(file.toUtf8().constData(), headers, md5Hex(content).constData());
+    return result == 0 ? file : QString();
+}
+
+int tst_UploadTransfer::endOf(const QString &file) const
+{
+    int end = 0;
+    for (int percent : progressOf(file)) {
+        if (percent != 100 && percent != UPLOAD_FILE_CHANGED)
+            continue;
+        if (end != 0)
+            return -100; // a second end
+        end = percent;
+    }
+    return end;
+}
+
+bool tst_UploadTransfer::killPartWay(const QString &file, const QByteArray &content)
+{
+    writeFile(m_dir->filePath(QStringLiteral("upload.json")),
+              FileStore::uploadJson(m_server->baseUrl()));
+    const QString key = QStringLiteral("_d_") + QFileInfo(file).fileName();
+    QProcess helper;
+    helper.start(QStringLiteral(UPLOAD_RESUME_HELPER),
+                 QStringList{m_dir->path(), m_dir->path(), QString::fromLatin1(kTokenKey)} +
+                     driveOptions(file, content));
+    if (!helper.waitForStarted())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (m_store->heldBytes(key) < content.size() * 2 / 5 && clock.elapsed() < 30000)
+        QTest::qWait(5);
+    helper.kill();
+    helper.waitForFinished();
+    // A chunk sent before it died may still be on its way into the store.
+    if (!QTest::qWaitFor([this] { return m_server->service()->connectionCount() == 0; }, 10000))
+        return false;
+    const qint64 held = m_store->heldBytes(key);
+    return helper.exitStatus() == QProcess::CrashExit && held > 0 && held < content.size() &&
+           m_store->storedFile(key).isEmpty();
 }
 
 QList<RecordedRequest> tst_UploadTransfer::requests(const QString &path) const
@@ -444,31 +557,69 @@ void tst_UploadTransfer::stuckRangeBacksOff()
 void tst_UploadTransfer::secretsMaskedByValue_data()
 {
     QTest::addColumn<QString>("route");
+    QTest::addColumn<QByteArray>("sessionId");
+    QTest::addColumn<QByteArray>("token");
+    // The store writes "/" as "\/" in its JSON.
+    QTest::addColumn<bool>("escaped");
     // A refusal that names the session and token in its message.
-    QTest::newRow("free text") << QStringLiteral("/try_upload");
+    QTest::newRow("free text") << QStringLiteral("/try_upload") << QByteArray("s1-0a1b2c3d4e")
+                               << QByteArray("t1-9f8e7d6c5b4a") << false;
     // A chunk refused with the session under a header name of the store's own.
-    QTest::newRow("other header name") << QStringLiteral("/upload");
+    QTest::newRow("other header name") << QStringLiteral("/upload") << QByteArray("s1-0a1b2c3d4e")
+                                       << QByteArray("t1-9f8e7d6c5b4a") << false;
+    QTest::newRow("token begins with the session id")
+        << QStringLiteral("/try_upload") << QByteArray("sess-0123456789")
+        << QByteArray("sess-0123456789.a1b2c3d4e5f6") << false;
+    QTest::newRow("JSON-escaped echo")
+        << QStringLiteral("/try_upload") << QByteArray("sess-0123456789")
+        << QByteArray("tok/9f8e7d6c/5b4a3921+x==") << true;
+    QTest::newRow("JSON-escaped echo of a chunk")
+        << QStringLiteral("/upload") << QByteArray("sess-0123456789")
+        << QByteArray("tok/9f8e7d6c/5b4a3921+x==") << true;
+    // Too short to be a secret: taken as one, it would mask that text in every line.
+    QTest::newRow("short session id") << QStringLiteral("/try_upload") << QByteArray("log")
+                                      << QByteArray("t1-9f8e7d6c5b4a") << false;
 }
 
 void tst_UploadTransfer::secretsMaskedByValue()
 {
     QFETCH(QString, route);
+    QFETCH(QByteArray, sessionId);
+    QFETCH(QByteArray, token);
+    QFETCH(bool, escaped);
     const bool tryUpload = route == QLatin1String("/try_upload");
+    const QByteArray credential =
+        QJsonDocument(QJsonObject{{QStringLiteral("session_id"), QString::fromLatin1(sessionId)},
+                                  {QStringLiteral("token"), QString::fromLatin1(token)}})
+            .toJson(QJsonDocument::Compact);
+    m_server->service()->addRoute(
+        QStringLiteral("GET"), QStringLiteral("/ask_auth"),
+        LS::Test::ScriptedReply::json(
+            QJsonDocument(QJsonObject{{QStringLiteral("status_code"), 0},
+                                      {QStringLiteral("msg"), QString::fromLatin1(credential)}})
+                .toJson(QJsonDocument::Compact)));
+    if (!tryUpload) {
+        // The session is the store's own: it takes chunks.
+        m_server->service()->addRoute(
+            QStringLiteral("GET"), QStringLiteral("/try_upload"),
+            LS::Test::ScriptedReply::json(R"({"status_code":1,"msg":"go on"})"));
+    }
+    const auto echo = [escaped](QByteArray text) {
+        return escaped ? text.replace("/", "\\/") : text;
+    };
     m_server->service()->addHandler(
         tryUpload ? QStringLiteral("GET") : QStringLiteral("POST"), route,
-        [tryUpload](const RecordedRequest &request) {
+        [tryUpload, echo](const RecordedRequest &request) {
             const QByteArray id = request.header("Session-Id");
             const QByteArray token = request.header("X-Token");
+            const QByteArray text = "session " + id + " is unknown, token " + token +
+                                    " expired; details in the store's log";
             if (tryUpload) {
-                return LS::Test::ScriptedReply::json(
-                    QJsonDocument(
-                        QJsonObject{{QStringLiteral("status_code"), -3},
-                                    {QStringLiteral("msg"),
-                                     QString::fromLatin1("session " + id + " is unknown, token " +
-                                                         token + " expired")}})
-                        .toJson(QJsonDocument::Compact));
+                return LS::Test::ScriptedReply::json(R"({"status_code":-3,"msg":")" + echo(text) +
+                                                     "\"}");
             }
-            LS::Test::ScriptedReply reply = LS::Test::ScriptedReply::text("gone", 410);
+            LS::Test::ScriptedReply reply =
+                LS::Test::ScriptedReply::json(R"({"error":")" + echo(text) + "\"}", 410);
             reply.setHeader("X-Session", id);
             return reply;
         });
@@ -479,16 +630,21 @@ void tst_UploadTransfer::secretsMaskedByValue()
 
     const auto sent = requests(route);
     QVERIFY(!sent.isEmpty());
-    const QByteArray id = sent.first().header("Session-Id");
-    const QByteArray token = sent.first().header("X-Token");
-    QVERIFY(!id.isEmpty() && !token.isEmpty());
+    QCOMPARE(sent.first().header("Session-Id"), sessionId);
+    QCOMPARE(sent.first().header("X-Token"), token);
     const QByteArray logs =
         readFile(errors) + readFile(m_dir->filePath(QStringLiteral("upload_info.log")));
-    QVERIFY2(
-        logs.contains(tryUpload ? "session *** is unknown, token *** expired" : "X-Session: ***"),
-        logs.constData());
-    QVERIFY2(!logs.contains(id), logs.constData());
-    QVERIFY2(!logs.contains(token), logs.constData());
+    QVERIFY2(logs.contains(tryUpload ? "token *** expired" : "X-Session: ***"), logs.constData());
+    QVERIFY2(logs.contains("details in the store's log"), logs.constData());
+    // No piece of a secret, as sent or as echoed.
+    for (const QByteArray &secret : {sessionId, token}) {
+        if (secret.size() < 8)
+            continue;
+        for (const QByteArray &form : {secret, echo(secret)}) {
+            for (int i = 0; i + 8 <= form.size(); ++i)
+                QVERIFY2(!logs.contains(form.mid(i, 8)), logs.constData());
+        }
+    }
 }
 
 void tst_UploadTransfer::unreachableStoreIsReported()
@@ -546,7 +702,8 @@ void tst_UploadTransfer::resumeAfterKill()
 
     const QString helper = QStringLiteral(UPLOAD_RESUME_HELPER);
     QProcess first;
-    first.start(helper, {m_dir->path(), m_dir->path(), QString::fromLatin1(kTokenKey), file});
+    first.start(helper, {m_dir->path(), m_dir->path(), QString::fromLatin1(kTokenKey),
+                         QStringLiteral("file=") + file});
     QVERIFY(first.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(m_store->heldBytes(QStringLiteral("big.log")) > size / 3, 30000);
     first.kill();
@@ -606,8 +763,8 @@ void tst_UploadTransfer::lastAnswerLost()
     writeFile(file, content);
     writeFile(m_dir->filePath(QStringLiteral("upload.json")),
               FileStore::uploadJson(m_server->baseUrl()));
-    const QStringList arguments{m_dir->path(), m_dir->path(), QString::fromLatin1(kTokenKey), file,
-                                QStringLiteral("1500")};
+    const QStringList arguments{m_dir->path(), m_dir->path(), QString::fromLatin1(kTokenKey),
+                                QStringLiteral("file=") + file, QStringLiteral("linger=1500")};
 
     // The store takes the last chunk; the uploader dies before it reads the answer.
     QProcess first;
@@ -635,10 +792,12 @@ void tst_UploadTransfer::lastAnswerLost()
                      (handOverAfter ? QStringList{QStringLiteral("after")} : QStringList()));
     QVERIFY(second.waitForFinished(60000));
     QCOMPARE(second.exitCode(), 0);
-    QCOMPARE(second.readAllStandardOutput().count("progress 100"), 1);
-    // The store is asked what it holds for the session: no new session, no second copy.
-    QVERIFY(requests(QStringLiteral("/ask_auth")).isEmpty());
-    QVERIFY(requests(QStringLiteral("/try_upload")).isEmpty());
+    // The store is asked what it holds for the session: no new session, no second copy. A
+    // hand-over that comes once that has ended is answered on its own: the store says it
+    // holds the file.
+    QCOMPARE(second.readAllStandardOutput().count("progress 100"), handOverAfter ? 2 : 1);
+    QCOMPARE(requests(QStringLiteral("/ask_auth")).size(), handOverAfter ? 1 : 0);
+    QCOMPARE(requests(QStringLiteral("/try_upload")).size(), handOverAfter ? 1 : 0);
     const auto chunks = requests(QStringLiteral("/upload"));
     QCOMPARE(chunks.size(), 1);
     QVERIFY(chunks[0].body.size() <= 1024);
@@ -706,6 +865,191 @@ void tst_UploadTransfer::handOverForAnotherDestination()
     QTRY_VERIFY_WITH_TIMEOUT(query(db, QStringLiteral("SELECT * FROM upload_resume;")).isEmpty(),
                              5000);
     QCOMPARE(progressOf(file).count(100), 1);
+}
+
+// A file the cloud drive handed over with its hash changes before its turn comes (while
+// another file is sent) or while it is sent. Only a change of its bytes ends the upload;
+// the store never completes other bytes than those hashed.
+void tst_UploadTransfer::changedAfterItsHandOver_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("whileSent");
+    QTest::addColumn<int>("end");
+    const int changed = UPLOAD_FILE_CHANGED;
+    QTest::newRow("grown before its turn") << "grow" << false << changed;
+    QTest::newRow("rewritten before its turn") << "rewrite" << false << changed;
+    QTest::newRow("touched before its turn") << "touch" << false << 100;
+    QTest::newRow("touched while sent") << "touch" << true << 100;
+    QTest::newRow("rewritten while sent, time put back") << "rewrite, time back" << true << changed;
+}
+
+void tst_UploadTransfer::changedAfterItsHandOver()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, whileSent);
+    QFETCH(int, end);
+    m_store->setCheckCompletedBytes(true);
+    m_store->setChunkDelayMs(200);
+    QVERIFY(startLibrary());
+    const QByteArray content = pattern(4 * 1024 * 1024, 61);
+    QString running;
+    if (!whileSent) {
+        running = queueHashed(QStringLiteral("first.pdf"), pattern(4 * 1024 * 1024, 62));
+        QTRY_VERIFY_WITH_TIMEOUT(!progressOf(running).isEmpty(), 10000);
+    }
+    const QString file = queueHashed(QStringLiteral("lesson.pdf"), content);
+    QVERIFY(!file.isEmpty());
+    if (whileSent)
+        QTRY_VERIFY_WITH_TIMEOUT(progressOf(file).size() >= 2, 10000);
+
+    QByteArray other = content;
+    std::reverse(other.begin(), other.end());
+    if (change == QLatin1String("grow")) {
+        QFile grown(file);
+        QVERIFY(grown.open(QIODevice::Append));
+        QCOMPARE(grown.write(other.left(4096)), qint64(4096));
+    } else if (change == QLatin1String("rewrite")) {
+        QVERIFY(writeFile(file, other));
+    } else if (change == QLatin1String("touch")) {
+        QVERIFY(touch(file));
+    } else {
+        QVERIFY(rewriteKeepingTime(file, other));
+    }
+    if (!running.isEmpty())
+        QCOMPARE(cancel_upload(running.toUtf8().constData()), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(endOf(file) != 0, 30000);
+    QCOMPARE(endOf(file), end);
+    const QString stored = m_store->storedFile(QStringLiteral("_d_lesson.pdf"));
+    if (end == 100)
+        QCOMPARE(readFile(stored), content);
+    else
+        QVERIFY2(stored.isEmpty(), qPrintable(stored));
+    QVERIFY(query(m_dir->filePath(QStringLiteral("upload.db")),
+                  QStringLiteral("SELECT * FROM upload_resume;"))
+                .isEmpty());
+    QCOMPARE(m_store->takeCompletedWithOtherBytes(), QStringList());
+    if (end == 100)
+        return;
+
+    // The bytes that were hashed, handed over again, are stored as they are.
+    m_progress.clear();
+    m_store->setChunkDelayMs(0);
+    QCOMPARE(queueHashed(QStringLiteral("lesson.pdf"), content), file);
+    QTRY_COMPARE_WITH_TIMEOUT(endOf(file), 100, 15000);
+    QCOMPARE(readFile(m_store->storedFile(QStringLiteral("_d_lesson.pdf"))), content);
+    QCOMPARE(m_store->takeCompletedWithOtherBytes(), QStringList());
+}
+
+// A file that went while it waited ends as soon as its turn comes; it asks the store
+// nothing.
+void tst_UploadTransfer::queuedFileGoneBeforeItsTurn()
+{
+    m_store->setChunkDelayMs(200);
+    QVERIFY(startLibrary());
+    const QString running = queueHashed(QStringLiteral("first.pdf"), pattern(4 * 1024 * 1024, 63));
+    QTRY_VERIFY_WITH_TIMEOUT(!progressOf(running).isEmpty(), 10000);
+    const QString file = queueHashed(QStringLiteral("gone.pdf"), pattern(300000, 64));
+    QVERIFY(!file.isEmpty());
+    QVERIFY(QFile::remove(file));
+    const int credentials = m_store->requestCount(FileStore::Credential);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(cancel_upload(running.toUtf8().constData()), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(endOf(file) != 0, 30000);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(progressOf(file), QList<int>{UPLOAD_FILE_CHANGED});
+    QCOMPARE(m_store->requestCount(FileStore::Credential), credentials);
+    QVERIFY(query(m_dir->filePath(QStringLiteral("upload.db")),
+                  QStringLiteral("SELECT * FROM upload_resume;"))
+                .isEmpty());
+}
+
+// A drive upload killed part-way whose file changes or goes before the next start: the resumed
+// upload ends as changed and stores nothing, whatever the new bytes are.
+void tst_UploadTransfer::resumedDriveUploadOfAChangedFile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("rewritten, same size") << "rewrite";
+    QTest::newRow("grown") << "grow";
+    QTest::newRow("gone") << "remove";
+}
+
+void tst_UploadTransfer::resumedDriveUploadOfAChangedFile()
+{
+    QFETCH(QString, change);
+    m_store->setCheckCompletedBytes(true);
+    m_store->setChunkDelayMs(15);
+    const QByteArray content = pattern(8 * 1024 * 1024, 65);
+    const QString file = m_dir->filePath(QStringLiteral("resumed.pdf"));
+    QVERIFY(writeFile(file, content));
+    QVERIFY(killPartWay(file, content));
+
+    QByteArray other = content;
+    std::reverse(other.begin(), other.end());
+    if (change == QLatin1String("rewrite"))
+        QVERIFY(writeFile(file, other));
+    else if (change == QLatin1String("grow"))
+        QVERIFY(writeFile(file, content + other.left(4096)));
+    else
+        QVERIFY(QFile::remove(file));
+
+    QProcess second;
+    second.start(QStringLiteral(UPLOAD_RESUME_HELPER),
+                 {m_dir->path(), m_dir->path(), QString::fromLatin1(kTokenKey)});
+    QVERIFY(second.waitForFinished(60000));
+    QCOMPARE(second.exitCode(), 0);
+    const QByteArray output = second.readAllStandardOutput();
+    QVERIFY2(output == "progress -2\n", output.constData());
+    QVERIFY(m_store->storedFile(QStringLiteral("_d_resumed.pdf")).isEmpty());
+    QCOMPARE(m_store->takeCompletedWithOtherBytes(), QStringList());
+    QVERIFY(query(m_dir->filePath(QStringLiteral("upload.db")),
+                  QStringLiteral("SELECT * FROM upload_resume;"))
+                .isEmpty());
+}
+
+// A drive upload killed part-way is finished by the library at the next start. The drive
+// hands the file over again (the user deleted it from the drive and uploads it again): that
+// hand-over is answered with one end of its own.
+void tst_UploadTransfer::handOverOnceTheResumedUploadEnded_data()
+{
+    QTest::addColumn<int>("afterMs"); // -1: while the resumed upload runs
+    QTest::newRow("while it runs") << -1;
+    QTest::newRow("at once after it ended") << 0;
+    QTest::newRow("2 s after it ended") << 2000;
+}
+
+void tst_UploadTransfer::handOverOnceTheResumedUploadEnded()
+{
+    QFETCH(int, afterMs);
+    m_store->setCheckCompletedBytes(true);
+    m_store->setChunkDelayMs(15);
+    const QByteArray content = pattern(8 * 1024 * 1024, 66);
+    const QString file = m_dir->filePath(QStringLiteral("again.pdf"));
+    QVERIFY(writeFile(file, content));
+    QVERIFY(killPartWay(file, content));
+
+    m_store->setChunkDelayMs(100);
+    QVERIFY(startLibrary());
+    const QString key = QStringLiteral("_d_again.pdf");
+    if (afterMs >= 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_store->storedFile(key).isEmpty(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(endOf(file), 100, 5000);
+        QTest::qWait(afterMs);
+        m_progress.clear();
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!progressOf(file).isEmpty(), 10000);
+    }
+    QCOMPARE(queueHashed(QStringLiteral("again.pdf"), content), file);
+    QTRY_COMPARE_WITH_TIMEOUT(endOf(file), 100, 15000);
+    QTest::qWait(500);
+    QCOMPARE(endOf(file), 100);
+    QCOMPARE(readFile(m_store->storedFile(key)), content);
+    QCOMPARE(m_store->takeCompletedWithOtherBytes(), QStringList());
+    QVERIFY(query(m_dir->filePath(QStringLiteral("upload.db")),
+                  QStringLiteral("SELECT * FROM upload_resume;"))
+                .isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_UploadTransfer)

@@ -1,9 +1,15 @@
-// Uploads one file with the upload library and exits once it is on the store;
-// tests kill it part-way and start it again to check the resume. Like the log uploader, a
-// restart may hand the same file over again, at once or only once the upload that the
-// library resumed has ended ("after"); it may stay a while after the upload (linger, in ms),
-// so that whatever the library does next shows.
-// Usage: upload_resume_helper <log dir> <config dir> <token key> [file [linger [after]]]
+// Uploads one file with the upload library and exits once its upload has ended; tests kill it
+// part-way and start it again to check the resume.
+// Usage: upload_resume_helper <log dir> <config dir> <token key> [option...]
+//   file=<path>          the file to hand over (none: only what the library resumes)
+//   md5=<hex>            hand it over with this hash, as the cloud drive does
+//   header=<name>=<value> a header of the hand-over (repeatable; default: a log upload's)
+//   env=<name>           the environment of "upload.json" (default pd)
+//   after                hand the file over only once the upload the library resumed has
+//                        ended, as the log uploader may after a restart
+//   linger=<ms>          stay that long after the end, so that whatever the library does
+//                        next shows
+// Every report is printed as "progress <percent>".
 #include "upload_sdk.h"
 
 #include <atomic>
@@ -11,24 +17,51 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
 
-std::atomic<bool> g_done{false};
+std::atomic<bool> g_ended{false};
 
-bool handOver(const char *path)
+struct Options
 {
-    std::map<std::string, std::string> headers{{"X-Key-Biz", "log"}, {"X-Key-Uid", "7"}};
-    return upload_file(path, headers) == 0;
+    std::string file;
+    std::string md5;
+    std::string env = "pd";
+    std::map<std::string, std::string> headers;
+    bool after = false;
+    int lingerMs = 0;
+};
+
+bool startsWith(const char *text, const char *prefix, const char **rest)
+{
+    const size_t length = strlen(prefix);
+    if (strncmp(text, prefix, length) != 0)
+        return false;
+    *rest = text + length;
+    return true;
+}
+
+bool handOver(const Options &options)
+{
+    std::map<std::string, std::string> headers = options.headers;
+    if (headers.empty())
+        headers = {{"X-Key-Biz", "log"}, {"X-Key-Uid", "7"}};
+    const char *path = options.file.c_str();
+    const int result = options.md5.empty() ? upload_file(path, headers)
+                                           : upload_file_hashed(path, headers, options.md5.c_str());
+    printf("hand-over %d\n", result);
+    fflush(stdout);
+    return result == 0;
 }
 
 void onProgress(const char *, int percent, void *)
 {
     printf("progress %d\n", percent);
     fflush(stdout);
-    if (percent == 100)
-        g_done = true;
+    if (percent == 100 || percent == UPLOAD_FILE_CHANGED)
+        g_ended = true;
 }
 
 } // namespace
@@ -37,20 +70,42 @@ int main(int argc, char *argv[])
 {
     if (argc < 4)
         return 2;
+    Options options;
+    for (int i = 4; i < argc; ++i) {
+        const char *rest = nullptr;
+        if (startsWith(argv[i], "file=", &rest)) {
+            options.file = rest;
+        } else if (startsWith(argv[i], "md5=", &rest)) {
+            options.md5 = rest;
+        } else if (startsWith(argv[i], "env=", &rest)) {
+            options.env = rest;
+        } else if (startsWith(argv[i], "linger=", &rest)) {
+            options.lingerMs = atoi(rest);
+        } else if (startsWith(argv[i], "header=", &rest)) {
+            const char *equals = strchr(rest, '=');
+            if (!equals)
+                return 2;
+            options.headers[std::string(rest, equals)] = equals + 1;
+        } else if (strcmp(argv[i], "after") == 0) {
+            options.after = true;
+        } else {
+            return 2;
+        }
+    }
     set_upload_token_key(argv[3]);
-    if (!init_upload_sdk(argv[1], argv[2], nullptr, "pd"))
+    if (!init_upload_sdk(argv[1], argv[2], nullptr, options.env.c_str()))
         return 3;
     register_progress(onProgress, nullptr);
-    const bool afterwards = argc > 6 && strcmp(argv[6], "after") == 0;
-    if (argc > 4 && !afterwards && !handOver(argv[4]))
+    const bool handsOver = !options.file.empty();
+    if (handsOver && !options.after && !handOver(options))
         return 4;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!g_done && std::chrono::steady_clock::now() < deadline)
+    while (!g_ended && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (afterwards && !handOver(argv[4]))
+    if (handsOver && options.after && !handOver(options))
         return 4;
-    if (argc > 5)
-        std::this_thread::sleep_for(std::chrono::milliseconds(atoi(argv[5])));
+    if (options.lingerMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(options.lingerMs));
     destroy_upload_sdk();
-    return g_done ? 0 : 5;
+    return g_ended ? 0 : 5;
 }

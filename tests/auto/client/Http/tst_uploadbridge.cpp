@@ -11,6 +11,7 @@
 #include "LocalService.h"
 #include "LocalServiceThread.h"
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -97,7 +98,9 @@ void tst_UploadBridge::uploadHeadersAndProgress()
     const QString local = m_dir.filePath(QStringLiteral("Lesson 1.pdf"));
     QVERIFY(writeFile(local, content));
     LS::UploadFileInfoItem item(local, QStringLiteral("/课程/a/Lesson 1.pdf"), content.size());
-    item.setMd5(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    // The pre-check's hash: the library stores no other bytes than those it names.
+    const QByteArray md5 = QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex();
+    item.setMd5(QString::fromLatin1(md5));
 
     QList<int> percents;
     bool allOnGuiThread = true;
@@ -129,7 +132,7 @@ void tst_UploadBridge::uploadHeadersAndProgress()
             {"X-File-Type", "7"},
             {"Forward-Service-Name", "veltro_netdisk_pd"},
             {"X-Marlo-Uid", "4242"},
-            {"X-Marlo-Md5", "0123456789abcdef0123456789abcdef"},
+            {"X-Marlo-Md5", md5},
             {"X-Marlo-Filepath", QStringLiteral("/课程/a/Lesson 1.pdf").toUtf8()},
             {"X-Marlo-Filesize", QByteArray::number(content.size())},
             {"X-Status-Notify", "1"},

@@ -15,6 +15,10 @@ if(TARGET ls_roomfixture)
         LIBS ls_roomfixture
         LABELS threads
         TIMEOUT 300)
+    # A run of the upload library that the test kills, as a killed client.
+    target_compile_definitions(tst_uploadlist PRIVATE
+        UPLOAD_RESUME_HELPER="$<TARGET_FILE:upload_resume_helper>")
+    add_dependencies(tst_uploadlist upload_resume_helper)
 endif()
 # The cloud-drive page and its table as drawn under X, grabbed into widget-grabs/.
 if(TARGET ls_roomfixture)

@@ -16,6 +16,9 @@
 #include "LoginWindow/LoginWindow.h"
 #include "UserConfig.h"
 
+#include "Base/InstallSettings.h"
+#include "Base/ServerConfig.h"
+
 #include "DemoState.h"
 #include "FileStore.h"
 #include "LocalService.h"
@@ -31,6 +34,7 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -38,6 +42,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace LS;
 using LS::Test::FileStore;
@@ -70,6 +76,36 @@ int optionOf(FileSystemUploadTableModel *model, int row)
     return model->data(model->index(row, 0), FileSystemUploadTableModel::OptionRole).toInt();
 }
 
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a sync tool, a backup or a virus scanner does to a file it only looks at.
+bool touch(const QString &path)
+{
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec += 5;
+    times[1] = times[0];
+    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// Other bytes of the same size, with the modification time put back as it was.
+bool rewriteKeepingTime(const QString &path, const QByteArray &other)
+{
+    struct stat before;
+    if (stat(QFile::encodeName(path).constData(), &before) != 0)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || file.write(other) != other.size())
+        return false;
+    file.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
 } // namespace
 
 class tst_UploadList : public QObject
@@ -92,6 +128,8 @@ private slots:
     void uploaderStartedLater();
     void fileChangesUnderItsUpload_data();
     void fileChangesUnderItsUpload();
+    void changedOrGoneBeforeItsTurn_data();
+    void changedOrGoneBeforeItsTurn();
 
     // These replace the demo's pre-check with scripted answers for the rest of the run.
     void preCheckAnswers_data();
@@ -99,6 +137,8 @@ private slots:
     void lateAnswers();
     void refusedStart();
     void unreachableStore();
+    void uploadAfterARestart_data();
+    void uploadAfterARestart();
     // Last: it ends the login.
     void logoutForgetsTheAccount();
 
@@ -120,6 +160,9 @@ void tst_UploadList::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY(m_room.start(RoomFixture::Push | RoomFixture::FileStore));
     QVERIFY(m_room.connectPushChannel());
+    // Whatever a test does to a file, the store completes no upload with other bytes than
+    // those hashed.
+    m_room.fileStore()->setCheckCompletedBytes(true);
     // The queue connects to the uploader when it is first used, after the login.
     QVERIFY(FileSystemUploader::getInstance());
     QCOMPARE(model()->rowCount(), 0);
@@ -136,6 +179,7 @@ void tst_UploadList::cleanup()
     for (int guard = 0; model()->rowCount() > 0 && guard < 100; ++guard)
         model()->remove(0);
     QCOMPARE(model()->rowCount(), 0);
+    QCOMPARE(m_room.fileStore()->takeCompletedWithOtherBytes(), QStringList());
 }
 
 QString tst_UploadList::makeFile(const QString &name, qint64 size, bool fill)
@@ -470,6 +514,12 @@ void tst_UploadList::fileChangesUnderItsUpload_data()
                                             << "overwrite" << changed << retry;
     QTest::newRow("replaced, same size") << "replaced.pdf"
                                          << "replace" << changed << retry;
+    QTest::newRow("touched while sent: the bytes are those hashed")
+        << "touched.pdf"
+        << "touch" << QString() << int(FileSystemUploadTableModel::Complete);
+    QTest::newRow("rewritten while sent, time put back")
+        << "rewritten.pdf"
+        << "rewrite, time back" << changed << retry;
     QTest::newRow("removed while sent: it still reads whole")
         << "removed.pdf"
         << "remove" << QString() << int(FileSystemUploadTableModel::Complete);
@@ -524,6 +574,10 @@ void tst_UploadList::fileChangesUnderItsUpload()
             QCOMPARE(next.write(other), qint64(other.size()));
             next.close();
             QCOMPARE(::rename(qPrintable(next.fileName()), qPrintable(path)), 0);
+        } else if (change == QLatin1String("touch")) {
+            QVERIFY(touch(path));
+        } else if (change == QLatin1String("rewrite, time back")) {
+            QVERIFY(rewriteKeepingTime(path, other));
         } else {
             QVERIFY(QFile::remove(path));
         }
@@ -548,6 +602,76 @@ void tst_UploadList::fileChangesUnderItsUpload()
     const int chunks = m_room.fileStore()->requestCount(FileStore::Chunk);
     QTest::qWait(600);
     QCOMPARE(m_room.fileStore()->requestCount(FileStore::Chunk), chunks);
+}
+
+// A file handed to the library while another one is sent, changed or removed before its turn
+// comes: its row says so as soon as its turn comes, and the store completes nothing of it.
+void tst_UploadList::changedOrGoneBeforeItsTurn_data()
+{
+    QTest::addColumn<QString>("change");
+    // Whether the library has queued the file when it changes, or has it still to take.
+    QTest::addColumn<bool>("queued");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("option");
+    const QString changed = QString::fromUtf8("文件在上传时被修改，请重试");
+    const int retry = FileSystemUploadTableModel::Retry;
+    QTest::newRow("grown right after its hand-over") << "grow" << false << changed << retry;
+    QTest::newRow("rewritten right after its hand-over") << "rewrite" << false << changed << retry;
+    QTest::newRow("removed once queued")
+        << "remove" << true << QString::fromUtf8("文件不存在，请重新上传")
+        << int(FileSystemUploadTableModel::Delete);
+}
+
+void tst_UploadList::changedOrGoneBeforeItsTurn()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, queued);
+    QFETCH(QString, text);
+    QFETCH(int, option);
+    m_room.fileStore()->setChunkDelayMs(300);
+    const QString first = makeFile(QStringLiteral("first.pdf"), 8 * kMiB, true);
+    model()->pushFront(kFolder, first);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->getProgress() > 0, kWaitMs);
+    const QString name = QStringLiteral("waiting-%1.pdf").arg(change);
+    const QString path = makeFile(name, 2 * kMiB, true);
+    model()->pushFront(kFolder, path);
+    // Asked about and handed over: it waits for the first one.
+    QTRY_VERIFY_WITH_TIMEOUT(model()->findChildren<FileSystemHttpHelper *>().isEmpty() &&
+                                 !model()->item(0)->getMd5().isEmpty(),
+                             kWaitMs);
+    const UploadFileInfoItem *item = model()->item(0);
+    // The library takes a hand-over between two parts of the upload it runs: two more parts
+    // of the first file, and it is queued.
+    if (queued) {
+        const int handedOverAt = model()->item(1)->getProgress();
+        QTRY_VERIFY_WITH_TIMEOUT(model()->item(1)->getProgress() >= handedOverAt + 6, kWaitMs);
+    }
+    QVERIFY(!model()->item(1)->isDone());
+    QCOMPARE(stateText(model(), 0), QString::fromUtf8("等待上传"));
+
+    QByteArray other = contentOf(path);
+    std::reverse(other.begin(), other.end());
+    QFile file(path);
+    if (change == QLatin1String("grow")) {
+        QVERIFY(file.open(QIODevice::Append));
+        QCOMPARE(file.write(other.left(4096)), qint64(4096));
+        file.close();
+    } else if (change == QLatin1String("rewrite")) {
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(other), qint64(other.size()));
+        file.close();
+    } else {
+        QVERIFY(QFile::remove(path));
+    }
+    // Its turn comes when the first one goes.
+    QElapsedTimer clock;
+    clock.start();
+    model()->remove(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!item->isValid() || item->isDone(), kWaitMs);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(stateText(model(), 0), text);
+    QCOMPARE(optionOf(model(), 0), option);
+    QVERIFY(m_room.fileStore()->storedFile(fileKey(kFolder + name)).isEmpty());
 }
 
 // --- Scripted pre-check answers ---
@@ -716,6 +840,78 @@ void tst_UploadList::unreachableStore()
     QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->isDone(), kWaitMs);
     QVERIFY(model()->item(0)->isValid());
     QCOMPARE(m_room.fileStore()->requestCount(FileStore::Credential), credentials + 1);
+}
+
+// The client was killed while a file was sent, and starts again. The library finishes the
+// upload, or ends it when the file changed meanwhile; the user then adds the file again, as
+// after deleting it from the drive: its row ends with the file on the store as it is now.
+void tst_UploadList::uploadAfterARestart_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("finished at the start") << false;
+    QTest::newRow("changed while nothing ran") << true;
+}
+
+void tst_UploadList::uploadAfterARestart()
+{
+    QFETCH(bool, changed);
+    m_room.service()->addRoute(QStringLiteral("POST"), kPreCheck,
+                               ScriptedReply::json(R"({"code":1,"msg":"upload"})"));
+    const QString name =
+        changed ? QStringLiteral("restart-changed.pdf") : QStringLiteral("restart-done.pdf");
+    const QString path = makeFile(name, 3 * kMiB, true);
+    const QByteArray bytes = contentOf(path);
+    const QString key = fileKey(QStringLiteral("/") + name);
+
+    // The run that is killed: the same library, the same folders and the same headers.
+    const UserConfig *user = UserConfig::Get();
+    QVERIFY(user);
+    QScopedPointer<UploadFileInfoItem> item(
+        UploadFileInfoItem::createFileInfoItem(QStringLiteral("/"), path));
+    item->setMd5(
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
+    const std::string uid = std::to_string(user->GetUid());
+    QStringList arguments{user->GetUserConfigDir(),
+                          m_room.resourcesDir(),
+                          InstallSettings::Get()->Value(QStringLiteral("UPLOAD_TOKEN_KEY")),
+                          QStringLiteral("file=") + path,
+                          QStringLiteral("md5=") + item->getMd5(),
+                          QStringLiteral("env=") +
+                              ServerConfig::GetInstance()->GetNetDiskUploadEnv()};
+    for (const auto &header : FileSystemUploader::uploadHeaders(uid, *item))
+        arguments << QString::fromStdString("header=" + header.first + "=" + header.second);
+    FileSystemUploader::Destroy();
+    m_room.fileStore()->setChunkDelayMs(30);
+    QProcess killed;
+    killed.start(QStringLiteral(UPLOAD_RESUME_HELPER), arguments);
+    QVERIFY(killed.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_room.fileStore()->heldBytes(key) > bytes.size() * 2 / 5, kWaitMs);
+    killed.kill();
+    QVERIFY(killed.waitForFinished());
+    QTRY_COMPARE_WITH_TIMEOUT(m_room.service()->connectionCount(), 0, kWaitMs);
+    QVERIFY(m_room.fileStore()->storedFile(key).isEmpty());
+    m_room.fileStore()->setChunkDelayMs(0);
+
+    QByteArray now = bytes;
+    if (changed) {
+        std::reverse(now.begin(), now.end());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(now), qint64(now.size()));
+    }
+    // Started again, the library picks up where the killed run left off.
+    QVERIFY(FileSystemUploader::getInstance());
+    if (changed)
+        QTest::qWait(1500);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(!m_room.fileStore()->storedFile(key).isEmpty(), kWaitMs);
+
+    model()->pushFront(QStringLiteral("/"), path);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->isDone() || !model()->item(0)->isValid(), kWaitMs);
+    QCOMPARE(stateText(model(), 0), QStringLiteral("3.0/3.0MB"));
+    QCOMPARE(optionOf(model(), 0), int(FileSystemUploadTableModel::Complete));
+    QCOMPARE(contentOf(m_room.fileStore()->storedFile(key)), now);
+    QCOMPARE(m_room.fileStore()->takeCompletedWithOtherBytes(), QStringList());
 }
 
 void tst_UploadList::logoutForgetsTheAccount()
