@@ -130,8 +130,9 @@ private slots:
 private:
     bool startLibrary(const QByteArray &config = QByteArray());
     QString queue(const QString &name, const QByteArray &content);
-    // Hands a file over as the cloud drive does: with its hash, without waiting.
+    // Writes a file and hands it over as the cloud drive does: with its hash, without waiting.
     QString queueHashed(const QString &name, const QByteArray &content);
+    int handOverHashed(const QString &file, const QByteArray &content);
     // The one end reported for the file so far (100 or UPLOAD_FILE_CHANGED); 0 while none.
     int endOf(const QString &file) const;
     // Runs the helper until the store holds about 40 % of the file, then kills it.
@@ -201,10 +202,13 @@ QString tst_UploadTransfer::queueHashed(const QString &name, const QByteArray &c
 {
     const QString file = m_dir->filePath(name);
     writeFile(file, content);
-    Headers headers = driveHeaders(name, content);
-    const int result =
-        upload_file_hashed(file.toUtf8().constData(), headers, md5Hex(content).constData());
-    return result == 0 ? file : QString();
+    return handOverHashed(file, content) == 0 ? file : QString();
+}
+
+int tst_UploadTransfer::handOverHashed(const QString &file, const QByteArray &content)
+{
+    Headers headers = driveHeaders(QFileInfo(file).fileName(), content);
+    return upload_file_hashed(file.toUtf8().constData(), headers, md5Hex(content).constData());
 }
 
 int tst_UploadTransfer::endOf(const QString &file) const
@@ -1041,7 +1045,7 @@ void tst_UploadTransfer::handOverOnceTheResumedUploadEnded()
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(!progressOf(file).isEmpty(), 10000);
     }
-    QCOMPARE(queueHashed(QStringLiteral("again.pdf"), content), file);
+    QCOMPARE(handOverHashed(file, content), 0);
     QTRY_COMPARE_WITH_TIMEOUT(endOf(file), 100, 15000);
     QTest::qWait(500);
     QCOMPARE(endOf(file), 100);
