@@ -16,6 +16,7 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTranslator>
 #include <QtQml/qqml.h>
 
@@ -54,6 +55,24 @@ CustomQApplication::CustomQApplication(int &argc, char **argv) : QApplication(ar
     setStyle(new CustomProxyStyle);
     setEffectEnabled(Qt::UI_FadeTooltip, false);
     setEffectEnabled(Qt::UI_AnimateTooltip, false);
+}
+
+void CustomQApplication::closeWindows()
+{
+    // Listed again after every window that closed, until a whole pass closes none. A window
+    // that shows itself again once closed is left alone.
+    QList<QPointer<QWidget>> closed;
+    for (bool closedOne = true; closedOne;) {
+        closedOne = false;
+        const QWidgetList windows = topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (!window->isVisible() || closed.contains(window) || !window->close())
+                continue;
+            closed.append(window);
+            closedOne = true;
+            break;
+        }
+    }
 }
 
 bool CustomQApplication::installQtTranslations()

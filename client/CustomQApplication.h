@@ -24,6 +24,10 @@ public:
     // False when the translations are not installed on this machine.
     static bool installQtTranslations();
 
+    // Closes every shown window, as closeAllWindows does, but goes on after a window refuses:
+    // a main window refuses while its class runs, and closes once the class window has.
+    static void closeWindows();
+
     bool notify(QObject *receiver, QEvent *event) override;
     void createCustomContextMenu(QLineEdit *edit, const QContextMenuEvent *event);
     void clearUpdateFiles();

@@ -4,6 +4,8 @@
 #include "CustomQApplication.h"
 #include "GlobalSetup.h"
 #include "LoginWindow/LoginWindow.h"
+#include "MainWindow/FileSystem/GlobalFileSystemModel.h"
+#include "MainWindow/FileSystem/Upload/FileSystemUploadTableModel.h"
 
 #include "Base/AppIdentity.h"
 #include "Base/FontLoader.h"
@@ -42,7 +44,7 @@ public:
             if (::read(s_fds[1], &byte, 1) != 1)
                 return;
             // Closed windows are released before the event loop returns.
-            QApplication::closeAllWindows();
+            LS::CustomQApplication::closeWindows();
             QCoreApplication::quit();
         });
         struct sigaction action = {};
@@ -119,8 +121,13 @@ int main(int argc, char **argv)
     }
 
     app.exec();
-    // Deliver what was queued before the loop ended, while the application still lives.
+    // Deliver what was queued before the loop ended, while the application still lives: the
+    // closed windows go, and with them the login's services.
     QCoreApplication::sendPostedEvents();
+    // The shared models go while the application lives: a view still showing one lets go of it
+    // then.
+    LS::FileSystemUploadTableModel::destroyModelInstance();
+    LS::GlobalFileSystemModel::destroyInstance();
 
     GlobalUnInit();
     return 0;

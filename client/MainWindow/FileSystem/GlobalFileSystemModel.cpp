@@ -1,11 +1,25 @@
 #include "GlobalFileSystemModel.h"
 
+#include <utility>
+
 namespace LS {
+
+namespace {
+
+GlobalFileSystemModel *g_instance = nullptr;
+
+} // namespace
 
 GlobalFileSystemModel *GlobalFileSystemModel::getInstance()
 {
-    static GlobalFileSystemModel instance;
-    return &instance;
+    if (!g_instance)
+        g_instance = new GlobalFileSystemModel;
+    return g_instance;
+}
+
+void GlobalFileSystemModel::destroyInstance()
+{
+    delete std::exchange(g_instance, nullptr);
 }
 
 void GlobalFileSystemModel::cdRootPath()

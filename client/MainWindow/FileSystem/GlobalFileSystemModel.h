@@ -9,7 +9,10 @@ namespace LS {
 class GlobalFileSystemModel : public FileSystemTableModel
 {
 public:
+    // Made on first use; destroyInstance ends it while the application object still exists,
+    // so that the tables still showing it let go of it then.
     static GlobalFileSystemModel *getInstance();
+    static void destroyInstance();
 
     // Lists the drive's root, outside the public area.
     void cdRootPath();

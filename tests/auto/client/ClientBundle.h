@@ -22,7 +22,10 @@ namespace Test {
 class ClientBundle
 {
 public:
-    ClientBundle(const QString &clientProgram, const QString &frameworksDir, const QString &baseUrl)
+    ClientBundle(const QString &clientProgram,
+                 const QString &frameworksDir,
+                 const QString &baseUrl,
+                 const QString &pushAddress = QStringLiteral("127.0.0.1:1/"))
     {
         const QDir root(m_dir.path());
         root.mkpath(QStringLiteral("Contents/MacOS"));
@@ -36,7 +39,7 @@ public:
         QFile::link(frameworksDir, root.filePath(QStringLiteral("Contents/Frameworks")));
         writeFile(m_programDir + QStringLiteral("/marlo_classroom_loguploader"),
                   "#!/bin/sh\nexit 0\n", true);
-        m_ok = pointClientAt(baseUrl, resources);
+        m_ok = pointClientAt(baseUrl, resources, pushAddress);
         QFile hosts(resources + QStringLiteral("/hosts.ini"));
         m_ok = m_ok && hosts.open(QIODevice::Append);
         hosts.write("UPDATE_BASE_URL=" + baseUrl.toUtf8() + "update/\n");
@@ -53,15 +56,21 @@ public:
                QStringLiteral("/log");
     }
 
-    // Starts the client; log lines written from now on are searched by waitForLog.
-    bool start(QProcess &process, const QStringList &arguments = {})
+    // Starts the client; log lines written from now on are searched by waitForLog. The client's
+    // standard error goes to the caller's and its output nowhere, unless terminalReadable is
+    // set: then both are kept, merged, to be read from the process.
+    bool start(QProcess &process, const QStringList &arguments = {}, bool terminalReadable = false)
     {
         m_knownLogs = QDir(logDir()).entryList(QDir::Files);
         process.setProgram(m_program);
         process.setArguments(arguments);
         process.setWorkingDirectory(m_programDir);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.setStandardOutputFile(QProcess::nullDevice());
+        if (terminalReadable) {
+            process.setProcessChannelMode(QProcess::MergedChannels);
+        } else {
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process.setStandardOutputFile(QProcess::nullDevice());
+        }
         process.start();
         return process.waitForStarted(10000);
     }

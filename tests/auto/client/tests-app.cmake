@@ -6,8 +6,8 @@ add_ls_test(tst_customapplication
 add_ls_test(tst_diskspace SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_diskspace.cpp LIBS ls_client_shared
     LABELS threads)
 # The real program under X: start-up, the login window as drawn, a login with a demo
-# account from the remembered login, a clean shut-down, and the close dot under a window
-# manager (openbox, driven by xdotool).
+# account from the remembered login, a clean shut-down, the close dot under a window
+# manager (openbox, driven by xdotool), and a quiet end from a class.
 if(TARGET ls_testservice AND TARGET marlo_classroom)
     add_ls_test(tst_programsmoke SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_programsmoke.cpp
         LIBS ls_client_shared ls_testservice

@@ -3,12 +3,14 @@
 
 #include "Base/Locale.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QStandardPaths>
@@ -16,6 +18,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,6 +47,23 @@ protected:
     }
 };
 
+// A window that will not close while the next one of its chain is open, as a main window
+// refuses while its class runs.
+class ChainedWindow : public QWidget
+{
+public:
+    QPointer<QWidget> next;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (next && next->isVisible())
+            event->ignore();
+        else
+            event->accept();
+    }
+};
+
 } // namespace
 
 class tst_CustomApplication : public QObject
@@ -59,6 +81,7 @@ private slots:
     void registeredQuickTypes();
     void clearUpdateFiles();
     void qtTextsInChinese();
+    void closeWindowsInTurn();
 };
 
 void tst_CustomApplication::styleHints()
@@ -229,6 +252,22 @@ void tst_CustomApplication::qtTextsInChinese()
     QVERIFY(chinese(QCoreApplication::translate("QFileDialog", "File &name:")));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
     QCOMPARE(QCoreApplication::instance()->findChildren<QTranslator *>().size(), 1);
+}
+
+// Quitting closes every window, whatever order the application lists them in: a window that
+// refuses while another is open closes once that one has.
+void tst_CustomApplication::closeWindowsInTurn()
+{
+    std::vector<std::unique_ptr<ChainedWindow>> chain;
+    for (int i = 0; i < 6; ++i) {
+        chain.push_back(std::make_unique<ChainedWindow>());
+        if (i > 0)
+            chain[i - 1]->next = chain[i].get();
+        chain.back()->show();
+    }
+    LS::CustomQApplication::closeWindows();
+    for (const auto &window : chain)
+        QVERIFY(!window->isVisible());
 }
 
 int main(int argc, char **argv)

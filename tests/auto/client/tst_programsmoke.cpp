@@ -4,7 +4,10 @@
 #include "GlobalConfig.h"
 #include "LoginWindow/PasswordEncoder.h"
 
+#include "DemoRoutes.h"
+#include "DemoState.h"
 #include "LocalService.h"
+#include "PushService.h"
 #include "UserServiceRoutes.h"
 
 #include <QFontDatabase>
@@ -123,6 +126,8 @@ private slots:
     void noCheckUpdateSkipsTheCheck();
     void closeDotUnderWindowManager();
     void mainWindowPlacedAndItsDotsWork();
+    // Last: its bundle points the shared settings at a service of its own.
+    void quitsFromAClassQuietly();
 
 private:
     void rememberDemoLogin();
@@ -374,6 +379,50 @@ void tst_ProgramSmoke::mainWindowPlacedAndItsDotsWork()
     Xdotool({QStringLiteral("click"), QStringLiteral("1")});
     QVERIFY2(client.waitForFinished(15000), "a click on the close dot leaves the client running");
     QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+}
+
+// A teacher in class ends the client the way Ctrl+C does: the class and the main window close
+// and go while the application lives, and nothing is printed to the terminal on the way out.
+void tst_ProgramSmoke::quitsFromAClassQuietly()
+{
+    LocalService service;
+    LS::Test::registerDemoRoutes(service);
+    for (const QString &dir : LS::Test::demoContentRoots())
+        service.addContentRoot(dir);
+    LS::Test::PushService push;
+    QVERIFY(service.start() && push.start());
+    ClientBundle bundle(QStringLiteral(LS_CLIENT_PROGRAM), QStringLiteral(LS_FRAMEWORKS_DIR),
+                        service.baseUrl(), push.address());
+    QVERIFY(bundle.isValid());
+    rememberDemoLogin();
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Whatever Qt itself prints says of which kind it is.
+    environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{type}: %{message}"));
+    client.setProcessEnvironment(environment);
+    QVERIFY(bundle.start(client, {QStringLiteral("noCheckUpdate=1")}, true));
+    const auto endClient = qScopeGuard([&] {
+        if (client.state() != QProcess::NotRunning)
+            ClientBundle::terminate(client);
+    });
+    QVERIFY2(bundle.waitForLog(QStringLiteral("MainWindow shown"), kStartMs),
+             qPrintable(bundle.newLogText()));
+    QRect frame;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !VisibleWindowOf(client.processId(), QSize(1020, 664), &frame).isEmpty(), 10000);
+    // The running demo class by its invitation code, in the field at the schedule's top right.
+    PointAt(frame.topLeft() + QPoint(855, 58));
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    Xdotool({QStringLiteral("type"), QStringLiteral("305821")});
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY2(bundle.waitForLog(QStringLiteral("[Board][Player] Activate"), kStartMs),
+             qPrintable(bundle.newLogText()));
+
+    QVERIFY(ClientBundle::terminate(client));
+    const QString terminal = QString::fromUtf8(client.readAll());
+    const QRegularExpression warning(QStringLiteral("^(warning|critical|fatal): "),
+                                     QRegularExpression::MultilineOption);
+    QVERIFY2(!terminal.contains(warning), qPrintable(terminal));
 }
 
 void tst_ProgramSmoke::rememberDemoLogin()

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace LS {
 namespace {
@@ -45,12 +46,20 @@ int optionOf(const UploadFileInfoItem &item)
                          : FileSystemUploadTableModel::Delete;
 }
 
+FileSystemUploadTableModel *g_instance = nullptr;
+
 } // namespace
 
 FileSystemUploadTableModel *FileSystemUploadTableModel::getModelInstance()
 {
-    static FileSystemUploadTableModel instance;
-    return &instance;
+    if (!g_instance)
+        g_instance = new FileSystemUploadTableModel;
+    return g_instance;
+}
+
+void FileSystemUploadTableModel::destroyModelInstance()
+{
+    delete std::exchange(g_instance, nullptr);
 }
 
 FileSystemUploadTableModel::FileSystemUploadTableModel(QObject *parent)

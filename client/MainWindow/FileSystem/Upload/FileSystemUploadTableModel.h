@@ -33,7 +33,10 @@ public:
         ColumnCount = 6,
     };
 
+    // Made on first use. It lives until destroyModelInstance, which the program calls while
+    // the application object still exists: views that still show it let go of it then.
     static FileSystemUploadTableModel *getModelInstance();
+    static void destroyModelInstance();
     ~FileSystemUploadTableModel() override;
 
     void pushFront(const QString &uploadDir, const QString &localPath);
