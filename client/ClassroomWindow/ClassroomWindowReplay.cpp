@@ -299,9 +299,8 @@ void ClassroomWindow::OnReplayToobarDisplayTimer() {}
 
 void ClassroomWindow::ResumeOrPauseReplay()
 {
-    if (!m_replayPlayer)
-        return;
-    switch (m_replayPlayer->state()) {
+    const int state = m_replayPlayer ? int(m_replayPlayer->state()) : 0;
+    switch (state) {
     case Zontra::IReplayPlayer::STATE_PAUSED:
         m_replayPlayer->resume();
         if (m_canvasView)
@@ -317,6 +316,10 @@ void ClassroomWindow::ResumeOrPauseReplay()
             m_replayMask->SetState(MMMaskLayer::Paused);
         break;
     default:
+        // Nothing to resume or pause (ended, loading): the toolbar's button, which turned on
+        // its own click, shows again what the mask shows.
+        if (m_replayMask)
+            m_replayMask->SetState(m_replayMask->GetState());
         break;
     }
 }

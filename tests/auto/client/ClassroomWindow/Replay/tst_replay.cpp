@@ -718,9 +718,18 @@ void tst_Replay::playToTheEnd()
     QTRY_COMPARE_WITH_TIMEOUT(maskOf(window)->GetState(), MMMaskLayer::Ended, 30000);
     QVERIFY(boardShown);
     QVERIFY(studentOnStage);
-    // At the end Space has nothing to pause.
+    // At the end Space has nothing to pause, and ▶ nothing to play: it stays ▶.
     sendSpace(window, false);
     QCOMPARE(maskOf(window)->GetState(), MMMaskLayer::Ended);
+    auto *play = maskOf(window)->findChild<QPushButton *>(QStringLiteral("MMToolbarPlayBtn"));
+    auto *pause = maskOf(window)->findChild<QPushButton *>(QStringLiteral("MMToolbarPauseBtn"));
+    QVERIFY(play && pause);
+    QVERIFY(!play->isHidden() && pause->isHidden());
+    QTest::mouseClick(play, Qt::LeftButton);
+    QCOMPARE(maskOf(window)->GetState(), MMMaskLayer::Ended);
+    QVERIFY(!play->isHidden());
+    QVERIFY(pause->isHidden());
+    QVERIFY(Test::saveGrab(window->grab().toImage(), QStringLiteral("replay-window-ended.png")));
     QVERIFY(closeReplay());
     QVERIFY(!rowsOnDisk().contains(info.course_id));
 }
