@@ -135,7 +135,7 @@ void DomainConfig::slt_GetDomainConfigSucc(QString filePath)
 void DomainConfig::slt_GetDomainConfigFailed(QString filePath, int code, QString errMsg)
 {
     qCritical().noquote() << "download file [" + filePath +
-                                 "] filed,code =" + QString::number(code) + ",errMsg=" + errMsg;
+                                 "] failed,code =" + QString::number(code) + ",errMsg=" + errMsg;
 }
 
 QString &DomainConfig::keep(QString &kept,

@@ -14,7 +14,7 @@ namespace {
 
 void LogFailure(const QString &path, int code, const QString &msg)
 {
-    qCritical().noquote() << "download file [" + path + "] filed,code =" + QString::number(code) +
+    qCritical().noquote() << "download file [" + path + "] failed,code =" + QString::number(code) +
                                  ",msg=" + msg;
 }
 

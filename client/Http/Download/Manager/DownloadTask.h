@@ -10,10 +10,12 @@ namespace LS {
 
 class HttpProgressReply;
 
-// One URL fetched into one local file through the HTTP engine. The body goes to
-// "<local path>.tmp" and replaces the target only once the transfer has ended
-// with status 200, so an existing file survives a failed or stopped download.
-// Always created without a parent and held through QSharedPointer.
+// One URL fetched into one local file through the HTTP engine. The body goes to a
+// temporary file of the task's own beside the target ("<local path>.<pid>-<n>.tmp") and
+// replaces the target only once the transfer has ended with status 200, so an existing
+// file survives a failed or stopped download, and a download of the same path by another
+// process deletes nothing of this one. Always created without a parent and held through
+// QSharedPointer.
 class DownloadTask : public QObject
 {
     Q_OBJECT

@@ -220,8 +220,10 @@ void tst_DomainConfig::afterTheDownloads()
     const QString uploadPath = LS::UploadConfig::localFilePath();
     QCOMPARE(uploadPath, m_resources.filePath(QStringLiteral("upload.json")));
     if (!kServeFiles) {
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("domain.json.*404")));
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("upload.json.*404")));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral(
+                                                "domain\\.json\\] failed,code =404,errMsg=")));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral(
+                                                "upload\\.json\\] failed,code =404,msg=")));
     }
     QTRY_VERIFY_WITH_TIMEOUT(m_service.requests().size() == 2 &&
                                  !registry->isRepeatTask(domainPath()) &&

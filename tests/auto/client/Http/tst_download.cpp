@@ -12,7 +12,10 @@
 #include "LocalServiceThread.h"
 #include "RefusedPort.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,6 +24,7 @@
 #include <list>
 
 #include <sched.h>
+#include <unistd.h>
 
 using LS::DownloadHelper;
 using LS::DownloadTask;
@@ -61,6 +65,14 @@ void writeFile(const QString &path, const QByteArray &data)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(data);
+}
+
+// The temporary files a download left beside its target.
+QStringList temporariesOf(const QString &path)
+{
+    const QFileInfo target(path);
+    return target.dir().entryList({target.fileName() + QStringLiteral(".*tmp")},
+                                  QDir::Files | QDir::Hidden);
 }
 
 // Puts every thread of this process on one CPU (or back on the saved set), so that
@@ -107,6 +119,8 @@ private slots:
     void downloadToTempDir_data();
     void downloadToTempDir();
     void inactivityWatchdog();
+    void twoProcessesDownloadOnePath();
+    void leftoversOfEndedProcessesGo();
 
 private:
     QString url(const QString &path) const { return m_service.baseUrl() + path; }
@@ -153,8 +167,7 @@ void tst_Download::downloadPutsFileInPlace()
     QSignalSpy progress(&helper, &DownloadHelper::signal_downloadFileProgress);
     bool tmpSeenWithOldTarget = false;
     connect(&helper, &DownloadHelper::signal_downloadFileProgress, this, [&] {
-        tmpSeenWithOldTarget |=
-            QFile::exists(path + QStringLiteral(".tmp")) && readFile(path) == "old";
+        tmpSeenWithOldTarget |= !temporariesOf(path).isEmpty() && readFile(path) == "old";
     });
     helper.DownloadFile(url(QStringLiteral("files/a b.bin")), path);
 
@@ -162,7 +175,7 @@ void tst_Download::downloadPutsFileInPlace()
     QCOMPARE(succeed.size(), 1);
     QCOMPARE(succeed.at(0).at(0).toString(), path);
     QCOMPARE(readFile(path), data);
-    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+    QCOMPARE(temporariesOf(path), QStringList());
     QVERIFY(tmpSeenWithOldTarget);
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last().at(1).toLongLong(), qlonglong(data.size()));
@@ -274,7 +287,7 @@ void tst_Download::failureKeepsOldFile()
     QCOMPARE(failed.at(0).at(2).toString(), QStringLiteral("task net error"));
     QVERIFY(succeed.isEmpty());
     QCOMPARE(readFile(path), QByteArray("old content"));
-    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+    QCOMPARE(temporariesOf(path), QStringList());
 }
 
 void tst_Download::unwritableTargetFails()
@@ -351,7 +364,7 @@ void tst_Download::cancelStopsSharedTask()
     QTRY_COMPARE_WITH_TIMEOUT(otherStopped.size(), 1, kWaitMs);
     QCOMPARE(otherStopped.at(0).at(0).toString(), path);
     QCOMPARE(readFile(path), QByteArray("previous"));
-    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+    QCOMPARE(temporariesOf(path), QStringList());
     QVERIFY(!GlobalDownloadManager::getInstance()->isRepeatTask(path));
 }
 
@@ -466,9 +479,117 @@ void tst_Download::inactivityWatchdog()
     QVERIFY2(clock.elapsed() >= 9500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(failed.at(0).at(0).toString(), path);
     QCOMPARE(readFile(path), QByteArray("before"));
-    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+    QCOMPARE(temporariesOf(path), QStringList());
     QVERIFY(!GlobalDownloadManager::getInstance()->isRepeatTask(path));
 }
 
-QTEST_GUILESS_MAIN(tst_Download)
+// Two clients of one bundle fetch the same file at the same time, each in its own process:
+// each writes a temporary file of its own, and both end with the whole file in place.
+void tst_Download::twoProcessesDownloadOnePath()
+{
+    const QByteArray data = body(300000);
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/shared.json"),
+                       slowReply(data.size()));
+    const QString path = target(QStringLiteral("upload.json"));
+    writeFile(path, "old");
+
+    DownloadHelper helper;
+    QSignalSpy succeed(&helper, &DownloadHelper::signal_downloadFileSucceed);
+    QSignalSpy failed(&helper, &DownloadHelper::signal_downloadFileNetError);
+    QSignalSpy progress(&helper, &DownloadHelper::signal_downloadFileProgress);
+    helper.DownloadFile(url(QStringLiteral("shared.json")), path);
+    QVERIFY(progress.wait(kWaitMs));
+
+    // The other client starts while this one's transfer runs.
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LS_DOWNLOAD_URL"), url(QStringLiteral("shared.json")));
+    environment.insert(QStringLiteral("LS_DOWNLOAD_TO"), path);
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(other.waitForStarted(kWaitMs));
+    const auto endOther = qScopeGuard([&] {
+        if (other.state() != QProcess::NotRunning) {
+            other.kill();
+            other.waitForFinished();
+        }
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(requestsFor(QStringLiteral("/shared.json")), 2, kWaitMs);
+
+    QVERIFY(succeed.wait(kWaitMs));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
+    QCOMPARE(readFile(path), data);
+    // The service answers on this thread: waited for with the event loop running.
+    QTRY_COMPARE_WITH_TIMEOUT(other.state(), QProcess::NotRunning, kWaitMs);
+    QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(other.exitCode(), 0);
+    QCOMPARE(readFile(path), data);
+    QCOMPARE(temporariesOf(path), QStringList());
+}
+
+// A temporary file whose process has ended is removed by the next download of its path; one
+// of a process that still runs is left to it.
+void tst_Download::leftoversOfEndedProcessesGo()
+{
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/left.bin"),
+                       ScriptedReply::text("new"));
+    const QString path = target(QStringLiteral("left.bin"));
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    QVERIFY(ended.waitForStarted(kWaitMs));
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished(kWaitMs));
+    const QString orphaned = path + QStringLiteral(".%1-3.tmp").arg(endedPid);
+    const QString running = path + QStringLiteral(".%1-3.tmp").arg(::getppid());
+    const QString unknown = path + QStringLiteral(".zip.tmp");
+    for (const QString &file : {orphaned, running, unknown})
+        writeFile(file, "partial");
+
+    DownloadHelper helper;
+    QSignalSpy succeed(&helper, &DownloadHelper::signal_downloadFileSucceed);
+    helper.DownloadFile(url(QStringLiteral("left.bin")), path);
+    QVERIFY(succeed.wait(kWaitMs));
+    QCOMPARE(readFile(path), QByteArray("new"));
+    QVERIFY(!QFile::exists(orphaned));
+    QCOMPARE(readFile(running), QByteArray("partial"));
+    QCOMPARE(readFile(unknown), QByteArray("partial"));
+}
+
+namespace {
+
+// Run as the other client of twoProcessesDownloadOnePath: one download, reported by the
+// exit code.
+int downloadOnce(const QString &url, const QString &path)
+{
+    LS::GlobalNetworkManager::GetInstance()->startThread();
+    int result = 1;
+    {
+        DownloadHelper helper;
+        QObject::connect(&helper, &DownloadHelper::signal_downloadFileSucceed, [&] {
+            result = 0;
+            QCoreApplication::quit();
+        });
+        QObject::connect(&helper, &DownloadHelper::signal_downloadFileNetError,
+                         [] { QCoreApplication::quit(); });
+        helper.DownloadFile(url, path);
+        QCoreApplication::exec();
+    }
+    LS::GlobalNetworkManager::GetInstance()->exitThread();
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("LS_DOWNLOAD_TO"))
+        return downloadOnce(qEnvironmentVariable("LS_DOWNLOAD_URL"),
+                            qEnvironmentVariable("LS_DOWNLOAD_TO"));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_Download test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_download.moc"
