@@ -169,10 +169,12 @@ void BoardMultimediaLayer::onMediaObjectReloaded()
     auto *object = qobject_cast<BoardMediaObject *>(sender());
     if (!object)
         return;
-    // Opened anew from its path, which may hold another file by now.
+    // Opened anew from its path, which may hold another file by now. One that is not playing
+    // starts as a press of play starts it.
     if (BoardPlayerEngine *engine = m_engines.value(object->getMediaId()))
         engine->setFile(object->getPath());
-    start(object);
+    if (object->isPlaying())
+        start(object);
 }
 
 void BoardMultimediaLayer::onMediaObjectDestroyed()
@@ -280,8 +282,16 @@ void BoardMultimediaLayer::createVideoSnapshot(BoardVideoMediaObject *video)
                 target->setIcon(file);
         },
         Qt::QueuedConnection);
-    // A medium that cannot be played gives no picture: its default one stays.
-    connect(engine, &BoardPlayerEngine::failed, this, release, Qt::QueuedConnection);
+    // A medium that cannot be played gives no picture: its default one stays, and the video
+    // says at once that it cannot be played.
+    connect(
+        engine, &BoardPlayerEngine::failed, this,
+        [release, target] {
+            release();
+            if (target)
+                target->markFailed();
+        },
+        Qt::QueuedConnection);
     engine->setCapture(capture);
     engine->play();
 }

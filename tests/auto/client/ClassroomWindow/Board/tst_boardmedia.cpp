@@ -1,5 +1,6 @@
 #include "../StallMeter.h"
 
+#include "ClassroomWindow/Board/BoardBoundingBox.h"
 #include "ClassroomWindow/Board/BoardEventHandler.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardScene.h"
@@ -177,6 +178,7 @@ private slots:
     void realClipThroughEngineAndRenderer();
     void clipThatCannotPlay_data();
     void clipThatCannotPlay();
+    void damagedClipShowsItsFailureAtOnce();
 
 private:
     BoardScene *scene() const { return m_view->getScene(); }
@@ -1145,6 +1147,75 @@ void tst_BoardMedia::clipThatCannotPlay()
     QVERIFY(!player->isFailed());
     QVERIFY(!widget->getLoadFailPanel()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(player->getTime(), 1, wait);
+}
+
+// A clip the player cannot open says so as soon as the player has failed, without a click:
+// the video's picture shows the failure and a reload where its play button was. The reload
+// opens the player window, which fails too and shows its own panel, with no frame of the
+// hidden video drawn over it.
+void tst_BoardMedia::damagedClipShowsItsFailureAtOnce()
+{
+    MediaPlayer::setMaker({});
+    const auto scripted = qScopeGuard([] { installScriptedPlayers(); });
+    QByteArray noise(512 * 1024, '\0');
+    QRandomGenerator random(7);
+    for (char &byte : noise)
+        byte = char(random.bounded(256));
+    const QString path = m_dir.filePath(QStringLiteral("damaged.mp4"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(noise) == noise.size());
+    file.close();
+    const QRegularExpression playerError(
+        QStringLiteral("^\\[Board\\]\\[Player\\] Error: \\w+Error \\d+ \\| \\S"));
+    const int wait = 10000 * Test::kInstrumentedSlowdown;
+    const auto grab = [this](const char *name) {
+        QTest::qWait(50);
+        QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+        return m_view->grab().toImage().save(
+            QStringLiteral(LS_GRAB_DIR "/%1.png").arg(QLatin1String(name)));
+    };
+
+    m_view->setAction(BoardActionSelect);
+    QTest::ignoreMessage(QtWarningMsg, playerError);
+    auto *video = medium<BoardVideoMediaObject>(scene(), 101, 0, path);
+    video->setName(QStringLiteral("damaged.mp4"));
+    video->QGraphicsItem::setPos(QPointF(700, 400));
+    auto *widget = static_cast<BoardVideoMediaWidget *>(video->getWidget());
+    QTRY_VERIFY_WITH_TIMEOUT(video->isFailed(), wait);
+    QFrame *panel = widget->getFailPanel();
+    QVERIFY(panel && panel->isVisible());
+    QVERIFY(widget->getPlayButton()->isHidden());
+    auto *reload = panel->findChild<QPushButton *>();
+    QVERIFY(reload && reload->isVisible());
+    // The room still knows the video as it was: the failure is this player's.
+    QVERIFY(!video->isPlaying());
+
+    // Chosen, the video has its frame round the panel, as any board object has.
+    const QPoint onVideo =
+        m_view->mapFromScene(video->mapToScene(video->rect().topLeft() + QPointF(20, 20)));
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, onVideo);
+    QVERIFY(video->isSelected());
+    BoardBoundingBox *frame = video->getBoundingBox();
+    QVERIFY(frame && frame->isVisible());
+    QVERIFY(grab("board-media-video-failed"));
+
+    // A reload where a person would press it plays the clip; it fails again in its window.
+    QTest::ignoreMessage(QtWarningMsg, playerError);
+    auto *proxy = static_cast<QGraphicsProxyWidget *>(reload->window()->graphicsProxyWidget());
+    const QPointF inProxy = reload->mapTo(reload->window(), reload->rect().center());
+    const QPoint at = m_view->mapFromScene(proxy->mapToScene(inProxy));
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(video->isPlaying());
+    QVERIFY(!video->isFailed());
+    QPointer<BoardPlayerMediaObject> player = layer()->getPlayerObject();
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(player->getPlayerWidget()->getLoadFailPanel() &&
+                                 player->getPlayerWidget()->getLoadFailPanel()->isVisible(),
+                             wait);
+    // The video is hidden behind its window, and so is its frame: nothing lies on the panel.
+    QVERIFY(!video->isVisible());
+    QVERIFY(!frame->isVisible());
+    QVERIFY(grab("board-media-player-failed"));
 }
 
 QObject *createBoardMediaTest()

@@ -140,6 +140,9 @@ void BoardMediaObject::onReloadButtonClicked()
     // Hidden first: a reload that fails at once shows it again.
     setFailed(false);
     emit reloaded();
+    // A medium that was not playing (a video whose picture could not be taken) plays now.
+    if (!m_playing)
+        onPlayButtonClicked();
 }
 
 void BoardMediaObject::squeeze()

@@ -1,5 +1,7 @@
 #include "BoardVideoMediaWidget.h"
 
+#include "Base/Locale.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -7,12 +9,14 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace LS {
 
 BoardVideoMediaWidget::BoardVideoMediaWidget(QGraphicsItem *parent) : BoardMediaWidget(parent)
 {
     auto *frame = new QFrame;
+    m_frame = frame;
     frame->setObjectName(QStringLiteral("VideoFrame"));
     frame->setAttribute(Qt::WA_TranslucentBackground);
     frame->setFixedSize(256, 144);
@@ -46,7 +50,44 @@ void BoardVideoMediaWidget::setLoop(bool) {}
 
 void BoardVideoMediaWidget::setFinished(bool) {}
 
-void BoardVideoMediaWidget::setFailed(bool) {}
+void BoardVideoMediaWidget::setFailed(bool failed)
+{
+    if (failed && !m_failPanel)
+        makeFailPanel();
+    if (m_failPanel)
+        m_failPanel->setVisible(failed);
+    m_playButton->setHidden(failed);
+}
+
+void BoardVideoMediaWidget::makeFailPanel()
+{
+    Locale *texts = Locale::GetInstance();
+    m_failPanel = new QFrame(m_frame);
+    m_failPanel->setObjectName(QStringLiteral("VideoFailPanel"));
+    m_failPanel->setGeometry(m_frame->rect());
+    auto *icon = new QLabel(m_failPanel);
+    icon->setObjectName(QStringLiteral("VideoFailIcon"));
+    icon->setFixedSize(62, 48);
+    auto *tip = new QLabel(texts->GetStringFromID(QStringLiteral("IDS_LOAD_FAILED")), m_failPanel);
+    tip->setObjectName(QStringLiteral("VideoFailTip"));
+    auto *reload =
+        new QPushButton(texts->GetStringFromID(QStringLiteral("IDS_RELOAD")), m_failPanel);
+    reload->setObjectName(QStringLiteral("CommonBtn1"));
+    reload->setFixedSize(88, 28);
+    reload->setCursor(Qt::PointingHandCursor);
+    connect(reload, &QPushButton::clicked, this, &BoardMediaWidget::reloadButtonClicked);
+
+    auto *layout = new QVBoxLayout(m_failPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addStretch();
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addSpacing(6);
+    layout->addWidget(tip, 0, Qt::AlignHCenter);
+    layout->addSpacing(10);
+    layout->addWidget(reload, 0, Qt::AlignHCenter);
+    layout->addStretch();
+}
 
 void BoardVideoMediaWidget::setPlay(bool play)
 {

@@ -24,18 +24,24 @@ public:
     void setPlay(bool play) override;
     void setName(const QString &name) override;
     void setFinished(bool finished) override;
-    // A playing video's failure shows in its player window.
+    // A clip that cannot be played says so over its picture, with a reload in place of the
+    // play button; a playing video's failure shows in its player window.
     void setFailed(bool failed) override;
 
     QLabel *getPictureLabel() const { return m_pictureLabel; }
     QPushButton *getPlayButton() const { return m_playButton; }
+    QFrame *getFailPanel() const { return m_failPanel; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void makeFailPanel();
+
+    QFrame *m_frame = nullptr;
     QLabel *m_pictureLabel = nullptr;
     QPushButton *m_playButton = nullptr;
+    QFrame *m_failPanel = nullptr;
 };
 
 } // namespace LS
