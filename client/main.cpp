@@ -12,6 +12,7 @@
 #include "Base/InstallSettings.h"
 #include "Base/PrivatePath.h"
 #include "Base/commandline/CArgumentParser.h"
+#include "Base/log/Log.h"
 
 #include <QDebug>
 #include <QFile>
@@ -82,6 +83,9 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Veltro"));
     LS::PrepareWebEngine();
     LS::CustomQApplication app(argc, argv);
+    // The settings are read, and fetched, before the log opens: what is said meanwhile goes
+    // into the log too, not onto the terminal.
+    LS::Log::GetInstance()->KeepEarlyLines();
     // Every store below writes into the application-data folder; make sure it exists,
     // readable by this user alone (it holds the settings, logs and upload records).
     LS::PrivatePath::MakeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));

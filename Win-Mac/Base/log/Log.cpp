@@ -35,6 +35,27 @@ constexpr int kParamBufferSize = 4096;
 thread_local bool t_writing = false;
 
 const char *const kLevelTags[] = {"[DEBUG]", "[INFO]", "[WARNING]", "[ERROR]"};
+// What is kept of the lines said before the log opens.
+constexpr int kMaxEarlyBytes = 1 << 20;
+
+// The handler that was in place before the log's: it hears the warnings said after the log
+// has closed. Null means Qt's own output.
+QtMessageHandler g_handlerBeforeLog = nullptr;
+
+// Once the log is closed, information and debug lines have no file to go to and are dropped;
+// warnings and worse still reach the terminal (or whoever handled messages before the log).
+void OutputAfterClose(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    if (g_handlerBeforeLog) {
+        g_handlerBeforeLog(type, context, message);
+        return;
+    }
+    const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", text.constData());
+    std::fflush(stderr);
+}
 
 // "yyyy-MM-dd hh:mm:ss.zzz" with the given separators; QDateTime::toString is far
 // slower, and every log call pays for this on the caller's thread.
@@ -248,6 +269,28 @@ QString Log::LogFolder()
            QStringLiteral("/log");
 }
 
+void Log::InstallHandler()
+{
+    if (m_handlerInstalled.exchange(true))
+        return;
+    const QtMessageHandler before = qInstallMessageHandler(outputMessage);
+    if (before != &outputMessage && before != &OutputAfterClose)
+        g_handlerBeforeLog = before;
+}
+
+void Log::KeepEarlyLines()
+{
+    if (QCoreApplication::arguments().contains(QLatin1String(kDebugArgument)))
+        return;
+    {
+        QMutexLocker locker(&m_queueMutex);
+        if (m_running)
+            return;
+        m_keepingEarly = true;
+    }
+    InstallHandler();
+}
+
 bool Log::Init()
 {
     const QString folder = LogFolder();
@@ -260,8 +303,7 @@ bool Log::Init()
             m_running = true;
         }
         start();
-        qInstallMessageHandler(outputMessage);
-        m_handlerInstalled = true;
+        InstallHandler();
     }
     // An update rewrites the bundle's version file, not this program: a log that gave only the
     // number built in would read as a failed update.
@@ -274,6 +316,16 @@ bool Log::Init()
                 << " bundle version:" << bundleVersion.left(32);
     }
     CreateConnections();
+    {
+        // Said before the file opened: written now, after the log's first lines.
+        QMutexLocker locker(&m_queueMutex);
+        m_keepingEarly = false;
+        if (m_running && !m_early.isEmpty()) {
+            m_queue.append(m_early);
+            m_queueCondition.wakeAll();
+        }
+        m_early.clear();
+    }
     InitLogRecord();
     StartUploadProc();
     return true;
@@ -282,7 +334,7 @@ bool Log::Init()
 void Log::UnInit()
 {
     if (m_handlerInstalled.exchange(false))
-        qInstallMessageHandler(nullptr);
+        qInstallMessageHandler(OutputAfterClose);
     StopWriter();
     QString path;
     {
@@ -342,6 +394,11 @@ void Log::LogMsg(LogLevel level, const QString &text, const char *file, int line
             // The writer only waits on an empty queue.
             if (wasEmpty)
                 m_queueCondition.wakeAll();
+            return;
+        }
+        if (m_keepingEarly) {
+            if (m_early.size() + formatted.size() <= kMaxEarlyBytes)
+                m_early.append(formatted);
             return;
         }
     }

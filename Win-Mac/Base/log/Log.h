@@ -42,7 +42,12 @@ public:
     ~Log() override;
 
     void SetKey(const QString &key);
+    // From now until Init opens the file, lines are kept and then written after the log's
+    // first ones, so that what a program says before its log opens reaches the log, not the
+    // terminal. With "-debug" nothing is kept: the lines go to Qt's output.
+    void KeepEarlyLines();
     bool Init();
+    // Closes the file. What is said afterwards goes nowhere, unless it is a warning or worse.
     void UnInit();
 
     // One line; `file` and `line` name where it was logged (none without a file).
@@ -99,6 +104,7 @@ private:
     void RollOver();
     void OnRolledOver(const QString &oldPath, const QString &newPath);
     void StopWriter();
+    void InstallHandler();
 
     std::atomic<bool> m_sync{false};
     bool m_debug = false;
@@ -112,6 +118,9 @@ private:
     QMutex m_queueMutex;
     QWaitCondition m_queueCondition;
     QByteArray m_queue; // formatted lines, UTF-8
+    // Lines said before Init, while KeepEarlyLines holds them; guarded by m_queueMutex.
+    bool m_keepingEarly = false;
+    QByteArray m_early;
     Qt::HANDLE m_creatorThreadId = nullptr;
 
     std::atomic<bool> m_hasOncePerRun{false};

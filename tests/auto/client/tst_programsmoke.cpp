@@ -382,7 +382,8 @@ void tst_ProgramSmoke::mainWindowPlacedAndItsDotsWork()
 }
 
 // A teacher in class ends the client the way Ctrl+C does: the class and the main window close
-// and go while the application lives, and nothing is printed to the terminal on the way out.
+// and go while the application lives, and the client prints nothing to the terminal, from its
+// start (what it says before its log opens goes into the log) to its end.
 void tst_ProgramSmoke::quitsFromAClassQuietly()
 {
     LocalService service;
@@ -419,10 +420,12 @@ void tst_ProgramSmoke::quitsFromAClassQuietly()
              qPrintable(bundle.newLogText()));
 
     QVERIFY(ClientBundle::terminate(client));
+    // The client's own lines went to its log; the terminal got none, not even a Qt warning.
     const QString terminal = QString::fromUtf8(client.readAll());
-    const QRegularExpression warning(QStringLiteral("^(warning|critical|fatal): "),
-                                     QRegularExpression::MultilineOption);
-    QVERIFY2(!terminal.contains(warning), qPrintable(terminal));
+    QVERIFY2(terminal.isEmpty(), qPrintable(terminal));
+    const QString log = bundle.newLogText();
+    for (const char *line : {"init curl multi handle succeed", "DownloadHelper::DownloadFile: "})
+        QVERIFY2(log.contains(QLatin1String(line)), line);
 }
 
 void tst_ProgramSmoke::rememberDemoLogin()

@@ -236,29 +236,38 @@ void tst_RecognizerPlugin::refusesUnusableModels_data()
 {
     QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("classifierMessage");
 
-    const QString loadFailure = QStringLiteral("Failed to load model: %1/shape.tflite\n");
-    for (const char *name : {"missing", "corrupt", "empty"}) {
-        QTest::newRow(name) << name << loadFailure.arg(modelFolder(QLatin1String(name)));
-    }
+    // No model ships: its absence is the usual case, said once in the client's log, not here.
+    QTest::newRow("missing") << "missing" << QString() << QString();
     // The client hands the folder over with its trailing separator.
-    QTest::newRow("missing, folder ending in a separator")
-        << "missing/" << loadFailure.arg(modelFolder(QStringLiteral("missing")));
+    QTest::newRow("missing, folder ending in a separator") << "missing/" << QString() << QString();
+    // A model that is there and fails is a fault, and each stroke the classifier should have
+    // judged says so.
+    const QString uninitialised = QStringLiteral("retinaface detector model uninitialized.\n");
+    const QString loadFailure = QStringLiteral("Failed to load model: %1/shape.tflite\n");
+    for (const char *name : {"corrupt", "empty"}) {
+        QTest::newRow(name) << name << loadFailure.arg(modelFolder(QLatin1String(name)))
+                            << uninitialised;
+    }
     QTest::newRow("two inputs") << "two-inputs"
-                                << "Graph needs to have 1 and only 1 input!\n";
+                                << "Graph needs to have 1 and only 1 input!\n"
+                                << uninitialised;
     QTest::newRow("8-bit signed input") << "int8-input"
-                                        << "Should not reach here!\n";
+                                        << "Should not reach here!\n"
+                                        << uninitialised;
     const QString unusable = QStringLiteral("Failed to allocate tensors!\n");
-    QTest::newRow("one channel") << "one-channel" << unusable;
-    QTest::newRow("flat input") << "flat-input" << unusable;
-    QTest::newRow("two pictures") << "two-pictures" << unusable;
-    QTest::newRow("three-dimensional output") << "three-dim-output" << unusable;
+    QTest::newRow("one channel") << "one-channel" << unusable << uninitialised;
+    QTest::newRow("flat input") << "flat-input" << unusable << uninitialised;
+    QTest::newRow("two pictures") << "two-pictures" << unusable << uninitialised;
+    QTest::newRow("three-dimensional output") << "three-dim-output" << unusable << uninitialised;
 }
 
 void tst_RecognizerPlugin::refusesUnusableModels()
 {
     QFETCH(QString, model);
     QFETCH(QString, message);
+    QFETCH(QString, classifierMessage);
 
     Recognizer recognizer(m_create(), m_destroy);
     StdoutCapture capture;
@@ -273,8 +282,7 @@ void tst_RecognizerPlugin::refusesUnusableModels()
     RecognizerOutput triangleOutput;
     StdoutCapture classifierCapture;
     QVERIFY(recognizer->execute(sample(triangle()), triangleOutput));
-    QCOMPARE(classifierCapture.finish(),
-             QStringLiteral("retinaface detector model uninitialized.\n"));
+    QCOMPARE(classifierCapture.finish(), classifierMessage);
     QCOMPARE(triangleOutput.type, kNone);
     QVERIFY(triangleOutput.vertices.empty());
 }

@@ -157,6 +157,9 @@ void tst_Log::initTestCase()
     InstallSettings::SetResourcesDir(resources);
 
     Log *log = Log::GetInstance();
+    log->KeepEarlyLines();
+    qInfo("said before the log opened");
+    qDebug("chatter before the log opened");
     log->SetKey(QStringLiteral("Classroom"));
     QVERIFY(log->Init());
     m_firstFile = currentFile();
@@ -170,8 +173,12 @@ void tst_Log::cleanupTestCase()
         if (row[1].toString() == currentFile())
             QCOMPARE(row[2].toInt(), 1);
     }
+    // Once closed, the log hands warnings to the handler that was there before it (here the
+    // test's, elsewhere the terminal) and drops information and debug lines.
     const QString before = readCurrent();
+    QTest::ignoreMessage(QtWarningMsg, "after the log was closed");
     qWarning("after the log was closed");
+    qInfo("chatter after the log was closed");
     QCOMPARE(readCurrent(), before);
 }
 
@@ -198,6 +205,16 @@ void tst_Log::opensFileAndStartsUploader()
     QVERIFY(QRegularExpression(QStringLiteral("\\[INFO\\]:[^\\n]*CreateConnections"))
                 .match(readCurrent())
                 .hasMatch());
+    // What was said before the file opened follows the log's first lines; debug lines never
+    // reach the file.
+    QVERIFY(
+        QRegularExpression(QStringLiteral("^%1\\[INFO\\]:[^\\n]* version:[^\\n]*\\n"
+                                          "%1\\[INFO\\]:[^\\n]*CreateConnections[^\\n]*\\n"
+                                          "%1\\[INFO\\]:[^\\n]*said before the log opened\\r\\n")
+                               .arg(kTime))
+            .match(readCurrent())
+            .hasMatch());
+    QVERIFY(!readCurrent().contains(QStringLiteral("chatter before the log opened")));
     QVERIFY(!readCurrent().contains(QStringLiteral("[ERROR]")));
 
     // Logs and their upload records stay with the user who wrote them.

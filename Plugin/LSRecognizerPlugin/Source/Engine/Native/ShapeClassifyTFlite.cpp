@@ -4,12 +4,15 @@
 #include <armnnTfLiteParser/ITfLiteParser.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <iterator>
 #include <mutex>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,6 +92,9 @@ private:
     TensorBuffer m_input;
     std::vector<TensorBuffer> m_outputs;
     bool m_initialized = false;
+    // No model ships: without its file the recogniser works by geometry alone, as expected,
+    // and the client says so once in its log. Only a model that is there and fails is reported.
+    bool m_modelMissing = false;
 };
 
 void ShapeClassifyTFlite::Impl::release()
@@ -149,6 +155,10 @@ bool ShapeClassifyTFlite::Impl::LoadModel(const std::string &folder)
     const bool separated = !folder.empty() && folder.back() == '/';
     const std::string path = folder + (separated ? "" : "/") + kModelFile;
     release();
+    struct stat file = {};
+    m_modelMissing = ::stat(path.c_str(), &file) != 0 && errno == ENOENT;
+    if (m_modelMissing)
+        return false;
 
     try {
         armnnTfLiteParser::ITfLiteParserPtr parser = armnnTfLiteParser::ITfLiteParser::Create();
@@ -233,7 +243,8 @@ bool ShapeClassifyTFlite::Impl::FeedInMat(const cv::Mat &picture, int index)
 CShape::DTYPE ShapeClassifyTFlite::Impl::Detect(const cv::Mat &picture, double threshold)
 {
     if (!m_initialized) {
-        report("retinaface detector model uninitialized.");
+        if (!m_modelMissing)
+            report("retinaface detector model uninitialized.");
         return CShape::NONE;
     }
     if (picture.empty() || picture.total() == 0) {
