@@ -104,6 +104,7 @@ class tst_Download : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanupTestCase();
 
     void downloadPutsFileInPlace();
     void serverAnsweringAtOnce();
@@ -135,6 +136,16 @@ void tst_Download::initTestCase()
 {
     QVERIFY(m_service.start());
     LS::GlobalNetworkManager::GetInstance()->startThread();
+}
+
+// A transfer the service still holds (the stalled one of the watchdog) ends with the service,
+// and the engine hands back its reply before the test ends.
+void tst_Download::cleanupTestCase()
+{
+    m_service.stop();
+    LS::GlobalNetworkManager::GetInstance()->exitThread();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void tst_Download::init()
