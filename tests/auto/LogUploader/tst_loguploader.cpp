@@ -3,7 +3,10 @@
 #include "Base/log/LogUploadRecord.h"
 #include "FileStore.h"
 #include "LocalService.h"
+#include "ScriptedReply.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSaveFile>
 #include <QScopeGuard>
@@ -12,6 +15,8 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace LS;
 using Record = LogUploadRecord::UploadRecord;
@@ -41,6 +46,7 @@ private slots:
     void refusedFilesAndAppExit();
     void slowStoreUploadsOnce();
     void firstStartWaitsForConfig();
+    void echoedSecretsStayOutOfTheLogs();
 
 private:
     QString makeFile(const QString &name, const QByteArray &content);
@@ -293,6 +299,61 @@ void tst_LogUploader::firstStartWaitsForConfig()
     QFile stored(m_store->storedFile(QFileInfo(log).fileName()));
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll(), QByteArray("first run\r\n"));
+}
+
+// A store that echoes the session and the token it was sent, as written and JSON-escaped: the
+// library's logs hold no piece of either. The token begins with the session id.
+void tst_LogUploader::echoedSecretsStayOutOfTheLogs()
+{
+    const QByteArray session = "sess-20261216-0001";
+    const QByteArray token = session + ".k9/Zq4+Wm7/Rt2Y==";
+    const QByteArray credential =
+        QJsonDocument(QJsonObject{{QStringLiteral("session_id"), QString::fromLatin1(session)},
+                                  {QStringLiteral("token"), QString::fromLatin1(token)}})
+            .toJson(QJsonDocument::Compact);
+    m_service.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/ask_auth"),
+        Test::ScriptedReply::json(
+            QJsonDocument(QJsonObject{{QStringLiteral("status_code"), 0},
+                                      {QStringLiteral("msg"), QString::fromLatin1(credential)}})
+                .toJson(QJsonDocument::Compact)));
+    QByteArray escaped = token;
+    escaped.replace("/", "\\/");
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/try_upload"),
+                       Test::ScriptedReply::json(R"({"status_code":-3,"msg":"token )" + escaped +
+                                                 " of session " + session + " and " + token +
+                                                 R"( unknown"})"));
+    const QString log =
+        makeFile(QStringLiteral("Classroom_2026_01_06_00_00_00_000.txt"), "echoed\r\n");
+    addRecord(log, 15, 1);
+
+    QProcess uploader;
+    QSignalSpy finished(&uploader, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+    QVERIFY(startUploader(uploader));
+    const auto askedAbout = [this] {
+        const QList<Test::RecordedRequest> sent = m_service.requests();
+        return std::any_of(sent.cbegin(), sent.cend(), [](const Test::RecordedRequest &request) {
+            return request.path == QLatin1String("/try_upload");
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(askedAbout(), 20000);
+    QVERIFY(
+        AppChannel::SendAppMsg(QLatin1String(UPLOADER_IDENTTIFIER), QLatin1String(APP_EXIT_MSG)));
+    QVERIFY(finished.wait(20000));
+
+    const QString dir = QFileInfo(libraryDatabase()).path();
+    QByteArray logs;
+    for (const QString &name :
+         {QStringLiteral("upload_info.log"), QStringLiteral("upload_error.log")}) {
+        QFile file(dir + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        logs += file.readAll();
+    }
+    QVERIFY2(logs.contains("try upload failed"), logs.constData());
+    for (const QByteArray &secret : {session, token, escaped}) {
+        for (int i = 0; i + 8 <= secret.size(); ++i)
+            QVERIFY2(!logs.contains(secret.mid(i, 8)), logs.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_LogUploader)
