@@ -8,6 +8,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
 namespace UploadTest {
 
 inline bool writeFile(const QString &path, const QByteArray &content)
@@ -21,6 +25,32 @@ inline QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a sync tool, a backup or a virus scanner does to a file it only looks at: a new
+// modification time, the bytes as they were.
+inline bool touch(const QString &path)
+{
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec += 5;
+    times[1] = times[0];
+    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// Writes other bytes over the file and puts its modification time back, as a tool that
+// hides its edit would; only the change time tells.
+inline bool rewriteKeepingTime(const QString &path, const QByteArray &other)
+{
+    struct stat before;
+    if (stat(QFile::encodeName(path).constData(), &before) != 0)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || file.write(other) != other.size())
+        return false;
+    file.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 // Deterministic content that differs per seed, so that a misplaced chunk shows.

@@ -63,31 +63,6 @@ QStringList driveOptions(const QString &file, const QByteArray &content)
     return options;
 }
 
-// What a sync tool, a backup or a virus scanner does to a file it only looks at: a new
-// modification time, the bytes as they were.
-bool touch(const QString &path)
-{
-    struct timespec times[2];
-    clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec += 5;
-    times[1] = times[0];
-    return utimensat(AT_FDCWD, path.toUtf8().constData(), times, 0) == 0;
-}
-
-// Other bytes of the same size, with the modification time put back as it was.
-bool rewriteKeepingTime(const QString &path, const QByteArray &other)
-{
-    struct stat before;
-    if (stat(path.toUtf8().constData(), &before) != 0)
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || file.write(other) != other.size())
-        return false;
-    file.close();
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    return utimensat(AT_FDCWD, path.toUtf8().constData(), times, 0) == 0;
-}
-
 } // namespace
 
 // The transfer against the loopback file store: protocol, failures and resume.

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
+#include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 
 #include <QCoreApplication>
+#include <QGraphicsItem>
+#include <QStringList>
 #include <QTest>
 
 #include <memory>
@@ -24,6 +29,23 @@ inline std::unique_ptr<PlainBoardView> shownBoard(short id)
     view->setId(id);
     QCoreApplication::processEvents(); // the writing layer's deferred set-up
     return view;
+}
+
+// The strokes a board shows, bottom first: "<unit> of <writer>: <outline elements>".
+inline QStringList shownStrokes(BoardView *view)
+{
+    QStringList shown;
+    if (!view)
+        return shown;
+    const QList<QGraphicsItem *> children = view->getScene()->getWritingLayer()->childItems();
+    for (QGraphicsItem *item : children) {
+        if (auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item))
+            shown << QStringLiteral("%1 of %2: %3")
+                         .arg(unit->getUnitId())
+                         .arg(unit->getUserId())
+                         .arg(unit->outline().elementCount());
+    }
+    return shown;
 }
 
 } // namespace Test

@@ -8,6 +8,7 @@
 #include "ClassroomWindow/Board/LayerBoardView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "GraphEventBytes.h"
+#include "ShownBoard.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -20,6 +21,7 @@
 
 using namespace LS;
 using GraphBytes::Write;
+using LS::Test::shownStrokes;
 
 namespace {
 
@@ -164,21 +166,6 @@ Step stroke(quint32 writer, quint32 unit, int index, bool hover = false)
 Step erasure(quint32 sender, quint32 unit, quint32 writer, short board = kBoard)
 {
     return {sender, GraphBytes::erase(board, unit, writer)};
-}
-
-// What a board shows: its strokes in the order drawn, each with the length of its outline.
-QStringList shownStrokes(BoardView *view)
-{
-    QStringList shown;
-    const QList<QGraphicsItem *> children = layerOf(view)->childItems();
-    for (QGraphicsItem *item : children) {
-        if (auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item))
-            shown << QStringLiteral("%1 of %2: %3")
-                         .arg(unit->getUnitId())
-                         .arg(unit->getUserId())
-                         .arg(unit->outline().elementCount());
-    }
-    return shown;
 }
 
 QStringList strokeNames(const QStringList &shown)

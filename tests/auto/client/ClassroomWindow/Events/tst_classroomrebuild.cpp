@@ -5,6 +5,7 @@
 // whoever floods; a record of tens of millions of events costs a bounded share of memory; and
 // the room's echoes of the client's own board places never move the board back.
 
+#include "../Board/ShownBoard.h"
 #include "ClassroomEventsSupport.h"
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardScene.h"
@@ -268,23 +269,6 @@ private:
     quintptr m_previousRemove = 0;
 };
 ObjectCensus *ObjectCensus::s_census = nullptr;
-
-// What a board shows: its strokes in the order drawn, each with the length of its outline.
-QStringList shownStrokes(BoardView *view)
-{
-    QStringList shown;
-    if (!view)
-        return shown;
-    const QList<QGraphicsItem *> children = view->getScene()->getWritingLayer()->childItems();
-    for (QGraphicsItem *item : children) {
-        if (auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item))
-            shown << QStringLiteral("%1 of %2: %3")
-                         .arg(unit->getUnitId())
-                         .arg(unit->getUserId())
-                         .arg(unit->outline().elementCount());
-    }
-    return shown;
-}
 
 QByteArray strokeSegment(uint32_t unit, int index)
 {

@@ -19,6 +19,7 @@
 #include "Base/InstallSettings.h"
 #include "Base/ServerConfig.h"
 
+#include "../../../LogUploader/upload/UploadTestSupport.h"
 #include "DemoState.h"
 #include "FileStore.h"
 #include "LocalService.h"
@@ -80,30 +81,6 @@ QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// What a sync tool, a backup or a virus scanner does to a file it only looks at.
-bool touch(const QString &path)
-{
-    struct timespec times[2];
-    clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec += 5;
-    times[1] = times[0];
-    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
-}
-
-// Other bytes of the same size, with the modification time put back as it was.
-bool rewriteKeepingTime(const QString &path, const QByteArray &other)
-{
-    struct stat before;
-    if (stat(QFile::encodeName(path).constData(), &before) != 0)
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || file.write(other) != other.size())
-        return false;
-    file.close();
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 } // namespace
@@ -575,9 +552,9 @@ void tst_UploadList::fileChangesUnderItsUpload()
             next.close();
             QCOMPARE(::rename(qPrintable(next.fileName()), qPrintable(path)), 0);
         } else if (change == QLatin1String("touch")) {
-            QVERIFY(touch(path));
+            QVERIFY(UploadTest::touch(path));
         } else if (change == QLatin1String("rewrite, time back")) {
-            QVERIFY(rewriteKeepingTime(path, other));
+            QVERIFY(UploadTest::rewriteKeepingTime(path, other));
         } else {
             QVERIFY(QFile::remove(path));
         }
