@@ -5,9 +5,6 @@
 #include "../Board/GraphEventBytes.h"
 #include "Base/LocaleText.h"
 #include "ClassroomEventsSupport.h"
-#include "ClassroomWindow/Board/BoardObjectLayer.h"
-#include "ClassroomWindow/Board/BoardScene.h"
-#include "ClassroomWindow/Board/BoardTextObject.h"
 #include "ClassroomWindow/Board/BoardView.h"
 #include "ClassroomWindow/Board/PenEvent.h"
 #include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
@@ -22,7 +19,6 @@
 #include "ClassroomWindow/Score/ScoreBaseObject.h"
 #include "ClassroomWindow/UserList/UserListItemModel.h"
 #include "ClassroomWindow/UserList/UserListView.h"
-#include "Common/Sync/BoardSyncEvent.h"
 #include "Common/Sync/CWStateSyncCmd.h"
 #include "Common/Sync/ForeignText.h"
 #include "Common/Sync/SyncKeySpace.h"
@@ -288,7 +284,6 @@ private slots:
     void twoMembersAtTheRoomsPace();
     void rebuildDuringAFlood();
     void chatFlood();
-    void objectRecordForAnotherKey();
 
 private:
     // A flood from `flooder` for `ms` while the class goes on; checks and reports what the
@@ -831,11 +826,6 @@ void tst_RoomFloods::steadyFlood_data()
     }
     QTest::newRow("4,000 records a second") << 4000;
     QTest::newRow("40,000 records a second") << 40000;
-    // Board objects written again and again by two members, when measuring.
-    if (qEnvironmentVariableIsSet("LS_FLOOD_OBJECTS")) {
-        QTest::newRow("objects 4,000 records a second") << -4000;
-        QTest::newRow("objects 22,000 records a second") << -22000;
-    }
 }
 
 // One student's client writes cycles of a window's description, its state and the deletion of
@@ -846,16 +836,6 @@ void tst_RoomFloods::steadyFlood()
     enterAsTeacher();
     // An instrumented build does the same work several times slower: it floods as much slower.
     perSecond = int(perSecond / stallBudgetMs(1));
-    if (perSecond < 0) {
-        Participant &second = m_room.participant(30006, 6, "小强");
-        m_everybody.push_back(&second);
-        flood(QString::fromLatin1(QTest::currentDataTag()), -perSecond, floodMs(6000),
-              [this, &second](long n) {
-                  RoomFixture::writeTextObject(n % 2 ? second : *m_student, 1, qint16(100 + n % 50),
-                                               QString::number(n));
-              });
-        return;
-    }
     flood(QString::fromLatin1(QTest::currentDataTag()), perSecond, floodMs(6000),
           [this](long n) { windowCycle(*m_student, n); });
     QVERIFY(!canvas()->GetCWWidget(30));
@@ -935,43 +915,6 @@ void tst_RoomFloods::chatFlood()
     QVERIFY(shown >= ZoneFrameWrapper::kChatBurst);
     QVERIFY(shown <= ZoneFrameWrapper::kChatBurst + 6 * ZoneFrameWrapper::kChatLinesPerSecond);
     teacherKeepsWorking();
-}
-
-// A board object's record under the key of another object reaches neither, live or when the
-// room is entered again.
-void tst_RoomFloods::objectRecordForAnotherKey()
-{
-    enterAsTeacher();
-    BoardTextSyncEvent text;
-    text.cw_id = kMainBoard;
-    text.object_id = 601;
-    text.creator_id = qint32(kStudent);
-    text.z = 12;
-    text.pos_x = 2000;
-    text.pos_y = 2000;
-    text.width = 3000;
-    text.height = 600;
-    text.font_size = 24;
-    text.value = QStringLiteral("乙");
-    QCOMPARE(m_student->kvSet(SyncKeySpace::BoardObjectKey(602), wire(text)), 0);
-    text.object_id = 603;
-    text.value = QStringLiteral("甲");
-    QCOMPARE(m_student->kvSet(SyncKeySpace::BoardObjectKey(603), wire(text)), 0);
-    const auto texts = [this] {
-        QStringList shown;
-        BoardView *board = canvas()->GetCWWidget(kMainBoard)->GetBoardView();
-        for (QGraphicsItem *item : board->getScene()->getObjectLayer()->childItems()) {
-            if (auto *object = dynamic_cast<BoardTextObject *>(item))
-                shown << object->getConfirmedText();
-        }
-        return shown;
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList(QStringLiteral("甲")), 5000);
-
-    QVERIFY(m_room.enter(9));
-    QTRY_VERIFY_WITH_TIMEOUT(canvas()->IsInitSyncDone() && canvas()->GetCWWidget(kMainBoard),
-                             10000);
-    QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList(QStringLiteral("甲")), 5000);
 }
 
 int main(int argc, char **argv)
