@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -69,9 +68,6 @@ void BridgeGraphEvents(benchmark::State &state)
         state.SkipWithError("cannot enter the room");
         return;
     }
-    // The bridge's way, not a member's rate: the sender has its whole allowance for each event.
-    std::atomic<qint64> rateClock{0};
-    LS::ZoneFrameWrapper::GetInstance()->SetRateClock([&rateClock] { return rateClock += 1000; });
     int received = 0;
     QObject receiver;
     QObject::connect(LS::ZoneFrameWrapper::GetInstance(),
@@ -87,7 +83,6 @@ void BridgeGraphEvents(benchmark::State &state)
         feeder.join();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
-    LS::ZoneFrameWrapper::GetInstance()->SetRateClock({});
     LS::ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface()->leave_room();
 }
 

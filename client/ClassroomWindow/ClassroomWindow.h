@@ -4,6 +4,7 @@
 #include "ClassroomWindow/Board/IRobotPenEngineListener.h"
 #include "ClassroomWindow/ClassMode.h"
 #include "ClassroomWindow/RebuildRetryDelay.h"
+#include "ClassroomWindow/RoomEventQueue.h"
 #include "Common/MovableFramelessDlg.h"
 #include "Common/Zone/GraphSnapshot.h"
 #include "Http/Course/CourseInfo.h"
@@ -79,6 +80,8 @@ public:
     // A newer record of the open class's course.
     void UpdateCourseInfo(const CourseInfo &course);
     ClassMode GetClassMode() const { return m_classMode; }
+    // Whether the room sent something that the window has not applied yet.
+    bool hasPendingRoomEvents() const { return !m_roomEvents.isEmpty(); }
     int GetWindowState() const { return m_windowState; }
     // The classroom canvas; null while the window has none.
     CanvasView *GetCanvasView() const { return m_canvasView; }
@@ -352,9 +355,20 @@ public slots:
 
 private:
     void InitEventConnects();
-    // Takes a window's description together with its states and the deletion of its state
-    // that wait right behind it, when the canvas need not build the window for that.
-    bool skipsWindowClosedAtOnce(uint key, const std::shared_ptr<BaseCmd> &meta);
+    // Applies everything the room sent that waits, oldest first, before a snapshot or a
+    // loss of the connection.
+    void applyKeyBatch();
+    // Applies what waits for a share of one turn of the event loop; the rest goes on in
+    // the next turn.
+    void applyRoomEventsForAWhile();
+    // Keeps the room's event behind those that wait; returns whether it waits.
+    bool waitsInLine(RoomEventQueue::Event event);
+    void queueRoomEvent(RoomEventQueue::Event event);
+    void postRoomEvents();
+    void applyRoomEvent(const RoomEventQueue::Event &event);
+    // Takes a window's description together with the deletion of its state right after it,
+    // when the canvas need not build the window for that.
+    bool skipsWindowClosedAtOnce(const RoomEventQueue::Event &event);
     void applyKeyOperation(uint op, uint key, const QByteArray &data);
     void applyCtrlMessage(uint sender_id, uint reciver_id, const QByteArray &data);
     void applyGraphData(uint uid, const QByteArray &data);
@@ -382,6 +396,9 @@ private:
     BlePenView *m_blePenView = nullptr;
     QVector<BleItemData> m_bleItems;
     int m_chosenBlePen = -1;
+    RoomEventQueue m_roomEvents;
+    bool m_applyingKeys = false;
+    bool m_roomEventsPosted = false;
     // ---- Real-time events, notices, rebuild and pens (end) ----
 };
 

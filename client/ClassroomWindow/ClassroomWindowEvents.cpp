@@ -60,8 +60,8 @@ const int kToastMs = 3000;
 const quint16 kRoomChatProhibited = 0x100;
 const quint16 kRoomMicOpen = 0x200;
 const int kMaskFadeMs = 250;
-// How far a window's description looks for its close among the room's waiting events.
-const int kClosedWindowLookAhead = 256;
+// How long one turn of the event loop applies the room's waiting events.
+const int kRoomEventShareMs = 8;
 
 std::shared_ptr<BaseCmd> decode(const QByteArray &data, const char *failure)
 {
@@ -233,7 +233,8 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id,
                                     const QByteArray &data)
 {
     Q_UNUSED(pri)
-    applyCtrlMessage(sender_id, reciver_id, data);
+    if (!waitsInLine({RoomEventQueue::Control, sender_id, reciver_id, data}))
+        applyCtrlMessage(sender_id, reciver_id, data);
 }
 
 void ClassroomWindow::applyCtrlMessage(uint sender_id, uint reciver_id, const QByteArray &data)
@@ -308,52 +309,106 @@ void ClassroomWindow::applyCtrlMessage(uint sender_id, uint reciver_id, const QB
 
 void ClassroomWindow::OnKVOpNotify(uint op, uint key, const QByteArray &data)
 {
-    applyKeyOperation(op, key, data);
+    if (op != Zontra::KV_SET && op != Zontra::KV_DELETE)
+        return;
+    // Key operations wait for the event loop to come round again, so that what a burst of
+    // them causes is laid out and drawn once.
+    const RoomEventQueue::Kind kind =
+        op == Zontra::KV_DELETE ? RoomEventQueue::KeyDelete : RoomEventQueue::KeySet;
+    queueRoomEvent({kind, key, 0, data});
 }
 
-bool ClassroomWindow::skipsWindowClosedAtOnce(uint key, const std::shared_ptr<BaseCmd> &meta)
+bool ClassroomWindow::waitsInLine(RoomEventQueue::Event event)
 {
-    // A window described and closed again (its state key deleted) before anything else about
-    // it is not built: the canvas applies only what opening and closing it leaves behind. A
-    // window opened and closed over and over costs no more than its records.
-    const quint16 id = quint16(key & 0xFFF);
-    if (!m_canvasView || !m_canvasView->ClosesWithoutBuilding(meta, id))
+    // Whatever came after a waiting operation is applied after it, so that a burst ends
+    // where the same events taken one at a time end.
+    if (m_roomEvents.isEmpty() && !m_applyingKeys)
         return false;
-    const quint32 stateKey = SyncKeySpace::CoursewareStateKey(id);
-    QVector<std::shared_ptr<BaseCmd>> states;
-    using Look = RoomEventQueue::Look;
-    // Chat, other boards' strokes and control messages other than a slide's do not meet the
-    // window; anything else may.
-    const bool closed = ZoneFrameWrapper::GetInstance()->takeWaitingRoomEvents(
-        [&](const RoomEventQueue::Event &event) {
-            switch (event.kind) {
-            case RoomEventQueue::Chat:
-                return Look::Pass;
-            case RoomEventQueue::Graph:
-                return event.second == id ? Look::Stop : Look::Pass;
-            case RoomEventQueue::KeyDelete:
-                return event.first == stateKey ? Look::TakeAndEnd : Look::Stop;
-            case RoomEventQueue::Control: {
-                const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(event.data);
-                return cmd && cmd->type == PPTTriggerSyncCommand::kType ? Look::Stop : Look::Pass;
-            }
-            case RoomEventQueue::KeySet:
-                if (event.first == stateKey) {
-                    std::shared_ptr<BaseCmd> state = ConvertJsonToSyncCmd(event.data);
-                    if (m_canvasView->StateOfWindowClosedAtOnce(state, id)) {
-                        states.append(std::move(state));
-                        return Look::Take;
-                    }
-                }
-                return Look::Stop;
-            default:
-                return Look::Stop;
-            }
-        },
-        kClosedWindowLookAhead);
-    if (!closed)
+    queueRoomEvent(std::move(event));
+    return true;
+}
+
+void ClassroomWindow::queueRoomEvent(RoomEventQueue::Event event)
+{
+    m_roomEvents.add(std::move(event));
+    postRoomEvents();
+}
+
+void ClassroomWindow::postRoomEvents()
+{
+    if (m_roomEventsPosted)
+        return;
+    m_roomEventsPosted = true;
+    QMetaObject::invokeMethod(this, &ClassroomWindow::applyRoomEventsForAWhile,
+                              Qt::QueuedConnection);
+}
+
+void ClassroomWindow::applyKeyBatch()
+{
+    // An operation that lets events run must not let later ones overtake the rest: the
+    // outer call takes them after its own.
+    if (m_applyingKeys)
+        return;
+    m_applyingKeys = true;
+    while (!m_roomEvents.isEmpty())
+        applyRoomEvent(m_roomEvents.takeFirst());
+    m_applyingKeys = false;
+}
+
+void ClassroomWindow::applyRoomEventsForAWhile()
+{
+    m_roomEventsPosted = false;
+    if (m_applyingKeys)
+        return;
+    // A flood is taken a share at a time, so that the window keeps answering meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    m_applyingKeys = true;
+    while (!m_roomEvents.isEmpty() && clock.elapsed() < kRoomEventShareMs)
+        applyRoomEvent(m_roomEvents.takeFirst());
+    m_applyingKeys = false;
+    if (!m_roomEvents.isEmpty())
+        postRoomEvents();
+}
+
+void ClassroomWindow::applyRoomEvent(const RoomEventQueue::Event &event)
+{
+    switch (event.kind) {
+    case RoomEventQueue::KeySet:
+        if (!skipsWindowClosedAtOnce(event))
+            applyKeyOperation(Zontra::KV_SET, event.first, event.data);
+        break;
+    case RoomEventQueue::KeyDelete:
+        applyKeyOperation(Zontra::KV_DELETE, event.first, event.data);
+        break;
+    case RoomEventQueue::Control:
+        applyCtrlMessage(event.first, event.second, event.data);
+        break;
+    case RoomEventQueue::Graph:
+        applyGraphData(event.first, event.data);
+        break;
+    case RoomEventQueue::RoomMode:
+        applyRoomMode(ushort(event.first), event.second != 0);
+        break;
+    }
+}
+
+bool ClassroomWindow::skipsWindowClosedAtOnce(const RoomEventQueue::Event &event)
+{
+    // A window described and, next, closed (its state key deleted) is not built: the canvas
+    // applies only what opening and closing it leaves behind. A window opened and closed over
+    // and over costs no more than its records.
+    if (!m_canvasView || SyncKeySpace::SpaceOf(event.first) != SyncKeySpace::CoursewareDesc ||
+        m_roomEvents.isEmpty())
         return false;
-    m_canvasView->HandleCWOpenedAndClosed(meta, id, states);
+    const RoomEventQueue::Event &next = m_roomEvents.first();
+    if (next.kind != RoomEventQueue::KeyDelete ||
+        SyncKeySpace::SpaceOf(next.first) != SyncKeySpace::CoursewareState)
+        return false;
+    const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(event.data);
+    if (!cmd || !m_canvasView->HandleCWOpenedAndClosed(cmd, quint16(next.first & 0xFFF)))
+        return false;
+    m_roomEvents.takeFirst();
     return true;
 }
 
@@ -373,9 +428,6 @@ void ClassroomWindow::applyKeyOperation(uint op, uint key, const QByteArray &dat
     }
     const std::shared_ptr<BaseCmd> cmd = decode(data, "parse kv json failed: ");
     if (!cmd)
-        return;
-    if (SyncKeySpace::SpaceOf(key) == SyncKeySpace::CoursewareDesc &&
-        cmd->type == CWMetaSyncCmd::kType && skipsWindowClosedAtOnce(key, cmd))
         return;
     switch (cmd->type) {
     case CWMetaSyncCmd::kType:
@@ -412,6 +464,8 @@ void ClassroomWindow::applyKeyOperation(uint op, uint key, const QByteArray &dat
 
 void ClassroomWindow::OnKVSyncNotify(const QMap<uint, QByteArray> &kv_data)
 {
+    // Operations that came before the snapshot go first.
+    applyKeyBatch();
     BoardEventHandler::setSynchronizationFinished(false);
     // The boards come with this snapshot, the room's strokes only with the graph snapshot.
     BoardGlobalData::getInstance()->awaitUnitIdBase();
@@ -504,7 +558,8 @@ void ClassroomWindow::HandleCameraStateSyncCmd(const std::shared_ptr<BaseCmd> &c
 
 void ClassroomWindow::OnGraphData(uint uid, const QByteArray &data)
 {
-    applyGraphData(uid, data);
+    if (!waitsInLine({RoomEventQueue::Graph, uid, 0, data}))
+        applyGraphData(uid, data);
 }
 
 void ClassroomWindow::applyGraphData(uint uid, const QByteArray &data)
@@ -519,6 +574,8 @@ void ClassroomWindow::applyGraphData(uint uid, const QByteArray &data)
 
 void ClassroomWindow::OnGraphSyncData(const GraphSnapshot &data)
 {
+    // The boards of the key operations so far take their strokes.
+    applyKeyBatch();
     BoardViewManager *boards = BoardViewManager::getInstance();
     boards->synchronizeGraphEvent(data);
     if (m_rebuildMask) {
@@ -604,14 +661,16 @@ void ClassroomWindow::OnRoomStateInitNotify(uint room_id, ushort room_mode, usho
 {
     Q_UNUSED(room_id)
     Q_UNUSED(room_state)
-    applyRoomMode(room_mode, true);
+    if (!waitsInLine({RoomEventQueue::RoomMode, room_mode, 1, QByteArray()}))
+        applyRoomMode(room_mode, true);
 }
 
 void ClassroomWindow::OnRoomStateChangeNotify(uint room_id, ushort room_mode, ushort room_state)
 {
     Q_UNUSED(room_id)
     Q_UNUSED(room_state)
-    applyRoomMode(room_mode, false);
+    if (!waitsInLine({RoomEventQueue::RoomMode, room_mode, 0, QByteArray()}))
+        applyRoomMode(room_mode, false);
 }
 
 void ClassroomWindow::OnUserAuthStateChange(uint uid, bool set)
@@ -813,6 +872,7 @@ void ClassroomWindow::onShowClassOverNotification(int remainingSecs)
 
 void ClassroomWindow::OnDisconnectNotify()
 {
+    applyKeyBatch();
     PrepareRebuild();
 }
 
