@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -68,6 +69,9 @@ void BridgeGraphEvents(benchmark::State &state)
         state.SkipWithError("cannot enter the room");
         return;
     }
+    // The bridge's way, not a member's rate: the sender has its whole allowance for each event.
+    std::atomic<qint64> rateClock{0};
+    LS::ZoneFrameWrapper::GetInstance()->SetRateClock([&rateClock] { return rateClock += 1000; });
     int received = 0;
     QObject receiver;
     QObject::connect(LS::ZoneFrameWrapper::GetInstance(),
@@ -83,6 +87,7 @@ void BridgeGraphEvents(benchmark::State &state)
         feeder.join();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+    LS::ZoneFrameWrapper::GetInstance()->SetRateClock({});
     LS::ZoneFrameWrapper::GetInstance()->GetZoneFrameInterface()->leave_room();
 }
 

@@ -4,7 +4,6 @@
 #include "ClassroomWindow/Board/IRobotPenEngineListener.h"
 #include "ClassroomWindow/ClassMode.h"
 #include "ClassroomWindow/RebuildRetryDelay.h"
-#include "ClassroomWindow/RoomEventQueue.h"
 #include "Common/MovableFramelessDlg.h"
 #include "Common/Zone/GraphSnapshot.h"
 #include "Http/Course/CourseInfo.h"
@@ -80,8 +79,6 @@ public:
     // A newer record of the open class's course.
     void UpdateCourseInfo(const CourseInfo &course);
     ClassMode GetClassMode() const { return m_classMode; }
-    // Whether the room sent something that the window has not applied yet.
-    bool hasPendingRoomEvents() const { return !m_roomEvents.isEmpty(); }
     int GetWindowState() const { return m_windowState; }
     // The classroom canvas; null while the window has none.
     CanvasView *GetCanvasView() const { return m_canvasView; }
@@ -355,20 +352,13 @@ public slots:
 
 private:
     void InitEventConnects();
-    // Applies everything the room sent that waits, oldest first, before a snapshot or a
-    // loss of the connection.
-    void applyKeyBatch();
-    // Applies what waits for a share of one turn of the event loop; the rest goes on in
-    // the next turn.
-    void applyRoomEventsForAWhile();
-    // Keeps the room's event behind those that wait; returns whether it waits.
-    bool waitsInLine(RoomEventQueue::Event event);
-    void queueRoomEvent(RoomEventQueue::Event event);
-    void postRoomEvents();
-    void applyRoomEvent(const RoomEventQueue::Event &event);
-    // Takes a window's description together with the deletion of its state right after it,
-    // when the canvas need not build the window for that.
-    bool skipsWindowClosedAtOnce(const RoomEventQueue::Event &event);
+    // Takes a window's description together with its states and the deletion of its state
+    // that wait right behind it, when the canvas need not build the window for that.
+    bool skipsWindowClosedAtOnce(uint key, const std::shared_ptr<BaseCmd> &meta);
+    // Whether a board object's record waits behind this one that the board would make of
+    // the object as it makes of this one, with nothing between that meets the object: the
+    // later one stands for both.
+    bool supersededAtOnce(uint key, const BaseCmd &cmd);
     void applyKeyOperation(uint op, uint key, const QByteArray &data);
     void applyCtrlMessage(uint sender_id, uint reciver_id, const QByteArray &data);
     void applyGraphData(uint uid, const QByteArray &data);
@@ -396,9 +386,6 @@ private:
     BlePenView *m_blePenView = nullptr;
     QVector<BleItemData> m_bleItems;
     int m_chosenBlePen = -1;
-    RoomEventQueue m_roomEvents;
-    bool m_applyingKeys = false;
-    bool m_roomEventsPosted = false;
     // ---- Real-time events, notices, rebuild and pens (end) ----
 };
 

@@ -60,8 +60,9 @@ const int kToastMs = 3000;
 const quint16 kRoomChatProhibited = 0x100;
 const quint16 kRoomMicOpen = 0x200;
 const int kMaskFadeMs = 250;
-// How long one turn of the event loop applies the room's waiting events.
-const int kRoomEventShareMs = 8;
+// How far a window's description looks for its close among the room's waiting events, and a
+// board object's record for the next record of the object.
+const int kClosedWindowLookAhead = 256;
 
 std::shared_ptr<BaseCmd> decode(const QByteArray &data, const char *failure)
 {
@@ -106,6 +107,46 @@ bool senderMayDraw(uint sender, const QByteArray &event)
         return board->mayPoint(int(sender));
     default:
         return true;
+    }
+}
+
+// A board object's record names the object of its key: one that names another would reach an
+// object its key does not stand for.
+bool objectRecordMatchesKey(uint key, const BaseCmd &cmd)
+{
+    const auto *object = dynamic_cast<const BoardSyncEvent *>(&cmd);
+    if (!object || SyncKeySpace::SpaceOf(key) != SyncKeySpace::BoardObject ||
+        quint16(object->object_id) == quint16(key))
+        return true;
+    qWarning() << "board object record under key" << key << "for object" << object->object_id
+               << "dropped";
+    return false;
+}
+
+// What a board makes of an object's first record and keeps: a later record of the object
+// that agrees on these stands for an earlier one in whole. Media act as their records come.
+bool sameMadeObject(const BaseCmd &earlier, const BaseCmd &later)
+{
+    const auto *a = dynamic_cast<const BoardSyncEvent *>(&earlier);
+    const auto *b = dynamic_cast<const BoardSyncEvent *>(&later);
+    if (!a || !b || a->cw_id != b->cw_id || a->object_type != b->object_type ||
+        a->object_id != b->object_id || a->creator_id != b->creator_id)
+        return false;
+    switch (a->object_type) {
+    case BoardTextSyncEvent::kObjectType:
+    case BoardPictureSyncEvent::kObjectType:
+        return true;
+    case BoardShapeSyncEvent::kObjectType:
+    case BoardShapeSyncEvent::kPolylineObjectType:
+        return static_cast<const BoardShapeSyncEvent *>(a)->type ==
+               static_cast<const BoardShapeSyncEvent *>(b)->type;
+    case BoardStickerSyncEvent::kObjectType: {
+        const auto *x = static_cast<const BoardStickerSyncEvent *>(a);
+        const auto *y = static_cast<const BoardStickerSyncEvent *>(b);
+        return x->type == y->type && x->color == y->color;
+    }
+    default:
+        return false;
     }
 }
 
@@ -233,8 +274,7 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id,
                                     const QByteArray &data)
 {
     Q_UNUSED(pri)
-    if (!waitsInLine({RoomEventQueue::Control, sender_id, reciver_id, data}))
-        applyCtrlMessage(sender_id, reciver_id, data);
+    applyCtrlMessage(sender_id, reciver_id, data);
 }
 
 void ClassroomWindow::applyCtrlMessage(uint sender_id, uint reciver_id, const QByteArray &data)
@@ -309,107 +349,97 @@ void ClassroomWindow::applyCtrlMessage(uint sender_id, uint reciver_id, const QB
 
 void ClassroomWindow::OnKVOpNotify(uint op, uint key, const QByteArray &data)
 {
-    if (op != Zontra::KV_SET && op != Zontra::KV_DELETE)
-        return;
-    // Key operations wait for the event loop to come round again, so that what a burst of
-    // them causes is laid out and drawn once.
-    const RoomEventQueue::Kind kind =
-        op == Zontra::KV_DELETE ? RoomEventQueue::KeyDelete : RoomEventQueue::KeySet;
-    queueRoomEvent({kind, key, 0, data});
+    applyKeyOperation(op, key, data);
 }
 
-bool ClassroomWindow::waitsInLine(RoomEventQueue::Event event)
+bool ClassroomWindow::skipsWindowClosedAtOnce(uint key, const std::shared_ptr<BaseCmd> &meta)
 {
-    // Whatever came after a waiting operation is applied after it, so that a burst ends
-    // where the same events taken one at a time end.
-    if (m_roomEvents.isEmpty() && !m_applyingKeys)
+    // A window described and closed again (its state key deleted) before anything else about
+    // it is not built: the canvas applies only what opening and closing it leaves behind. A
+    // window opened and closed over and over costs no more than its records.
+    const quint16 id = quint16(key & 0xFFF);
+    if (!m_canvasView || !m_canvasView->ClosesWithoutBuilding(meta, id))
         return false;
-    queueRoomEvent(std::move(event));
-    return true;
-}
-
-void ClassroomWindow::queueRoomEvent(RoomEventQueue::Event event)
-{
-    m_roomEvents.add(std::move(event));
-    postRoomEvents();
-}
-
-void ClassroomWindow::postRoomEvents()
-{
-    if (m_roomEventsPosted)
-        return;
-    m_roomEventsPosted = true;
-    QMetaObject::invokeMethod(this, &ClassroomWindow::applyRoomEventsForAWhile,
-                              Qt::QueuedConnection);
-}
-
-void ClassroomWindow::applyKeyBatch()
-{
-    // An operation that lets events run must not let later ones overtake the rest: the
-    // outer call takes them after its own.
-    if (m_applyingKeys)
-        return;
-    m_applyingKeys = true;
-    while (!m_roomEvents.isEmpty())
-        applyRoomEvent(m_roomEvents.takeFirst());
-    m_applyingKeys = false;
-}
-
-void ClassroomWindow::applyRoomEventsForAWhile()
-{
-    m_roomEventsPosted = false;
-    if (m_applyingKeys)
-        return;
-    // A flood is taken a share at a time, so that the window keeps answering meanwhile.
-    QElapsedTimer clock;
-    clock.start();
-    m_applyingKeys = true;
-    while (!m_roomEvents.isEmpty() && clock.elapsed() < kRoomEventShareMs)
-        applyRoomEvent(m_roomEvents.takeFirst());
-    m_applyingKeys = false;
-    if (!m_roomEvents.isEmpty())
-        postRoomEvents();
-}
-
-void ClassroomWindow::applyRoomEvent(const RoomEventQueue::Event &event)
-{
-    switch (event.kind) {
-    case RoomEventQueue::KeySet:
-        if (!skipsWindowClosedAtOnce(event))
-            applyKeyOperation(Zontra::KV_SET, event.first, event.data);
-        break;
-    case RoomEventQueue::KeyDelete:
-        applyKeyOperation(Zontra::KV_DELETE, event.first, event.data);
-        break;
-    case RoomEventQueue::Control:
-        applyCtrlMessage(event.first, event.second, event.data);
-        break;
-    case RoomEventQueue::Graph:
-        applyGraphData(event.first, event.data);
-        break;
-    case RoomEventQueue::RoomMode:
-        applyRoomMode(ushort(event.first), event.second != 0);
-        break;
+    const quint32 stateKey = SyncKeySpace::CoursewareStateKey(id);
+    // Read under the line's lock: only what the look needs; the records are read after.
+    QVector<QByteArray> stateRecords;
+    QVector<QByteArray> controls;
+    using Look = RoomEventQueue::Look;
+    ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
+    const RoomEventQueue::Marked marked = bridge->lookAheadInRoomEvents(
+        [&](const RoomEventQueue::Event &event) {
+            switch (event.kind) {
+            case RoomEventQueue::Chat:
+                return Look::Pass;
+            case RoomEventQueue::Graph:
+                return event.second == id ? Look::Stop : Look::Pass;
+            case RoomEventQueue::Control:
+                controls.append(event.data);
+                return Look::Pass;
+            case RoomEventQueue::KeyDelete:
+                return event.first == stateKey ? Look::TakeAndEnd : Look::Stop;
+            case RoomEventQueue::KeySet:
+                if (event.first != stateKey)
+                    return Look::Stop;
+                stateRecords.append(event.data);
+                return Look::Take;
+            default:
+                return Look::Stop;
+            }
+        },
+        kClosedWindowLookAhead);
+    if (marked.empty())
+        return false;
+    // Chat, other boards' strokes and control messages other than a slide's do not meet the
+    // window; anything else may.
+    for (const QByteArray &control : qAsConst(controls)) {
+        const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(control);
+        if (cmd && cmd->type == PPTTriggerSyncCommand::kType)
+            return false;
     }
+    QVector<std::shared_ptr<BaseCmd>> states;
+    for (const QByteArray &record : qAsConst(stateRecords)) {
+        std::shared_ptr<BaseCmd> state = ConvertJsonToSyncCmd(record);
+        if (!m_canvasView->StateOfWindowClosedAtOnce(state, id))
+            return false;
+        states.append(std::move(state));
+    }
+    bridge->takeOutRoomEvents(marked);
+    m_canvasView->HandleCWOpenedAndClosed(meta, id, states);
+    return true;
 }
 
-bool ClassroomWindow::skipsWindowClosedAtOnce(const RoomEventQueue::Event &event)
+bool ClassroomWindow::supersededAtOnce(uint key, const BaseCmd &cmd)
 {
-    // A window described and, next, closed (its state key deleted) is not built: the canvas
-    // applies only what opening and closing it leaves behind. A window opened and closed over
-    // and over costs no more than its records.
-    if (!m_canvasView || SyncKeySpace::SpaceOf(event.first) != SyncKeySpace::CoursewareDesc ||
-        m_roomEvents.isEmpty())
+    // Objects of other keys, strokes and chat meet no object of this key (a record names the
+    // object of its key); anything else may.
+    const quint16 id = quint16(key);
+    QByteArray later;
+    using Look = RoomEventQueue::Look;
+    ZoneFrameWrapper::GetInstance()->lookAheadInRoomEvents(
+        [&](const RoomEventQueue::Event &event) {
+            switch (event.kind) {
+            case RoomEventQueue::Chat:
+            case RoomEventQueue::Graph:
+                return Look::Pass;
+            case RoomEventQueue::KeySet:
+            case RoomEventQueue::KeyDelete:
+                if (SyncKeySpace::SpaceOf(event.first) != SyncKeySpace::BoardObject)
+                    return Look::Stop;
+                if (quint16(event.first) != id)
+                    return Look::Pass;
+                if (event.first == key && event.kind == RoomEventQueue::KeySet)
+                    later = event.data;
+                return Look::Stop;
+            default:
+                return Look::Stop;
+            }
+        },
+        kClosedWindowLookAhead);
+    if (later.isEmpty())
         return false;
-    const RoomEventQueue::Event &next = m_roomEvents.first();
-    if (next.kind != RoomEventQueue::KeyDelete ||
-        SyncKeySpace::SpaceOf(next.first) != SyncKeySpace::CoursewareState)
-        return false;
-    const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(event.data);
-    if (!cmd || !m_canvasView->HandleCWOpenedAndClosed(cmd, quint16(next.first & 0xFFF)))
-        return false;
-    m_roomEvents.takeFirst();
-    return true;
+    const std::shared_ptr<BaseCmd> next = ConvertJsonToSyncCmd(later);
+    return next && sameMadeObject(cmd, *next);
 }
 
 void ClassroomWindow::applyKeyOperation(uint op, uint key, const QByteArray &data)
@@ -427,7 +457,12 @@ void ClassroomWindow::applyKeyOperation(uint op, uint key, const QByteArray &dat
         return;
     }
     const std::shared_ptr<BaseCmd> cmd = decode(data, "parse kv json failed: ");
-    if (!cmd)
+    if (!cmd || !objectRecordMatchesKey(key, *cmd))
+        return;
+    if (SyncKeySpace::SpaceOf(key) == SyncKeySpace::CoursewareDesc &&
+        cmd->type == CWMetaSyncCmd::kType && skipsWindowClosedAtOnce(key, cmd))
+        return;
+    if (SyncKeySpace::SpaceOf(key) == SyncKeySpace::BoardObject && supersededAtOnce(key, *cmd))
         return;
     switch (cmd->type) {
     case CWMetaSyncCmd::kType:
@@ -464,8 +499,6 @@ void ClassroomWindow::applyKeyOperation(uint op, uint key, const QByteArray &dat
 
 void ClassroomWindow::OnKVSyncNotify(const QMap<uint, QByteArray> &kv_data)
 {
-    // Operations that came before the snapshot go first.
-    applyKeyBatch();
     BoardEventHandler::setSynchronizationFinished(false);
     // The boards come with this snapshot, the room's strokes only with the graph snapshot.
     BoardGlobalData::getInstance()->awaitUnitIdBase();
@@ -482,7 +515,7 @@ void ClassroomWindow::OnKVSyncNotify(const QMap<uint, QByteArray> &kv_data)
             continue;
         }
         std::shared_ptr<BaseCmd> cmd = decode(it.value(), "parse kv sync json data failed: ");
-        if (!cmd)
+        if (!cmd || !objectRecordMatchesKey(it.key(), *cmd))
             continue;
         switch (cmd->type) {
         case CWMetaSyncCmd::kType:
@@ -558,8 +591,7 @@ void ClassroomWindow::HandleCameraStateSyncCmd(const std::shared_ptr<BaseCmd> &c
 
 void ClassroomWindow::OnGraphData(uint uid, const QByteArray &data)
 {
-    if (!waitsInLine({RoomEventQueue::Graph, uid, 0, data}))
-        applyGraphData(uid, data);
+    applyGraphData(uid, data);
 }
 
 void ClassroomWindow::applyGraphData(uint uid, const QByteArray &data)
@@ -574,8 +606,6 @@ void ClassroomWindow::applyGraphData(uint uid, const QByteArray &data)
 
 void ClassroomWindow::OnGraphSyncData(const GraphSnapshot &data)
 {
-    // The boards of the key operations so far take their strokes.
-    applyKeyBatch();
     BoardViewManager *boards = BoardViewManager::getInstance();
     boards->synchronizeGraphEvent(data);
     if (m_rebuildMask) {
@@ -661,16 +691,14 @@ void ClassroomWindow::OnRoomStateInitNotify(uint room_id, ushort room_mode, usho
 {
     Q_UNUSED(room_id)
     Q_UNUSED(room_state)
-    if (!waitsInLine({RoomEventQueue::RoomMode, room_mode, 1, QByteArray()}))
-        applyRoomMode(room_mode, true);
+    applyRoomMode(room_mode, true);
 }
 
 void ClassroomWindow::OnRoomStateChangeNotify(uint room_id, ushort room_mode, ushort room_state)
 {
     Q_UNUSED(room_id)
     Q_UNUSED(room_state)
-    if (!waitsInLine({RoomEventQueue::RoomMode, room_mode, 0, QByteArray()}))
-        applyRoomMode(room_mode, false);
+    applyRoomMode(room_mode, false);
 }
 
 void ClassroomWindow::OnUserAuthStateChange(uint uid, bool set)
@@ -872,7 +900,6 @@ void ClassroomWindow::onShowClassOverNotification(int remainingSecs)
 
 void ClassroomWindow::OnDisconnectNotify()
 {
-    applyKeyBatch();
     PrepareRebuild();
 }
 

@@ -4,9 +4,7 @@ target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ClassOverNotificationWidget.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ClassOverNotificationWidget.h
     ${CMAKE_CURRENT_LIST_DIR}/ControlSenderPolicy.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ControlSenderPolicy.h
-    ${CMAKE_CURRENT_LIST_DIR}/RoomEventQueue.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/RoomEventQueue.h)
+    ${CMAKE_CURRENT_LIST_DIR}/ControlSenderPolicy.h)
 target_sources(ls_client_rc PRIVATE ${CMAKE_CURRENT_LIST_DIR}/classroomevents.qrc)
 target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ClassroomWindowEvents.cpp

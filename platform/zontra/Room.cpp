@@ -576,6 +576,12 @@ void Room::setMaxStageCount(int count)
     m_maxStageCount = count;
 }
 
+void Room::setRecording(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_recording = on;
+}
+
 int Room::maxStageCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -623,6 +629,8 @@ void Room::record(const std::string &line)
 
 void Room::recordLine(std::string line)
 {
+    if (!m_recording)
+        return;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - m_created)
                         .count();

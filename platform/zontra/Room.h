@@ -74,6 +74,7 @@ public:
     void appendGraphRun(uint32_t sender, std::string event, uint64_t count);
     void setMaxStageCount(int count);
     int maxStageCount() const;
+    void setRecording(bool on);
     bool saveRecording(const std::string &path) const;
 
 private:
@@ -128,6 +129,7 @@ private:
     const std::chrono::steady_clock::time_point m_created;
     const int64_t m_createdSeconds;
     std::deque<std::string> m_timeline;
+    bool m_recording = true;
 };
 
 // All rooms of the process and the roles that joining users get.

@@ -342,6 +342,11 @@ void setMaxStageCount(uint32_t room_id, int count)
     RoomService::instance().room(room_id)->setMaxStageCount(count);
 }
 
+void setRecording(uint32_t room_id, bool on)
+{
+    RoomService::instance().room(room_id)->setRecording(on);
+}
+
 void setNextAtomicId(uint32_t room_id, uint8_t type, uint32_t value)
 {
     RoomService::instance().room(room_id)->setNextAtomicId(type, value);

@@ -78,6 +78,9 @@ private:
 ZONTRA_API void presetUser(uint32_t room_id, uint32_t uid, int32_t role, uint32_t state);
 // Above 0, setting the stage bit on one more member than this answers on_error(113).
 ZONTRA_API void setMaxStageCount(uint32_t room_id, int count);
+// Whether the room writes what happens into its recording (it does until told otherwise): a
+// test that floods a room turns it off, so that the heap shows what the client keeps.
+ZONTRA_API void setRecording(uint32_t room_id, bool on);
 // Where the next grant of an id type (0 object ids, 1 z-order) starts looking.
 ZONTRA_API void setNextAtomicId(uint32_t room_id, uint8_t type, uint32_t value);
 // Adds (sender, bytes) graph events to the room's record, as if sent reliably before

@@ -1319,19 +1319,40 @@ void CanvasView::HandleCWCmd(const std::shared_ptr<BaseCmd> &cmd)
     }
 }
 
-bool CanvasView::HandleCWOpenedAndClosed(const std::shared_ptr<BaseCmd> &cmd, quint16 closedId)
+bool CanvasView::ClosesWithoutBuilding(const std::shared_ptr<BaseCmd> &cmd, quint16 closedId) const
 {
     const auto *meta = dynamic_cast<const CWMetaSyncCmd *>(cmd.get());
-    if (!meta || !windowRecordInBounds(*meta) || quint16(meta->cw_id) != closedId ||
-        isClosing(closedId) || m_cwMap.contains(closedId) || meta->cw_type < CW_BOARD ||
-        meta->cw_type > CW_H5)
-        return false;
+    // Strokes held for the id would go to the window's board while it is open.
+    return meta && windowRecordInBounds(*meta) && quint16(meta->cw_id) == closedId &&
+           !isClosing(closedId) && !m_cwMap.contains(closedId) && meta->cw_type >= CW_BOARD &&
+           meta->cw_type <= CW_H5 &&
+           !BoardViewManager::getInstance()->hasPendingGraphEvents(short(closedId));
+}
+
+bool CanvasView::StateOfWindowClosedAtOnce(const std::shared_ptr<BaseCmd> &cmd, quint16 id) const
+{
+    const auto *state = dynamic_cast<const CWStateSyncCmd *>(cmd.get());
+    return state && state->type == CWStateSyncCmd::kType &&
+           state->cw_cmd_type != BoardSyncEvent::kCWCmdType && quint16(state->cw_id) == id &&
+           windowRecordInBounds(*state);
+}
+
+void CanvasView::HandleCWOpenedAndClosed(const std::shared_ptr<BaseCmd> &cmd,
+                                         quint16 closedId,
+                                         const QVector<std::shared_ptr<BaseCmd>> &states)
+{
+    const auto *meta = static_cast<const CWMetaSyncCmd *>(cmd.get());
     if (closedId > GetCurrMaxCoursewareId())
         SetMaxCoursewareId(closedId);
-    // Opened, the window would have come on top; closed, it leaves the top to the highest.
+    // Opened, the window would have come on top, as would each state above the rest; closed,
+    // it leaves the top to the highest.
     bool shown = !m_currentCW;
-    if (quint16(meta->cw_zorder) > GetCurrMaxZOrderId()) {
-        SetMaxZOrderId(quint16(meta->cw_zorder));
+    quint16 highest = quint16(meta->cw_zorder);
+    for (const std::shared_ptr<BaseCmd> &state : states)
+        highest =
+            qMax(highest, quint16(static_cast<const CWStateSyncCmd *>(state.get())->cw_zorder));
+    if (highest > GetCurrMaxZOrderId()) {
+        SetMaxZOrderId(highest);
         shown = true;
     }
     if (shown && m_currentCW) {
@@ -1342,7 +1363,6 @@ bool CanvasView::HandleCWOpenedAndClosed(const std::shared_ptr<BaseCmd> &cmd, qu
     CoursewareBaseWidget *top = GetTopCWWidget();
     if (top && top != m_currentCW)
         SetCurrDisplayWidget(top);
-    return true;
 }
 
 void CanvasView::HandleDeleteKey(uint key)

@@ -133,11 +133,15 @@ public:
     void HandleInitCWStateCmds(const QVector<std::shared_ptr<BaseCmd>> &states);
     void HandleInitCWTotalStateCmd(const std::shared_ptr<BaseCmd> &total);
     void HandleCWCmd(const std::shared_ptr<BaseCmd> &cmd);
-    // A window's description followed at once by the deletion of the state of window
-    // `closedId`: when that closes the window the description opens, applies what opening and
-    // closing it leave (the counters, the window on top) without building it; false when the
-    // two must be applied one after the other.
-    bool HandleCWOpenedAndClosed(const std::shared_ptr<BaseCmd> &cmd, quint16 closedId);
+    // A window's description, the states of that window and the deletion of its state, one
+    // right after the other: whether the window the description opens is closed again by
+    // them, so that the canvas need not build it; whether a state is one such; and what
+    // opening and closing it leave (the counters, the window on top), applied without it.
+    bool ClosesWithoutBuilding(const std::shared_ptr<BaseCmd> &cmd, quint16 closedId) const;
+    bool StateOfWindowClosedAtOnce(const std::shared_ptr<BaseCmd> &cmd, quint16 id) const;
+    void HandleCWOpenedAndClosed(const std::shared_ptr<BaseCmd> &cmd,
+                                 quint16 closedId,
+                                 const QVector<std::shared_ptr<BaseCmd>> &states);
     void HandleCWTotalStateCmd(const std::shared_ptr<BaseCmd> &cmd);
     void HandleDeleteKey(uint key);
     void HandlePPTTriggerCmd(const std::shared_ptr<BaseCmd> &cmd);

@@ -10,10 +10,12 @@
 #include "IZoneFrame.h"
 #include "UserConfig.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QStandardPaths>
 #include <QtDebug>
 
+#include <cstring>
 #include <map>
 
 namespace LS {
@@ -33,6 +35,11 @@ constexpr unsigned kRoomBitAnswerSheet = 4;
 constexpr unsigned kModeAnswerSheet = 0x400;
 
 constexpr int kRotateStageCount = 7;
+
+// How long one turn of the GUI thread's event loop tells the room's waiting events, and how
+// long while a long line waits: the interface still answers meanwhile.
+constexpr int kRoomEventShareMs = 8;
+constexpr int kCatchUpShareMs = 25;
 
 // The records this client writes are a few kilobytes at most (a window's description with its
 // bookmarks); a bigger one from another member is refused before anything reads it.
@@ -138,6 +145,10 @@ void ZoneFrameWrapper::UnInit()
     m_zoneFrame->shutdown();
     Zontra::destroy_zone_frame();
     m_initialised = false;
+    {
+        std::lock_guard<std::mutex> lock(m_roomMutex);
+        m_roomEvents.clear();
+    }
     ForgetMembers();
     m_zoneFrame = nullptr;
 }
@@ -263,74 +274,213 @@ void ZoneFrameWrapper::SetMemberState(uint32_t uid, uint32_t bits, bool set)
         it->second.state &= ~bits;
 }
 
-ZoneFrameWrapper::StateRun &ZoneFrameWrapper::OpenStateRun(bool *post)
-{
-    *post = !m_stateRunOpen;
-    if (!m_stateRunOpen) {
-        m_stateRuns.emplace_back();
-        m_stateRunOpen = true;
-    }
-    return m_stateRuns.back();
-}
-
-void ZoneFrameWrapper::PostStateRun()
-{
-    QMetaObject::invokeMethod(this, &ZoneFrameWrapper::TellStateRun, Qt::QueuedConnection);
-}
-
-void ZoneFrameWrapper::ReportMemberBit(uint32_t uid, uint32_t bit, bool set)
-{
-    bool post = false;
-    {
-        std::lock_guard<std::mutex> lock(m_membersMutex);
-        std::pair<uint32_t, uint32_t> &bits = OpenStateRun(&post).bits[uid];
-        bits.first |= bit;
-        bits.second = set ? bits.second | bit : bits.second & ~bit;
-    }
-    if (post)
-        PostStateRun();
-}
-
-void ZoneFrameWrapper::ReportRemoteMic(uint32_t uid, bool open)
-{
-    bool post = false;
-    {
-        std::lock_guard<std::mutex> lock(m_membersMutex);
-        OpenStateRun(&post).remoteMics[uid] = open;
-    }
-    if (post)
-        PostStateRun();
-}
-
-void ZoneFrameWrapper::ReportLocalMic(bool open)
-{
-    bool post = false;
-    {
-        std::lock_guard<std::mutex> lock(m_membersMutex);
-        OpenStateRun(&post).localMic = open ? 1 : 0;
-    }
-    if (post)
-        PostStateRun();
-}
-
-void ZoneFrameWrapper::CloseStateRun()
+void ZoneFrameWrapper::SetMemberWord(uint32_t uid, uint32_t state)
 {
     std::lock_guard<std::mutex> lock(m_membersMutex);
-    m_stateRunOpen = false;
+    const auto it = m_members.find(uid);
+    if (it != m_members.end())
+        it->second.state = state;
 }
 
-void ZoneFrameWrapper::TellStateRun()
+// ---- the line of the room's events ----
+
+bool ZoneFrameWrapper::Admits(MemberRateBound &bound, uint32_t sender)
 {
-    StateRun run;
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    std::lock_guard<std::mutex> lock(m_roomMutex);
+    return bound.admits(sender, m_rateClock ? m_rateClock() : clock.elapsed());
+}
+
+void ZoneFrameWrapper::SetRateClock(const std::function<qint64()> &clock)
+{
+    std::lock_guard<std::mutex> lock(m_roomMutex);
+    m_rateClock = clock;
+    m_controlRate.clear();
+    m_chatRate.clear();
+    m_graphRate.clear();
+}
+
+bool ZoneFrameWrapper::Arrived()
+{
+    const int waiting = m_roomEvents.size();
+    m_mostWaiting = qMax(m_mostWaiting, waiting);
+    if (m_tellPosted)
+        return false;
+    m_tellPosted = true;
+    return true;
+}
+
+void ZoneFrameWrapper::PostTellRoomEvents()
+{
+    QMetaObject::invokeMethod(this, &ZoneFrameWrapper::TellRoomEvents, Qt::QueuedConnection);
+}
+
+void ZoneFrameWrapper::Arrive(RoomEventQueue::Event event)
+{
+    bool post = false;
     {
-        std::lock_guard<std::mutex> lock(m_membersMutex);
-        if (m_stateRuns.empty())
-            return;
-        run = std::move(m_stateRuns.front());
-        m_stateRuns.pop_front();
-        // Reports from now on go to a run told after this one.
-        if (m_stateRuns.empty())
-            m_stateRunOpen = false;
+        std::lock_guard<std::mutex> lock(m_roomMutex);
+        m_roomEvents.add(std::move(event));
+        post = Arrived();
+    }
+    if (post)
+        PostTellRoomEvents();
+}
+
+void ZoneFrameWrapper::ArriveNotice(std::function<void()> tell)
+{
+    RoomEventQueue::Event event;
+    event.kind = RoomEventQueue::Notice;
+    event.tell = std::move(tell);
+    Arrive(std::move(event));
+}
+
+void ZoneFrameWrapper::ArriveMemberBit(uint32_t uid, uint32_t bit, bool set)
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_roomMutex);
+        m_roomEvents.addMemberBit(uid, bit, set);
+        post = Arrived();
+    }
+    if (post)
+        PostTellRoomEvents();
+}
+
+void ZoneFrameWrapper::ArriveMic(bool local, uint32_t uid, bool open)
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_roomMutex);
+        if (local)
+            m_roomEvents.addLocalMic(open);
+        else
+            m_roomEvents.addRemoteMic(uid, open);
+        post = Arrived();
+    }
+    if (post)
+        PostTellRoomEvents();
+}
+
+bool ZoneFrameWrapper::hasPendingRoomEvents() const
+{
+    std::lock_guard<std::mutex> lock(m_roomMutex);
+    return !m_roomEvents.isEmpty();
+}
+
+int ZoneFrameWrapper::roomEventsWaiting() const
+{
+    std::lock_guard<std::mutex> lock(m_roomMutex);
+    return m_roomEvents.size();
+}
+
+int ZoneFrameWrapper::takeMostRoomEventsWaiting()
+{
+    std::lock_guard<std::mutex> lock(m_roomMutex);
+    const int most = m_mostWaiting;
+    m_mostWaiting = m_roomEvents.size();
+    return most;
+}
+
+RoomEventQueue::Marked ZoneFrameWrapper::lookAheadInRoomEvents(
+    const std::function<RoomEventQueue::Look(const RoomEventQueue::Event &)> &look, int limit) const
+{
+    std::lock_guard<std::mutex> lock(m_roomMutex);
+    return m_roomEvents.lookAhead(look, limit);
+}
+
+void ZoneFrameWrapper::takeOutRoomEvents(const RoomEventQueue::Marked &marked)
+{
+    std::lock_guard<std::mutex> lock(m_roomMutex);
+    m_roomEvents.takeOut(marked);
+}
+
+void ZoneFrameWrapper::TellRoomEvents()
+{
+    // A receiver that runs an event loop of its own brings this here again: what waits is
+    // told after that receiver's event, by the call still telling it, which posts the next.
+    if (m_telling)
+        return;
+    m_telling = true;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        RoomEventQueue::Event event;
+        bool catchingUp = false;
+        {
+            std::lock_guard<std::mutex> lock(m_roomMutex);
+            if (!m_roomEvents.takeFirst(&event))
+                break;
+            const int waiting = m_roomEvents.size();
+            const qint64 bytes = m_roomEvents.bytes();
+            m_catchingUp =
+                waiting > kLongLineEvents || bytes > kLongLineBytes ||
+                (m_catchingUp && (waiting > kLongLineEvents / 2 || bytes > kLongLineBytes / 2));
+            catchingUp = m_catchingUp;
+        }
+        Tell(event);
+        if (clock.elapsed() >= (catchingUp ? kCatchUpShareMs : kRoomEventShareMs))
+            break;
+    }
+    m_telling = false;
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_roomMutex);
+        m_tellPosted = post = !m_roomEvents.isEmpty();
+    }
+    if (post)
+        PostTellRoomEvents();
+}
+
+void ZoneFrameWrapper::Tell(const RoomEventQueue::Event &event)
+{
+    switch (event.kind) {
+    case RoomEventQueue::KeySet:
+        emit signal_on_kv_op_notify(Zontra::KV_SET, event.first, event.data);
+        break;
+    case RoomEventQueue::KeyDelete:
+        emit signal_on_kv_op_notify(Zontra::KV_DELETE, event.first, event.data);
+        break;
+    case RoomEventQueue::Control:
+        emit signal_on_ctrl_message(event.first, event.second, event.priority, event.data);
+        break;
+    case RoomEventQueue::Chat:
+        emit signal_on_chat_message(event.first, event.second, event.priority, event.data);
+        break;
+    case RoomEventQueue::Graph:
+        emit signal_on_graph_data(event.first, event.data);
+        break;
+    case RoomEventQueue::Join:
+        KeepMember(event.user);
+        emit signal_on_remote_user_add(event.user);
+        break;
+    case RoomEventQueue::Leave:
+        ForgetMember(event.user.uid);
+        emit signal_on_del_user(event.user);
+        break;
+    case RoomEventQueue::States:
+        TellStates(*event.run);
+        break;
+    case RoomEventQueue::Notice:
+        event.tell();
+        break;
+    case RoomEventQueue::Dropped:
+        break;
+    }
+}
+
+void ZoneFrameWrapper::TellStates(const RoomEventQueue::StateRun &run)
+{
+    for (const auto &member : run.members) {
+        const RoomEventQueue::MemberState &state = member.second;
+        if (state.hasWord)
+            SetMemberWord(member.first, state.word);
+        SetMemberState(member.first, state.afterWord & state.values, true);
+        SetMemberState(member.first, state.afterWord & ~state.values, false);
     }
     using BitSignal = void (ZoneFrameWrapper::*)(uint, bool);
     static const std::pair<uint32_t, BitSignal> kBitSignals[] = {
@@ -342,11 +492,11 @@ void ZoneFrameWrapper::TellStateRun()
         {Zontra::USER_HEAD, &ZoneFrameWrapper::signal_on_user_head_state_change},
         {Zontra::USER_PEN, &ZoneFrameWrapper::signal_on_user_pen_state_change},
     };
-    for (const auto &member : run.bits) {
+    for (const auto &member : run.members) {
         for (const auto &bitSignal : kBitSignals) {
-            if (member.second.first & bitSignal.first)
+            if (member.second.reported & bitSignal.first)
                 emit(this->*bitSignal.second)(member.first,
-                                              (member.second.second & bitSignal.first) != 0);
+                                              (member.second.values & bitSignal.first) != 0);
         }
     }
     for (const auto &mic : run.remoteMics) {
@@ -403,11 +553,12 @@ bool ZoneFrameWrapper::GetUserInfo(unsigned int uid, Zontra::UserInfo &out)
             return true;
         }
     }
-    // The own user, or a member whose arrival is still on its way.
-    Zontra::UserInfo user;
-    if (!m_zoneFrame || m_zoneFrame->get_user(uid, user) != 0)
+    // The own user; another member is known from its join on, as far as the room's events
+    // have been told.
+    Zontra::UserInfo self;
+    if (!GetLocalUser(self) || self.uid != uid)
         return false;
-    out = shown(user);
+    out = shown(self);
     return true;
 }
 
@@ -697,24 +848,42 @@ bool ZoneFrameWrapper::IsRotatingStage() const
 void ZoneFrameWrapper::on_connect_notify(
     uint32_t result, uint8_t, uint32_t, uint32_t room_mode, uint8_t room_state)
 {
-    emit signal_on_connect_notify(result);
-    ForgetMembers();
-    if (result != 0)
-        return;
     // Members already in the room arrive as they join; the library's list is read once here
     // for any it does not announce.
     std::map<uint32_t, Zontra::UserInfo> present;
-    if (m_zoneFrame && m_zoneFrame->get_user_map(present) == 0) {
-        for (const auto &entry : present)
-            KeepMember(shown(entry.second));
-    }
     Zontra::UserInfo self;
-    if (m_zoneFrame && m_zoneFrame->get_local_user(self) == 0)
-        emit signal_on_local_user_add(shown(self));
-    const uint roomId = m_zoneFrame ? m_zoneFrame->get_room_id() : 0;
-    emit signal_on_room_state_init_notify(roomId, static_cast<ushort>(room_mode & 0xFFFF),
-                                          room_state);
-    m_answerSheetRunning = (room_mode & kModeAnswerSheet) != 0;
+    bool selfKnown = false;
+    uint roomId = 0;
+    if (result == 0 && m_zoneFrame) {
+        if (m_zoneFrame->get_user_map(present) == 0) {
+            for (auto &entry : present)
+                entry.second = shown(entry.second);
+        } else {
+            present.clear();
+        }
+        selfKnown = m_zoneFrame->get_local_user(self) == 0;
+        roomId = m_zoneFrame->get_room_id();
+    }
+    {
+        // Members' rates count anew in each room entered.
+        std::lock_guard<std::mutex> lock(m_roomMutex);
+        m_controlRate.clear();
+        m_chatRate.clear();
+        m_graphRate.clear();
+    }
+    ArriveNotice([=] {
+        emit signal_on_connect_notify(result);
+        ForgetMembers();
+        if (result != 0)
+            return;
+        for (const auto &entry : present)
+            KeepMember(entry.second);
+        if (selfKnown)
+            emit signal_on_local_user_add(shown(self));
+        m_answerSheetRunning = (room_mode & kModeAnswerSheet) != 0;
+        emit signal_on_room_state_init_notify(roomId, static_cast<ushort>(room_mode & 0xFFFF),
+                                              room_state);
+    });
 }
 
 void ZoneFrameWrapper::on_disconnect_notify()
@@ -723,53 +892,55 @@ void ZoneFrameWrapper::on_disconnect_notify()
     // may since have been deleted in the room.
     m_kvSnapshot.clear();
     m_graphSnapshot.clear();
-    ForgetMembers();
-    CloseStateRun();
-    emit signal_on_disconnect_notify();
+    ArriveNotice([this] {
+        ForgetMembers();
+        emit signal_on_disconnect_notify();
+    });
 }
 
 void ZoneFrameWrapper::on_reconnect_notify(uint64_t code)
 {
-    emit signal_on_reconnect_notify(code);
+    ArriveNotice([this, code] { emit signal_on_reconnect_notify(code); });
 }
 
 void ZoneFrameWrapper::on_add_user(const Zontra::UserInfo &user)
 {
+    RoomEventQueue::Event event;
+    event.kind = RoomEventQueue::Join;
     bool cutOff = false;
-    const Zontra::UserInfo joined = shown(user, &cutOff);
+    event.user = shown(user, &cutOff);
     if (cutOff)
         qWarning().nospace() << "room member " << user.uid << " has a name of " << user.name.size()
                              << " bytes, shown cut";
-    KeepMember(joined);
-    CloseStateRun();
-    emit signal_on_remote_user_add(joined);
+    Arrive(std::move(event));
 }
 
 void ZoneFrameWrapper::on_del_user(const Zontra::UserInfo &user)
 {
-    ForgetMember(user.uid);
-    CloseStateRun();
-    emit signal_on_del_user(shown(user));
+    RoomEventQueue::Event event;
+    event.kind = RoomEventQueue::Leave;
+    event.user = shown(user);
+    Arrive(std::move(event));
 }
 
 void ZoneFrameWrapper::on_open_local_mic_notify()
 {
-    ReportLocalMic(true);
+    ArriveMic(true, 0, true);
 }
 
 void ZoneFrameWrapper::on_close_local_mic_notify()
 {
-    ReportLocalMic(false);
+    ArriveMic(true, 0, false);
 }
 
 void ZoneFrameWrapper::on_open_remote_mic_notify(uint32_t uid)
 {
-    ReportRemoteMic(uid, true);
+    ArriveMic(false, uid, true);
 }
 
 void ZoneFrameWrapper::on_close_remote_mic_notify(uint32_t uid)
 {
-    ReportRemoteMic(uid, false);
+    ArriveMic(false, uid, false);
 }
 
 void ZoneFrameWrapper::on_mic_queue_notify(const uint32_t *uids, int count)
@@ -780,24 +951,35 @@ void ZoneFrameWrapper::on_mic_queue_notify(const uint32_t *uids, int count)
         for (int i = 0; i < count; ++i)
             ids.append(uids[i]);
     }
-    emit signal_on_mic_queue_notify(ids);
+    ArriveNotice([this, ids] { emit signal_on_mic_queue_notify(ids); });
 }
 
 void ZoneFrameWrapper::on_ctrl_message(
     uint32_t sender, uint32_t receiver, uint8_t priority, const char *data, uint16_t length)
 {
-    const QByteArray text =
-        loggedMessage("on_ctrl_message", sender, receiver, priority, data, length);
-    CloseStateRun();
-    emit signal_on_ctrl_message(sender, receiver, priority, text);
+    if (!Admits(m_controlRate, sender))
+        return;
+    RoomEventQueue::Event event;
+    event.kind = RoomEventQueue::Control;
+    event.first = sender;
+    event.second = receiver;
+    event.priority = priority;
+    event.data = loggedMessage("on_ctrl_message", sender, receiver, priority, data, length);
+    Arrive(std::move(event));
 }
 
 void ZoneFrameWrapper::on_chat_message(
     uint32_t sender, uint32_t receiver, uint8_t priority, const char *data, uint16_t length)
 {
-    const QByteArray text =
-        loggedMessage("on_chat_message", sender, receiver, priority, data, length);
-    emit signal_on_chat_message(sender, receiver, priority, text);
+    if (!Admits(m_chatRate, sender))
+        return;
+    RoomEventQueue::Event event;
+    event.kind = RoomEventQueue::Chat;
+    event.first = sender;
+    event.second = receiver;
+    event.priority = priority;
+    event.data = loggedMessage("on_chat_message", sender, receiver, priority, data, length);
+    Arrive(std::move(event));
 }
 
 void ZoneFrameWrapper::on_blob_data(
@@ -807,93 +989,103 @@ void ZoneFrameWrapper::on_blob_data(
     qInfo().noquote().nospace() << "on_blob_data sender_id=" << sender
                                 << ",receiver_id =" << receiver << ",token=" << token
                                 << ",txt=" << LogExcerpt::of(bytes);
-    emit signal_on_blob_data(sender, receiver, token, bytes);
+    ArriveNotice([=] { emit signal_on_blob_data(sender, receiver, token, bytes); });
 }
 
 void ZoneFrameWrapper::on_blob_data_progress(
     int type, uint32_t id, uint16_t token, int progress, int estimate_length)
 {
-    emit signal_on_blob_data_progress(type, id, token, progress, estimate_length);
+    ArriveNotice(
+        [=] { emit signal_on_blob_data_progress(type, id, token, progress, estimate_length); });
 }
 
 void ZoneFrameWrapper::on_room_state_notify(uint32_t room_id,
                                             uint16_t room_mode,
                                             uint16_t room_state)
 {
-    m_answerSheetRunning = (room_mode & kModeAnswerSheet) != 0;
-    CloseStateRun();
-    emit signal_on_room_state_change_notify(room_id, room_mode, room_state);
+    ArriveNotice([=] {
+        m_answerSheetRunning = (room_mode & kModeAnswerSheet) != 0;
+        emit signal_on_room_state_change_notify(room_id, room_mode, room_state);
+    });
 }
 
 void ZoneFrameWrapper::on_user_state_notify(uint32_t uid, uint32_t state)
 {
-    std::lock_guard<std::mutex> lock(m_membersMutex);
-    const auto it = m_members.find(uid);
-    if (it != m_members.end())
-        it->second.state = state;
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_roomMutex);
+        m_roomEvents.addMemberWord(uid, state);
+        post = Arrived();
+    }
+    if (post)
+        PostTellRoomEvents();
 }
 
 void ZoneFrameWrapper::on_user_mic_state_change(uint32_t uid, bool set)
 {
-    SetMemberState(uid, Zontra::USER_MIC, set);
-    ReportMemberBit(uid, Zontra::USER_MIC, set);
+    ArriveMemberBit(uid, Zontra::USER_MIC, set);
 }
 
 void ZoneFrameWrapper::on_user_stage_state_change(uint32_t uid, bool set)
 {
-    SetMemberState(uid, Zontra::USER_STAGE, set);
-    ReportMemberBit(uid, Zontra::USER_STAGE, set);
+    ArriveMemberBit(uid, Zontra::USER_STAGE, set);
 }
 
 void ZoneFrameWrapper::on_user_chat_state_change(uint32_t uid, bool set)
 {
-    SetMemberState(uid, Zontra::USER_CHAT, set);
-    ReportMemberBit(uid, Zontra::USER_CHAT, set);
+    ArriveMemberBit(uid, Zontra::USER_CHAT, set);
 }
 
 void ZoneFrameWrapper::on_user_kick_state_change(uint32_t uid, bool set)
 {
-    SetMemberState(uid, Zontra::USER_KICKED, set);
-    ReportMemberBit(uid, Zontra::USER_KICKED, set);
+    ArriveMemberBit(uid, Zontra::USER_KICKED, set);
 }
 
 void ZoneFrameWrapper::on_user_auth_state_change(uint32_t uid, bool set)
 {
-    SetMemberState(uid, Zontra::USER_AUTH, set);
-    ReportMemberBit(uid, Zontra::USER_AUTH, set);
+    ArriveMemberBit(uid, Zontra::USER_AUTH, set);
 }
 
 void ZoneFrameWrapper::on_user_head_state_change(uint32_t uid, bool set)
 {
-    SetMemberState(uid, Zontra::USER_HEAD, set);
-    ReportMemberBit(uid, Zontra::USER_HEAD, set);
+    ArriveMemberBit(uid, Zontra::USER_HEAD, set);
 }
 
 void ZoneFrameWrapper::on_user_pen_state_change(uint32_t uid, bool set)
 {
-    SetMemberState(uid, Zontra::USER_PEN, set);
-    ReportMemberBit(uid, Zontra::USER_PEN, set);
+    ArriveMemberBit(uid, Zontra::USER_PEN, set);
 }
 
 void ZoneFrameWrapper::on_kickout_notify(uint32_t uid)
 {
-    emit signal_on_kickout_notify(uid);
+    ArriveNotice([this, uid] { emit signal_on_kickout_notify(uid); });
 }
 
 void ZoneFrameWrapper::on_error(uint32_t code)
 {
-    emit signal_on_error(code);
+    ArriveNotice([this, code] { emit signal_on_error(code); });
 }
 
 void ZoneFrameWrapper::on_lock_notify()
 {
-    emit signal_on_lock_notify();
+    ArriveNotice([this] { emit signal_on_lock_notify(); });
 }
 
 void ZoneFrameWrapper::on_graph_data(uint32_t uid, const char *data, int length)
 {
-    CloseStateRun();
-    emit signal_on_graph_data(uid, copyBytes(data, length));
+    if (!Admits(m_graphRate, uid))
+        return;
+    RoomEventQueue::Event event;
+    event.kind = RoomEventQueue::Graph;
+    event.first = uid;
+    event.data = copyBytes(data, length);
+    // The board the event names, beside its type and version.
+    if (event.data.size() >= 4) {
+        qint16 board = 0;
+        std::memcpy(&board, event.data.constData() + 2, sizeof(board));
+        event.second = quint16(board);
+    }
+    Arrive(std::move(event));
 }
 
 void ZoneFrameWrapper::on_graph_sync_data(Zontra::SyncStatus status,
@@ -905,12 +1097,13 @@ void ZoneFrameWrapper::on_graph_sync_data(Zontra::SyncStatus status,
     case Zontra::SYNC_ITEM:
         m_graphSnapshot.append(static_cast<qint32>(uid), data, length);
         break;
-    case Zontra::SYNC_END:
+    case Zontra::SYNC_END: {
         m_graphSnapshot.finish();
-        CloseStateRun();
-        emit signal_on_graph_sync_data(m_graphSnapshot);
+        const GraphSnapshot snapshot = m_graphSnapshot;
         m_graphSnapshot.clear();
+        ArriveNotice([this, snapshot] { emit signal_on_graph_sync_data(snapshot); });
         break;
+    }
     default:
         break;
     }
@@ -921,59 +1114,59 @@ void ZoneFrameWrapper::on_publish_notify(uint8_t key, const char *data, int leng
     const QByteArray value = copyBytes(data, length);
     qInfo().noquote().nospace() << "on_publish_notify  key=" << key
                                 << ",value=" << LogExcerpt::of(value);
-    emit signal_on_publish_notify(key, value);
+    ArriveNotice([=] { emit signal_on_publish_notify(key, value); });
 }
 
 void ZoneFrameWrapper::on_state_info(const char *info)
 {
     const QString text = fromUtf8OrNull(info);
     qInfo().noquote().nospace() << "on_state_info  info=" << LogExcerpt::of(text);
-    emit signal_on_state_info(text);
+    ArriveNotice([this, text] { emit signal_on_state_info(text); });
 }
 
 void ZoneFrameWrapper::on_vch_connect_notify(int result)
 {
-    emit signal_on_vch_connect_notify(result);
+    ArriveNotice([this, result] { emit signal_on_vch_connect_notify(result); });
 }
 
 void ZoneFrameWrapper::on_vch_error_notify(int result)
 {
-    emit signal_on_vch_error_notify(result);
+    ArriveNotice([this, result] { emit signal_on_vch_error_notify(result); });
 }
 
 void ZoneFrameWrapper::on_vch_disconnect_notify()
 {
-    emit signal_on_vch_disconnect_notify();
+    ArriveNotice([this] { emit signal_on_vch_disconnect_notify(); });
 }
 
 void ZoneFrameWrapper::on_vch_start_record(uint8_t pic_id, int result)
 {
-    emit signal_on_vch_start_record(pic_id, result);
+    ArriveNotice([=] { emit signal_on_vch_start_record(pic_id, result); });
 }
 
 void ZoneFrameWrapper::on_vch_stop_record(uint8_t pic_id)
 {
-    emit signal_on_vch_stop_record(pic_id);
+    ArriveNotice([this, pic_id] { emit signal_on_vch_stop_record(pic_id); });
 }
 
 void ZoneFrameWrapper::on_vch_start_play(uint8_t pic_id, uint32_t uid)
 {
-    emit signal_on_vch_start_play(uid, pic_id);
+    ArriveNotice([=] { emit signal_on_vch_start_play(uid, pic_id); });
 }
 
 void ZoneFrameWrapper::on_vch_stop_play(uint8_t pic_id, uint32_t uid)
 {
-    emit signal_on_vch_stop_play(uid, pic_id);
+    ArriveNotice([=] { emit signal_on_vch_stop_play(uid, pic_id); });
 }
 
 void ZoneFrameWrapper::on_vch_state(uint32_t recv_bandwidth, uint32_t send_bandwidth)
 {
-    emit signal_on_vch_state(recv_bandwidth, send_bandwidth);
+    ArriveNotice([=] { emit signal_on_vch_state(recv_bandwidth, send_bandwidth); });
 }
 
 void ZoneFrameWrapper::on_vch_adjust(uint8_t pic_id, uint32_t rate, int flag)
 {
-    emit signal_on_vch_adjust(pic_id, rate, flag);
+    ArriveNotice([=] { emit signal_on_vch_adjust(pic_id, rate, flag); });
 }
 
 void ZoneFrameWrapper::on_kv_op_notify(Zontra::KVOperation operation,
@@ -986,8 +1179,16 @@ void ZoneFrameWrapper::on_kv_op_notify(Zontra::KVOperation operation,
     const QByteArray value = copyBytes(data, length);
     qInfo().noquote().nospace() << "on_kv_op_notify  operation =" << uint(operation)
                                 << ",key=" << key << ",value=" << LogExcerpt::of(value);
-    CloseStateRun();
-    emit signal_on_kv_op_notify(static_cast<uint>(operation), key, value);
+    if (operation != Zontra::KV_SET && operation != Zontra::KV_DELETE) {
+        ArriveNotice(
+            [=] { emit signal_on_kv_op_notify(static_cast<uint>(operation), key, value); });
+        return;
+    }
+    RoomEventQueue::Event event;
+    event.kind = operation == Zontra::KV_SET ? RoomEventQueue::KeySet : RoomEventQueue::KeyDelete;
+    event.first = key;
+    event.data = value;
+    Arrive(std::move(event));
 }
 
 void ZoneFrameWrapper::on_kv_sync_notify(Zontra::SyncStatus status,
@@ -1005,11 +1206,12 @@ void ZoneFrameWrapper::on_kv_sync_notify(Zontra::SyncStatus status,
             << "on_kv_sync_notify key=" << key << ",value=" << LogExcerpt::of(value);
         break;
     }
-    case Zontra::SYNC_END:
-        CloseStateRun();
-        emit signal_on_kv_sync_notify(m_kvSnapshot);
+    case Zontra::SYNC_END: {
+        const QMap<uint, QByteArray> snapshot = m_kvSnapshot;
         m_kvSnapshot.clear();
+        ArriveNotice([this, snapshot] { emit signal_on_kv_sync_notify(snapshot); });
         break;
+    }
     default:
         break;
     }
@@ -1017,46 +1219,50 @@ void ZoneFrameWrapper::on_kv_sync_notify(Zontra::SyncStatus status,
 
 void ZoneFrameWrapper::on_class_over_notify()
 {
-    emit signal_on_class_over();
+    ArriveNotice([this] { emit signal_on_class_over(); });
 }
 
 void ZoneFrameWrapper::on_rep_read_notify(int total_ms, int64_t start_ts)
 {
-    ForgetMembers();
-    emit signal_on_rep_read_notify(static_cast<uint>(total_ms), start_ts);
+    ArriveNotice([=] {
+        ForgetMembers();
+        emit signal_on_rep_read_notify(static_cast<uint>(total_ms), start_ts);
+    });
 }
 
 void ZoneFrameWrapper::on_rep_reading(int per_mille)
 {
-    emit signal_on_rep_reading(static_cast<uint>(per_mille));
+    ArriveNotice([this, per_mille] { emit signal_on_rep_reading(static_cast<uint>(per_mille)); });
 }
 
 void ZoneFrameWrapper::on_rep_playing(int current_ms)
 {
-    emit signal_on_rep_playing(static_cast<uint>(current_ms));
+    ArriveNotice([this, current_ms] { emit signal_on_rep_playing(static_cast<uint>(current_ms)); });
 }
 
 void ZoneFrameWrapper::on_rep_seeking(int per_mille)
 {
-    emit signal_on_rep_seeking(static_cast<uint>(per_mille));
+    ArriveNotice([this, per_mille] { emit signal_on_rep_seeking(static_cast<uint>(per_mille)); });
 }
 
 void ZoneFrameWrapper::on_rep_seek_notify(int result)
 {
-    // The recording's members up to the new position join again.
-    if (result == 0)
-        ForgetMembers();
-    emit signal_on_rep_seek_notify(static_cast<uint>(result));
+    ArriveNotice([this, result] {
+        // The recording's members up to the new position join again.
+        if (result == 0)
+            ForgetMembers();
+        emit signal_on_rep_seek_notify(static_cast<uint>(result));
+    });
 }
 
 void ZoneFrameWrapper::on_rep_finished_notify()
 {
-    emit signal_on_rep_finished_notify();
+    ArriveNotice([this] { emit signal_on_rep_finished_notify(); });
 }
 
 void ZoneFrameWrapper::on_atomic_id_notify(uint8_t type, uint32_t first_id, uint32_t count)
 {
-    emit signal_on_atomic_id_notify(type, first_id, count);
+    ArriveNotice([=] { emit signal_on_atomic_id_notify(type, first_id, count); });
 }
 
 // ---- device events, on the library's thread ----

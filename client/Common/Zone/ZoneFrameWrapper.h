@@ -2,6 +2,8 @@
 
 #include "Common/Sync/BaseCmd.h"
 #include "Common/Zone/GraphSnapshot.h"
+#include "Common/Zone/MemberRateBound.h"
+#include "Common/Zone/RoomEventQueue.h"
 #include "Common/Zone/RoomUser.h"
 #include "IEndpointDevEventCB.h"
 #include "IWBZoneEvent.h"
@@ -14,7 +16,7 @@
 #include <QVector>
 
 #include <atomic>
-#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -34,10 +36,14 @@ using UserInfo = Zontra::UserInfo;
 using VideoFrame = Zontra::VideoFrame;
 
 // The client's one bridge to the real-time library. It owns the zone frame, turns every
-// event of the library into one queued signal (members' state bits and microphones into
-// their latest word once per turn, in order with the rest) and offers the room operations
-// that several parts of the client share. Operations run on the GUI thread; the callbacks
-// come on the library's thread.
+// event of the library into one signal and offers the room operations that several parts of
+// the client share. Operations run on the GUI thread; the callbacks come on the library's
+// thread. The room's events wait in one line, in the order in which they came, and are told
+// on the GUI thread a share of each turn of its event loop, so that every receiver meets them
+// in that order (members' state bits and microphones as each member's latest word in a run of
+// them); what the room tells of its members (who is there, with which rights) is kept as it
+// stands at the event being told. Each member's control messages, chat lines and graph events
+// are bounded in rate as they arrive.
 class ZoneFrameWrapper : public QObject,
                          public Zontra::IWBZoneEvent,
                          public Zontra::IEndpointDevEventCB
@@ -62,6 +68,31 @@ public:
     bool GetUserInfo(unsigned int uid, Zontra::UserInfo &out);
     bool GetLocalUserInfo(Zontra::UserInfo &out);
     bool GetUserMap(std::map<uint32_t, Zontra::UserInfo> &out);
+
+    // Whether the room sent something that has not been told yet.
+    bool hasPendingRoomEvents() const;
+    // The room's events that wait now, and the most that waited since the last call.
+    int roomEventsWaiting() const;
+    int takeMostRoomEventsWaiting();
+    // Looks ahead in the room's waiting events, and takes out what a look marked, as
+    // RoomEventQueue does: for a receiver that applies several of them together.
+    RoomEventQueue::Marked lookAheadInRoomEvents(
+        const std::function<RoomEventQueue::Look(const RoomEventQueue::Event &)> &look,
+        int limit) const;
+    void takeOutRoomEvents(const RoomEventQueue::Marked &marked);
+    // Beyond these the waiting events are told in longer shares until half of them are left.
+    static constexpr int kLongLineEvents = 500;
+    static constexpr qint64 kLongLineBytes = 4 << 20;
+    // Records a member may send: as many a second for as long as it likes, and at once.
+    static constexpr int kControlsPerSecond = 100;
+    static constexpr int kControlBurst = 500;
+    static constexpr int kChatLinesPerSecond = 10;
+    static constexpr int kChatBurst = 50;
+    static constexpr int kGraphEventsPerSecond = 1000;
+    static constexpr int kGraphBurst = 500;
+    // Replaces the clock (milliseconds, steady) that members' rates are measured with; it is
+    // read on the library's thread. Empty restores the steady clock.
+    void SetRateClock(const std::function<qint64()> &clock);
 
     void SetUserStageState(unsigned int uid, bool onStage, bool withMic);
     void SetUserMicState(unsigned int uid, bool open);
@@ -275,29 +306,22 @@ private:
     void ForgetMember(uint32_t uid);
     void ForgetMembers();
     void SetMemberState(uint32_t uid, uint32_t bits, bool set);
+    void SetMemberWord(uint32_t uid, uint32_t state);
 
-    // Members' state bits and microphones as the room reports them, gathered on the
-    // library's thread and told on the GUI thread once per turn of its event loop: each
-    // member's latest word, in a run of such reports that nothing else came between.
-    struct StateRun
-    {
-        // Per member: the bits reported, and their latest values.
-        std::map<uint32_t, std::pair<uint32_t, uint32_t>> bits;
-        // Per member: whether its microphone was last opened (true) or closed.
-        std::map<uint32_t, bool> remoteMics;
-        // This user's microphone: -1 not reported, else whether it was last opened.
-        int localMic = -1;
-    };
-    void ReportMemberBit(uint32_t uid, uint32_t bit, bool set);
-    void ReportRemoteMic(uint32_t uid, bool open);
-    void ReportLocalMic(bool open);
-    // The run that takes a report; opens one (and asks the GUI thread to tell it) when the
-    // last one was closed. Called with m_membersMutex held; *post says whether to ask.
-    StateRun &OpenStateRun(bool *post);
-    void PostStateRun();
-    // Another kind of event came: reports after it are told after it.
-    void CloseStateRun();
-    void TellStateRun();
+    // On the library's thread: the event joins the line. A record of a member over its rate
+    // is refused first.
+    void Arrive(RoomEventQueue::Event event);
+    void ArriveNotice(std::function<void()> tell);
+    void ArriveMemberBit(uint32_t uid, uint32_t bit, bool set);
+    void ArriveMic(bool local, uint32_t uid, bool open);
+    bool Admits(MemberRateBound &bound, uint32_t sender);
+    // Called with m_roomMutex held; returns whether the caller must post TellRoomEvents.
+    bool Arrived();
+    void PostTellRoomEvents();
+    // On the GUI thread: tells what waits for a share of this turn.
+    void TellRoomEvents();
+    void Tell(const RoomEventQueue::Event &event);
+    void TellStates(const RoomEventQueue::StateRun &run);
 
     bool m_initialised = false;
     Zontra::IZoneFrame *m_zoneFrame = nullptr;
@@ -307,14 +331,26 @@ private:
     bool m_rotatingStage = false;
     // Written by the library's thread and the GUI thread.
     std::atomic<bool> m_answerSheetRunning{false};
-    // The other members as they are shown, kept up to date by the room's events: the
-    // library hands out each record with its name whole, whatever its size, and lookups
-    // come at every chat line and list refresh. Written on the library's thread.
+    // The other members as they are shown, as the room's events told so far leave them: the
+    // library hands out each record with its name whole, whatever its size, and lookups come
+    // at every chat line and list refresh. Written on the GUI thread as events are told.
     mutable std::mutex m_membersMutex;
     std::map<uint32_t, Zontra::UserInfo> m_members;
-    // Guarded by m_membersMutex.
-    std::deque<StateRun> m_stateRuns;
-    bool m_stateRunOpen = false;
+
+    // The line of the room's events; guarded by m_roomMutex, as are the bounds and the flags
+    // after it.
+    mutable std::mutex m_roomMutex;
+    RoomEventQueue m_roomEvents;
+    MemberRateBound m_controlRate{"control messages", kControlsPerSecond, kControlBurst};
+    MemberRateBound m_chatRate{"chat lines", kChatLinesPerSecond, kChatBurst};
+    MemberRateBound m_graphRate{"graph events", kGraphEventsPerSecond, kGraphBurst};
+    std::function<qint64()> m_rateClock;
+    // A call of TellRoomEvents is posted, or one that is telling posts the next.
+    bool m_tellPosted = false;
+    int m_mostWaiting = 0;
+    bool m_catchingUp = false;
+    // GUI thread: a call of TellRoomEvents is telling.
+    bool m_telling = false;
 };
 
 } // namespace LS

@@ -6,7 +6,6 @@
 
 #include "Base/Locale.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
-#include "ClassroomWindow/ClassroomWindow.h"
 #include "Common/FileSystemUploader.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "Http/Global/GlobalNetworkManager.h"
@@ -279,27 +278,21 @@ RoomFixture::participant(uint32_t uid, int32_t role, const std::string &name, ui
 void RoomFixture::settle()
 {
     Zontra::Test::drain();
-    // The bridge's signals for those events are queued now; hand them over once, and again
-    // while the classroom has some of them waiting (it applies a long burst a share per turn).
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    // The bridge has those events in its line now; it tells a long burst a share per turn.
     do {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    } while (LS::ClassroomWindow::GetCurrentClassroom() &&
-             LS::ClassroomWindow::GetCurrentClassroom()->hasPendingRoomEvents());
+    } while (bridge()->hasPendingRoomEvents());
 }
 
 bool RoomFixture::settleInTurns(int ms)
 {
     std::future<void> drained = std::async(std::launch::async, [] { Zontra::Test::drain(); });
-    // The bridge's signals for the drained events are posted before the drain ends; a turn of
-    // the event loop after that hands them over.
+    // The drained events are in the bridge's line before the drain ends; turns of the event
+    // loop after that tell them.
     bool drainedBeforeThisTurn = false;
     return waitFor(
         [&] {
-            const bool settled =
-                drainedBeforeThisTurn &&
-                !(LS::ClassroomWindow::GetCurrentClassroom() &&
-                  LS::ClassroomWindow::GetCurrentClassroom()->hasPendingRoomEvents());
+            const bool settled = drainedBeforeThisTurn && !bridge()->hasPendingRoomEvents();
             drainedBeforeThisTurn =
                 drained.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
             return settled;

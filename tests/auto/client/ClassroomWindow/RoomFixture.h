@@ -100,8 +100,7 @@ public:
                                            const std::string &name,
                                            uint32_t state = Zontra::USER_CHAT);
 
-    // Returns once the room events queued so far have reached the bridge's receivers (and
-    // the key operations among them the classroom's canvas).
+    // Returns once the room events queued so far have been told to the bridge's receivers.
     void settle();
     // The same, with the event loop running meanwhile (false after `ms`): a stall measurement
     // then counts only the classroom's own work, not this thread waiting for the stand-in or

@@ -22,9 +22,11 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -442,7 +444,9 @@ void tst_BoardRoom::longStrokeFromAParticipant()
             if (i % 100 == 99)
                 std::this_thread::sleep_for(std::chrono::milliseconds(4));
         }
-        // Behind the stroke: the pointer shows once all of it was handled.
+        // Behind the stroke: the pointer shows once all of it was handled. The member's rate
+        // bound refused the stroke's excess as it came; the pointer comes within it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         Test::RoomFixture::sendPointer(student, kBoard, 9600, 5400);
     });
     const bool handled =
@@ -580,6 +584,11 @@ void tst_BoardRoom::floodForABoardThatNeverOpens()
     QVERIFY(view);
     Test::CapturedWarnings warnings;
     m_room.settle();
+    // The flood stands for what one member sends over a long time: at the room's own pace its
+    // rate bound would refuse most of it as it arrives.
+    std::atomic<qint64> rateClock{0};
+    m_room.bridge()->SetRateClock([&rateClock] { return rateClock += 1000; });
+    const auto realClock = qScopeGuard([this] { m_room.bridge()->SetRateClock({}); });
     const qint64 before = Test::heapInUse();
     Test::StallMeter meter;
 

@@ -278,8 +278,8 @@ void tst_ChatRoom::sendAndReceive()
 
 void tst_ChatRoom::lineOfSomebodyWhoLeft()
 {
-    // The line and the leave are queued in that order; when the line is shown, the room no
-    // longer knows the sender.
+    // The line and the leave come in that order: the line is shown as its sender sent it,
+    // named and marked as the teacher, however late the client takes the two.
     ChatRoom chat(false);
     QVERIFY(enter(chat, Zontra::ROLE_STUDENT));
     {
@@ -291,8 +291,8 @@ void tst_ChatRoom::lineOfSomebodyWhoLeft()
     Zontra::Test::drain();
     QVERIFY(m_room.waitFor([&] { return chat.rows().size() == 1; }));
     const QVariantMap row = chat.rows().first();
-    QCOMPARE(row.value("name").toString(), QStringLiteral("UID:%1").arg(kTeacher));
-    QCOMPARE(row.value("identity").toInt(), int(ChatDisplayView::StudentIdentity));
+    QCOMPARE(row.value("name").toString(), QStringLiteral("李老师"));
+    QCOMPARE(row.value("identity").toInt(), int(ChatDisplayView::TeacherIdentity));
     QCOMPARE(row.value("message").toString(), QStringLiteral("再见"));
 }
 

@@ -1063,8 +1063,8 @@ void tst_Classroom::othersTextStaysText()
     // The user list names the second teacher once it has taken in the join, shortened to keep
     // clear of the search field.
     auto *teacherName = window->findChild<QLabel *>(QStringLiteral("UserListTeacherNameLabel"));
-    QTRY_VERIFY_WITH_TIMEOUT(!teacherName->text().endsWith(text("IDS_NOT_ENTERED")), kWaitMs);
-    VERIFY_LITERAL(teacherName, text("IDS_TEACHER") + QLatin1String(": ") + name);
+    const QString teacherLine = text("IDS_TEACHER") + QLatin1String(": ") + name;
+    QTRY_VERIFY_WITH_TIMEOUT(Test::literalProblem(teacherName, teacherLine).isEmpty(), kWaitMs);
 
     // The seat.
     QTRY_VERIFY_WITH_TIMEOUT(seatOf(window, pupil.uid()), kWaitMs);

@@ -2,8 +2,12 @@
 // meets it: the window stays up and answers, keeps one value per key, shows only a short
 // queue of pop-ups, acts on a command only from whoever may give it, and the class goes on.
 
+#include "../Board/GraphEventBytes.h"
 #include "Base/LocaleText.h"
 #include "ClassroomEventsSupport.h"
+#include "ClassroomWindow/Board/BoardObjectLayer.h"
+#include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardTextObject.h"
 #include "ClassroomWindow/Board/BoardView.h"
 #include "ClassroomWindow/Board/PenEvent.h"
 #include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
@@ -12,10 +16,18 @@
 #include "ClassroomWindow/Canvas/Gadgets/AnswerSheetBoardView.h"
 #include "ClassroomWindow/Canvas/Gadgets/AnswerSheetView.h"
 #include "ClassroomWindow/Canvas/PDF/PDFPlugin.h"
+#include "ClassroomWindow/ChatDisplayView.h"
+#include "ClassroomWindow/PublicChatView.h"
 #include "ClassroomWindow/Score/CongratulationWidget.h"
 #include "ClassroomWindow/Score/ScoreBaseObject.h"
+#include "ClassroomWindow/UserList/UserListItemModel.h"
+#include "ClassroomWindow/UserList/UserListView.h"
+#include "Common/Sync/BoardSyncEvent.h"
+#include "Common/Sync/CWStateSyncCmd.h"
 #include "Common/Sync/ForeignText.h"
 #include "Common/Sync/SyncKeySpace.h"
+#include "Common/Zone/ZoneFrameWrapper.h"
+#include "CustomQApplication.h"
 #include "Http/FileSystem/FileSystemRecords.h"
 #include "LocalService.h"
 #include "MainWindow/FileSystem/FileItem.h"
@@ -25,11 +37,21 @@
 #include "ZontraTestControl.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QQuickItem>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace LS;
 using namespace LS::Test;
@@ -52,6 +74,212 @@ QString describe(qint64 stallMs, qint64 heapGrowth)
         .arg(double(heapGrowth) / (1 << 20), 0, 'f', 1);
 }
 
+using Zontra::Test::Participant;
+
+constexpr uint32_t kOtherStudent = 10003;
+constexpr int kMainBoard = 1;
+// What the class goes on doing while a member floods: the co-teacher draws and turns the main
+// board's page and a pupil puts a hand up, each this often; each must reach the teacher's
+// window within kPromptMs.
+constexpr int kProbeEveryMs = 100;
+const qint64 kPromptMs = LS::Test::stallBudgetMs(200);
+// The most room events that may wait at once during a flood: half a second of the hardest
+// flood, forty times the line beyond which the bridge tells them in longer shares. What waits
+// is worked off at once; the probes' latency bounds how long.
+constexpr int kMostWaiting = 40 * ZoneFrameWrapper::kLongLineEvents;
+
+std::string bytesOf(const QByteArray &bytes)
+{
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+// A flood of records from its own thread, as fast as `perSecond` says (0: as fast as the room
+// takes them), and the class going on beside it. Each probe's latency runs from its sending to
+// the moment the bridge tells it to the window, which applies it then.
+class FloodRun : public QObject
+{
+public:
+    using Send = std::function<void(long n)>;
+
+    FloodRun(ZoneFrameWrapper *bridge, Participant &coTeacher, Participant &pupil)
+        : m_coTeacher(coTeacher), m_pupil(pupil)
+    {
+        m_clock.start();
+        // Told on the GUI thread, to the window first: connected after it.
+        connect(bridge, &ZoneFrameWrapper::signal_on_graph_data, this, [this](uint uid) {
+            if (uid == m_coTeacher.uid())
+                m_strokesTold.push_back(m_clock.elapsed());
+        });
+        connect(bridge, &ZoneFrameWrapper::signal_on_kv_op_notify, this, [this](uint, uint key) {
+            if (key == SyncKeySpace::CoursewareStateKey(kMainBoard))
+                m_pagesTold.push_back(m_clock.elapsed());
+            else if (key == kEndKey)
+                m_endTold = m_clock.elapsed();
+        });
+        connect(bridge, &ZoneFrameWrapper::signal_on_ctrl_message, this, [this](uint uid) {
+            if (uid == m_pupil.uid())
+                m_handsTold.push_back(m_clock.elapsed());
+        });
+    }
+
+    // Floods for `ms` with what `send` writes for record n, then writes the end mark; returns
+    // whether the window took it within two minutes.
+    bool run(Participant &flooder, int perSecond, int ms, const Send &send)
+    {
+        std::atomic<bool> stop{false};
+        std::thread probes([&] {
+            for (long k = 0; !stop; ++k) {
+                sendProbes(k);
+                std::this_thread::sleep_for(std::chrono::milliseconds(kProbeEveryMs));
+            }
+        });
+        std::thread flood([&] {
+            const auto start = std::chrono::steady_clock::now();
+            long n = 0;
+            for (int tick = 0;; ++tick) {
+                const auto due = start + std::chrono::milliseconds(10 * tick);
+                if (due - start >= std::chrono::milliseconds(ms))
+                    break;
+                std::this_thread::sleep_until(due);
+                const long until = perSecond > 0 ? long(perSecond) * (tick + 1) / 100 : n + 400;
+                for (; n < until; ++n)
+                    send(n);
+                // What the participants hear is not looked at.
+                if (tick % 50 == 0)
+                    forgetWhatTheyHeard();
+            }
+            m_floodEnd = m_clock.elapsed();
+            m_records = n;
+            flooder.kvDelete(kEndKey);
+            forgetWhatTheyHeard();
+        });
+        m_meter.reset(new StallMeter);
+        const bool ended = QTest::qWaitFor([&] { return m_endTold >= 0; }, ms + 120000);
+        m_longestStall = m_meter->longestStallMs();
+        stop = true;
+        flood.join();
+        probes.join();
+        forgetWhatTheyHeard();
+        return ended;
+    }
+
+    void addListener(Participant *p) { m_listeners.push_back(p); }
+
+    // The longest the co-teacher's strokes, its page turns and the pupil's hands waited, and
+    // the longest of the three; a probe that was never told waited until now.
+    qint64 slowestStroke() const { return slowest(m_strokesSent, m_strokesTold); }
+    qint64 slowestPage() const { return slowest(m_pagesSent, m_pagesTold); }
+    qint64 slowestHand() const { return slowest(m_handsSent, m_handsTold); }
+    qint64 slowestProbe() const
+    {
+        return qMax(slowestStroke(), qMax(slowestPage(), slowestHand()));
+    }
+    qint64 catchUpMs() const { return m_endTold - m_floodEnd; }
+    qint64 longestStallMs() const { return m_longestStall; }
+    long records() const { return m_records; }
+
+    static constexpr quint32 kEndKey = SyncKeySpace::PPTH5Trigger | 0x77;
+
+private:
+    qint64 slowest(const std::vector<qint64> &sent, const std::vector<qint64> &told) const
+    {
+        std::lock_guard<std::mutex> lock(m_sentMutex);
+        qint64 longest = 0;
+        for (size_t k = 0; k < sent.size(); ++k)
+            longest = qMax(longest, k < told.size() ? told[k] - sent[k] : m_clock.elapsed());
+        return longest;
+    }
+
+    void sendProbes(long k)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_sentMutex);
+            const qint64 now = m_clock.elapsed();
+            m_strokesSent.push_back(now);
+            m_pagesSent.push_back(now);
+            m_handsSent.push_back(now);
+        }
+        GraphBytes::Write segment;
+        segment.board = kMainBoard;
+        segment.unit = quint32(k / 20 + 1);
+        segment.x1 = 1000 + int(k % 20) * 400;
+        segment.y1 = 2000;
+        segment.x2 = segment.x1 + 400;
+        segment.y2 = segment.y1;
+        m_coTeacher.sendGraph(true, bytesOf(segment.bytes()));
+        MainViewSyncCommand page;
+        page.cw_id = kMainBoard;
+        page.cw_zorder = 2;
+        page.pos = int(k % 10) * 1000;
+        m_coTeacher.kvSet(SyncKeySpace::CoursewareStateKey(kMainBoard), wire(page));
+        HandupCmd hand;
+        hand.uid = qint32(m_pupil.uid());
+        m_pupil.sendCtrl(0, wire(hand));
+    }
+
+    void forgetWhatTheyHeard()
+    {
+        for (Participant *p : m_listeners)
+            p->clearEvents();
+    }
+
+    Participant &m_coTeacher;
+    Participant &m_pupil;
+    std::vector<Participant *> m_listeners;
+    QElapsedTimer m_clock;
+    mutable std::mutex m_sentMutex;
+    std::vector<qint64> m_strokesSent, m_pagesSent, m_handsSent;
+    std::vector<qint64> m_strokesTold, m_pagesTold, m_handsTold;
+    qint64 m_endTold = -1;
+    std::atomic<qint64> m_floodEnd{0};
+    std::atomic<long> m_records{0};
+    std::unique_ptr<StallMeter> m_meter;
+    qint64 m_longestStall = 0;
+};
+
+QLoggingCategory::CategoryFilter &previousFilter()
+{
+    static QLoggingCategory::CategoryFilter filter = nullptr;
+    return filter;
+}
+
+// Info lines of the default category are left out; the rest as before.
+void quietInfo(QLoggingCategory *category)
+{
+    if (previousFilter())
+        previousFilter()(category);
+    if (qstrcmp(category->categoryName(), "default") == 0)
+        category->setEnabled(QtInfoMsg, false);
+}
+
+int chatRowCount(PublicChatView *chat)
+{
+    QQuickItem *root = chat->displayView() ? chat->displayView()->rootObject() : nullptr;
+    QObject *list = root ? root->findChild<QObject *>(QStringLiteral("chatMessageView")) : nullptr;
+    return list ? list->property("count").toInt() : -1;
+}
+
+// One cycle of a window's description, its state and the deletion of both, as a flooding
+// member's client writes it.
+void windowCycle(Participant &from, long n)
+{
+    const int id = 30;
+    switch (n % 4) {
+    case 0:
+        RoomFixture::writeCoursewareMeta(from, id, 100 + int(n / 4 % 50));
+        break;
+    case 1:
+        RoomFixture::writeCoursewareState(from, id, 100 + int(n / 4 % 50));
+        break;
+    case 2:
+        from.kvDelete(SyncKeySpace::CoursewareStateKey(id));
+        break;
+    default:
+        from.kvDelete(SyncKeySpace::CoursewareDescKey(id));
+        break;
+    }
+}
+
 } // namespace
 
 class tst_RoomFloods : public QObject
@@ -70,8 +298,26 @@ private slots:
     void commandsAndRights_data();
     void commandsAndRights();
     void joinAndLeaveChurn();
+    void joinAndLeaveChurnWhileOthersWrite_data();
+    void joinAndLeaveChurnWhileOthersWrite();
+
+    void steadyFlood_data();
+    void steadyFlood();
+    void twoMembersAtTheRoomsPace();
+    void rebuildDuringAFlood();
+    void chatFlood();
+    void objectRecordForAnotherKey();
 
 private:
+    // A flood from `flooder` for `ms` while the class goes on; checks and reports what the
+    // teacher's window did meanwhile.
+    void flood(const QString &name,
+               int perSecond,
+               int ms,
+               const FloodRun::Send &send,
+               const std::function<void()> &meanwhile = {},
+               const std::function<void()> &afterwards = {});
+    int floodMs(int plainMs) const;
     // The client under test enters as the teacher of a class that gives scores, with a
     // student, a co-teacher and an assistant in the room.
     void enterAsTeacher();
@@ -89,6 +335,8 @@ private:
     Zontra::Test::Participant *m_student = nullptr;
     Zontra::Test::Participant *m_coTeacher = nullptr;
     Zontra::Test::Participant *m_assistant = nullptr;
+    // Every participant in the room: what they hear of a flood is forgotten as it goes.
+    std::vector<Zontra::Test::Participant *> m_everybody;
 };
 
 void tst_RoomFloods::initTestCase()
@@ -103,6 +351,7 @@ void tst_RoomFloods::cleanup()
     closeWindow(m_window);
     m_room.leave();
     m_student = m_coTeacher = m_assistant = nullptr;
+    m_everybody.clear();
 }
 
 void tst_RoomFloods::cleanupTestCase()
@@ -122,6 +371,7 @@ void tst_RoomFloods::enterAsTeacher()
     m_student = &m_room.participant(kStudent, 6, "小明");
     m_coTeacher = &m_room.participant(kCoTeacher, 9, "李老师");
     m_assistant = &m_room.participant(kAssistant, 12, "助教");
+    m_everybody = {m_student, m_coTeacher, m_assistant};
     QVERIFY(m_room.waitFor([this] { return m_room.users().size() == 4; }));
     m_room.settle();
     QVERIFY(canvas());
@@ -460,5 +710,298 @@ void tst_RoomFloods::joinAndLeaveChurn()
     teacherKeepsWorking();
 }
 
-QTEST_MAIN(tst_RoomFloods)
+// A member who joins and leaves 2,000 times as fast as the room lets it while the co-teacher
+// writes: the interface keeps answering, and the user list ends with the members in the room.
+void tst_RoomFloods::joinAndLeaveChurnWhileOthersWrite_data()
+{
+    QTest::addColumn<bool>("staysAtTheEnd");
+    QTest::newRow("gone at the end") << false;
+    QTest::newRow("there at the end") << true;
+}
+
+void tst_RoomFloods::joinAndLeaveChurnWhileOthersWrite()
+{
+    QFETCH(bool, staysAtTheEnd);
+    enterAsTeacher();
+    constexpr int kCycles = 2000;
+    std::atomic<bool> churning{true};
+    StallMeter meter;
+    std::thread writer([&] {
+        for (long n = 0; churning; ++n) {
+            GraphBytes::Write segment;
+            segment.board = kMainBoard;
+            segment.unit = quint32(n / 50 + 1);
+            segment.x1 = 1000 + int(n % 50) * 100;
+            segment.x2 = segment.x1 + 100;
+            m_coTeacher->sendGraph(true, bytesOf(segment.bytes()));
+            RoomFixture::writeCoursewareState(*m_coTeacher, 1, 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    std::unique_ptr<Participant> last;
+    std::thread churn([&] {
+        for (int i = 0; i < kCycles; ++i) {
+            auto member = std::make_unique<Participant>(m_room.roomId(), 30005, 6, "小刚");
+            if (i + 1 == kCycles && staysAtTheEnd)
+                last = std::move(member);
+            else
+                member->leave();
+        }
+        churning = false;
+    });
+    // The interface goes on meanwhile.
+    QVERIFY(QTest::qWaitFor([&] { return !churning; }, 60000));
+    churn.join();
+    writer.join();
+    QVERIFY(m_room.settleInTurns());
+    const qint64 stall = meter.longestStallMs();
+    m_room.settle();
+
+    QStringList room;
+    for (const Zontra::UserInfo &user : m_room.users()) {
+        if (user.role == 6 || user.role == 12)
+            room << QString::number(user.uid);
+    }
+    QStringList listed;
+    auto *model = canvas()->findChild<UserListView *>()->findChild<UserListItemModel *>();
+    for (int row = 0; row < model->rowCount(); ++row)
+        listed << QString::number(reinterpret_cast<const Zontra::UserInfo *>(
+                                      model->data(model->index(row, 0)).toLongLong())
+                                      ->uid);
+    room.sort();
+    listed.sort();
+    QCOMPARE(listed, room);
+    QCOMPARE(room.contains(QStringLiteral("30005")), staysAtTheEnd);
+    QVERIFY2(stall < kLongestStallMs, qPrintable(QStringLiteral("longest stall %1 ms").arg(stall)));
+    last.reset();
+    teacherKeepsWorking();
+}
+
+// ---- Floods against a class that goes on ----
+
+int tst_RoomFloods::floodMs(int plainMs) const
+{
+    const int ms = qEnvironmentVariableIntValue("LS_FLOOD_MS");
+    return ms > 0 ? ms : plainMs;
+}
+
+void tst_RoomFloods::flood(const QString &name,
+                           int perSecond,
+                           int ms,
+                           const FloodRun::Send &send,
+                           const std::function<void()> &meanwhile,
+                           const std::function<void()> &afterwards)
+{
+    Participant &pupil = m_room.participant(kOtherStudent, 6, "小刚");
+    m_everybody.push_back(&pupil);
+    m_room.settle();
+    ZoneFrameWrapper *bridge = m_room.bridge();
+    // What the room writes down for its recording would weigh on the heap too.
+    Zontra::Test::setRecording(m_room.roomId(), false);
+    // The flood's log lines are not looked at; writing them all out would be the test's work.
+    QLoggingCategory::CategoryFilter before = QLoggingCategory::installFilter(quietInfo);
+    previousFilter() = before;
+    auto logAgain = qScopeGuard([before] {
+        QLoggingCategory::installFilter(before);
+        QLoggingCategory::defaultCategory()->setEnabled(QtInfoMsg, true);
+    });
+    FloodRun run(bridge, *m_coTeacher, pupil);
+    for (Participant *p : m_everybody)
+        run.addListener(p);
+    bridge->takeMostRoomEventsWaiting();
+    const qint64 heapBefore = heapInUse();
+    if (meanwhile)
+        QTimer::singleShot(ms / 3, this, meanwhile);
+    QVERIFY(run.run(*m_student, perSecond, ms, send));
+    const int most = bridge->takeMostRoomEventsWaiting();
+    m_room.settle();
+    if (afterwards)
+        afterwards();
+    logAgain.dismiss();
+    QLoggingCategory::installFilter(before);
+    QLoggingCategory::defaultCategory()->setEnabled(QtInfoMsg, true);
+    const qint64 heapGrowth = heapInUse() - heapBefore;
+    const QString report =
+        QStringLiteral("%1: %2 records in %3 ms; at most %4 waiting; slowest stroke %5 ms, "
+                       "page turn %6 ms, hand %7 ms; done %8 ms after the flood; %9")
+            .arg(name)
+            .arg(run.records())
+            .arg(ms)
+            .arg(most)
+            .arg(run.slowestStroke())
+            .arg(run.slowestPage())
+            .arg(run.slowestHand())
+            .arg(run.catchUpMs())
+            .arg(describe(run.longestStallMs(), heapGrowth));
+    qInfo().noquote() << report;
+    QVERIFY2(most <= kMostWaiting, qPrintable(report));
+    // What the class did while this client was out of the room comes with the rebuild's
+    // snapshot, not one by one.
+    if (!meanwhile)
+        QVERIFY2(run.slowestProbe() < kPromptMs, qPrintable(report));
+    QVERIFY2(run.catchUpMs() < 1000, qPrintable(report));
+    QVERIFY2(run.longestStallMs() < kLongestStallMs, qPrintable(report));
+    QVERIFY2(heapGrowth < kHeapGrowth, qPrintable(report));
+}
+
+void tst_RoomFloods::steadyFlood_data()
+{
+    QTest::addColumn<int>("perSecond");
+    // The whole table when measuring; the test floods at the two highest rates.
+    if (qEnvironmentVariableIsSet("LS_FLOOD_TABLE")) {
+        for (int rate : {80, 400, 1200})
+            QTest::addRow("%d records a second", rate) << rate;
+    }
+    QTest::newRow("4,000 records a second") << 4000;
+    QTest::newRow("40,000 records a second") << 40000;
+    // Board objects written again and again by two members, when measuring.
+    if (qEnvironmentVariableIsSet("LS_FLOOD_OBJECTS")) {
+        QTest::newRow("objects 4,000 records a second") << -4000;
+        QTest::newRow("objects 22,000 records a second") << -22000;
+    }
+}
+
+// One student's client writes cycles of a window's description, its state and the deletion of
+// both: the class goes on at once, nothing waits long, and nothing is left after it.
+void tst_RoomFloods::steadyFlood()
+{
+    QFETCH(int, perSecond);
+    enterAsTeacher();
+    // An instrumented build does the same work several times slower: it floods as much slower.
+    perSecond = int(perSecond / stallBudgetMs(1));
+    if (perSecond < 0) {
+        Participant &second = m_room.participant(30006, 6, "小强");
+        m_everybody.push_back(&second);
+        flood(QString::fromLatin1(QTest::currentDataTag()), -perSecond, floodMs(6000),
+              [this, &second](long n) {
+                  RoomFixture::writeTextObject(n % 2 ? second : *m_student, 1, qint16(100 + n % 50),
+                                               QString::number(n));
+              });
+        return;
+    }
+    flood(QString::fromLatin1(QTest::currentDataTag()), perSecond, floodMs(6000),
+          [this](long n) { windowCycle(*m_student, n); });
+    QVERIFY(!canvas()->GetCWWidget(30));
+    teacherKeepsWorking();
+}
+
+// Two members each write one long stroke across the main board as fast as the room takes it:
+// each one's excess is refused as it arrives, the others' records go on at once, and the board
+// keeps what a stroke may hold.
+void tst_RoomFloods::twoMembersAtTheRoomsPace()
+{
+    enterAsTeacher();
+    Participant &second = m_room.participant(30006, 6, "小强");
+    m_everybody.push_back(&second);
+    const auto stroke = [&](long n) {
+        GraphBytes::Write segment;
+        segment.board = kMainBoard;
+        segment.unit = 1;
+        segment.x1 = 1000 + int(n / 2 % 1000) * 10;
+        segment.y1 = 3000 + int(n % 2) * 2000;
+        segment.x2 = segment.x1 + 10;
+        segment.y2 = segment.y1;
+        (n % 2 ? second : *m_student).sendGraph(false, bytesOf(segment.bytes()));
+    };
+    flood(QStringLiteral("two members at the room's pace"), 0, floodMs(20000), stroke);
+    teacherKeepsWorking();
+}
+
+// The connection is lost and the classroom rebuilt in the middle of a flood: the interface
+// keeps answering throughout.
+void tst_RoomFloods::rebuildDuringAFlood()
+{
+    enterAsTeacher();
+    bool rebuilt = false;
+    connect(m_window, &ClassroomWindow::signal_prepareRebuild, this, [&] { rebuilt = true; });
+    flood(
+        QStringLiteral("a rebuild during 4,000 records a second"), int(4000 / stallBudgetMs(1)),
+        floodMs(6000), [this](long n) { windowCycle(*m_student, n); },
+        [] {
+            Zontra::Test::fireRoomEvent(
+                [](Zontra::IWBZoneEvent &sink) { sink.on_disconnect_notify(); });
+        });
+    QVERIFY(rebuilt);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 10000);
+    teacherKeepsWorking();
+}
+
+// A pupil's client sends 3,000 chat lines in five seconds: the interface keeps answering, and
+// the chat shows what the pupil's rate allows.
+void tst_RoomFloods::chatFlood()
+{
+    enterAsTeacher();
+    PublicChatView *chat = canvas()->GetChatView();
+    QVERIFY(chat);
+    const int rowsBefore = chatRowCount(chat);
+    StallMeter meter;
+    std::atomic<bool> sending{true};
+    std::thread sender([&] {
+        for (int i = 0; i < 3000; ++i) {
+            ChatEvent line;
+            line.uid = qint32(kStudent);
+            line.SetMsg(QStringLiteral("第%1句").arg(i));
+            m_student->sendChat(0, wire(line));
+            if (i % 6 == 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        sending = false;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return !sending; }, 60000));
+    sender.join();
+    QVERIFY(m_room.settleInTurns());
+    const qint64 stall = meter.longestStallMs();
+    m_room.settle();
+    const int shown = chatRowCount(chat) - rowsBefore;
+    qInfo() << shown << "of 3000 lines shown, longest stall" << stall << "ms";
+    QVERIFY2(stall < kLongestStallMs, qPrintable(QStringLiteral("longest stall %1 ms").arg(stall)));
+    QVERIFY(shown >= ZoneFrameWrapper::kChatBurst);
+    QVERIFY(shown <= ZoneFrameWrapper::kChatBurst + 6 * ZoneFrameWrapper::kChatLinesPerSecond);
+    teacherKeepsWorking();
+}
+
+// A board object's record under the key of another object reaches neither, live or when the
+// room is entered again.
+void tst_RoomFloods::objectRecordForAnotherKey()
+{
+    enterAsTeacher();
+    BoardTextSyncEvent text;
+    text.cw_id = kMainBoard;
+    text.object_id = 601;
+    text.creator_id = qint32(kStudent);
+    text.z = 12;
+    text.pos_x = 2000;
+    text.pos_y = 2000;
+    text.width = 3000;
+    text.height = 600;
+    text.font_size = 24;
+    text.value = QStringLiteral("乙");
+    QCOMPARE(m_student->kvSet(SyncKeySpace::BoardObjectKey(602), wire(text)), 0);
+    text.object_id = 603;
+    text.value = QStringLiteral("甲");
+    QCOMPARE(m_student->kvSet(SyncKeySpace::BoardObjectKey(603), wire(text)), 0);
+    const auto texts = [this] {
+        QStringList shown;
+        BoardView *board = canvas()->GetCWWidget(kMainBoard)->GetBoardView();
+        for (QGraphicsItem *item : board->getScene()->getObjectLayer()->childItems()) {
+            if (auto *object = dynamic_cast<BoardTextObject *>(item))
+                shown << object->getConfirmedText();
+        }
+        return shown;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList(QStringLiteral("甲")), 5000);
+
+    QVERIFY(m_room.enter(9));
+    QTRY_VERIFY_WITH_TIMEOUT(canvas()->IsInitSyncDone() && canvas()->GetCWWidget(kMainBoard),
+                             10000);
+    QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList(QStringLiteral("甲")), 5000);
+}
+
+int main(int argc, char **argv)
+{
+    // The chat's list is made of a type the application registers.
+    CustomQApplication app(argc, argv);
+    tst_RoomFloods test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_roomfloods.moc"

@@ -3,23 +3,33 @@
 // records come back from the room as it wrote them, and members' state bits at the room's full
 // rate leave the interface answering.
 
+#include "../Board/GraphEventBytes.h"
 #include "ClassroomEventsSupport.h"
+#include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardTextObject.h"
+#include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
 #include "ClassroomWindow/Camera/PeerViewManager.h"
 #include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
 #include "ClassroomWindow/Canvas/BoardCWView.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "ClassroomWindow/Canvas/Gadgets/GadgetsManager.h"
+#include "ClassroomWindow/Canvas/Gadgets/GadgetsView.h"
 #include "ClassroomWindow/Canvas/PDF/PDFPlugin.h"
 #include "ClassroomWindow/Canvas/PPT/PPTWebEngineView.h"
+#include "ClassroomWindow/ChatDisplayView.h"
+#include "ClassroomWindow/PublicChatView.h"
+#include "ClassroomWindow/UserList/UserListItemModel.h"
 #include "ClassroomWindow/UserList/UserListView.h"
 #include "Common/Sync/BoardSyncEvent.h"
 #include "Common/Sync/CWStateSyncCmd.h"
 #include "Common/Sync/ForeignText.h"
 #include "Common/Sync/SyncKeySpace.h"
+#include "Common/WebEngineSetup.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
+#include "CustomQApplication.h"
 #include "Http/FileSystem/FileSystemRecords.h"
 #include "MainWindow/FileSystem/FileItem.h"
 #include "RoomFixture.h"
@@ -29,8 +39,12 @@
 
 #include <QElapsedTimer>
 #include <QGraphicsItem>
+#include <QJSValue>
+#include <QLabel>
 #include <QPointer>
+#include <QQuickItem>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -46,9 +60,13 @@ namespace {
 constexpr uint32_t kWriter = 20009; // a co-teacher, who may write and step slides
 constexpr uint32_t kHost = 20001;
 constexpr uint32_t kStudent = 10002;
+constexpr uint32_t kPupil = 10002;
+constexpr uint32_t kAssistant = 20012;
+constexpr int kMainBoard = 1;
 constexpr int kWindow = 13;
 constexpr int kOtherWindow = 14;
 constexpr int kDeck = 15;
+constexpr int kFloodWindow = 30;
 constexpr qint16 kText = 501;
 // Every play starts from these counters, so that the z-orders of its records mean the same.
 constexpr quint16 kBaseZOrder = 1000;
@@ -98,6 +116,63 @@ QString describe(CanvasView *canvas)
     return lines.join(QLatin1Char('\n'));
 }
 
+// Every row of the chat's message list: its kind, the name shown and the line.
+QStringList chatRows(CanvasView *canvas)
+{
+    QStringList rows;
+    PublicChatView *chat = canvas->GetChatView();
+    QQuickItem *root = chat && chat->displayView() ? chat->displayView()->rootObject() : nullptr;
+    QObject *list = root ? root->findChild<QObject *>(QStringLiteral("chatMessageView")) : nullptr;
+    QObject *model = list ? list->property("model").value<QObject *>() : nullptr;
+    if (!model)
+        return {QStringLiteral("no chat list")};
+    const int count = model->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QJSValue row;
+        QMetaObject::invokeMethod(model, "get", Q_RETURN_ARG(QJSValue, row), Q_ARG(int, i));
+        rows << QStringLiteral("%1 %2: %3")
+                    .arg(row.property(QStringLiteral("type")).toInt())
+                    .arg(row.property(QStringLiteral("name")).toString(),
+                         row.property(QStringLiteral("message")).toString());
+    }
+    return rows;
+}
+
+// The class as the teacher sees it beyond its windows: the chat, the user list with each
+// member's bits, the strokes on the main board, the timer, and the windows.
+QString describeClass(CanvasView *canvas, quint32 firstStroke)
+{
+    QStringList lines;
+    lines << QStringLiteral("chat [%1]").arg(chatRows(canvas).join(QStringLiteral(" | ")));
+    auto *users = canvas->findChild<UserListView *>();
+    auto *model = users ? users->findChild<UserListItemModel *>() : nullptr;
+    QStringList rows;
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        const auto *user = reinterpret_cast<const Zontra::UserInfo *>(
+            model->data(model->index(row, 0)).toLongLong());
+        rows << QStringLiteral("%1:%2").arg(user->uid).arg(user->state, 0, 16);
+    }
+    lines << QStringLiteral("users [%1]").arg(rows.join(QLatin1Char(' ')));
+    for (const char *name : {"UserListTeacherNameLabel", "UserListStudentCountLabel"}) {
+        auto *label = users ? users->findChild<QLabel *>(QLatin1String(name)) : nullptr;
+        lines << (label ? label->text() : QStringLiteral("no %1").arg(QLatin1String(name)));
+    }
+    QStringList strokes;
+    if (BoardView *board = canvas->GetCWWidget(kMainBoard)->GetBoardView()) {
+        for (QGraphicsItem *item : board->getScene()->getWritingLayer()->childItems()) {
+            if (auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item))
+                strokes << QStringLiteral("%1/%2")
+                               .arg(qint64(unit->getUniqueId() >> 32) - firstStroke)
+                               .arg(unit->getUniqueId() & 0xFFFFFFFF);
+        }
+    }
+    lines << QStringLiteral("strokes [%1]").arg(strokes.join(QLatin1Char(' ')));
+    lines << QStringLiteral("timer %1")
+                 .arg(GadgetsManager::getInstance()->getGadget(GadgetsTimer) ? "open" : "closed");
+    lines << describe(canvas);
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 class tst_RoomOrder : public QObject
@@ -117,6 +192,32 @@ private slots:
     void ownWindowRecordComesBackAsWritten();
 
     void memberStateBitsAtFullRate();
+
+    void mixedBurstEndsWhereOneByOneDoes_data();
+    void mixedBurstEndsWhereOneByOneDoes();
+    void randomMixedBurstsEndWhereOneByOneDoes();
+
+private:
+    // ---- Every kind of record: the client under test is the teacher who runs the class,
+    // with a co-teacher, a pupil and an assistant. ----
+    void enterClass();
+    // One operation of a script: "W" the pupil draws a stroke on the main board, "X" the
+    // co-teacher erases the pupil's last stroke, "x" the pupil erases it; "L" the co-teacher
+    // leaves, "J" comes back; "R" and "r" the assistant gives and takes the pupil's board right,
+    // "S" and "s" its microphone; "C" the pupil plays the deck's clip, "K" the co-teacher does;
+    // "G" the co-teacher starts the timer; "M" a line of the co-teacher, "m" one of the pupil;
+    // "B" and "b" the assistant bans and allows the chat; "T" the assistant turns the main
+    // board's page; "F" a flood of a window opened and closed 30 times.
+    void sendClass(QChar operation, int index);
+    QString playClass(const QString &script, bool oneByOne);
+    void resetClass();
+    Zontra::Test::Participant &coTeacher();
+
+    Zontra::Test::Participant *m_pupil = nullptr;
+    Zontra::Test::Participant *m_assistant = nullptr;
+    std::unique_ptr<Zontra::Test::Participant> m_coTeacher;
+    QList<quint32> m_pupilStrokes;
+    quint32 m_nextStroke = 1;
 
 private:
     // The client under test enters as a student (it writes nothing of the windows), with a
@@ -152,8 +253,10 @@ void tst_RoomOrder::initTestCase()
 void tst_RoomOrder::cleanup()
 {
     closeWindow(m_window);
+    m_coTeacher.reset();
     m_room.leave();
-    m_writer = nullptr;
+    m_writer = m_pupil = m_assistant = nullptr;
+    m_pupilStrokes.clear();
 }
 
 void tst_RoomOrder::cleanupTestCase()
@@ -529,5 +632,300 @@ void tst_RoomOrder::memberStateBitsAtFullRate()
     QVERIFY(micChanges.size() < operations / 10);
 }
 
-QTEST_MAIN(tst_RoomOrder)
+// ---- Every kind of record ----
+
+void tst_RoomOrder::enterClass()
+{
+    CourseInfo course = liveCourse();
+    course.host_uid = m_room.uid();
+    m_window = openLiveWindow(course);
+    m_window->resize(1280, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(m_room.enter(9));
+    m_coTeacher =
+        std::make_unique<Zontra::Test::Participant>(m_room.roomId(), kWriter, 9, "李老师");
+    m_pupil = &m_room.participant(kPupil, 6, "小明", Zontra::USER_CHAT | Zontra::USER_STAGE);
+    m_assistant = &m_room.participant(kAssistant, 12, "助教");
+    QVERIFY(m_room.waitFor([this] { return m_room.users().size() == 4; }));
+    m_room.settle();
+    QVERIFY(canvas());
+    QTRY_VERIFY_WITH_TIMEOUT(canvas()->IsInitSyncDone() && canvas()->GetCWWidget(kMainBoard) &&
+                                 GadgetsManager::getInstance()->createGadget(GadgetsTimer),
+                             10000);
+    GadgetsManager::getInstance()->removeGadget(GadgetsTimer);
+    // The deck whose clip the members play.
+    CWMetaSyncCmd deck;
+    deck.cw_id = kDeck;
+    deck.cw_zorder = kBaseZOrder;
+    deck.cw_type = CW_PPT;
+    deck.uid = qint32(kAssistant);
+    deck.cw_name = QStringLiteral("分数练习.pptx");
+    deck.cw_ori_url = m_room.baseUrl() + QStringLiteral("cdn/nowhere/deck.pptx");
+    QCOMPARE(m_assistant->kvSet(SyncKeySpace::CoursewareDescKey(kDeck), wireOf(deck)), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_room.settle(), canvas()->GetCWWidget(kDeck)), 10000);
+    resetClass();
+}
+
+Zontra::Test::Participant &tst_RoomOrder::coTeacher()
+{
+    return *m_coTeacher;
+}
+
+void tst_RoomOrder::sendClass(QChar operation, int index)
+{
+    using namespace GraphBytes;
+    const auto pupilRight = [&](uint32_t bit, bool set) {
+        return m_assistant->stateOp(
+            set ? Zontra::STATE_OP_SET_USER_BITS : Zontra::STATE_OP_CLEAR_USER_BITS, kPupil, bit);
+    };
+    const auto clip = [&](Zontra::Test::Participant &from) {
+        PPTTriggerSyncCommand trigger;
+        trigger.cw_id = kDeck;
+        trigger.element_id = QStringLiteral("media-1");
+        trigger.flag = 1;
+        trigger.value = index;
+        return from.sendCtrl(0, wireOf(trigger));
+    };
+    const auto line = [&](Zontra::Test::Participant &from, const QString &text) {
+        ChatEvent chat;
+        chat.uid = qint32(from.uid());
+        chat.SetMsg(text + QString::number(index));
+        return from.sendChat(0, wireOf(chat));
+    };
+    int result = 0;
+    switch (operation.unicode()) {
+    case 'W': {
+        const quint32 unit = m_nextStroke++;
+        m_pupilStrokes << unit;
+        for (int i = 0; i < 3; ++i) {
+            Write segment;
+            segment.board = kMainBoard;
+            segment.unit = unit;
+            segment.x1 = 1000 + i * 800;
+            segment.y1 = 1000 + int(unit % 8) * 600;
+            segment.x2 = segment.x1 + 800;
+            segment.y2 = segment.y1;
+            const QByteArray bytes = segment.bytes();
+            result |=
+                m_pupil->sendGraph(true, std::string(bytes.constData(), size_t(bytes.size())));
+        }
+        break;
+    }
+    case 'X':
+    case 'x': {
+        const QByteArray bytes =
+            erase(kMainBoard, m_pupilStrokes.isEmpty() ? 0 : m_pupilStrokes.last(), kPupil);
+        const std::string wire(bytes.constData(), size_t(bytes.size()));
+        result = operation == QLatin1Char('X') ? coTeacher().sendGraph(true, wire)
+                                               : m_pupil->sendGraph(true, wire);
+        break;
+    }
+    case 'L':
+        coTeacher().leave();
+        break;
+    case 'J':
+        m_coTeacher =
+            std::make_unique<Zontra::Test::Participant>(m_room.roomId(), kWriter, 9, "李老师");
+        break;
+    case 'R':
+    case 'r':
+        result = pupilRight(Zontra::USER_AUTH, operation == QLatin1Char('R'));
+        break;
+    case 'S':
+    case 's':
+        result = pupilRight(Zontra::USER_MIC, operation == QLatin1Char('S'));
+        break;
+    case 'C':
+        result = clip(*m_pupil);
+        break;
+    case 'K':
+        result = clip(coTeacher());
+        break;
+    case 'G': {
+        TimerGadgetStartCmd timer;
+        timer.time = 60 + index;
+        result = coTeacher().sendCtrl(0, wireOf(timer));
+        break;
+    }
+    case 'F':
+        for (int i = 0; i < 30; ++i) {
+            CWMetaSyncCmd meta;
+            meta.cw_id = kFloodWindow;
+            meta.cw_zorder = kBaseZOrder + 1 + (index + i) % 3;
+            meta.cw_type = CW_BOARD;
+            meta.cw_name = QStringLiteral("白板");
+            result |=
+                m_assistant->kvSet(SyncKeySpace::CoursewareDescKey(kFloodWindow), wireOf(meta));
+            MainViewSyncCommand state;
+            state.cw_id = kFloodWindow;
+            state.cw_zorder = meta.cw_zorder;
+            result |=
+                m_assistant->kvSet(SyncKeySpace::CoursewareStateKey(kFloodWindow), wireOf(state));
+            result |= m_assistant->kvDelete(SyncKeySpace::CoursewareStateKey(kFloodWindow));
+            result |= m_assistant->kvDelete(SyncKeySpace::CoursewareDescKey(kFloodWindow));
+        }
+        break;
+    case 'M':
+        result = line(coTeacher(), QStringLiteral("请安静"));
+        break;
+    case 'm':
+        // The room refuses a line while the chat is banned.
+        line(*m_pupil, QStringLiteral("老师好"));
+        break;
+    case 'B':
+    case 'b':
+        result =
+            m_assistant->stateOp(operation == QLatin1Char('B') ? Zontra::STATE_OP_SET_ROOM_BITS
+                                                               : Zontra::STATE_OP_CLEAR_ROOM_BITS,
+                                 0, Zontra::ROOM_CHAT_FORBIDDEN);
+        break;
+    case 'T': {
+        MainViewSyncCommand page;
+        page.cw_id = kMainBoard;
+        page.cw_zorder = 2;
+        page.pos = 1000 * index;
+        result = m_assistant->kvSet(SyncKeySpace::CoursewareStateKey(kMainBoard), wireOf(page));
+        break;
+    }
+    default:
+        QFAIL(qPrintable(QStringLiteral("unknown operation ") + operation));
+    }
+    QCOMPARE(result, 0);
+}
+
+QString tst_RoomOrder::playClass(const QString &script, bool oneByOne)
+{
+    const quint32 firstStroke = m_nextStroke;
+    for (int i = 0; i < script.size(); ++i) {
+        sendClass(script.at(i), i + 1);
+        if (!oneByOne)
+            continue;
+        if (!settle())
+            return QStringLiteral("unsettled");
+        QTest::qWait(1);
+    }
+    if (!settle())
+        return QStringLiteral("unsettled");
+    QTest::qWait(1);
+    return describeClass(canvas(), firstStroke);
+}
+
+void tst_RoomOrder::resetClass()
+{
+    if (!m_coTeacher || m_room.users().size() < 4)
+        sendClass(QLatin1Char('J'), 0);
+    for (quint32 unit : qAsConst(m_pupilStrokes)) {
+        const QByteArray bytes = GraphBytes::erase(kMainBoard, unit, kPupil);
+        m_pupil->sendGraph(true, std::string(bytes.constData(), size_t(bytes.size())));
+    }
+    m_pupilStrokes.clear();
+    for (const char *operation : {"r", "s", "b", "K", "T"})
+        sendClass(QLatin1Char(*operation), 0);
+    QVERIFY(settle());
+    // Gone at once, without its closing animation.
+    delete GadgetsManager::getInstance()->getGadget(GadgetsTimer);
+    canvas()->GetChatView()->displayView()->clearMessages();
+    SetMaxCoursewareId(kDeck);
+    SetMaxZOrderId(kBaseZOrder);
+}
+
+void tst_RoomOrder::mixedBurstEndsWhereOneByOneDoes_data()
+{
+    QTest::addColumn<QString>("before"); // played one by one first, in both runs
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("shown"); // a line of the class that both runs show
+
+    QTest::newRow("a co-teacher erases a pupil's stroke and leaves") << "W"
+                                                                     << "XL"
+                                                                     << "strokes []";
+    QTest::newRow("a co-teacher starts the timer and leaves") << ""
+                                                              << "GL"
+                                                              << "timer open";
+    QTest::newRow("a pupil with the board right plays the deck's clip and loses it")
+        << "R"
+        << "Cr"
+        << "media media-1 1";
+    QTest::newRow("a page turned, the chat banned, a line")
+        << ""
+        << "TBM"
+        << "chat [3 : 全体学生已禁言 | 2 李老师: 请安静3]";
+    QTest::newRow("a line whose sender leaves right after it") << ""
+                                                               << "ML"
+                                                               << "chat [2 李老师: 请安静1]";
+}
+
+// The cases a review found: a burst of records of every kind ends where taking them one by
+// one does, and an act counts with the rights its sender had when it was sent.
+void tst_RoomOrder::mixedBurstEndsWhereOneByOneDoes()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, script);
+    QFETCH(QString, shown);
+    enterClass();
+
+    playClass(before, true);
+    const QString oneByOne = playClass(script, true);
+    resetClass();
+    playClass(before, true);
+    const QString burst = playClass(script, false);
+    QCOMPARE(burst, oneByOne);
+    QVERIFY2(burst.contains(shown), qPrintable(burst));
+}
+
+// Scripts over every kind of record, drawn from a fixed seed: each, played as one burst,
+// leaves the class that playing it one by one leaves.
+void tst_RoomOrder::randomMixedBurstsEndWhereOneByOneDoes()
+{
+    enterClass();
+    // The scripts come far faster than any member sends: each member's rate is measured on a
+    // clock that gives it its whole allowance for every record.
+    std::atomic<qint64> rateClock{0};
+    m_room.bridge()->SetRateClock([&rateClock] { return rateClock += 1000; });
+    const auto realClock = qScopeGuard([this] { m_room.bridge()->SetRateClock({}); });
+    const int scripts = qEnvironmentVariableIntValue("LS_ORDER_SCRIPTS") > 0
+                            ? qEnvironmentVariableIntValue("LS_ORDER_SCRIPTS")
+                            : 2000;
+    QRandomGenerator random(20261216);
+    const QString anyTime = QStringLiteral("WxRrSsCmBbTF");
+    const QString coTeacherOnly = QStringLiteral("XKGM");
+    QElapsedTimer clock;
+    clock.start();
+    for (int n = 0; n < scripts; ++n) {
+        QString script;
+        bool present = true;
+        const int length = 1 + int(random.bounded(8));
+        for (int i = 0; i < length; ++i) {
+            const int pick = int(random.bounded(anyTime.size() + coTeacherOnly.size() + 2));
+            if (pick < anyTime.size()) {
+                script += anyTime.at(pick);
+            } else if (pick < anyTime.size() + coTeacherOnly.size()) {
+                script += present ? coTeacherOnly.at(pick - anyTime.size()) : QLatin1Char('J');
+                present = true;
+            } else {
+                script += present ? QLatin1Char('L') : QLatin1Char('J');
+                present = !present;
+            }
+        }
+        const QString oneByOne = playClass(script, true);
+        resetClass();
+        const QString burst = playClass(script, false);
+        resetClass();
+        if (burst != oneByOne) {
+            QFAIL(qPrintable(QStringLiteral("script %1 \"%2\"\none by one:\n%3\nas a burst:\n%4")
+                                 .arg(n)
+                                 .arg(script, oneByOne, burst)));
+        }
+    }
+    qInfo() << scripts << "scripts in" << clock.elapsed() << "ms";
+}
+
+int main(int argc, char **argv)
+{
+    PrepareWebEngine();
+    // The chat's list and the timer are made of types the application registers.
+    CustomQApplication app(argc, argv);
+    tst_RoomOrder test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_roomorder.moc"

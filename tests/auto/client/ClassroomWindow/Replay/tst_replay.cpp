@@ -882,10 +882,10 @@ void tst_Replay::resumeAtSavedPosition()
     QVERIFY(!mask->IsControllable());
     QVERIFY(playing(window, 125));
     // The classroom was emptied and played again up to the new position, where the
-    // recorded class had ended: the student's seat is gone with it, and the whiteboard
+    // recorded class had ended: the student's seat leaves with it, and the whiteboard
     // is a new window made from the replayed record.
     m_room.settle();
-    QVERIFY(!window->GetCurrOnStageUsers().contains(Test::kDemoStudent.uid));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->GetCurrOnStageUsers().contains(Test::kDemoStudent.uid), 5000);
     QVERIFY(boardBefore.isNull());
     QVERIFY(window->GetCanvasView()->GetCWWidget(kRecordedBoard));
     QVERIFY(closeReplay());
@@ -895,27 +895,23 @@ void tst_Replay::resumeAtSavedPosition()
     // Reopened, it seeks to the saved second while the mask shows loading. Right after
     // the window has handled the ready notice, and before the seek can be confirmed:
     // playing notices do not move the time, and a second seek is dropped (had it been
-    // sent, the library would land at 10 s). The probe is queued behind the window's own
-    // handling of the notice.
+    // sent, the library would land at 10 s). The probe, connected after the window, runs
+    // right after the window's own handling of the notice, which the bridge tells once the
+    // window is open.
     bool ready = false;
     MMMaskLayer::PlayStatus stateOnReady = MMMaskLayer::Playing;
     int timeOnReady = -1;
     auto probe = std::make_unique<QObject>();
-    connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_rep_read_notify, probe.get(), [&] {
-        QMetaObject::invokeMethod(
-            probe.get(),
-            [&] {
-                ClassroomWindow *current = ClassroomWindow::GetCurrentClassroom();
-                ready = true;
-                stateOnReady = maskOf(current)->GetState();
-                current->OnReplayPlaying(60000);
-                timeOnReady = maskOf(current)->GetCurrTime();
-                current->ReplaySeek(10);
-            },
-            Qt::QueuedConnection);
-    });
     window = openReplay(info);
     QVERIFY(window);
+    connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_rep_read_notify, probe.get(), [&] {
+        ClassroomWindow *current = ClassroomWindow::GetCurrentClassroom();
+        ready = true;
+        stateOnReady = maskOf(current)->GetState();
+        current->OnReplayPlaying(60000);
+        timeOnReady = maskOf(current)->GetCurrTime();
+        current->ReplaySeek(10);
+    });
     mask = maskOf(window);
     QTRY_VERIFY_WITH_TIMEOUT(ready, 30000);
     probe.reset();

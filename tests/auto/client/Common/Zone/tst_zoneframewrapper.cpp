@@ -105,6 +105,7 @@ public:
             return QStringLiteral("atomic:%1:%2:%3").arg(type).arg(base).arg(limit);
         });
         on(&W::signal_on_lock_notify, []() -> QString { return QStringLiteral("lock"); });
+        on(&W::signal_on_class_over, []() -> QString { return QStringLiteral("class_over"); });
         on(&W::signal_on_kickout_notify,
            [](uint uid) -> QString { return QStringLiteral("kickout:%1").arg(uid); });
         on(&W::signal_on_vch_start_play, [](uint uid, uchar pic) -> QString {
@@ -202,9 +203,11 @@ private slots:
     void idBlocksAndZOrder();
     void errorTexts_data();
     void errorTexts();
-    void signalsQueuedToGuiThreadInOrder();
+    void signalsToldOnGuiThreadInOrder();
     void callbacksConvert_data();
     void callbacksConvert();
+    void stateBitsKeepTheirPlace_data();
+    void stateBitsKeepTheirPlace();
     void othersNamesShownBounded_data();
     void othersNamesShownBounded();
     void lookupsCostNoMoreForLongNames();
@@ -598,14 +601,15 @@ void tst_ZoneFrameWrapper::errorTexts()
     QCOMPARE(m_bridge->GetErrorCodeDetail(code), text);
 }
 
-void tst_ZoneFrameWrapper::signalsQueuedToGuiThreadInOrder()
+// The room's events reach every receiver on the GUI thread, in the order they came.
+void tst_ZoneFrameWrapper::signalsToldOnGuiThreadInOrder()
 {
-    bool emittedOnGuiThread = false;
+    bool emittedElsewhere = false;
     connect(
         m_bridge, &ZoneFrameWrapper::signal_on_ctrl_message, m_log.get(),
         [&] {
-            if (QThread::currentThread() == qApp->thread())
-                emittedOnGuiThread = true;
+            if (QThread::currentThread() != qApp->thread())
+                emittedElsewhere = true;
         },
         Qt::DirectConnection);
     QVERIFY(enterRoom(9));
@@ -618,7 +622,7 @@ void tst_ZoneFrameWrapper::signalsQueuedToGuiThreadInOrder()
     for (int i = 0; i < 300; ++i)
         QCOMPARE(ctrl[i], QStringLiteral("ctrl:200:%1:0:%2").arg(kSelf).arg(i));
     QVERIFY(!m_log->offGuiThread);
-    QVERIFY(!emittedOnGuiThread);
+    QVERIFY(!emittedElsewhere);
 }
 
 void tst_ZoneFrameWrapper::callbacksConvert_data()
@@ -680,6 +684,43 @@ void tst_ZoneFrameWrapper::callbacksConvert()
     QVERIFY(Zontra::Test::fireDeviceEvent(
         [](Zontra::IEndpointDevEventCB &e) { e.on_dev_added(nullptr); }));
     QVERIFY(m_log->waitFor(QStringLiteral("dev_added:null")));
+}
+
+void tst_ZoneFrameWrapper::stateBitsKeepTheirPlace_data()
+{
+    QTest::addColumn<Fire>("notice");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("microphone queue")
+        << Fire([](Zontra::IWBZoneEvent &e) { e.on_mic_queue_notify(nullptr, 0); })
+        << QStringLiteral("mic_queue:");
+    QTest::newRow("kick-out") << Fire([](Zontra::IWBZoneEvent &e) { e.on_kickout_notify(7); })
+                              << QStringLiteral("kickout:7");
+    QTest::newRow("error") << Fire([](Zontra::IWBZoneEvent &e) { e.on_error(113); })
+                           << QStringLiteral("error:113");
+    QTest::newRow("class over") << Fire([](Zontra::IWBZoneEvent &e) { e.on_class_over_notify(); })
+                                << QStringLiteral("class_over");
+    QTest::newRow("video channel")
+        << Fire([](Zontra::IWBZoneEvent &e) { e.on_vch_start_play(0, 42); })
+        << QStringLiteral("start_play:42:0");
+    QTest::newRow("lock") << Fire([](Zontra::IWBZoneEvent &e) { e.on_lock_notify(); })
+                          << QStringLiteral("lock");
+}
+
+// A member's state bits on either side of any other notice are told on that side of it.
+void tst_ZoneFrameWrapper::stateBitsKeepTheirPlace()
+{
+    QFETCH(Fire, notice);
+    QFETCH(QString, told);
+    QVERIFY(Zontra::Test::fireRoomEvent([notice](Zontra::IWBZoneEvent &e) {
+        e.on_user_mic_state_change(kStudent, true);
+        notice(e);
+        e.on_user_stage_state_change(kStudent, true);
+        e.on_user_mic_state_change(kStudent, false);
+    }));
+    QVERIFY(m_log->waitFor(QStringLiteral("stage:200:1")));
+    QCOMPARE(m_log->entries,
+             QStringList({QStringLiteral("mic:200:1"), told, QStringLiteral("mic:200:0"),
+                          QStringLiteral("stage:200:1")}));
 }
 
 // Names are each member's own choice; the bridge hands every view the same one: on one line,

@@ -1,0 +1,279 @@
+#include "RoomEventQueue.h"
+
+#include "Common/Sync/SyncKeySpace.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace LS {
+
+namespace {
+
+// A run with more members than this is closed and another one opened.
+constexpr size_t kRunMembers = 4096;
+// What a member's entry in a run costs, roughly.
+constexpr qint64 kRunMemberBytes = 64;
+// Merged events are taken out of the line once they outnumber the rest.
+constexpr int kCompactAfter = 64;
+
+} // namespace
+
+qint64 RoomEventQueue::weight(const Event &event)
+{
+    qint64 bytes = qint64(sizeof(Entry)) + event.data.size() + qint64(event.user.name.size());
+    if (event.run)
+        bytes += qint64(sizeof(StateRun)) +
+                 kRunMemberBytes * qint64(event.run->members.size() + event.run->remoteMics.size());
+    return bytes;
+}
+
+void RoomEventQueue::add(Event event)
+{
+    const uint32_t uid = event.kind == Join || event.kind == Leave ? event.user.uid : event.first;
+    switch (event.kind) {
+    case Join:
+        arriveJoin(uid);
+        push(std::move(event));
+        m_presence[uid] = Presence{m_entries.back().seq, 0, false};
+        return;
+    case Leave:
+        push(std::move(event));
+        arriveLeave(uid);
+        return;
+    case Control:
+        concern(event.first);
+        concern(event.second);
+        concernNumbersIn(event.data);
+        break;
+    case Chat:
+    case Graph:
+        concern(event.first);
+        break;
+    case KeySet:
+        // The contest's member packages name members in binary.
+        if (SyncKeySpace::SpaceOf(event.first) == SyncKeySpace::PKMemberPackage)
+            m_presence.clear();
+        else
+            concernNumbersIn(event.data);
+        break;
+    case KeyDelete:
+        break;
+    default:
+        // A notice may concern anybody: no join or leave before it goes with one after it.
+        m_presence.clear();
+        break;
+    }
+    push(std::move(event));
+}
+
+void RoomEventQueue::push(Event event)
+{
+    Entry entry;
+    entry.seq = m_nextSeq++;
+    entry.event = std::move(event);
+    m_bytes += weight(entry.event);
+    ++m_live;
+    m_entries.push_back(std::move(entry));
+}
+
+RoomEventQueue::StateRun &RoomEventQueue::tailRun()
+{
+    if (m_entries.empty() || m_entries.back().event.kind != States ||
+        m_entries.back().event.run->members.size() >= kRunMembers) {
+        Event event;
+        event.kind = States;
+        event.run = std::make_shared<StateRun>();
+        push(std::move(event));
+    }
+    return *m_entries.back().event.run;
+}
+
+RoomEventQueue::MemberState &RoomEventQueue::tailMember(uint32_t uid)
+{
+    concern(uid);
+    StateRun &run = tailRun();
+    const auto placed = run.members.emplace(uid, MemberState());
+    if (placed.second)
+        m_bytes += kRunMemberBytes;
+    return placed.first->second;
+}
+
+void RoomEventQueue::addMemberBit(uint32_t uid, uint32_t bit, bool set)
+{
+    MemberState &member = tailMember(uid);
+    member.reported |= bit;
+    member.values = set ? member.values | bit : member.values & ~bit;
+    member.afterWord |= bit;
+}
+
+void RoomEventQueue::addMemberWord(uint32_t uid, uint32_t state)
+{
+    MemberState &member = tailMember(uid);
+    member.hasWord = true;
+    member.word = state;
+    member.afterWord = 0;
+}
+
+void RoomEventQueue::addRemoteMic(uint32_t uid, bool open)
+{
+    concern(uid);
+    StateRun &run = tailRun();
+    if (run.remoteMics.emplace(uid, open).second)
+        m_bytes += kRunMemberBytes;
+    else
+        run.remoteMics[uid] = open;
+}
+
+void RoomEventQueue::addLocalMic(bool open)
+{
+    tailRun().localMic = open ? 1 : 0;
+}
+
+void RoomEventQueue::concern(uint32_t uid)
+{
+    const auto it = m_presence.find(uid);
+    // What comes after the member left meets it gone either way.
+    if (it != m_presence.end() && it->second.leave == 0)
+        it->second.concerned = true;
+}
+
+void RoomEventQueue::concernNumbersIn(const QByteArray &data)
+{
+    if (m_presence.empty())
+        return;
+    // Any number in the text may be a member's uid.
+    quint64 number = 0;
+    int digits = 0;
+    for (int i = 0; i <= data.size(); ++i) {
+        const char c = i < data.size() ? data.at(i) : '\0';
+        if (c >= '0' && c <= '9') {
+            if (digits < 11)
+                number = number * 10 + quint64(c - '0');
+            ++digits;
+            continue;
+        }
+        if (digits > 0 && digits <= 10 && number <= 0xFFFFFFFFull)
+            concern(uint32_t(number));
+        number = 0;
+        digits = 0;
+    }
+}
+
+void RoomEventQueue::arriveJoin(uint32_t uid)
+{
+    const auto it = m_presence.find(uid);
+    if (it == m_presence.end())
+        return;
+    const Presence last = it->second;
+    m_presence.erase(it);
+    // The member came and went with nothing between that concerns it: the line goes on as if
+    // it had not come at all until now.
+    if (last.join && last.leave && !last.concerned) {
+        drop(last.join);
+        drop(last.leave);
+    }
+}
+
+void RoomEventQueue::arriveLeave(uint32_t uid)
+{
+    const auto it = m_presence.find(uid);
+    if (it == m_presence.end())
+        return;
+    if (it->second.join && !it->second.leave)
+        it->second.leave = m_entries.back().seq;
+    else
+        m_presence.erase(it);
+}
+
+void RoomEventQueue::drop(quint64 seq)
+{
+    const auto it =
+        std::lower_bound(m_entries.begin(), m_entries.end(), seq,
+                         [](const Entry &entry, quint64 wanted) { return entry.seq < wanted; });
+    if (it == m_entries.end() || it->seq != seq || it->event.kind == Dropped)
+        return;
+    forget(*it);
+    m_bytes -= weight(it->event);
+    --m_live;
+    it->event = Event();
+    it->event.kind = Dropped;
+    if (++m_dropped > kCompactAfter && m_dropped > m_live) {
+        m_entries.erase(
+            std::remove_if(m_entries.begin(), m_entries.end(),
+                           [](const Entry &entry) { return entry.event.kind == Dropped; }),
+            m_entries.end());
+        m_dropped = 0;
+    }
+}
+
+void RoomEventQueue::forget(const Entry &entry)
+{
+    const Event &event = entry.event;
+    if (event.kind != Join && event.kind != Leave)
+        return;
+    const auto it = m_presence.find(event.user.uid);
+    if (it != m_presence.end() && (it->second.join == entry.seq || it->second.leave == entry.seq))
+        m_presence.erase(it);
+}
+
+bool RoomEventQueue::takeFirst(Event *event)
+{
+    while (!m_entries.empty()) {
+        Entry entry = std::move(m_entries.front());
+        m_entries.pop_front();
+        if (entry.event.kind == Dropped) {
+            --m_dropped;
+            continue;
+        }
+        forget(entry);
+        m_bytes -= weight(entry.event);
+        --m_live;
+        *event = std::move(entry.event);
+        return true;
+    }
+    return false;
+}
+
+RoomEventQueue::Marked RoomEventQueue::lookAhead(const std::function<Look(const Event &)> &look,
+                                                 int limit) const
+{
+    Marked marked;
+    int seen = 0;
+    for (const Entry &entry : m_entries) {
+        if (entry.event.kind == Dropped)
+            continue;
+        if (++seen > limit)
+            return {};
+        switch (look(entry.event)) {
+        case Look::Pass:
+            break;
+        case Look::Take:
+            marked.push_back(entry.seq);
+            break;
+        case Look::Stop:
+            return {};
+        case Look::TakeAndEnd:
+            marked.push_back(entry.seq);
+            return marked;
+        }
+    }
+    return {};
+}
+
+void RoomEventQueue::takeOut(const Marked &marked)
+{
+    for (quint64 seq : marked)
+        drop(seq);
+}
+
+void RoomEventQueue::clear()
+{
+    m_entries.clear();
+    m_presence.clear();
+    m_live = 0;
+    m_dropped = 0;
+    m_bytes = 0;
+}
+
+} // namespace LS

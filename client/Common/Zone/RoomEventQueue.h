@@ -1,0 +1,139 @@
+#pragma once
+
+#include "ZontraTypes.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace LS {
+
+// What the room sent that the client has not applied yet, every kind in the one order in which
+// it came: key operations, control messages, chat lines, graph events, joins and leaves,
+// members' state bits and every other notice. A client that was busy for a while ends where a
+// client that took each at once does, and a member's act meets the rights that member had
+// when it was sent.
+//
+// Two kinds merge as they come, where that leaves the outcome as it was: a run of state bits
+// with nothing else between keeps each member's latest word, and a member who joins and leaves
+// again, with nothing between that concerns the member, takes no place in the line until its
+// last join. Not thread-safe: its owner locks.
+class RoomEventQueue
+{
+public:
+    enum Kind {
+        KeySet,    // first: the key
+        KeyDelete, // first: the key
+        Control,   // first: sender, second: receiver, priority
+        Chat,      // first: sender, second: receiver, priority
+        Graph,     // first: sender, second: the board the event names
+        Join,      // user
+        Leave,     // user
+        States,    // run
+        Notice,    // tell: anything else, told as it came; nothing merges across it
+        Dropped,   // merged away
+    };
+
+    // Members' state bits, state words and microphones, each member's latest word in a run of
+    // such reports with nothing else between.
+    struct MemberState
+    {
+        // The bits reported, and their latest values.
+        uint32_t reported = 0;
+        uint32_t values = 0;
+        // The whole state word last reported, and the bits reported after it.
+        bool hasWord = false;
+        uint32_t word = 0;
+        uint32_t afterWord = 0;
+    };
+    struct StateRun
+    {
+        std::map<uint32_t, MemberState> members;
+        // Per member: whether its microphone was last opened (true) or closed.
+        std::map<uint32_t, bool> remoteMics;
+        // This user's microphone: -1 not reported, else whether it was last opened.
+        int localMic = -1;
+    };
+
+    struct Event
+    {
+        Kind kind = Notice;
+        uint32_t first = 0;
+        uint32_t second = 0;
+        quint8 priority = 0;
+        QByteArray data;
+        Zontra::UserInfo user;
+        std::shared_ptr<StateRun> run;
+        std::function<void()> tell;
+    };
+
+    // What a look ahead does with each waiting event.
+    enum class Look {
+        Pass, // leaves it in place and looks at the next
+        Take, // marks it, if the look ends with TakeAndEnd
+        Stop, // ends the look, marking nothing
+        TakeAndEnd,
+    };
+    // The events a look ahead marked, by their place in the line.
+    using Marked = std::vector<quint64>;
+
+    void add(Event event);
+    void addMemberBit(uint32_t uid, uint32_t bit, bool set);
+    void addMemberWord(uint32_t uid, uint32_t state);
+    void addRemoteMic(uint32_t uid, bool open);
+    void addLocalMic(bool open);
+    bool takeFirst(Event *event);
+    // Walks the waiting events in order, at most `limit` of them; what it marked when the look
+    // ended with TakeAndEnd, else nothing. Events stay where they are until taken out: only
+    // their teller takes them, and what arrives meanwhile goes behind them.
+    Marked lookAhead(const std::function<Look(const Event &)> &look, int limit) const;
+    void takeOut(const Marked &marked);
+    bool isEmpty() const { return m_live == 0; }
+    // The events waiting and the bytes they carry.
+    int size() const { return m_live; }
+    qint64 bytes() const { return m_bytes; }
+    void clear();
+
+private:
+    struct Entry
+    {
+        quint64 seq = 0;
+        Event event;
+    };
+    // A member's last join and leave in the line; they go together while nothing between
+    // them concerns the member.
+    struct Presence
+    {
+        quint64 join = 0;
+        quint64 leave = 0;
+        bool concerned = false;
+    };
+
+    void push(Event event);
+    StateRun &tailRun();
+    MemberState &tailMember(uint32_t uid);
+    void concern(uint32_t uid);
+    void concernNumbersIn(const QByteArray &data);
+    void arriveJoin(uint32_t uid);
+    void arriveLeave(uint32_t uid);
+    void drop(quint64 seq);
+    void forget(const Entry &entry);
+    static qint64 weight(const Event &event);
+
+    std::deque<Entry> m_entries;
+    quint64 m_nextSeq = 1;
+    int m_live = 0;
+    int m_dropped = 0;
+    qint64 m_bytes = 0;
+    std::unordered_map<uint32_t, Presence> m_presence;
+};
+
+} // namespace LS
