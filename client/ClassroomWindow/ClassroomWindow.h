@@ -355,10 +355,6 @@ private:
     // Takes a window's description together with its states and the deletion of its state
     // that wait right behind it, when the canvas need not build the window for that.
     bool skipsWindowClosedAtOnce(uint key, const std::shared_ptr<BaseCmd> &meta);
-    // Whether a board object's record waits behind this one that the board would make of
-    // the object as it makes of this one, with nothing between that meets the object: the
-    // later one stands for both.
-    bool supersededAtOnce(uint key, const BaseCmd &cmd);
     void applyKeyOperation(uint op, uint key, const QByteArray &data);
     void applyCtrlMessage(uint sender_id, uint reciver_id, const QByteArray &data);
     void applyGraphData(uint uid, const QByteArray &data);

@@ -123,33 +123,6 @@ bool objectRecordMatchesKey(uint key, const BaseCmd &cmd)
     return false;
 }
 
-// What a board makes of an object's first record and keeps: a later record of the object
-// that agrees on these stands for an earlier one in whole. Media act as their records come.
-bool sameMadeObject(const BaseCmd &earlier, const BaseCmd &later)
-{
-    const auto *a = dynamic_cast<const BoardSyncEvent *>(&earlier);
-    const auto *b = dynamic_cast<const BoardSyncEvent *>(&later);
-    if (!a || !b || a->cw_id != b->cw_id || a->object_type != b->object_type ||
-        a->object_id != b->object_id || a->creator_id != b->creator_id)
-        return false;
-    switch (a->object_type) {
-    case BoardTextSyncEvent::kObjectType:
-    case BoardPictureSyncEvent::kObjectType:
-        return true;
-    case BoardShapeSyncEvent::kObjectType:
-    case BoardShapeSyncEvent::kPolylineObjectType:
-        return static_cast<const BoardShapeSyncEvent *>(a)->type ==
-               static_cast<const BoardShapeSyncEvent *>(b)->type;
-    case BoardStickerSyncEvent::kObjectType: {
-        const auto *x = static_cast<const BoardStickerSyncEvent *>(a);
-        const auto *y = static_cast<const BoardStickerSyncEvent *>(b);
-        return x->type == y->type && x->color == y->color;
-    }
-    default:
-        return false;
-    }
-}
-
 // Runs the opacity animation to its end before returning; events go on meanwhile.
 void runFade(QGraphicsOpacityEffect *effect, qreal from, qreal to)
 {
@@ -409,39 +382,6 @@ bool ClassroomWindow::skipsWindowClosedAtOnce(uint key, const std::shared_ptr<Ba
     return true;
 }
 
-bool ClassroomWindow::supersededAtOnce(uint key, const BaseCmd &cmd)
-{
-    // Objects of other keys, strokes and chat meet no object of this key (a record names the
-    // object of its key); anything else may.
-    const quint16 id = quint16(key);
-    QByteArray later;
-    using Look = RoomEventQueue::Look;
-    ZoneFrameWrapper::GetInstance()->lookAheadInRoomEvents(
-        [&](const RoomEventQueue::Event &event) {
-            switch (event.kind) {
-            case RoomEventQueue::Chat:
-            case RoomEventQueue::Graph:
-                return Look::Pass;
-            case RoomEventQueue::KeySet:
-            case RoomEventQueue::KeyDelete:
-                if (SyncKeySpace::SpaceOf(event.first) != SyncKeySpace::BoardObject)
-                    return Look::Stop;
-                if (quint16(event.first) != id)
-                    return Look::Pass;
-                if (event.first == key && event.kind == RoomEventQueue::KeySet)
-                    later = event.data;
-                return Look::Stop;
-            default:
-                return Look::Stop;
-            }
-        },
-        kClosedWindowLookAhead);
-    if (later.isEmpty())
-        return false;
-    const std::shared_ptr<BaseCmd> next = ConvertJsonToSyncCmd(later);
-    return next && sameMadeObject(cmd, *next);
-}
-
 void ClassroomWindow::applyKeyOperation(uint op, uint key, const QByteArray &data)
 {
     if (!m_canvasView)
@@ -461,8 +401,6 @@ void ClassroomWindow::applyKeyOperation(uint op, uint key, const QByteArray &dat
         return;
     if (SyncKeySpace::SpaceOf(key) == SyncKeySpace::CoursewareDesc &&
         cmd->type == CWMetaSyncCmd::kType && skipsWindowClosedAtOnce(key, cmd))
-        return;
-    if (SyncKeySpace::SpaceOf(key) == SyncKeySpace::BoardObject && supersededAtOnce(key, *cmd))
         return;
     switch (cmd->type) {
     case CWMetaSyncCmd::kType:

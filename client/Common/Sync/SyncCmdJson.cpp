@@ -1021,4 +1021,31 @@ std::shared_ptr<BaseCmd> ConvertJsonToSyncCmd(const QByteArray &text)
     return cmd;
 }
 
+QByteArray BoardObjectIdentity(quint32 key, const QByteArray &text)
+{
+    const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(text);
+    const auto *object = dynamic_cast<const BoardSyncEvent *>(cmd.get());
+    if (!object || quint16(object->object_id) != quint16(key))
+        return {};
+    QByteArray identity =
+        QByteArray::number(object->cw_id) + ' ' + QByteArray::number(object->object_type) + ' ' +
+        QByteArray::number(object->object_id) + ' ' + QByteArray::number(object->creator_id);
+    switch (object->object_type) {
+    case BoardTextSyncEvent::kObjectType:
+    case BoardPictureSyncEvent::kObjectType:
+        return identity;
+    case BoardShapeSyncEvent::kObjectType:
+    case BoardShapeSyncEvent::kPolylineObjectType:
+        return identity + ' ' +
+               QByteArray::number(static_cast<const BoardShapeSyncEvent *>(object)->type);
+    case BoardStickerSyncEvent::kObjectType: {
+        const auto *sticker = static_cast<const BoardStickerSyncEvent *>(object);
+        return identity + ' ' + QByteArray::number(sticker->type) + ' ' +
+               QByteArray::number(sticker->color);
+    }
+    default:
+        return {};
+    }
+}
+
 } // namespace LS

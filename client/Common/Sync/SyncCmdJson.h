@@ -16,4 +16,11 @@ QByteArray ConvertSyncCmdToJson(const BaseCmd *cmd);
 // Missing or malformed members read as their defaults.
 std::shared_ptr<BaseCmd> ConvertJsonToSyncCmd(const QByteArray &text);
 
+// What a board makes of an object's first record under board-object key `key` and keeps
+// (its window, kind, writer and what the kind fixes): a later record of the object with the
+// same identity stands for an earlier one in whole. Empty for a record that names another
+// object than its key's, one that is not an object's, and media, which act as each record
+// comes.
+QByteArray BoardObjectIdentity(quint32 key, const QByteArray &text);
+
 } // namespace LS

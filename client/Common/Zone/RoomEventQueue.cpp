@@ -64,13 +64,44 @@ void RoomEventQueue::add(Event event)
         m_presence.clear();
         break;
     }
+    if (isObjectRecord(event)) {
+        arriveObjectRecord(event);
+        ObjectRecord last{m_nextSeq, event.first, event.kind == KeySet, event.identity};
+        push(std::move(event));
+        m_objects[quint16(last.key)] = std::move(last);
+        return;
+    }
     push(std::move(event));
+}
+
+bool RoomEventQueue::isObjectRecord(const Event &event)
+{
+    return (event.kind == KeySet || event.kind == KeyDelete) &&
+           SyncKeySpace::SpaceOf(event.first) == SyncKeySpace::BoardObject;
+}
+
+void RoomEventQueue::arriveObjectRecord(const Event &event)
+{
+    if (event.kind != KeySet || event.identity.isEmpty())
+        return;
+    // A record of the same id under another key, or a deletion, meets the object: the last
+    // record then is not a set of this key.
+    const auto it = m_objects.find(quint16(event.first));
+    if (it == m_objects.end())
+        return;
+    const ObjectRecord &earlier = it->second;
+    if (earlier.set && earlier.key == event.first && earlier.seq > m_objectBarrier &&
+        earlier.identity == event.identity)
+        drop(earlier.seq); // nothing when it has been told already
 }
 
 void RoomEventQueue::push(Event event)
 {
     Entry entry;
     entry.seq = m_nextSeq++;
+    // Chat, strokes and other objects' records meet no board object; anything else may.
+    if (event.kind != Chat && event.kind != Graph && !isObjectRecord(event))
+        m_objectBarrier = entry.seq;
     entry.event = std::move(event);
     m_bytes += weight(entry.event);
     ++m_live;
@@ -271,6 +302,7 @@ void RoomEventQueue::clear()
 {
     m_entries.clear();
     m_presence.clear();
+    m_objects.clear();
     m_live = 0;
     m_dropped = 0;
     m_bytes = 0;

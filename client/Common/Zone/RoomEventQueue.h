@@ -22,10 +22,12 @@ namespace LS {
 // client that took each at once does, and a member's act meets the rights that member had
 // when it was sent.
 //
-// Two kinds merge as they come, where that leaves the outcome as it was: a run of state bits
-// with nothing else between keeps each member's latest word, and a member who joins and leaves
+// Three kinds merge as they come, where that leaves the outcome as it was: a run of state bits
+// with nothing else between keeps each member's latest word; a member who joins and leaves
 // again, with nothing between that concerns the member, takes no place in the line until its
-// last join. Not thread-safe: its owner locks.
+// last join; and a board object's record takes the place of a waiting one of the same key and
+// identity when only chat, strokes and other objects' records lie between (the board makes of
+// the later one what it would make of both). Not thread-safe: its owner locks.
 class RoomEventQueue
 {
 public:
@@ -73,6 +75,9 @@ public:
         Zontra::UserInfo user;
         std::shared_ptr<StateRun> run;
         std::function<void()> tell;
+        // A board object's record: what the board keeps of it (see BoardObjectIdentity);
+        // empty, it stands for no other record.
+        QByteArray identity;
     };
 
     // What a look ahead does with each waiting event.
@@ -117,7 +122,18 @@ private:
         bool concerned = false;
     };
 
+    // A board object's last record in the line.
+    struct ObjectRecord
+    {
+        quint64 seq = 0;
+        uint32_t key = 0;
+        bool set = false;
+        QByteArray identity;
+    };
+
     void push(Event event);
+    static bool isObjectRecord(const Event &event);
+    void arriveObjectRecord(const Event &event);
     StateRun &tailRun();
     MemberState &tailMember(uint32_t uid);
     void concern(uint32_t uid);
@@ -134,6 +150,9 @@ private:
     int m_dropped = 0;
     qint64 m_bytes = 0;
     std::unordered_map<uint32_t, Presence> m_presence;
+    // By object id; and the last event in the line that a board object may meet.
+    std::unordered_map<quint16, ObjectRecord> m_objects;
+    quint64 m_objectBarrier = 0;
 };
 
 } // namespace LS

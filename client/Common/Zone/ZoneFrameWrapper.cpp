@@ -6,6 +6,7 @@
 #include "ClassroomWindow/UserList/RotateStageManager.h"
 #include "Common/Sync/ForeignText.h"
 #include "Common/Sync/SyncCmdJson.h"
+#include "Common/Sync/SyncKeySpace.h"
 #include "Http/Statistic/Statistic.h"
 #include "IZoneFrame.h"
 #include "UserConfig.h"
@@ -1187,6 +1188,11 @@ void ZoneFrameWrapper::on_kv_op_notify(Zontra::KVOperation operation,
     RoomEventQueue::Event event;
     event.kind = operation == Zontra::KV_SET ? RoomEventQueue::KeySet : RoomEventQueue::KeyDelete;
     event.first = key;
+    // Read here, outside the line's lock, so that a waiting record this one stands for can
+    // leave the line as it comes.
+    if (event.kind == RoomEventQueue::KeySet &&
+        SyncKeySpace::SpaceOf(key) == SyncKeySpace::BoardObject)
+        event.identity = BoardObjectIdentity(key, value);
     event.data = value;
     Arrive(std::move(event));
 }

@@ -854,11 +854,11 @@ void tst_RoomFloods::steadyFlood_data()
     }
     QTest::newRow("4,000 records a second") << 4000;
     QTest::newRow("40,000 records a second") << 40000;
-    // Board objects written again and again by two members, when measuring.
-    if (qEnvironmentVariableIsSet("LS_FLOOD_OBJECTS")) {
+    // Board objects written again and again by two members, as fast as the room takes them
+    // (and more slowly when measuring).
+    if (qEnvironmentVariableIsSet("LS_FLOOD_OBJECTS"))
         QTest::newRow("objects 4,000 records a second") << -4000;
-        QTest::newRow("objects 22,000 records a second") << -22000;
-    }
+    QTest::newRow("objects 22,000 records a second") << -22000;
 }
 
 // One student's client writes cycles of a window's description, its state and the deletion of
