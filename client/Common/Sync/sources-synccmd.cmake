@@ -15,3 +15,7 @@ set(LS_SYNCCMD_SOURCES
 set_property(GLOBAL PROPERTY LS_SYNCCMD_SOURCES ${LS_SYNCCMD_SOURCES})
 target_sources(ls_client_objects PRIVATE ${LS_SYNCCMD_SOURCES})
 target_link_libraries(ls_client_objects PRIVATE ls::rapidjson)
+# Every record from the room goes through the codec, in floods by the ten thousand a second:
+# it is optimised in every build (and so without the objects' precompiled header).
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/SyncCmdJson.cpp PROPERTIES
+    COMPILE_OPTIONS -O2 SKIP_PRECOMPILE_HEADERS ON)

@@ -17,6 +17,14 @@ constexpr qint64 kRunMemberBytes = 64;
 // Merged events are taken out of the line once they outnumber the rest.
 constexpr int kCompactAfter = 64;
 
+// Where the entry of `seq` is, or would be, in a line of entries in order.
+template<typename Entries>
+auto placeOf(Entries &entries, quint64 seq)
+{
+    return std::lower_bound(entries.begin(), entries.end(), seq,
+                            [](const auto &entry, quint64 wanted) { return entry.seq < wanted; });
+}
+
 } // namespace
 
 qint64 RoomEventQueue::weight(const Event &event)
@@ -65,10 +73,12 @@ void RoomEventQueue::add(Event event)
         break;
     }
     if (isObjectRecord(event)) {
-        arriveObjectRecord(event);
-        ObjectRecord last{m_nextSeq, event.first, event.kind == KeySet, event.identity};
+        // Nothing came meanwhile that the record it stands for would meet.
+        if (event.replaces && objectRecordWaiting(event.first).place == event.replaces)
+            drop(event.replaces);
+        ObjectRecord last{m_nextSeq, event.first, event.kind == KeySet};
         push(std::move(event));
-        m_objects[quint16(last.key)] = std::move(last);
+        m_objects[quint16(last.key)] = last;
         return;
     }
     push(std::move(event));
@@ -80,19 +90,26 @@ bool RoomEventQueue::isObjectRecord(const Event &event)
            SyncKeySpace::SpaceOf(event.first) == SyncKeySpace::BoardObject;
 }
 
-void RoomEventQueue::arriveObjectRecord(const Event &event)
+RoomEventQueue::WaitingObjectRecord RoomEventQueue::objectRecordWaiting(uint32_t key) const
 {
-    if (event.kind != KeySet || event.identity.isEmpty())
-        return;
     // A record of the same id under another key, or a deletion, meets the object: the last
     // record then is not a set of this key.
-    const auto it = m_objects.find(quint16(event.first));
-    if (it == m_objects.end())
-        return;
-    const ObjectRecord &earlier = it->second;
-    if (earlier.set && earlier.key == event.first && earlier.seq > m_objectBarrier &&
-        earlier.identity == event.identity)
-        drop(earlier.seq); // nothing when it has been told already
+    const auto it = m_objects.find(quint16(key));
+    if (it == m_objects.end() || !it->second.set || it->second.key != key ||
+        it->second.seq <= m_objectBarrier)
+        return {};
+    const Entry *entry = waiting(it->second.seq);
+    if (!entry)
+        return {}; // told already
+    return {entry->seq, entry->event.data, entry->event.identityRead, entry->event.identity};
+}
+
+const RoomEventQueue::Entry *RoomEventQueue::waiting(quint64 seq) const
+{
+    const auto it = placeOf(m_entries, seq);
+    if (it == m_entries.end() || it->seq != seq || it->event.kind == Dropped)
+        return nullptr;
+    return &*it;
 }
 
 void RoomEventQueue::push(Event event)
@@ -219,9 +236,7 @@ void RoomEventQueue::arriveLeave(uint32_t uid)
 
 void RoomEventQueue::drop(quint64 seq)
 {
-    const auto it =
-        std::lower_bound(m_entries.begin(), m_entries.end(), seq,
-                         [](const Entry &entry, quint64 wanted) { return entry.seq < wanted; });
+    const auto it = placeOf(m_entries, seq);
     if (it == m_entries.end() || it->seq != seq || it->event.kind == Dropped)
         return;
     forget(*it);

@@ -25,9 +25,9 @@ namespace LS {
 // Three kinds merge as they come, where that leaves the outcome as it was: a run of state bits
 // with nothing else between keeps each member's latest word; a member who joins and leaves
 // again, with nothing between that concerns the member, takes no place in the line until its
-// last join; and a board object's record takes the place of a waiting one of the same key and
-// identity when only chat, strokes and other objects' records lie between (the board makes of
-// the later one what it would make of both). Not thread-safe: its owner locks.
+// last join; and a board object's record takes the place of a waiting one of the same key that
+// it stands for in whole when only chat, strokes and other objects' records lie between.
+// Not thread-safe: its owner locks.
 class RoomEventQueue
 {
 public:
@@ -75,10 +75,25 @@ public:
         Zontra::UserInfo user;
         std::shared_ptr<StateRun> run;
         std::function<void()> tell;
-        // A board object's record: what the board keeps of it (see BoardObjectIdentity);
-        // empty, it stands for no other record.
+        // A board object's record that stands for the waiting one of this place in the line
+        // (see objectRecordWaiting); 0: none.
+        quint64 replaces = 0;
+        // A board object's record: its identity, once its owner has read it.
+        bool identityRead = false;
         QByteArray identity;
     };
+    // A board object's record waiting in the line that a record of the same key arriving now
+    // may take the place of: the key's last record, a set, with only chat, strokes and other
+    // objects' records behind it. Whether the new one stands for it in whole is its owner's
+    // to say (Event::replaces), outside the lock.
+    struct WaitingObjectRecord
+    {
+        quint64 place = 0; // 0: none
+        QByteArray data;
+        bool identityRead = false;
+        QByteArray identity;
+    };
+    WaitingObjectRecord objectRecordWaiting(uint32_t key) const;
 
     // What a look ahead does with each waiting event.
     enum class Look {
@@ -128,12 +143,11 @@ private:
         quint64 seq = 0;
         uint32_t key = 0;
         bool set = false;
-        QByteArray identity;
     };
 
     void push(Event event);
     static bool isObjectRecord(const Event &event);
-    void arriveObjectRecord(const Event &event);
+    const Entry *waiting(quint64 seq) const;
     StateRun &tailRun();
     MemberState &tailMember(uint32_t uid);
     void concern(uint32_t uid);

@@ -955,32 +955,37 @@ void ZoneFrameWrapper::on_mic_queue_notify(const uint32_t *uids, int count)
     ArriveNotice([this, ids] { emit signal_on_mic_queue_notify(ids); });
 }
 
-void ZoneFrameWrapper::on_ctrl_message(
-    uint32_t sender, uint32_t receiver, uint8_t priority, const char *data, uint16_t length)
+void ZoneFrameWrapper::ArriveMessage(RoomEventQueue::Kind kind,
+                                     const char *callback,
+                                     uint32_t sender,
+                                     uint32_t receiver,
+                                     uint8_t priority,
+                                     const char *data,
+                                     uint16_t length)
 {
-    if (!Admits(m_controlRate, sender))
+    if (!Admits(kind == RoomEventQueue::Chat ? m_chatRate : m_controlRate, sender))
         return;
     RoomEventQueue::Event event;
-    event.kind = RoomEventQueue::Control;
+    event.kind = kind;
     event.first = sender;
     event.second = receiver;
     event.priority = priority;
-    event.data = loggedMessage("on_ctrl_message", sender, receiver, priority, data, length);
+    event.data = loggedMessage(callback, sender, receiver, priority, data, length);
     Arrive(std::move(event));
+}
+
+void ZoneFrameWrapper::on_ctrl_message(
+    uint32_t sender, uint32_t receiver, uint8_t priority, const char *data, uint16_t length)
+{
+    ArriveMessage(RoomEventQueue::Control, "on_ctrl_message", sender, receiver, priority, data,
+                  length);
 }
 
 void ZoneFrameWrapper::on_chat_message(
     uint32_t sender, uint32_t receiver, uint8_t priority, const char *data, uint16_t length)
 {
-    if (!Admits(m_chatRate, sender))
-        return;
-    RoomEventQueue::Event event;
-    event.kind = RoomEventQueue::Chat;
-    event.first = sender;
-    event.second = receiver;
-    event.priority = priority;
-    event.data = loggedMessage("on_chat_message", sender, receiver, priority, data, length);
-    Arrive(std::move(event));
+    ArriveMessage(RoomEventQueue::Chat, "on_chat_message", sender, receiver, priority, data,
+                  length);
 }
 
 void ZoneFrameWrapper::on_blob_data(
@@ -1188,13 +1193,32 @@ void ZoneFrameWrapper::on_kv_op_notify(Zontra::KVOperation operation,
     RoomEventQueue::Event event;
     event.kind = operation == Zontra::KV_SET ? RoomEventQueue::KeySet : RoomEventQueue::KeyDelete;
     event.first = key;
-    // Read here, outside the line's lock, so that a waiting record this one stands for can
-    // leave the line as it comes.
+    event.data = value;
     if (event.kind == RoomEventQueue::KeySet &&
         SyncKeySpace::SpaceOf(key) == SyncKeySpace::BoardObject)
-        event.identity = BoardObjectIdentity(key, value);
-    event.data = value;
+        FindReplacedObjectRecord(&event);
     Arrive(std::move(event));
+}
+
+void ZoneFrameWrapper::FindReplacedObjectRecord(RoomEventQueue::Event *event)
+{
+    RoomEventQueue::WaitingObjectRecord earlier;
+    {
+        std::lock_guard<std::mutex> lock(m_roomMutex);
+        earlier = m_roomEvents.objectRecordWaiting(event->first);
+    }
+    // Identities are read outside the line's lock, only while a record waits (a client that
+    // keeps up reads none), and each record's once.
+    if (!earlier.place)
+        return;
+    event->identity = BoardObjectIdentity(event->first, event->data);
+    event->identityRead = true;
+    if (event->identity.isEmpty())
+        return;
+    if (!earlier.identityRead)
+        earlier.identity = BoardObjectIdentity(event->first, earlier.data);
+    if (earlier.identity == event->identity)
+        event->replaces = earlier.place;
 }
 
 void ZoneFrameWrapper::on_kv_sync_notify(Zontra::SyncStatus status,

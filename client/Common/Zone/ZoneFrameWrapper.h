@@ -312,6 +312,17 @@ private:
     // is refused first.
     void Arrive(RoomEventQueue::Event event);
     void ArriveNotice(std::function<void()> tell);
+    // Whether a board object's record `event` stands for a waiting one of the same key in
+    // whole (Event::replaces).
+    void FindReplacedObjectRecord(RoomEventQueue::Event *event);
+    // A control message or chat line, within its sender's rate.
+    void ArriveMessage(RoomEventQueue::Kind kind,
+                       const char *callback,
+                       uint32_t sender,
+                       uint32_t receiver,
+                       uint8_t priority,
+                       const char *data,
+                       uint16_t length);
     void ArriveMemberBit(uint32_t uid, uint32_t bit, bool set);
     void ArriveMic(bool local, uint32_t uid, bool open);
     bool Admits(MemberRateBound &bound, uint32_t sender);

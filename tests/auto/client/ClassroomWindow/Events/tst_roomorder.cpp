@@ -49,6 +49,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -171,6 +172,24 @@ QString describeClass(CanvasView *canvas, quint32 firstStroke)
                  .arg(GadgetsManager::getInstance()->getGadget(GadgetsTimer) ? "open" : "closed");
     lines << describe(canvas);
     return lines.join(QLatin1Char('\n'));
+}
+
+// Plays script `n` one by one and, after a reset, as one burst, and resets again: empty when
+// both end alike, else what each left.
+QString playedBothWays(int n,
+                       const QString &script,
+                       const std::function<QString(const QString &, bool)> &play,
+                       const std::function<void()> &reset)
+{
+    const QString oneByOne = play(script, true);
+    reset();
+    const QString burst = play(script, false);
+    reset();
+    if (burst == oneByOne)
+        return {};
+    return QStringLiteral("script %1 \"%2\"\none by one:\n%3\nas a burst:\n%4")
+        .arg(n)
+        .arg(script, oneByOne, burst);
 }
 
 } // namespace
@@ -510,15 +529,11 @@ void tst_RoomOrder::randomBurstsEndWhereOneByOneDoes()
             }
         }
         const QString played = script.join(QLatin1Char(' '));
-        const QString oneByOne = play(played, true);
-        reset();
-        const QString burst = play(played, false);
-        reset();
-        if (burst != oneByOne) {
-            QFAIL(qPrintable(QStringLiteral("script %1 \"%2\"\none by one:\n%3\nas a burst:\n%4")
-                                 .arg(n)
-                                 .arg(played, oneByOne, burst)));
-        }
+        const QString differs = playedBothWays(
+            n, played, [this](const QString &s, bool one) { return play(s, one); },
+            [this] { reset(); });
+        if (!differs.isEmpty())
+            QFAIL(qPrintable(differs));
     }
     qInfo() << scripts << "scripts in" << clock.elapsed() << "ms";
 }
@@ -907,15 +922,11 @@ void tst_RoomOrder::randomMixedBurstsEndWhereOneByOneDoes()
                 present = !present;
             }
         }
-        const QString oneByOne = playClass(script, true);
-        resetClass();
-        const QString burst = playClass(script, false);
-        resetClass();
-        if (burst != oneByOne) {
-            QFAIL(qPrintable(QStringLiteral("script %1 \"%2\"\none by one:\n%3\nas a burst:\n%4")
-                                 .arg(n)
-                                 .arg(script, oneByOne, burst)));
-        }
+        const QString differs = playedBothWays(
+            n, script, [this](const QString &s, bool one) { return playClass(s, one); },
+            [this] { resetClass(); });
+        if (!differs.isEmpty())
+            QFAIL(qPrintable(differs));
     }
     qInfo() << scripts << "scripts in" << clock.elapsed() << "ms";
 }

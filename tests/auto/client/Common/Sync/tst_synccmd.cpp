@@ -295,6 +295,8 @@ private slots:
     void othersStringsBounded();
     void channels();
     void keySpaces();
+    void boardObjectIdentity_data();
+    void boardObjectIdentity();
 };
 
 void tst_SyncCmd::initialValues()
@@ -955,6 +957,72 @@ void tst_SyncCmd::keySpaces()
     QCOMPARE(SpaceOf(PKMemberPackageKey(3)), PKMemberPackage);
     QCOMPARE(SpaceOf(CoursewareStateKey(17)), CoursewareState);
     QCOMPARE(CoursewareDescKey(17), 0x01000011u);
+}
+
+void tst_SyncCmd::boardObjectIdentity_data()
+{
+    QTest::addColumn<QByteArray>("earlier");
+    QTest::addColumn<QByteArray>("later");
+    QTest::addColumn<bool>("standsFor");
+
+    const auto text = [](qint32 creator, const QString &value) {
+        BoardTextSyncEvent record;
+        record.cw_id = 2;
+        record.object_id = 101;
+        record.creator_id = creator;
+        record.pos_x = 2000;
+        record.value = value;
+        return ConvertSyncCmdToJson(&record);
+    };
+    const auto shape = [](qint32 type, qint32 width) {
+        BoardShapeSyncEvent record;
+        record.cw_id = 2;
+        record.object_id = 101;
+        record.type = type;
+        record.width = width;
+        return ConvertSyncCmdToJson(&record);
+    };
+    const auto sticker = [](qint8 color, qint32 x) {
+        BoardStickerSyncEvent record;
+        record.cw_id = 2;
+        record.object_id = 101;
+        record.color = color;
+        record.pos_x = x;
+        return ConvertSyncCmdToJson(&record);
+    };
+    BoardAudioSyncEvent audio;
+    audio.cw_id = 2;
+    audio.object_id = 101;
+    BoardTextSyncEvent otherObject;
+    otherObject.cw_id = 2;
+    otherObject.object_id = 102;
+
+    QTest::newRow("a text edited") << text(7, "甲") << text(7, "乙") << true;
+    QTest::newRow("a text of another writer") << text(7, "甲") << text(8, "甲") << false;
+    QTest::newRow("a shape moved") << shape(1, 3) << shape(1, 5) << true;
+    QTest::newRow("another shape") << shape(1, 3) << shape(2, 3) << false;
+    QTest::newRow("a sticker moved") << sticker(3, 10) << sticker(3, 20) << true;
+    QTest::newRow("a sticker of another colour") << sticker(3, 10) << sticker(4, 10) << false;
+    QTest::newRow("a text, then a shape") << text(0, "甲") << shape(0, 0) << false;
+    QTest::newRow("media act as each record comes")
+        << ConvertSyncCmdToJson(&audio) << ConvertSyncCmdToJson(&audio) << false;
+    QTest::newRow("a record naming another object")
+        << ConvertSyncCmdToJson(&otherObject) << ConvertSyncCmdToJson(&otherObject) << false;
+    QTest::newRow("not a record") << QByteArray("{") << QByteArray("{") << false;
+}
+
+// What a board keeps of an object's first record: a later record with the same identity
+// stands for an earlier one in whole; one that is no object's, or names another object than
+// its key's, has none.
+void tst_SyncCmd::boardObjectIdentity()
+{
+    QFETCH(QByteArray, earlier);
+    QFETCH(QByteArray, later);
+    QFETCH(bool, standsFor);
+    const quint32 key = SyncKeySpace::BoardObjectKey(101);
+    const QByteArray first = BoardObjectIdentity(key, earlier);
+    const QByteArray second = BoardObjectIdentity(key, later);
+    QCOMPARE(!second.isEmpty() && second == first, standsFor);
 }
 
 QTEST_GUILESS_MAIN(tst_SyncCmd)

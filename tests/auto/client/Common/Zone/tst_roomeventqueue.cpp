@@ -10,16 +10,26 @@ namespace {
 using Event = RoomEventQueue::Event;
 
 const quint32 kObject = SyncKeySpace::BoardObjectKey(101);
-const QByteArray kText = QByteArrayLiteral("2 1 101 30005");
 
-Event objectSet(quint32 key, const QByteArray &identity, const QByteArray &data)
+Event objectSet(quint32 key, const QByteArray &data, quint64 replaces = 0)
 {
     Event event;
     event.kind = RoomEventQueue::KeySet;
     event.first = key;
-    event.identity = identity;
     event.data = data;
+    event.replaces = replaces;
     return event;
+}
+
+QList<QByteArray> objectRecordsTold(RoomEventQueue &line)
+{
+    QList<QByteArray> told;
+    Event event;
+    while (line.takeFirst(&event)) {
+        if (event.kind == RoomEventQueue::KeySet && event.first == kObject)
+            told << event.data;
+    }
+    return told;
 }
 
 // One event of each kind a script names: c chat, g stroke, o another object's record, k
@@ -40,7 +50,7 @@ void addBetween(RoomEventQueue &line, QChar what)
         event.second = 2;
         break;
     case 'o':
-        line.add(objectSet(SyncKeySpace::BoardObjectKey(102), kText, "other"));
+        line.add(objectSet(SyncKeySpace::BoardObjectKey(102), "other"));
         return;
     case 'k':
         event.kind = RoomEventQueue::KeySet;
@@ -51,7 +61,7 @@ void addBetween(RoomEventQueue &line, QChar what)
         event.first = kObject;
         break;
     case 's':
-        line.add(objectSet(SyncKeySpace::BoardObject | 0x10000 | 101, kText, "same id"));
+        line.add(objectSet(SyncKeySpace::BoardObject | 0x10000 | 101, "same id"));
         return;
     case 'n':
         event.kind = RoomEventQueue::Notice;
@@ -81,26 +91,25 @@ class tst_RoomEventQueue : public QObject
 private slots:
     void objectRecordsMerge_data();
     void objectRecordsMerge();
-    void toldRecordStaysTold();
+    void lineChangedAfterTheLook_data();
+    void lineChangedAfterTheLook();
+    void recordsOfOneObjectHoldOnePlace();
 };
 
 void tst_RoomEventQueue::objectRecordsMerge_data()
 {
     QTest::addColumn<QString>("between");
-    QTest::addColumn<QByteArray>("laterIdentity");
-    QTest::addColumn<bool>("merged");
+    QTest::addColumn<bool>("waits"); // whether the earlier record is offered to stand for
 
-    QTest::newRow("nothing between") << "" << kText << true;
-    QTest::newRow("chat, strokes and other objects between") << "cgoc" << kText << true;
-    QTest::newRow("another identity") << "" << QByteArray("2 1 101 30006") << false;
-    QTest::newRow("no identity") << "" << QByteArray() << false;
-    QTest::newRow("the object deleted between") << "d" << kText << false;
-    QTest::newRow("the same id under another key between") << "s" << kText << false;
-    QTest::newRow("another key between") << "k" << kText << false;
-    QTest::newRow("a notice between") << "cn" << kText << false;
-    QTest::newRow("a join between") << "j" << kText << false;
-    QTest::newRow("a member's state bit between") << "b" << kText << false;
-    QTest::newRow("a control message between") << "gm" << kText << false;
+    QTest::newRow("nothing between") << "" << true;
+    QTest::newRow("chat, strokes and other objects between") << "cgoc" << true;
+    QTest::newRow("the object deleted between") << "d" << false;
+    QTest::newRow("the same id under another key between") << "s" << false;
+    QTest::newRow("another key between") << "k" << false;
+    QTest::newRow("a notice between") << "cn" << false;
+    QTest::newRow("a join between") << "j" << false;
+    QTest::newRow("a member's state bit between") << "b" << false;
+    QTest::newRow("a control message between") << "gm" << false;
 }
 
 // A board object's record takes the place of a waiting one that it stands for in whole, and
@@ -108,47 +117,71 @@ void tst_RoomEventQueue::objectRecordsMerge_data()
 void tst_RoomEventQueue::objectRecordsMerge()
 {
     QFETCH(QString, between);
-    QFETCH(QByteArray, laterIdentity);
-    QFETCH(bool, merged);
+    QFETCH(bool, waits);
 
     RoomEventQueue line;
-    line.add(objectSet(kObject, kText, "earlier"));
+    line.add(objectSet(kObject, "earlier"));
     for (QChar what : between)
         addBetween(line, what);
+    const RoomEventQueue::WaitingObjectRecord earlier = line.objectRecordWaiting(kObject);
+    QCOMPARE(earlier.place != 0, waits);
+    QCOMPARE(earlier.data, waits ? QByteArray("earlier") : QByteArray());
     const int before = line.size();
-    line.add(objectSet(kObject, laterIdentity, "later"));
-    QCOMPARE(line.size(), merged ? before : before + 1);
-
-    QList<QByteArray> objectRecords;
-    Event event;
-    while (line.takeFirst(&event)) {
-        if (event.kind == RoomEventQueue::KeySet && event.first == kObject)
-            objectRecords << event.data;
-    }
+    line.add(objectSet(kObject, "later", earlier.place));
+    QCOMPARE(line.size(), waits ? before : before + 1);
     const QList<QByteArray> told =
-        merged ? QList<QByteArray>{"later"} : QList<QByteArray>{"earlier", "later"};
-    QCOMPARE(objectRecords, told);
+        waits ? QList<QByteArray>{"later"} : QList<QByteArray>{"earlier", "later"};
+    QCOMPARE(objectRecordsTold(line), told);
 }
 
-// A record already told stays told: the next one of the object comes as it is, and the line
-// holds one of each however long a member writes.
-void tst_RoomEventQueue::toldRecordStaysTold()
+void tst_RoomEventQueue::lineChangedAfterTheLook_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QStringList>("told");
+
+    QTest::newRow("a notice came") << "n" << QStringList{"earlier", "later"};
+    QTest::newRow("the object was deleted") << "d" << QStringList{"earlier", "later"};
+    QTest::newRow("the earlier record was told") << "t" << QStringList{"earlier", "later"};
+    QTest::newRow("chat came") << "c" << QStringList{"later"};
+}
+
+// The owner looks at what waits, decides outside the lock, and adds: what came or went
+// meanwhile decides again, and a record told already is never taken back.
+void tst_RoomEventQueue::lineChangedAfterTheLook()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QStringList, told);
+
+    RoomEventQueue line;
+    line.add(objectSet(kObject, "earlier"));
+    const quint64 place = line.objectRecordWaiting(kObject).place;
+    QVERIFY(place);
+    QList<QByteArray> toldFirst;
+    if (meanwhile == QLatin1String("t"))
+        toldFirst = objectRecordsTold(line);
+    else
+        addBetween(line, meanwhile.at(0));
+    line.add(objectSet(kObject, "later", place));
+    QList<QByteArray> expected;
+    for (const QString &record : told)
+        expected << record.toUtf8();
+    QCOMPARE(toldFirst + objectRecordsTold(line), expected);
+}
+
+// A member who rewrites one object for ever, faster than the records are told, holds one place
+// in the line; what it told already stays told.
+void tst_RoomEventQueue::recordsOfOneObjectHoldOnePlace()
 {
     RoomEventQueue line;
-    line.add(objectSet(kObject, kText, "0"));
-    Event event;
-    QVERIFY(line.takeFirst(&event));
+    line.add(objectSet(kObject, "0"));
+    QCOMPARE(objectRecordsTold(line), QList<QByteArray>() << "0");
     for (int i = 1; i <= 10000; ++i) {
-        line.add(objectSet(kObject, kText, QByteArray::number(i)));
+        line.add(objectSet(kObject, QByteArray::number(i),
+                           line.objectRecordWaiting(kObject).place));
         addBetween(line, QLatin1Char('c'));
     }
     QCOMPARE(line.size(), 10001);
-    QList<QByteArray> objectRecords;
-    while (line.takeFirst(&event)) {
-        if (event.kind == RoomEventQueue::KeySet)
-            objectRecords << event.data;
-    }
-    QCOMPARE(objectRecords, QList<QByteArray>() << "10000");
+    QCOMPARE(objectRecordsTold(line), QList<QByteArray>() << "10000");
 }
 
 QTEST_GUILESS_MAIN(tst_RoomEventQueue)
