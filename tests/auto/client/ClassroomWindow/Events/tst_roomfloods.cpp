@@ -854,8 +854,8 @@ void tst_RoomFloods::steadyFlood_data()
     }
     QTest::newRow("4,000 records a second") << 4000;
     QTest::newRow("40,000 records a second") << 40000;
-    // Board objects written again and again by two members, as fast as the room takes them
-    // (and more slowly when measuring).
+    // Board objects written again and again by two members for 20 s, as fast as the room takes
+    // them (and more slowly when measuring).
     if (qEnvironmentVariableIsSet("LS_FLOOD_OBJECTS"))
         QTest::newRow("objects 4,000 records a second") << -4000;
     QTest::newRow("objects 22,000 records a second") << -22000;
@@ -872,7 +872,7 @@ void tst_RoomFloods::steadyFlood()
     if (perSecond < 0) {
         Participant &second = m_room.participant(30006, 6, "小强");
         m_everybody.push_back(&second);
-        flood(QString::fromLatin1(QTest::currentDataTag()), -perSecond, floodMs(6000),
+        flood(QString::fromLatin1(QTest::currentDataTag()), -perSecond, floodMs(20000),
               [this, &second](long n) {
                   RoomFixture::writeTextObject(n % 2 ? second : *m_student, 1, qint16(100 + n % 50),
                                                QString::number(n));
