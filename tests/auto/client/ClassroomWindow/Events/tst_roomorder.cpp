@@ -254,6 +254,9 @@ private:
     QString play(const QString &script, bool oneByOne);
     // Lets the client take what the room sent and finish what that started.
     bool settle();
+    // Sends `count` records, waiting for each to be applied when `oneByOne`, and then for
+    // all: false when the class did not settle.
+    bool sendAll(int count, const std::function<void(int)> &sendOne, bool oneByOne);
     // Closes whatever the scripts opened and sets the counters back.
     void reset();
 
@@ -398,19 +401,26 @@ bool tst_RoomOrder::settle()
         5000 * kInstrumentedSlowdown);
 }
 
-QString tst_RoomOrder::play(const QString &script, bool oneByOne)
+bool tst_RoomOrder::sendAll(int count, const std::function<void(int)> &sendOne, bool oneByOne)
 {
-    for (const QString &operation : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        send(operation);
-        if (!oneByOne)
-            continue;
-        if (!settle())
-            return QStringLiteral("unsettled");
-        QTest::qWait(1);
+    for (int i = 0; i < count; ++i) {
+        sendOne(i);
+        if (oneByOne && !settle())
+            return false;
+        if (oneByOne)
+            QTest::qWait(1);
     }
     if (!settle())
-        return QStringLiteral("unsettled");
+        return false;
     QTest::qWait(1);
+    return true;
+}
+
+QString tst_RoomOrder::play(const QString &script, bool oneByOne)
+{
+    const QStringList operations = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!sendAll(operations.size(), [&](int i) { send(operations.at(i)); }, oneByOne))
+        return QStringLiteral("unsettled");
     return describe(canvas());
 }
 
@@ -812,17 +822,8 @@ void tst_RoomOrder::sendClass(QChar operation, int index)
 QString tst_RoomOrder::playClass(const QString &script, bool oneByOne)
 {
     const quint32 firstStroke = m_nextStroke;
-    for (int i = 0; i < script.size(); ++i) {
-        sendClass(script.at(i), i + 1);
-        if (!oneByOne)
-            continue;
-        if (!settle())
-            return QStringLiteral("unsettled");
-        QTest::qWait(1);
-    }
-    if (!settle())
+    if (!sendAll(script.size(), [&](int i) { sendClass(script.at(i), i + 1); }, oneByOne))
         return QStringLiteral("unsettled");
-    QTest::qWait(1);
     return describeClass(canvas(), firstStroke);
 }
 
