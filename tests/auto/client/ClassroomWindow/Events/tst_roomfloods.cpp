@@ -186,7 +186,7 @@ private:
         std::lock_guard<std::mutex> lock(m_sentMutex);
         qint64 longest = 0;
         for (size_t k = 0; k < sent.size(); ++k)
-            longest = qMax(longest, k < told.size() ? told[k] - sent[k] : m_clock.elapsed());
+            longest = qMax(longest, (k < told.size() ? told[k] : m_clock.elapsed()) - sent[k]);
         return longest;
     }
 
