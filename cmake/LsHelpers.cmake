@@ -79,9 +79,11 @@ function(add_ls_test name)
     set(_environment "")
     if(LS_SANITIZE)
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
-        # QtTest's own limit (five minutes) grows alike.
-        list(APPEND _environment QTEST_FUNCTION_TIMEOUT=900000)
     endif()
+    # QtTest's watchdog (five minutes unless told) does not start its deadline again between
+    # test functions that follow at once, so it bounds the whole run: it gets ctest's limit.
+    math(EXPR _watchdog_ms "${ARG_TIMEOUT} * 1000")
+    list(APPEND _environment QTEST_FUNCTION_TIMEOUT=${_watchdog_ms})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")

@@ -25,3 +25,9 @@ add_test(NAME tst_test_env_retry
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-env.sh
             bash ${CMAKE_CURRENT_LIST_DIR}/test-env-retry.sh ${CMAKE_SOURCE_DIR} ${_ls_tracer_probe})
 set_tests_properties(tst_test_env_retry PROPERTIES TIMEOUT 120)
+
+# Each QtTest program's own time limit is at least the one ctest gives it.
+add_test(NAME tst_qtest_limits
+    COMMAND ${CMAKE_COMMAND} -DCTEST=${CMAKE_CTEST_COMMAND} -DBUILD=${CMAKE_BINARY_DIR}
+            -P ${CMAKE_CURRENT_LIST_DIR}/qtest-limits.cmake)
+set_tests_properties(tst_qtest_limits PROPERTIES TIMEOUT 60)
