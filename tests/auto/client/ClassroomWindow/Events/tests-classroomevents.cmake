@@ -27,6 +27,11 @@ if(TARGET ls_testservice)
         LIBS ls_roomfixture LABELS timing TIMEOUT 300)
     target_compile_definitions(tst_roomfloods PRIVATE
         LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
+    # It measures how promptly the class goes on while the flood's threads and the window share
+    # the processors, so it runs with no other test beside it: in the instrumented run on two
+    # processors, with three other tests at once, the probes behind its hardest flood waited
+    # 1.5 s, against 43-57 ms with the two processors to itself.
+    set_tests_properties(tst_roomfloods PROPERTIES RUN_SERIAL TRUE)
 
     # Every number a member controls at its extremes, against the teacher's window. It is long in
     # the instrumented build: about a minute alone on four processors, of which a quarter goes

@@ -936,6 +936,8 @@ void tst_RoomFloods::chatFlood()
     const int rowsBefore = chatRowCount(chat);
     StallMeter meter;
     std::atomic<bool> sending{true};
+    QElapsedTimer sendingTime;
+    sendingTime.start();
     std::thread sender([&] {
         for (int i = 0; i < 3000; ++i) {
             ChatEvent line;
@@ -950,13 +952,21 @@ void tst_RoomFloods::chatFlood()
     QVERIFY(QTest::qWaitFor([&] { return !sending; }, 60000));
     sender.join();
     QVERIFY(m_room.settleInTurns());
+    // Every line has reached the client by now: the rate counts their arrival.
+    const qint64 arrivedWithinMs = sendingTime.elapsed();
     const qint64 stall = meter.longestStallMs();
     m_room.settle();
     const int shown = chatRowCount(chat) - rowsBefore;
-    qInfo() << shown << "of 3000 lines shown, longest stall" << stall << "ms";
+    qInfo() << shown << "of 3000 lines shown, all arrived within" << arrivedWithinMs
+            << "ms, longest stall" << stall << "ms";
     QVERIFY2(stall < kLongestStallMs, qPrintable(QStringLiteral("longest stall %1 ms").arg(stall)));
+    // The pupil's burst, then its rate for as long as its lines kept arriving (five seconds at
+    // the least, longer on a busy machine).
+    const qint64 allowed = ZoneFrameWrapper::kChatBurst +
+                           (arrivedWithinMs / 1000 + 1) * ZoneFrameWrapper::kChatLinesPerSecond;
     QVERIFY(shown >= ZoneFrameWrapper::kChatBurst);
-    QVERIFY(shown <= ZoneFrameWrapper::kChatBurst + 6 * ZoneFrameWrapper::kChatLinesPerSecond);
+    QVERIFY2(shown <= allowed,
+             qPrintable(QStringLiteral("%1 lines shown, %2 allowed").arg(shown).arg(allowed)));
     teacherKeepsWorking();
 }
 
