@@ -5,9 +5,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 int g_write_log = 0;
 FILE *g_info_log = nullptr;
@@ -15,57 +17,122 @@ FILE *g_err_log = nullptr;
 
 namespace {
 
-// Shorter values are no secrets: as such they would mask that text in every line.
+// Shorter values are no secrets: as such they would mask that text in every line. It is also
+// the shortest piece of a secret that is masked where an echo cuts one short.
 const size_t kMinSecretLength = 8;
 
 std::mutex g_secrets_mutex;
-// Every form of every secret in use.
+// The secrets in use, as they are.
 std::vector<std::string> g_secrets;
 
-// A text as a JSON string holds it; `solidus` also escapes "/", as some writers do.
-std::string jsonEscaped(const std::string &text, bool solidus)
+int hexValue(char c)
 {
-    std::string out;
-    for (const char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\' || (c == '/' && solidus)) {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escape[8];
-            snprintf(escape, sizeof escape, "\\u%04x", byte);
-            out += escape;
-        } else {
-            out += c;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+int hexAt(const std::string &text, size_t pos, size_t digits)
+{
+    if (pos + digits > text.size())
+        return -1;
+    int value = 0;
+    for (size_t i = pos; i < pos + digits; ++i) {
+        const int digit = hexValue(text[i]);
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// The length of a percent-escape or JSON escape at pos and the character it stands for; 0 when
+// none begins there.
+size_t escapeAt(const std::string &text, size_t pos, char *character)
+{
+    int value = -1;
+    size_t length = 0;
+    if (text[pos] == '%') {
+        value = hexAt(text, pos + 1, 2);
+        length = 3;
+    } else if (text[pos] == '\\' && pos + 1 < text.size()) {
+        const char next = text[pos + 1];
+        if (next == 'u') {
+            value = hexAt(text, pos + 2, 4);
+            value = value < 0x80 ? value : -1;
+            length = 6;
+        } else if (next == '"' || next == '\\' || next == '/') {
+            value = next;
+            length = 2;
         }
+    }
+    if (value < 0)
+        return 0;
+    *character = char(value);
+    return length;
+}
+
+// A text with its escapes undone, and for each of its characters the span of the text it
+// came from.
+struct Unescaped
+{
+    std::string text;
+    std::vector<std::pair<size_t, size_t>> spans;
+};
+
+Unescaped unescaped(const std::string &text)
+{
+    Unescaped out;
+    for (size_t pos = 0; pos < text.size();) {
+        char character = text[pos];
+        const size_t length = std::max<size_t>(escapeAt(text, pos, &character), 1);
+        out.text += character;
+        out.spans.emplace_back(pos, pos + length);
+        pos += length;
     }
     return out;
 }
 
-// The forms in which a log line may show a secret: as it is, and as a JSON string holds it.
-std::vector<std::string> formsOf(const std::string &secret)
+using Pieces = std::unordered_set<std::string_view>;
+
+// Where the text holds a piece of a secret; spans give the text's positions in the line.
+void findPieces(const std::string &text,
+                const std::vector<std::pair<size_t, size_t>> *spans,
+                const Pieces &pieces,
+                std::vector<std::pair<size_t, size_t>> &covered)
 {
-    std::vector<std::string> forms{secret};
-    for (const bool solidus : {false, true}) {
-        std::string form = jsonEscaped(secret, solidus);
-        if (std::find(forms.begin(), forms.end(), form) == forms.end())
-            forms.push_back(std::move(form));
+    for (size_t pos = 0; pos + kMinSecretLength <= text.size(); ++pos) {
+        if (!pieces.count(std::string_view(text.data() + pos, kMinSecretLength)))
+            continue;
+        const size_t last = pos + kMinSecretLength - 1;
+        covered.emplace_back(spans ? (*spans)[pos].first : pos,
+                             spans ? (*spans)[last].second : last + 1);
     }
-    return forms;
 }
 
-// Every appearance of a secret in use, whatever surrounds it. Where secrets overlap or one
-// holds another (a token that begins with the session id), all of what any of them covers
-// goes: nothing of the longer one is left.
+// Every piece of a secret in use that a line shows, as it is or percent- or JSON-escaped, cut
+// short or whole. Where secrets overlap or one holds another (a token that begins with the
+// session id), all of what any of them covers goes: nothing of the longer one is left.
 void maskValues(std::string &text)
 {
     std::vector<std::pair<size_t, size_t>> covered;
     {
         std::lock_guard<std::mutex> lock(g_secrets_mutex);
+        if (g_secrets.empty())
+            return;
+        Pieces pieces;
         for (const std::string &secret : g_secrets) {
-            for (size_t pos = 0; (pos = text.find(secret, pos)) != std::string::npos; ++pos)
-                covered.emplace_back(pos, pos + secret.size());
+            for (size_t pos = 0; pos + kMinSecretLength <= secret.size(); ++pos)
+                pieces.insert(std::string_view(secret.data() + pos, kMinSecretLength));
         }
+        findPieces(text, nullptr, pieces, covered);
+        const Unescaped plain = unescaped(text);
+        if (plain.text.size() != text.size())
+            findPieces(plain.text, &plain.spans, pieces, covered);
     }
     if (covered.empty())
         return;
@@ -263,8 +330,6 @@ void LogSecrets::add(const std::string &value)
     if (value.size() < kMinSecretLength)
         return;
     std::lock_guard<std::mutex> lock(g_secrets_mutex);
-    for (std::string &form : formsOf(value)) {
-        m_added.push_back(form);
-        g_secrets.push_back(std::move(form));
-    }
+    m_added.push_back(value);
+    g_secrets.push_back(value);
 }

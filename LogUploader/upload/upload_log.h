@@ -27,8 +27,9 @@ constexpr size_t kLogExcerptBytes = 1024;
 std::string mask_secrets(std::string text);
 
 // The session ids, tokens and credentials of the requests in progress, for as long as the
-// object lives: no log line carries them, whatever name (or none) the store gives them, as they
-// are or escaped in a JSON string. Values of fewer than 8 characters are no secrets.
+// object lives: no log line carries them or any piece of them of 8 characters or more, whatever
+// name (or none) the store gives them, as they are, percent-encoded or escaped in a JSON string.
+// Values of fewer than 8 characters are no secrets.
 class LogSecrets
 {
 public:

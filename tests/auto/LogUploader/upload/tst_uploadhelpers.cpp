@@ -298,6 +298,23 @@ void tst_UploadHelpers::maskSecretValues_data()
     QTest::newRow("JSON-escaped quote and backslash")
         << QStringList{R"(ab"cd\ef12)"} << R"({"x":"ab\"cd\\ef12"})"
         << R"({"x":"***"})";
+    // Echoes that cut a secret short or write it in another notation.
+    QTest::newRow("cut") << QStringList{"SESSION-SECRET-1"} << "session SESSION-SE... is unknown"
+                         << "session ***... is unknown";
+    QTest::newRow("its end only") << QStringList{"SESSION-SECRET-1"} << "...ON-SECRET-1 expired"
+                                  << "...*** expired";
+    QTest::newRow("percent-encoded")
+        << QStringList{"TOKEN/SECRET-1"} << "GET /try?token=TOKEN%2FSECRET-1&x=1 failed"
+        << "GET /try?token=***&x=1 failed";
+    QTest::newRow("percent-encoded base64, lower-case hex")
+        << QStringList{"dG9r+ZW4/c2Vj=="} << "token=dG9r%2bZW4%2fc2Vj%3d%3d"
+        << "token=***";
+    QTest::newRow("unicode-escaped") << QStringList{"TOKEN/SECRET-1"}
+                                     << R"({"t":"TOKEN\u002fSECRET-1","u":"TOKEN\u002FSECRET-1"})"
+                                     << R"({"t":"***","u":"***"})";
+    QTest::newRow("escaped and cut")
+        << QStringList{"TOKEN/SECRET-1"} << R"({"t":"TOKEN\u002fSEC..."})"
+        << R"({"t":"***..."})";
     QTest::newRow("too short to be a secret")
         << QStringList{"log", "1234567"} << "upload_file file=/tmp/a.log,ret=1234567 ."
         << "upload_file file=/tmp/a.log,ret=1234567 .";
