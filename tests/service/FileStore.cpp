@@ -43,11 +43,13 @@ FileStore::FileStore(const QString &dir, const QByteArray &tokenKeyHex) : m_dir(
     if (m_keyValid)
         std::copy(key.begin(), key.end(), m_key.begin());
     // The uploads completed before a restart are still served. Unfinished ones ("<session
-    // id>.part") belonged to sessions that ended with the service.
+    // id>.part") belonged to sessions that ended with the service: they go.
     static const QRegularExpression sessionPart(QStringLiteral("^s\\d+-[0-9a-f]+\\.part$"));
     const QStringList names = QDir(dir).entryList(QDir::Files);
     for (const QString &name : names) {
-        if (!sessionPart.match(name).hasMatch())
+        if (sessionPart.match(name).hasMatch())
+            QFile::remove(m_dir + QStringLiteral("/") + name);
+        else
             m_complete.insert(name, m_dir + QStringLiteral("/") + name);
     }
 }
@@ -208,10 +210,12 @@ ScriptedReply FileStore::credential(const RecordedRequest &request)
         return faultReply(fault);
     if (!tokenMatches(request.header("X-Key"), request.header("X-Token")))
         return ScriptedReply::json(jsonAnswer(403, QStringLiteral("token mismatch")));
-    const QByteArray id =
-        "s" + QByteArray::number(m_nextSession) + "-" + QByteArray::number(m_random.generate(), 16);
+    // Drawn afresh at every start: an uploader that resumes a session of an earlier start
+    // never finds it handed to another upload.
+    const QByteArray id = "s" + QByteArray::number(m_nextSession) + "-" +
+                          QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     const QByteArray token = "t" + QByteArray::number(m_nextSession++) + "-" +
-                             QByteArray::number(m_random.generate(), 16);
+                             QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     m_sessions.insert(id, Session{token, QString(), QByteArray(), QByteArray(), QByteArray(),
                                   QByteArray(), -1, 0, false});
     const QByteArray credential =
@@ -293,8 +297,11 @@ ScriptedReply FileStore::chunk(const RecordedRequest &request)
     if (first > session->held)
         return ScriptedReply::text("gap in upload", 409);
     if (last + 1 > session->held) {
+        // A session's first bytes start its part afresh, whatever a file of that name holds.
         QFile part(partPath(sessionId));
-        if (!part.open(QIODevice::ReadWrite) || !part.seek(session->held) ||
+        const QIODevice::OpenMode mode =
+            session->held == 0 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite;
+        if (!part.open(mode) || !part.seek(session->held) ||
             part.write(request.body.mid(int(session->held - first))) < 0)
             return ScriptedReply::text("store failed", 500);
         session->held = last + 1;

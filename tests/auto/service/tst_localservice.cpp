@@ -172,6 +172,12 @@ struct StoreService
         const int slash = path.lastIndexOf(QLatin1Char('/'));
         drive(manager, QStringLiteral("upload_file"),
               {{"upload_dir", path.left(slash + 1)}, {"filename", path.mid(slash + 1)}});
+        return sendChunk(manager, credential(manager), path, bytes, bytes.size());
+    }
+
+    // A new upload session of the file store: its id and token.
+    QJsonObject credential(QNetworkAccessManager &manager)
+    {
         QByteArray random(32, Qt::Uninitialized);
         for (int i = 0; i < random.size(); ++i)
             random[i] = char(i * 37 + 5);
@@ -188,17 +194,23 @@ struct StoreService
                              .toBase64());
         const QJsonObject answer =
             QJsonDocument::fromJson(fetch(manager, "GET", ask).body).object();
-        const QJsonObject credential =
-            QJsonDocument::fromJson(answer.value(QStringLiteral("msg")).toString().toUtf8())
-                .object();
+        return QJsonDocument::fromJson(answer.value(QStringLiteral("msg")).toString().toUtf8())
+            .object();
+    }
 
+    // The first bytes of a file of `total` bytes, in one chunk of that session.
+    int sendChunk(QNetworkAccessManager &manager,
+                  const QJsonObject &session,
+                  const QString &path,
+                  const QByteArray &bytes,
+                  int total)
+    {
         QNetworkRequest chunk(url(QStringLiteral("upload")));
         chunk.setRawHeader("Session-Id",
-                           credential.value(QStringLiteral("session_id")).toString().toLatin1());
-        chunk.setRawHeader("X-Token",
-                           credential.value(QStringLiteral("token")).toString().toLatin1());
+                           session.value(QStringLiteral("session_id")).toString().toLatin1());
+        chunk.setRawHeader("X-Token", session.value(QStringLiteral("token")).toString().toLatin1());
         chunk.setRawHeader("X-Content-Range", "bytes 0-" + QByteArray::number(bytes.size() - 1) +
-                                                  "/" + QByteArray::number(bytes.size()));
+                                                  "/" + QByteArray::number(total));
         chunk.setRawHeader("X-Key-Filekey",
                            QString(path).replace(QLatin1Char('/'), QLatin1Char('_')).toUtf8());
         chunk.setRawHeader("X-File-Md5",
@@ -247,6 +259,7 @@ private slots:
     void portInUse();
     void ownThread();
     void driveKeptAcrossRestart();
+    void uploadsAfterARestart();
     void updateInformation_data();
     void updateInformation();
 
@@ -813,6 +826,43 @@ void tst_LocalService::driveKeptAcrossRestart()
         *m_manager, "GET", QNetworkRequest(QUrl(file.value(QStringLiteral("fileurl")).toString())));
     QCOMPARE(bytes.status, 200);
     QCOMPARE(bytes.body, QByteArray("lesson notes"));
+}
+
+// An upload the store was taking when it ended leaves its part behind; the next start neither
+// hands its session to anyone again nor lets a new upload grow that part.
+void tst_LocalService::uploadsAfterARestart()
+{
+    QTemporaryDir store;
+    QVERIFY(store.isValid());
+    QSet<QString> issued;
+    for (int start = 0; start < 2; ++start) {
+        StoreService service(store.path(), QString());
+        QVERIFY(service.started);
+        // The sessions in the other order at the second start: the small file takes what was
+        // the unfinished upload's place in the first.
+        QJsonObject unfinished;
+        QJsonObject session;
+        if (start == 0)
+            unfinished = service.credential(*m_manager);
+        session = service.credential(*m_manager);
+        if (start == 1)
+            unfinished = service.credential(*m_manager);
+        QCOMPARE(service.sendChunk(*m_manager, unfinished, QStringLiteral("/big.bin"),
+                                   patterned(1000), 5000),
+                 201);
+        const QByteArray small = "small file, " + QByteArray::number(start);
+        QCOMPARE(service.sendChunk(*m_manager, session, QStringLiteral("/small.txt"), small,
+                                   small.size()),
+                 200);
+        QFile stored(service.store.storedFile(QStringLiteral("_small.txt")));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), small);
+        for (const QJsonObject &credential : {unfinished, session}) {
+            const QString id = credential.value(QStringLiteral("session_id")).toString();
+            QVERIFY2(!issued.contains(id), qPrintable(id));
+            issued << id;
+        }
+    }
 }
 
 void tst_LocalService::updateInformation_data()
