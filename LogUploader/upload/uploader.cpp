@@ -43,7 +43,7 @@ const int32_t kReportedFailures = 5;
 std::string fileMd5(const std::string &path)
 {
     // An unreadable file hashes to the empty text, which never matches a stored MD5.
-    return MD5::md5file(path.c_str());
+    return uploader::prefix_md5(path, -1);
 }
 
 // The MD5 of the first `size` bytes of an open file; empty when it holds fewer.
@@ -433,12 +433,23 @@ bool uploader::file_changed(FILE *file, resume_record &record)
 
 std::string uploader::prefix_md5(const std::string &path, int64_t size)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    const int fd = open_for_reading(path.c_str(), &info);
     if (fd < 0)
         return std::string();
-    std::string md5 = md5Of(fd, size);
+    std::string md5 = S_ISREG(info.st_mode) ? md5Of(fd, size < 0 ? info.st_size : size) : "";
     ::close(fd);
     return md5;
+}
+
+int uploader::open_for_reading(const char *path, struct stat *info)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && ::fstat(fd, info) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void uploader::insert_record(const resume_record &record)
@@ -463,15 +474,13 @@ int uploader::check_file_valid(const char *path)
 
 int uploader::check_file(const char *path, file_stamp *stamp)
 {
-    FILE *file = fopen(path, "rb");
     struct stat info;
-    if (!file || ::fstat(fileno(file), &info) != 0) {
+    const int fd = open_for_reading(path, &info);
+    if (fd < 0) {
         log_error("open file %s for upload failed\n", path);
-        if (file)
-            fclose(file);
         return -1;
     }
-    fclose(file);
+    ::close(fd);
     if (stamp)
         *stamp = stampOf(info);
     const int64_t size = S_ISREG(info.st_mode) ? int64_t(info.st_size) : 0;

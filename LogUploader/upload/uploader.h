@@ -19,6 +19,7 @@
 #include <vector>
 
 struct sqlite3;
+struct stat;
 struct sqlite3_stmt;
 
 extern int MAJOR_VERSION;
@@ -99,6 +100,10 @@ public:
     // The transfer of one record to the file store, on the worker thread.
     int upload_file(resume_record *record);
 
+    // Opens the path for reading without waiting: a named pipe in a file's place would keep
+    // an open for reading waiting for a writer. -1 when it cannot be opened; the type is the
+    // caller's to check.
+    static int open_for_reading(const char *path, struct stat *info);
     static int check_file_valid(const char *path);
     // As check_file_valid, and stamps the file as it is opened.
     static int check_file(const char *path, file_stamp *stamp);
@@ -108,7 +113,8 @@ public:
     // its path still reads as it was.
     static bool file_changed(FILE *file, resume_record &record);
     // The MD5 of the first `size` bytes of the file: what an upload of that many bytes sends,
-    // also when the file grows meanwhile, as a log does. Empty when it holds fewer.
+    // also when the file grows meanwhile, as a log does (-1: all of it). Empty when it holds
+    // fewer, or is no regular file.
     static std::string prefix_md5(const std::string &path, int64_t size);
     static int get_content_range(const std::string &text,
                                  unsigned int &start,
@@ -126,7 +132,7 @@ private:
     {
         std::string path;
         std::map<std::string, std::string> headers;
-        std::string md5; // empty: the worker hashes the file
+        std::string md5;  // empty: the worker hashes the file
         file_stamp stamp; // with the caller's md5: the file at its hand-over
         bool waited = false;
         bool done = false;

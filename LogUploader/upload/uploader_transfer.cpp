@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static size_t write_data(void *data, size_t size, size_t count, void *target)
@@ -132,15 +133,28 @@ struct HeaderList
     curl_slist *list = nullptr;
 };
 
+// The file to send, when it is a regular file; errno tells why not.
 struct File
 {
-    explicit File(const char *path) : handle(fopen(path, "rb")) {}
+    explicit File(const char *path)
+    {
+        struct stat info;
+        const int fd = uploader::open_for_reading(path, &info);
+        if (fd >= 0 && !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            errno = EINVAL;
+            return;
+        }
+        handle = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+        if (fd >= 0 && !handle)
+            ::close(fd);
+    }
     ~File()
     {
         if (handle)
             fclose(handle);
     }
-    FILE *handle;
+    FILE *handle = nullptr;
 };
 
 } // namespace

@@ -143,6 +143,8 @@ void tst_UploadSdk::requestChecks_data()
     QTest::newRow("missing file") << "missing.bin" << good << -3 << QString();
     QTest::newRow("empty file") << "empty.bin" << good << -3 << QString();
     QTest::newRow("512 MiB") << "huge.bin" << good << -3 << QString();
+    // Refused at once: opened for reading, it would wait for a writer.
+    QTest::newRow("named pipe") << "pipe" << good << -3 << QString();
 }
 
 void tst_UploadSdk::requestChecks()
@@ -156,6 +158,7 @@ void tst_UploadSdk::requestChecks()
     QFile huge(path(QStringLiteral("huge.bin")));
     QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(536870912));
     huge.close();
+    QCOMPARE(mkfifo(path(QStringLiteral("pipe")).toUtf8().constData(), 0600), 0);
 
     Headers table;
     for (int i = 0; i + 1 < headers.size(); i += 2)

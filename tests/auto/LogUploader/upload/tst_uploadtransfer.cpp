@@ -26,6 +26,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace UploadTest;
 using LS::Test::FileStore;
@@ -97,6 +99,7 @@ private slots:
     void changedAfterItsHandOver_data();
     void changedAfterItsHandOver();
     void queuedFileGoneBeforeItsTurn();
+    void namedPipeInItsPlace();
     void resumedDriveUploadOfAChangedFile_data();
     void resumedDriveUploadOfAChangedFile();
     void handOverOnceTheResumedUploadEnded_data();
@@ -943,6 +946,58 @@ void tst_UploadTransfer::queuedFileGoneBeforeItsTurn()
     QVERIFY(query(m_dir->filePath(QStringLiteral("upload.db")),
                   QStringLiteral("SELECT * FROM upload_resume;"))
                 .isEmpty());
+}
+
+// Lets go of whatever waits for a writer to open the named pipe, and removes it.
+static void removePipe(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    for (int i = 0; i < 20; ++i) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        QTest::qWait(20);
+    }
+    ::unlink(name.constData());
+}
+
+// A file replaced by a named pipe before its turn ends as changed at once, and the worker
+// goes on; a pipe where a resumed upload's file was does not hold up the next start.
+void tst_UploadTransfer::namedPipeInItsPlace()
+{
+    m_store->setChunkDelayMs(200);
+    QVERIFY(startLibrary());
+    const QString running = queueHashed(QStringLiteral("first.pdf"), pattern(4 * 1024 * 1024, 67));
+    QTRY_VERIFY_WITH_TIMEOUT(!progressOf(running).isEmpty(), 10000);
+    const QString file = queueHashed(QStringLiteral("pipe.pdf"), pattern(300000, 68));
+    QVERIFY(!file.isEmpty());
+    QVERIFY(QFile::remove(file));
+    QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    auto pipe = qScopeGuard([&file] { removePipe(file); });
+    QCOMPARE(cancel_upload(running.toUtf8().constData()), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(endOf(file) != 0, 3000);
+    QCOMPARE(progressOf(file), QList<int>{UPLOAD_FILE_CHANGED});
+    // The worker is free: the next upload goes.
+    m_store->setChunkDelayMs(0);
+    const QString next = queueHashed(QStringLiteral("next.pdf"), pattern(5000, 69));
+    QTRY_COMPARE_WITH_TIMEOUT(endOf(next), 100, 5000);
+    destroy_upload_sdk();
+
+    const QString db = m_dir->filePath(QStringLiteral("upload.db"));
+    query(db, QStringLiteral("INSERT INTO upload_resume VALUES('%1','','','',"
+                             "'{\"X-Key-Biz\":\"log\",\"X-Key-Uid\":\"7\"}','%2');")
+                  .arg(file, QString::fromLatin1(md5Hex(pattern(300000, 68)))));
+    std::atomic<bool> started{false};
+    std::thread start([this, &started] {
+        startLibrary();
+        started = true;
+    });
+    const bool prompt = QTest::qWaitFor([&started] { return started.load(); }, 3000);
+    removePipe(file);
+    pipe.dismiss();
+    start.join();
+    QVERIFY(prompt);
+    QVERIFY(query(db, QStringLiteral("SELECT * FROM upload_resume;")).isEmpty());
 }
 
 // A drive upload killed part-way whose file changes or goes before the next start: the resumed
