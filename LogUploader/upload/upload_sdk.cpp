@@ -3,7 +3,6 @@
 #include "upload_text.h"
 #include "uploader.h"
 
-#include <cctype>
 #include <cstring>
 
 using upload_text::baseName;
@@ -54,17 +53,6 @@ int checkRequest(const char *path, std::map<std::string, std::string> &headers)
     return 0;
 }
 
-bool isMd5(const char *md5)
-{
-    if (!md5 || strlen(md5) != 32)
-        return false;
-    for (const char *c = md5; *c; ++c) {
-        if (!isxdigit(static_cast<unsigned char>(*c)))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int upload_file(const char *path, std::map<std::string, std::string> &headers)
@@ -80,7 +68,7 @@ int upload_file_hashed(const char *path,
     const int checked = checkRequest(path, headers);
     if (checked != 0)
         return checked;
-    if (!isMd5(md5))
+    if (!md5 || !upload_text::isMd5(md5))
         return -2;
     return g_uploader.upload_file_hashed(path, headers, md5);
 }

@@ -21,6 +21,12 @@ inline std::string baseName(const std::string &path)
     return pos == std::string::npos ? path : path.substr(pos + 1);
 }
 
+// 32 hexadecimal characters.
+inline bool isMd5(const std::string &md5)
+{
+    return md5.size() == 32 && md5.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
 inline bool isHttps(const std::string &url)
 {
     return strncasecmp(url.c_str(), "https://", 8) == 0;

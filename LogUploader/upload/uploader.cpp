@@ -78,6 +78,9 @@ file_stamp stampOf(const struct stat &info)
     return stamp;
 }
 
+// The header in which a caller tells the store the hash of the bytes it hands over.
+const char kDeclaredMd5Header[] = "X-Marlo-Md5";
+
 // The paths whose upload carries its caller's hash.
 const char kCreateCallerHashSql[] =
     "CREATE TABLE IF NOT EXISTS upload_caller_hash(file_path VARCHAR(64) PRIMARY KEY);";
@@ -225,9 +228,10 @@ bool uploader::init(std::string log_dir,
             return false;
         }
     }
-    exec("begin;");
-    init_sqlite_db();
-    exec("commit;");
+    {
+        WriteScope write(*this, false);
+        init_sqlite_db();
+    }
 
     m_track.Start();
     m_running = true;
@@ -247,9 +251,31 @@ bool uploader::exec(const char *sql)
     if (rc != SQLITE_OK) {
         log_error("sqlite exec failed: %s, sql=%s\n", error ? error : "", sql);
         sqlite3_free(error);
+        m_write_failed = true;
         return false;
     }
     return true;
+}
+
+uploader::WriteScope::WriteScope(uploader &owner, bool whole) : m_owner(owner)
+{
+    m_owner.m_write_whole = m_owner.m_write_whole || whole;
+    if (m_owner.m_write_depth++ > 0)
+        return;
+    m_owner.m_write_failed = false;
+    // Taken for writing at once: a reading transaction of two processes could not both write.
+    m_owner.exec("BEGIN IMMEDIATE;");
+}
+
+uploader::WriteScope::~WriteScope()
+{
+    if (--m_owner.m_write_depth > 0)
+        return;
+    const bool undo = m_owner.m_write_whole && m_owner.m_write_failed;
+    m_owner.m_write_whole = false;
+    if (undo)
+        log_error("a record was not written whole, nothing of it is kept.\n");
+    m_owner.exec(undo ? "ROLLBACK;" : "COMMIT;");
 }
 
 bool uploader::run(const char *sql, const std::vector<std::string> &texts)
@@ -258,6 +284,7 @@ bool uploader::run(const char *sql, const std::vector<std::string> &texts)
     m_stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
         log_error("sqlite prepare failed: %s, sql=%s\n", sqlite3_errmsg(m_db), sql);
+        m_write_failed = true;
         return false;
     }
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -267,6 +294,7 @@ bool uploader::run(const char *sql, const std::vector<std::string> &texts)
     const int rc = sqlite3_step(m_stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         log_error("sqlite step failed: %s, sql=%s\n", sqlite3_errmsg(m_db), sql);
+        m_write_failed = true;
         return false;
     }
     return true;
@@ -363,6 +391,7 @@ void uploader::resume_records()
     std::vector<std::string> doomed;
     for (resume_record &r : rows) {
         r.hashed_by_caller = callerHashed.count(r.file_path) > 0;
+        hold_to_declared_md5(r);
         const int size = check_file(r.file_path.c_str(), &r.stamp);
         if (size < 1 && !r.hashed_by_caller) {
             log_error("file=%s is invalid, delete this record.\n", r.file_path.c_str());
@@ -405,6 +434,31 @@ void uploader::resume_records()
     }
     for (const std::string &path : doomed)
         delete_record(path);
+}
+
+void uploader::hold_to_declared_md5(resume_record &record)
+{
+    rapidjson::Document ext;
+    ext.Parse(record.ext_headers.c_str(), record.ext_headers.size());
+    const std::string declared = upload_json::text(ext, kDeclaredMd5Header);
+    if (!upload_text::isMd5(declared))
+        return;
+    if (!record.hashed_by_caller) {
+        run("INSERT OR REPLACE INTO upload_caller_hash(file_path) VALUES(?);", {record.file_path});
+        record.hashed_by_caller = true;
+    }
+    if (declared == record.md5)
+        return;
+    // Its session was opened for other bytes than those the caller stands for.
+    log_error("file=%s was queued with another hash than its caller's, its upload starts "
+              "over.\n",
+              record.file_path.c_str());
+    run("UPDATE upload_resume SET session_id='', token='', url='', md5=? WHERE file_path=?;",
+        {declared, record.file_path});
+    record.md5 = declared;
+    record.session_id.clear();
+    record.token.clear();
+    record.url.clear();
 }
 
 bool uploader::file_changed(FILE *file, resume_record &record)
@@ -454,6 +508,7 @@ int uploader::open_for_reading(const char *path, struct stat *info)
 
 void uploader::insert_record(const resume_record &record)
 {
+    WriteScope write(*this, true);
     run("INSERT INTO upload_resume(file_path, session_id, token, url, ext_headers, md5) "
         "VALUES(?, '', '', '', ?, ?);",
         {record.file_path, record.ext_headers, record.md5});
@@ -463,6 +518,7 @@ void uploader::insert_record(const resume_record &record)
 
 void uploader::delete_record(const std::string &path)
 {
+    WriteScope write(*this, true);
     run("DELETE FROM upload_resume WHERE file_path=?;", {path});
     run("DELETE FROM upload_caller_hash WHERE file_path=?;", {path});
 }
@@ -578,35 +634,27 @@ int uploader::take_request(const request &r, bool &replaced)
     auto queued = m_queue.begin();
     while (queued != m_queue.end() && queued->file_path != path)
         ++queued;
-    if (queued != m_queue.end() && queued->ext_headers != ext) {
-        // The same file for another destination, such as an upload an earlier run left
-        // unfinished: the caller now reports this hand-over, so its destination replaces the
-        // queued one, with a session of its own.
-        log_info("file=%s is handed over with other headers, its queued upload gives way.\n",
-                 path.c_str());
-        delete_record(path);
-        m_queue.erase(queued);
-        queued = m_queue.end();
-        replaced = true;
-    }
+    // The same file for another destination, such as an upload an earlier run left unfinished:
+    // the caller now reports this hand-over, so its destination replaces the queued one, with a
+    // session of its own.
+    const bool elsewhere = queued != m_queue.end() && queued->ext_headers != ext;
     // A file waiting on a failing store is handed over again and again: hash it only when it
     // is no longer as it was stamped.
-    if (queued != m_queue.end() && !hashedByCaller && queued->stamp == stamp)
+    if (queued != m_queue.end() && !elsewhere && !hashedByCaller && queued->stamp == stamp)
         return 0;
     const std::string md5 = hashedByCaller ? r.md5 : prefix_md5(path, size);
-    if (queued != m_queue.end()) {
-        if (queued->md5 == md5) {
-            if (!hashedByCaller) {
-                queued->stamp = stamp;
-            } else if (!queued->hashed_by_caller) {
-                queued->hashed_by_caller = true;
-                run("INSERT OR REPLACE INTO upload_caller_hash(file_path) VALUES(?);", {path});
-            }
-            return 0;
+    if (queued != m_queue.end() && !elsewhere && queued->md5 == md5) {
+        if (!hashedByCaller) {
+            queued->stamp = stamp;
+        } else if (!queued->hashed_by_caller) {
+            queued->hashed_by_caller = true;
+            run("INSERT OR REPLACE INTO upload_caller_hash(file_path) VALUES(?);", {path});
         }
-        delete_record(path);
-        m_queue.erase(queued);
-        replaced = true;
+        return 0;
+    }
+    if (elsewhere) {
+        log_info("file=%s is handed over with other headers, its queued upload gives way.\n",
+                 path.c_str());
     }
 
     resume_record record;
@@ -616,7 +664,17 @@ int uploader::take_request(const request &r, bool &replaced)
     record.file_size = size;
     record.stamp = stamp;
     record.hashed_by_caller = hashedByCaller;
-    insert_record(record);
+    {
+        // The queued record gives way to this one in one step.
+        WriteScope write(*this, true);
+        if (queued != m_queue.end())
+            delete_record(path);
+        insert_record(record);
+    }
+    if (queued != m_queue.end()) {
+        m_queue.erase(queued);
+        replaced = true;
+    }
     m_queue.push_back(std::move(record));
     return 0;
 }

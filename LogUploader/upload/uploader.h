@@ -163,6 +163,10 @@ private:
     // A file uploaded without a caller's hash whose content changed: it starts over with its
     // new content and a new session.
     int start_over(resume_record *record);
+    // An upload whose headers tell the store the hash of its bytes completes with those bytes
+    // or not at all, also where its record does not carry the caller's mark (a database of
+    // the previous version kept none).
+    void hold_to_declared_md5(resume_record &record);
     void insert_record(const resume_record &record);
     void delete_record(const std::string &path);
     void reset_record(resume_record *record);
@@ -176,6 +180,24 @@ private:
 
     bool exec(const char *sql);
     bool run(const char *sql, const std::vector<std::string> &texts);
+
+    // The statements run while it lives go to the database as one: the outermost scope begins
+    // them and ends them. When one of a whole scope's statements fails, none of them lands (a
+    // kill in between lands none either).
+    class WriteScope
+    {
+    public:
+        WriteScope(uploader &owner, bool whole);
+        ~WriteScope();
+        WriteScope(const WriteScope &) = delete;
+        WriteScope &operator=(const WriteScope &) = delete;
+
+    private:
+        uploader &m_owner;
+    };
+    int m_write_depth = 0;
+    bool m_write_whole = false;
+    bool m_write_failed = false;
 
     const std::string m_create_resume_sql;
     const std::string m_create_version_sql;

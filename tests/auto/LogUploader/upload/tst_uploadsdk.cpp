@@ -45,6 +45,7 @@ private slots:
     void repeatAndChangedContent();
     void cancel();
     void handOverWithHash();
+    void recordWrittenWhole();
     void migration_data();
     void migration();
     void resumeChecksRecords();
@@ -293,6 +294,31 @@ void tst_UploadSdk::handOverWithHash()
     QCOMPARE(rows[0][1], QString::fromLatin1(given));
     QCOMPARE(rows[1][0], QString::fromUtf8(b));
     QCOMPARE(rows[1][1], md5Of(pattern(100, 2)));
+}
+
+// A record is written whole or not at all: a failure (or a kill) at its second statement leaves
+// no row that a later start would resume without its caller's hash.
+void tst_UploadSdk::recordWrittenWhole()
+{
+    QVERIFY(start());
+    destroy_upload_sdk();
+    query(db(), QStringLiteral("CREATE TRIGGER refuse AFTER INSERT ON upload_caller_hash "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    QVERIFY(start());
+    const QByteArray a = path(QStringLiteral("a.bin")).toUtf8();
+    const QByteArray b = path(QStringLiteral("b.bin")).toUtf8();
+    writeFile(QString::fromUtf8(a), pattern(100, 1));
+    writeFile(QString::fromUtf8(b), pattern(100, 2));
+    Headers headers{{"X-Key-Biz", "log"}, {"X-Key-Uid", "1"}};
+    QCOMPARE(upload_file_hashed(a.constData(), headers, md5Of(pattern(100, 1)).toLatin1()), 0);
+    // Taken after the one before it.
+    headers = {{"X-Key-Biz", "log"}, {"X-Key-Uid", "1"}};
+    QCOMPARE(upload_file(b.constData(), headers), 0);
+    destroy_upload_sdk();
+    const auto rows = query(db(), QStringLiteral("SELECT file_path FROM upload_resume WHERE "
+                                                 "file_path NOT IN (SELECT file_path FROM "
+                                                 "upload_caller_hash);"));
+    QCOMPARE(rows, QList<QStringList>{{QString::fromUtf8(b)}});
 }
 
 void tst_UploadSdk::migration_data()

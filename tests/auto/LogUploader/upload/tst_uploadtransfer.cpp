@@ -1001,24 +1001,39 @@ void tst_UploadTransfer::namedPipeInItsPlace()
 }
 
 // A drive upload killed part-way whose file changes or goes before the next start: the resumed
-// upload ends as changed and stores nothing, whatever the new bytes are.
+// upload ends as changed and stores nothing, whatever the new bytes are. So too when the
+// database was written by the previous version, which kept no mark of the caller's hash, or
+// when the kill came while the record was written.
 void tst_UploadTransfer::resumedDriveUploadOfAChangedFile_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("rewritten, same size") << "rewrite";
-    QTest::newRow("grown") << "grow";
-    QTest::newRow("gone") << "remove";
+    QTest::addColumn<QString>("database");
+    for (const char *database : {"this version", "previous version"}) {
+        const QString suffix = QStringLiteral(", ") + QLatin1String(database);
+        QTest::newRow(qPrintable("rewritten, same size" + suffix)) << "rewrite" << database;
+        QTest::newRow(qPrintable("grown" + suffix)) << "grow" << database;
+        QTest::newRow(qPrintable("gone" + suffix)) << "remove" << database;
+        QTest::newRow(qPrintable("unchanged" + suffix)) << "none" << database;
+    }
+    QTest::newRow("grown, record written in part") << "grow"
+                                                   << "record written in part";
 }
 
 void tst_UploadTransfer::resumedDriveUploadOfAChangedFile()
 {
     QFETCH(QString, change);
+    QFETCH(QString, database);
     m_store->setCheckCompletedBytes(true);
     m_store->setChunkDelayMs(15);
     const QByteArray content = pattern(8 * 1024 * 1024, 65);
     const QString file = m_dir->filePath(QStringLiteral("resumed.pdf"));
     QVERIFY(writeFile(file, content));
     QVERIFY(killPartWay(file, content));
+    const QString db = m_dir->filePath(QStringLiteral("upload.db"));
+    if (database == QLatin1String("previous version"))
+        query(db, QStringLiteral("DROP TABLE upload_caller_hash;"));
+    else if (database == QLatin1String("record written in part"))
+        query(db, QStringLiteral("DELETE FROM upload_caller_hash;"));
 
     QByteArray other = content;
     std::reverse(other.begin(), other.end());
@@ -1026,7 +1041,7 @@ void tst_UploadTransfer::resumedDriveUploadOfAChangedFile()
         QVERIFY(writeFile(file, other));
     else if (change == QLatin1String("grow"))
         QVERIFY(writeFile(file, content + other.left(4096)));
-    else
+    else if (change == QLatin1String("remove"))
         QVERIFY(QFile::remove(file));
 
     QProcess second;
@@ -1035,12 +1050,16 @@ void tst_UploadTransfer::resumedDriveUploadOfAChangedFile()
     QVERIFY(second.waitForFinished(60000));
     QCOMPARE(second.exitCode(), 0);
     const QByteArray output = second.readAllStandardOutput();
-    QVERIFY2(output == "progress -2\n", output.constData());
-    QVERIFY(m_store->storedFile(QStringLiteral("_d_resumed.pdf")).isEmpty());
+    const QString stored = m_store->storedFile(QStringLiteral("_d_resumed.pdf"));
+    if (change == QLatin1String("none")) {
+        QVERIFY2(output.endsWith("progress 100\n"), output.constData());
+        QCOMPARE(readFile(stored), content);
+    } else {
+        QVERIFY2(output == "progress -2\n", output.constData());
+        QVERIFY(stored.isEmpty());
+    }
     QCOMPARE(m_store->takeCompletedWithOtherBytes(), QStringList());
-    QVERIFY(query(m_dir->filePath(QStringLiteral("upload.db")),
-                  QStringLiteral("SELECT * FROM upload_resume;"))
-                .isEmpty());
+    QVERIFY(query(db, QStringLiteral("SELECT * FROM upload_resume;")).isEmpty());
 }
 
 // A drive upload killed part-way is finished by the library at the next start. The drive
