@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@ namespace {
 const char kDefaultTrackUrl[] = "http://track.filestore.invalid/track";
 const char kDefaultBackHost[] = "upload-back.filestore.invalid";
 const int kMaxFileSize = 0x1FFFFFFF;
+const int kBusyTimeoutMs = 10000;
 const int32_t kLongestPause = 9000;
 // After this many failed attempts in a row the caller hears of it once (a percentage of
 // -1); the record stays queued and keeps its pause, so a caller that wants to go on
@@ -84,6 +86,11 @@ const char kDeclaredMd5Header[] = "X-Marlo-Md5";
 // The paths whose upload carries its caller's hash.
 const char kCreateCallerHashSql[] =
     "CREATE TABLE IF NOT EXISTS upload_caller_hash(file_path VARCHAR(64) PRIMARY KEY);";
+// How far each upload's session got: the end of the bytes sent in it.
+const char kCreateSentSql[] = "CREATE TABLE IF NOT EXISTS upload_sent(file_path VARCHAR(64) "
+                              "PRIMARY KEY,session_id VARCHAR(32),sent_to INT);";
+// The tables beside upload_resume, which go with it.
+const char *const kSideTables[] = {"upload_caller_hash", "upload_sent"};
 
 std::string columnText(sqlite3_stmt *stmt, int column)
 {
@@ -227,6 +234,12 @@ bool uploader::init(std::string log_dir,
             m_db = nullptr;
             return false;
         }
+        // Another process on the same folder holds the database for a moment at most.
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        // A write per chunk (how far its session got) costs no sync of the disk with a
+        // write-ahead log; a kill loses none of it.
+        exec("PRAGMA journal_mode=WAL;");
+        exec("PRAGMA synchronous=NORMAL;");
     }
     {
         WriteScope write(*this, false);
@@ -305,7 +318,7 @@ bool uploader::init_sqlite_db()
     run("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='upload_version';", {});
     if (sqlite3_column_int(m_stmt, 0) == 0) {
         exec("DROP TABLE IF EXISTS upload_resume;");
-        exec("DROP TABLE IF EXISTS upload_caller_hash;");
+        drop_side_tables();
         log_info("version table is not exist, delete original database.\n");
     }
     exec(m_create_version_sql.c_str());
@@ -317,7 +330,7 @@ bool uploader::init_sqlite_db()
         log_info("last version: %d.%d.%d\n", major, minor, sqlite3_column_int(m_stmt, 2));
         if (major == 1 && minor == 0) {
             exec("DROP TABLE upload_resume;");
-            exec("DROP TABLE IF EXISTS upload_caller_hash;");
+            drop_side_tables();
         }
         if (major == 1 && minor == 1) {
             exec("CREATE TABLE temp AS SELECT file_path, session_id, token, url, ext_headers FROM "
@@ -353,8 +366,12 @@ bool uploader::init_sqlite_db()
     }
     exec(m_create_resume_sql.c_str());
     exec(kCreateCallerHashSql);
-    exec("DELETE FROM upload_caller_hash WHERE file_path NOT IN (SELECT file_path FROM "
-         "upload_resume);");
+    exec(kCreateSentSql);
+    for (const char *table : kSideTables) {
+        const std::string sql = std::string("DELETE FROM ") + table +
+                                " WHERE file_path NOT IN (SELECT file_path FROM upload_resume);";
+        exec(sql.c_str());
+    }
 
     m_queue.clear();
     resume_records();
@@ -383,6 +400,16 @@ void uploader::resume_records()
     if (run("SELECT file_path FROM upload_caller_hash;", {})) {
         while (sqlite3_data_count(m_stmt) >= 1) {
             callerHashed.insert(columnText(m_stmt, 0));
+            if (sqlite3_step(m_stmt) != SQLITE_ROW)
+                break;
+        }
+    }
+
+    std::map<std::string, std::pair<std::string, uint32_t>> sent;
+    if (run("SELECT file_path, session_id, sent_to FROM upload_sent;", {})) {
+        while (sqlite3_data_count(m_stmt) >= 3) {
+            sent[columnText(m_stmt, 0)] = {columnText(m_stmt, 1),
+                                           uint32_t(sqlite3_column_int64(m_stmt, 2))};
             if (sqlite3_step(m_stmt) != SQLITE_ROW)
                 break;
         }
@@ -426,6 +453,9 @@ void uploader::resume_records()
             reset_record(&r);
         }
         r.file_size = std::max(size, 0);
+        const auto reached = sent.find(r.file_path);
+        if (reached != sent.end() && !r.session_id.empty() && reached->second.first == r.session_id)
+            r.sent_to = reached->second.second;
         log_info("continue to upload, file_path=%s, session_id=%s, token=%s, upload_url=%s, "
                  "ext_headers=%s, md5=%s\n",
                  r.file_path.c_str(), mask_value(r.session_id).c_str(), mask_value(r.token).c_str(),
@@ -520,7 +550,14 @@ void uploader::delete_record(const std::string &path)
 {
     WriteScope write(*this, true);
     run("DELETE FROM upload_resume WHERE file_path=?;", {path});
-    run("DELETE FROM upload_caller_hash WHERE file_path=?;", {path});
+    for (const char *table : kSideTables)
+        run((std::string("DELETE FROM ") + table + " WHERE file_path=?;").c_str(), {path});
+}
+
+void uploader::drop_side_tables()
+{
+    for (const char *table : kSideTables)
+        exec((std::string("DROP TABLE IF EXISTS ") + table + ";").c_str());
 }
 
 int uploader::check_file_valid(const char *path)

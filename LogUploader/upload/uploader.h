@@ -73,6 +73,9 @@ struct resume_record
     // whole makes md5.
     MD5 sent;
     uint32_t hashed_to = 0;
+    // The end of the bytes sent in the session, also by an earlier run: the store can hold no
+    // more of it.
+    uint32_t sent_to = 0;
 };
 
 class uploader
@@ -169,7 +172,10 @@ private:
     void hold_to_declared_md5(resume_record &record);
     void insert_record(const resume_record &record);
     void delete_record(const std::string &path);
+    void drop_side_tables();
     void reset_record(resume_record *record);
+    // Kept before the bytes go, so that a later run knows how far the session may have got.
+    void note_sent(resume_record *record, uint32_t end);
     void pin_record(void *easy, resume_record *record);
     // False when no callback was there to tell.
     bool report_progress(const std::string &path, int percent);

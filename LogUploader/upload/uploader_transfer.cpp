@@ -267,6 +267,16 @@ void uploader::reset_record(resume_record *record)
     record->token.clear();
     record->url.clear();
     record->offset = 0;
+    record->sent_to = 0;
+}
+
+void uploader::note_sent(resume_record *record, uint32_t end)
+{
+    if (end <= record->sent_to)
+        return;
+    record->sent_to = end;
+    run("INSERT OR REPLACE INTO upload_sent(file_path, session_id, sent_to) VALUES(?, ?, ?);",
+        {record->file_path, record->session_id, std::to_string(end)});
 }
 
 int uploader::get_content_range(const std::string &text,
@@ -376,6 +386,7 @@ int uploader::upload_file(resume_record *record)
         }
         record->session_id = text(parsed, "session_id");
         record->token = text(parsed, "token");
+        record->sent_to = 0;
     }
     secrets.add(record->session_id);
     secrets.add(record->token);
@@ -502,6 +513,7 @@ int uploader::upload_file(resume_record *record)
                 {record->session_id, record->token, record->url, path});
         }
 
+        note_sent(record, record->offset + length);
         curl_easy_setopt(easy.handle, CURLOPT_URL, record->url.c_str());
         curl_easy_setopt(easy.handle, CURLOPT_POST, 1L);
         curl_easy_setopt(easy.handle, CURLOPT_POSTFIELDS, buffer.data());
@@ -516,6 +528,19 @@ int uploader::upload_file(resume_record *record)
         curl_easy_getinfo(easy.handle, CURLINFO_RESPONSE_CODE, &status);
         log_info("upload curl_easy_getinfo http_status;%d .", int(status));
 
+        // The store holds no byte of this session that was not sent to it: an answer that
+        // says otherwise is no answer to go on from.
+        const auto believeNoFurther = [&](const std::string &detail) {
+            log_error("%s\n", detail.c_str());
+            refuse(-1, detail);
+            reset_record(record);
+            return -1;
+        };
+        if (status == 200 && record->sent_to < fileSize) {
+            return believeNoFurther(
+                format("the store calls the file complete, but only %u of %u bytes were sent",
+                       record->sent_to, fileSize));
+        }
         if (status == 200) {
             delete_record(path);
             const int64_t spent = (nowMs() - transferStart) / 1000;
@@ -556,6 +581,11 @@ int uploader::upload_file(resume_record *record)
             return -1;
         }
         const uint32_t nextOffset = end + 1;
+        if (nextOffset > record->sent_to) {
+            return believeNoFurther(format("the store claims bytes it was never sent, body: %s, "
+                                           "sent: %u",
+                                           mask_secrets(body).c_str(), record->sent_to));
+        }
         if (nextOffset <= record->offset) {
             // A store that keeps answering the same range would get this chunk for
             // ever: wait like after any failure, then go on where the store says.
@@ -649,6 +679,7 @@ int uploader::start_over(resume_record *record)
     record->token.clear();
     record->url.clear();
     record->offset = 0;
+    record->sent_to = 0;
     record->range_known = false;
     record->file_size = size;
     record->stamp = stamp;

@@ -13,6 +13,7 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <utility>
 
 namespace LS {
@@ -30,8 +31,12 @@ QByteArray jsonAnswer(int statusCode, const QString &msg)
 // Faults of a chunk's answer; other requests are answered normally.
 bool chunkOnly(FileStore::Fault fault)
 {
-    return fault == FileStore::WrongRange || fault == FileStore::StuckRange;
+    return fault == FileStore::WrongRange || fault == FileStore::StuckRange ||
+           fault == FileStore::ClaimsMore || fault == FileStore::EarlyComplete;
 }
+
+// How far past what it holds a store that claims more takes itself to be.
+const qint64 kClaimedMore = 600000;
 
 } // namespace
 
@@ -181,6 +186,8 @@ ScriptedReply FileStore::faultReply(Fault fault)
         return ScriptedReply::json(jsonAnswer(-7, QStringLiteral("refused")));
     case WrongRange:
     case StuckRange:
+    case ClaimsMore:
+    case EarlyComplete:
     case NoFault:
         break;
     }
@@ -307,9 +314,19 @@ ScriptedReply FileStore::chunk(const RecordedRequest &request)
         session->held = last + 1;
     }
 
+    if (fault == ClaimsMore && session->held < total - 1) {
+        const qint64 claimed = std::min(session->held + kClaimedMore, total - 1);
+        QFile part(partPath(sessionId));
+        if (!part.open(QIODevice::ReadWrite) || !part.resize(claimed))
+            return ScriptedReply::text("store failed", 500);
+        session->held = claimed;
+    }
+
     ScriptedReply reply;
     std::function<void()> tellCompletion;
-    if (session->complete) {
+    if (fault == EarlyComplete && session->held < total) {
+        reply = ScriptedReply::text("complete", 200);
+    } else if (session->complete) {
         reply = ScriptedReply::text("complete", 200);
     } else if (session->held == total) {
         session->complete = true;

@@ -35,6 +35,11 @@ public:
         WrongRange,   // chunk kept, 201 with a range that makes no sense
         Refused,      // "status_code" other than 0
         StuckRange,   // chunk kept, 201 with the range of the first 1024 bytes, every time
+        // A store that lies. The chunk is kept, then the store takes itself to hold 600,000
+        // bytes more than it was sent (a hole) and answers so, or answers 200 "complete"
+        // although bytes are missing.
+        ClaimsMore,
+        EarlyComplete,
     };
 
     // tokenKeyHex: the 64 hexadecimal characters the client's library holds too. The

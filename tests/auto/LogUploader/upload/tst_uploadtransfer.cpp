@@ -87,6 +87,8 @@ private slots:
     void resolverFallbackIsBounded();
     void httpsFallbackStaysEncrypted();
     void stuckRangeBacksOff();
+    void storeThatLies_data();
+    void storeThatLies();
     void secretsMaskedByValue_data();
     void secretsMaskedByValue();
     void unreachableStoreIsReported();
@@ -534,6 +536,46 @@ void tst_UploadTransfer::stuckRangeBacksOff()
     QTest::qWait(3000);
     QCOMPARE(requests(QStringLiteral("/upload")).size(), sent);
     QVERIFY(!finished(file));
+}
+
+// A store that claims to hold more than it was sent, or the whole file before its last chunk:
+// the library believes it no further than the bytes it sent in the session, also in an
+// earlier run, so the upload is done only once the store holds the bytes that were hashed.
+void tst_UploadTransfer::storeThatLies_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("resumed");
+    QTest::newRow("claims more after chunk 4") << int(FileStore::ClaimsMore) << false;
+    QTest::newRow("complete on chunk 4") << int(FileStore::EarlyComplete) << false;
+    QTest::newRow("claims more after a restart") << int(FileStore::ClaimsMore) << true;
+    QTest::newRow("complete after a restart") << int(FileStore::EarlyComplete) << true;
+}
+
+void tst_UploadTransfer::storeThatLies()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, resumed);
+    m_store->setCheckCompletedBytes(true);
+    const QByteArray content = pattern(4 * 1024 * 1024 - 1000, 71);
+    const QString file = m_dir->filePath(QStringLiteral("lie.pdf"));
+    QVERIFY(writeFile(file, content));
+    if (resumed) {
+        m_store->setChunkDelayMs(15);
+        QVERIFY(killPartWay(file, content));
+        m_store->setChunkDelayMs(0);
+    } else {
+        m_store->failNext(FileStore::Chunk, FileStore::NoFault, 3);
+    }
+    const int credentials = m_store->requestCount(FileStore::Credential);
+    m_store->failNext(FileStore::Chunk, FileStore::Fault(fault));
+    QVERIFY(startLibrary());
+    QCOMPARE(handOverHashed(file, content), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(endOf(file) != 0, 30000);
+    QCOMPARE(endOf(file), 100);
+    QCOMPARE(readFile(m_store->storedFile(QStringLiteral("_d_lie.pdf"))), content);
+    QCOMPARE(m_store->takeCompletedWithOtherBytes(), QStringList());
+    // The session the store lied about was given up.
+    QVERIFY(m_store->requestCount(FileStore::Credential) > credentials);
 }
 
 void tst_UploadTransfer::secretsMaskedByValue_data()
