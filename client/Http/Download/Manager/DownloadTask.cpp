@@ -5,21 +5,14 @@
 #include "Http/Global/HttpLogMask.h"
 #include "Http/Global/HttpProgressReply.h"
 #include "Http/Global/HttpRequest.h"
+#include "ProcessTemporary.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <limits>
-
-#include <signal.h>
 
 namespace LS {
 namespace {
@@ -29,39 +22,6 @@ constexpr int kStoppedCode = 42;     // the engine's code for a transfer stopped
 constexpr int kWriteErrorCode = 23;  // the engine's code for data that could not be written
 constexpr int kPartialFileCode = 18; // the engine's code for a body shorter than announced
 
-// Numbers this process's downloads: each writes a temporary file of its own.
-std::atomic<quint64> g_lastDownload{0};
-
-// "<local path>.<pid>-<n>.tmp": another process of the program (a second client of the bundle)
-// may fetch the same file at the same moment, and never touches this one's file.
-QString temporaryPathFor(const QString &localPath)
-{
-    return QStringLiteral("%1.%2-%3%4")
-        .arg(localPath, QString::number(QCoreApplication::applicationPid()),
-             QString::number(++g_lastDownload), DownloadTask::kTmpSuffix);
-}
-
-// Removes what downloads of this path left when their process ended halfway; the files of
-// processes that still run stay theirs.
-void removeOrphanedTemporaries(const QString &localPath)
-{
-    const QFileInfo target(localPath);
-    const QString prefix = target.fileName() + QLatin1Char('.');
-    static const QRegularExpression owned(QStringLiteral("^(\\d+)-\\d+\\.tmp$"));
-    const QStringList names = target.dir().entryList(QDir::Files | QDir::Hidden);
-    for (const QString &name : names) {
-        if (!name.startsWith(prefix))
-            continue;
-        const QRegularExpressionMatch match = owned.match(name.mid(prefix.size()));
-        const qint64 pid = match.hasMatch() ? match.captured(1).toLongLong() : 0;
-        if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() ||
-            pid == QCoreApplication::applicationPid())
-            continue;
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            QFile::remove(target.dir().filePath(name));
-    }
-}
-
 } // namespace
 
 const QString DownloadTask::kTmpSuffix = QStringLiteral(".tmp");
@@ -70,7 +30,7 @@ DownloadTask::DownloadTask(const QString &localPath, const QString &url, QObject
     : QObject(parent)
     , m_url(url)
     , m_localPath(localPath)
-    , m_tmpFile(temporaryPathFor(localPath))
+    , m_tmpFile(ProcessTemporary::newPath(localPath))
     , m_timer(new QTimer)
 {
     m_timer->setInterval(kInactiveMs);
@@ -113,7 +73,7 @@ void DownloadTask::preDownload()
     // The old target stays until the new file is complete.
     if (m_tmpFile.exists())
         m_tmpFile.remove();
-    removeOrphanedTemporaries(m_localPath);
+    ProcessTemporary::removeOrphans(m_localPath);
     restartTimer();
     if (!m_tmpFile.open(QIODevice::ReadWrite | QIODevice::Truncate))
         qWarning() << "cannot open download file" << m_tmpFile.fileName();

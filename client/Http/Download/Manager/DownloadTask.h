@@ -11,7 +11,7 @@ namespace LS {
 class HttpProgressReply;
 
 // One URL fetched into one local file through the HTTP engine. The body goes to a
-// temporary file of the task's own beside the target ("<local path>.<pid>-<n>.tmp") and
+// temporary file of the task's own beside the target (see ProcessTemporary) and
 // replaces the target only once the transfer has ended with status 200, so an existing
 // file survives a failed or stopped download, and a download of the same path by another
 // process deletes nothing of this one. Always created without a parent and held through

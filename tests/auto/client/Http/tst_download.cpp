@@ -5,6 +5,7 @@
 #include "Http/Download/DownloadHelper.h"
 #include "Http/Download/Manager/DownloadTask.h"
 #include "Http/Download/Manager/GlobalDownloadManager.h"
+#include "Http/Download/Manager/ProcessTemporary.h"
 #include "Http/Global/GlobalNetworkManager.h"
 #include "UserConfig.h"
 
@@ -12,18 +13,23 @@
 #include "LocalServiceThread.h"
 #include "RefusedPort.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <list>
 
 #include <sched.h>
+#include <signal.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 using LS::DownloadHelper;
@@ -72,7 +78,15 @@ QStringList temporariesOf(const QString &path)
 {
     const QFileInfo target(path);
     return target.dir().entryList({target.fileName() + QStringLiteral(".*tmp")},
-                                  QDir::Files | QDir::Hidden);
+                                  QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Sets a file's or folder's time stamps that many seconds back.
+bool setAge(const QString &path, qint64 seconds)
+{
+    const timeval when{time_t(QDateTime::currentSecsSinceEpoch() - seconds), 0};
+    const timeval both[2] = {when, when};
+    return ::utimes(QFile::encodeName(path).constData(), both) == 0;
 }
 
 // Puts every thread of this process on one CPU (or back on the saved set), so that
@@ -121,7 +135,9 @@ private slots:
     void downloadToTempDir();
     void inactivityWatchdog();
     void twoProcessesDownloadOnePath();
-    void leftoversOfEndedProcessesGo();
+    void leftoversByOwner_data();
+    void leftoversByOwner();
+    void otherPidNamespaceKeepsItsFile();
 
 private:
     QString url(const QString &path) const { return m_service.baseUrl() + path; }
@@ -539,32 +555,137 @@ void tst_Download::twoProcessesDownloadOnePath()
     QCOMPARE(temporariesOf(path), QStringList());
 }
 
-// A temporary file whose process has ended is removed by the next download of its path; one
-// of a process that still runs is left to it.
-void tst_Download::leftoversOfEndedProcessesGo()
+void tst_Download::leftoversByOwner_data()
 {
+    QTest::addColumn<QString>("owner"); // this host and namespace, another, or none named
+    QTest::addColumn<QString>("process");
+    QTest::addColumn<bool>("old");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("stays");
+
+    QTest::newRow("ended here") << "here"
+                                << "ended" << false << false << false;
+    QTest::newRow("ended here, a folder") << "here"
+                                          << "ended" << false << true << false;
+    QTest::newRow("running here") << "here"
+                                  << "running" << false << false << true;
+    QTest::newRow("this process") << "here"
+                                  << "self" << false << true << true;
+    // A pid of another machine or PID namespace means nothing here.
+    QTest::newRow("elsewhere") << "elsewhere"
+                               << "ended" << false << false << true;
+    QTest::newRow("no owner named") << "none"
+                                    << "ended" << false << false << true;
+    QTest::newRow("elsewhere, older than any download") << "elsewhere"
+                                                        << "running" << true << true << false;
+    QTest::newRow("no owner named, older than any download") << "none"
+                                                             << "running" << true << false << false;
+}
+
+// The next download of a path removes the temporaries beside it whose process has ended, and
+// leaves those of processes that still run, or that it cannot see, to them.
+void tst_Download::leftoversByOwner()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, process);
+    QFETCH(bool, old);
+    QFETCH(bool, folder);
+    QFETCH(bool, stays);
+
     m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/left.bin"),
                        ScriptedReply::text("new"));
-    const QString path = target(QStringLiteral("left.bin"));
-    QProcess ended;
-    ended.start(QStringLiteral("true"), QStringList());
-    QVERIFY(ended.waitForStarted(kWaitMs));
-    const qint64 endedPid = ended.processId();
-    QVERIFY(ended.waitForFinished(kWaitMs));
-    const QString orphaned = path + QStringLiteral(".%1-3.tmp").arg(endedPid);
-    const QString running = path + QStringLiteral(".%1-3.tmp").arg(::getppid());
-    const QString unknown = path + QStringLiteral(".zip.tmp");
-    for (const QString &file : {orphaned, running, unknown})
-        writeFile(file, "partial");
+    const QString path = target(
+        QStringLiteral("left-") +
+        QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    qint64 pid = QCoreApplication::applicationPid();
+    if (process == QLatin1String("running")) {
+        pid = ::getppid();
+    } else if (process == QLatin1String("ended")) {
+        QProcess ended;
+        ended.start(QStringLiteral("true"), QStringList());
+        QVERIFY(ended.waitForStarted(kWaitMs));
+        pid = ended.processId();
+        QVERIFY(ended.waitForFinished(kWaitMs));
+    }
+    QString tag = LS::ProcessTemporary::ownerTag();
+    tag[0] = tag.at(0) == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    const QString prefix = owner == QLatin1String("here") ? LS::ProcessTemporary::ownerTag() + '-'
+                           : owner == QLatin1String("elsewhere") ? tag + '-'
+                                                                 : QString();
+    const QString left = path + QStringLiteral(".%1%2-3.tmp").arg(prefix).arg(pid);
+    const QString unrelated = path + QStringLiteral(".zip.tmp");
+    writeFile(unrelated, "partial");
+    if (folder) {
+        QVERIFY(QDir().mkpath(left + QStringLiteral("/sub")));
+        writeFile(left + QStringLiteral("/sub/part"), "partial");
+    } else {
+        writeFile(left, "partial");
+    }
+    if (old)
+        QVERIFY(setAge(left, LS::ProcessTemporary::kUnknownOwnerAgeSecs + 3600));
 
     DownloadHelper helper;
     QSignalSpy succeed(&helper, &DownloadHelper::signal_downloadFileSucceed);
     helper.DownloadFile(url(QStringLiteral("left.bin")), path);
     QVERIFY(succeed.wait(kWaitMs));
     QCOMPARE(readFile(path), QByteArray("new"));
-    QVERIFY(!QFile::exists(orphaned));
-    QCOMPARE(readFile(running), QByteArray("partial"));
-    QCOMPARE(readFile(unknown), QByteArray("partial"));
+    QCOMPARE(QFileInfo::exists(left), stays);
+    QCOMPARE(readFile(unrelated), QByteArray("partial"));
+}
+
+// A client in another PID namespace (a container sharing the user's data folder) downloads the
+// same path meanwhile: its temporary file names a pid that this client cannot see, and its
+// download still ends whole.
+void tst_Download::otherPidNamespaceKeepsItsFile()
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    const QStringList namespaces{QStringLiteral("-Upf"), QStringLiteral("--map-root-user"),
+                                 QStringLiteral("--mount-proc")};
+    QProcess probe;
+    probe.start(unshare, namespaces + QStringList{QStringLiteral("true")});
+    if (unshare.isEmpty() || !probe.waitForFinished(kWaitMs) || probe.exitCode() != 0)
+        QSKIP("this machine gives no user and PID namespaces");
+    // The other client's pid in its namespace: one no process has here.
+    pid_t unseen = pid_t(readFile(QStringLiteral("/proc/sys/kernel/pid_max")).trimmed().toInt());
+    while (--unseen > 300 && !(::kill(unseen, 0) != 0 && errno == ESRCH)) {
+    }
+    QVERIFY(unseen > 300);
+
+    const QByteArray data = body(300000);
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/ns.json"), slowReply(data.size()));
+    const QString path = target(QStringLiteral("ns.json"));
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LS_DOWNLOAD_URL"), url(QStringLiteral("ns.json")));
+    environment.insert(QStringLiteral("LS_DOWNLOAD_TO"), path);
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Its first child gets the pid after the one written.
+    other.start(
+        unshare,
+        namespaces +
+            QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("echo $1 > /proc/sys/kernel/ns_last_pid && \"$0\"; exit $?"),
+                        QCoreApplication::applicationFilePath(), QString::number(unseen - 1)});
+    QVERIFY(other.waitForStarted(kWaitMs));
+    const auto endOther = qScopeGuard([&] {
+        if (other.state() != QProcess::NotRunning) {
+            other.kill();
+            other.waitForFinished();
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!temporariesOf(path).isEmpty(), kWaitMs);
+    QVERIFY2(temporariesOf(path).constFirst().contains(QString::number(unseen)),
+             qPrintable(temporariesOf(path).constFirst()));
+
+    DownloadHelper helper;
+    QSignalSpy succeed(&helper, &DownloadHelper::signal_downloadFileSucceed);
+    helper.DownloadFile(url(QStringLiteral("ns.json")), path);
+    QVERIFY(succeed.wait(kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(other.state(), QProcess::NotRunning, kWaitMs);
+    QCOMPARE(other.exitCode(), 0);
+    QCOMPARE(readFile(path), data);
+    QCOMPARE(temporariesOf(path), QStringList());
 }
 
 namespace {
