@@ -2,8 +2,11 @@
 
 #include "Base/DebugUtility.h"
 #include "Base/FileUtility.h"
+#include "Http/Download/Manager/ProcessTemporary.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 namespace LS {
 
@@ -19,6 +22,19 @@ bool CourseCacheTask::applyContentMd5(const QString &file)
         return false;
     setDownloadFilePath(getDownloadFilePath() + FileUtility::GetFileMd5(file));
     return true;
+}
+
+void CourseCacheTask::preDownload()
+{
+    // Once a process for each cache folder: what ended clients left there, also beside
+    // entries that nobody fetches again.
+    static QSet<QString> swept;
+    const QString folder = QFileInfo(getDownloadFilePath()).absolutePath();
+    if (!swept.contains(folder)) {
+        swept.insert(folder);
+        ProcessTemporary::removeOrphansIn(folder);
+    }
+    DownloadTask::preDownload();
 }
 
 void CourseCacheTask::afterDownload()

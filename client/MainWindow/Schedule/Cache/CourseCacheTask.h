@@ -27,6 +27,7 @@ public:
     const CoursewareCacheNecessaryInfo &entry() const { return m_entry; }
 
 protected:
+    void preDownload() override;
     void afterDownload() override;
     // With the rename flag on, the task's path becomes itself followed by the MD5 of
     // the content of file; returns whether it changed.

@@ -2,44 +2,29 @@
 
 #include "UncompressZipTask.h"
 
-#include "Base/DebugUtility.h"
-#include "Base/FileUtility.h"
+#include "Http/Download/Manager/ProcessTemporary.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
 
 namespace LS {
-namespace {
-
-// Removes a left-over file or folder, hidden entries included; a link is removed, never
-// followed.
-void RemoveTemporary(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
-        QDir(path).removeRecursively();
-    else if (info.exists() || info.isSymLink())
-        QFile::remove(path);
-}
-
-} // namespace
 
 CourseCompressedCacheTask::CourseCompressedCacheTask(const CoursewareCacheNecessaryInfo &entry,
                                                      QObject *parent)
     : CourseCacheTask(entry, parent)
-    , m_zipPath(entry.cachedPath() + QStringLiteral(".zip") + kTmpSuffix)
-    , m_unpackPath(entry.cachedPath() + kTmpSuffix)
+    , m_zipPath(ProcessTemporary::newPath(entry.cachedPath()))
+    , m_unpackPath(ProcessTemporary::newPath(entry.cachedPath()))
 {
 }
 
 void CourseCompressedCacheTask::preDownload()
 {
-    // What an attempt stopped mid-unpack left behind (the process killed, say) would
-    // otherwise stand in this one's way.
-    RemoveTemporary(m_unpackPath);
-    RemoveTemporary(m_zipPath);
+    // What an earlier attempt of this task left (a stop while it unpacked).
+    ProcessTemporary::remove(m_unpackPath);
+    ProcessTemporary::remove(m_zipPath);
     CourseCacheTask::preDownload();
 }
 
@@ -52,9 +37,8 @@ void CourseCompressedCacheTask::afterDownload()
 
 void CourseCompressedCacheTask::uncompress()
 {
-    // Unpacked next to its own entry, so two packages of the same name never share
-    // a folder while they are unpacked.
-    RemoveTemporary(m_unpackPath);
+    // Unpacked under a name of this task's own, so nothing else writes into the folder.
+    ProcessTemporary::remove(m_unpackPath);
     QDir().mkpath(m_unpackPath);
 
     auto *task = new UncompressZipTask(m_zipPath, m_unpackPath);
@@ -67,22 +51,47 @@ void CourseCompressedCacheTask::uncompress()
 
 void CourseCompressedCacheTask::onUncompressFinished()
 {
-    const QString path = getDownloadFilePath();
     QFile::remove(m_zipPath);
-    if (QFile::exists(path))
-        QFile::remove(path);
-    if (!QDir().rename(m_unpackPath, path)) {
-        qLogAssert(false, QStringLiteral("rename dir failed"));
-        FileUtility::CopyDirectoryFiles(m_unpackPath, path, true);
+    if (!putUnpackedInPlace()) {
+        onUncompressFailed();
+        return;
     }
     markEnded();
+    const QString path = getDownloadFilePath();
     emit finished(path);
+}
+
+bool CourseCompressedCacheTask::putUnpackedInPlace()
+{
+    const QString path = getDownloadFilePath();
+    // Only a whole tree is ever renamed to the entry's name, so a folder found there is a
+    // whole entry (another client of the user put it there meanwhile): it is used as it is.
+    if (isWholeEntry(path)) {
+        ProcessTemporary::remove(m_unpackPath);
+        return true;
+    }
+    ProcessTemporary::remove(path); // a file or link of another form
+    if (rename(m_unpackPath, path))
+        return true;
+    // Lost to another client between the look and the rename.
+    if (isWholeEntry(path)) {
+        ProcessTemporary::remove(m_unpackPath);
+        return true;
+    }
+    qWarning() << "unpacked package not put in place:" << path;
+    return false;
+}
+
+bool CourseCompressedCacheTask::isWholeEntry(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
 }
 
 void CourseCompressedCacheTask::onUncompressFailed()
 {
     const QString path = getDownloadFilePath();
-    RemoveTemporary(m_unpackPath);
+    ProcessTemporary::remove(m_unpackPath);
     QFile::remove(m_zipPath);
     markEnded();
     emit taskNetError(path, -1, QString());

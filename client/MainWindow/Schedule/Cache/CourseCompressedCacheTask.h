@@ -6,9 +6,10 @@ namespace LS {
 
 // A cache task for a zipped package: after the download it unpacks the package
 // off the GUI thread, and the entry becomes a folder with the unpacked tree. Only
-// that folder ever lies under the entry's name; the package and the half-unpacked
-// folder keep temporary names, so a stop at any point leaves nothing that counts as
-// cached.
+// that whole folder ever comes under the entry's name, in one rename; the package and the
+// half-unpacked folder keep temporary names of this process's own, so neither a stop at any
+// point nor another client filling the same entry leaves anything that counts as cached and
+// is not whole.
 class CourseCompressedCacheTask : public CourseCacheTask
 {
     Q_OBJECT
@@ -30,7 +31,9 @@ private slots:
     void onUncompressFailed();
 
 private:
-    // Fixed from the entry's path, so the next attempt finds what a stopped one left.
+    bool putUnpackedInPlace();
+    static bool isWholeEntry(const QString &path);
+
     QString m_zipPath;
     QString m_unpackPath;
 };

@@ -23,11 +23,15 @@
 #include "ZipFixture.h"
 
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <signal.h>
 
 using LS::CourseCacheTask;
 using LS::CoursewareCacheNecessaryInfo;
@@ -92,6 +96,51 @@ QString entryPath(const LS::CourseInfo &info)
     return CoursewareCacheNecessaryInfo(info.mate).cachedPath();
 }
 
+// What lies beside an entry under the names of work in progress.
+QStringList temporariesOf(const QString &path)
+{
+    const QFileInfo entry(path);
+    return entry.dir().entryList({entry.fileName() + QStringLiteral(".*tmp")},
+                                 QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// A client is unpacking the entry's package: a folder of work in progress holds something.
+bool unpacking(const QString &path)
+{
+    const QDir folder = QFileInfo(path).dir();
+    for (const QString &name : temporariesOf(path)) {
+        const QString tree = folder.filePath(name);
+        if (QFileInfo(tree).isDir() && !QDir(tree).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// Enough entries that the unpacking takes a while after the download.
+QList<ZipFixture::Entry> manyFiles()
+{
+    QList<ZipFixture::Entry> entries;
+    for (int i = 0; i < 3000; ++i)
+        entries.append({"d/f" + QByteArray::number(i), QByteArray(8192, char('a' + i % 26)), 0});
+    return entries;
+}
+
+// The whole body at once: a large package comes quickly.
+ScriptedReply fast(const QByteArray &body)
+{
+    ScriptedReply reply = ScriptedReply::text(body);
+    reply.chunkSize = 1 << 20;
+    return reply;
+}
+
+// A client of its own that fills one entry (see runCacheChild).
+void startCacheChild(QProcess &child, const QString &source, const QString &name)
+{
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kCacheChild), source, name});
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(LS::MateInfo)
@@ -111,6 +160,7 @@ private slots:
     void packageBecomesFolder();
     void badPackageLeavesNothing();
     void unpackKilledThenNextRun();
+    void twoClientsFillOneEntry();
     void renameWithContentMd5();
     void queueOrder();
 
@@ -266,7 +316,7 @@ void tst_CoursewareCache::packageBecomesFolder()
     QCOMPARE(readFile(path + QStringLiteral("/index.html")), QByteArray("<html>"));
     QCOMPARE(readFile(path + QStringLiteral("/res/img/a.png")), QByteArray("png"));
     QCOMPARE(readFile(path + QStringLiteral("/js/app.js")), QByteArray("js"));
-    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".tmp")));
+    QCOMPARE(temporariesOf(path), QStringList());
     QVERIFY(task->isCached());
     QTRY_VERIFY_WITH_TIMEOUT(!LS::GlobalDownloadManager::getInstance()->isRepeatTask(path),
                              kWaitMs);
@@ -287,7 +337,7 @@ void tst_CoursewareCache::badPackageLeavesNothing()
     QCOMPARE(failed.at(0).at(1).toInt(), -1);
     QVERIFY(failed.at(0).at(2).toString().isEmpty());
     QVERIFY(!QFileInfo::exists(path));
-    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".tmp")));
+    QCOMPARE(temporariesOf(path), QStringList());
     const QString cwDir = LS::UserConfig::Get()->GetCWSaveDir();
     QVERIFY(!QFileInfo::exists(cwDir + QStringLiteral("../../escape.txt")));
     QVERIFY(!QFileInfo::exists(cwDir + QStringLiteral("../escape.txt")));
@@ -295,29 +345,23 @@ void tst_CoursewareCache::badPackageLeavesNothing()
 
 void tst_CoursewareCache::unpackKilledThenNextRun()
 {
-    // Enough entries that the unpacking takes a while after the download.
-    QList<ZipFixture::Entry> entries;
-    for (int i = 0; i < 3000; ++i)
-        entries.append({"d/f" + QByteArray::number(i), QByteArray(8192, char('a' + i % 26)), 0});
+    const QList<ZipFixture::Entry> entries = manyFiles();
     m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/cw/killed.zip"),
                        ScriptedReply::text(zipBytes(entries)));
     const QString name = QStringLiteral("killed.pptx");
     const QString source = url(QStringLiteral("cw/killed.zip"));
     const CoursewareCacheNecessaryInfo entry(name, source);
     const QString path = entry.cachedPath();
-    const QString unpacking = path + QStringLiteral(".tmp");
 
     // A client that is stopped hard while it unpacks the package.
     QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kCacheChild), source, name});
+    startCacheChild(child, source, name);
     QVERIFY(child.waitForStarted());
-    QVERIFY(QTest::qWaitFor([&] { return !QDir(unpacking).isEmpty(); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return unpacking(path); }, kWaitMs));
     child.kill();
     QVERIFY(child.waitForFinished(kWaitMs));
     QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), path);
-    QVERIFY2(QFileInfo(unpacking).isDir(), "the unpacking ended before the stop");
+    QVERIFY2(unpacking(path), "the unpacking ended before the stop");
 
     // The next run: nothing counts as cached, and a new download of the entry succeeds
     // and leaves no temporary behind.
@@ -334,6 +378,52 @@ void tst_CoursewareCache::unpackKilledThenNextRun()
     const QStringList left = QDir(LS::UserConfig::Get()->GetCWSaveDir())
                                  .entryList({name + QStringLiteral("*")}, QDir::AllEntries);
     QCOMPARE(left, QStringList{QFileInfo(path).fileName()});
+}
+
+// Two clients of one user fill the same entry, the second starting while the first unpacks:
+// each ends with the whole tree in place, and nothing of their work is left beside it.
+void tst_CoursewareCache::twoClientsFillOneEntry()
+{
+    const QList<ZipFixture::Entry> entries = manyFiles();
+    const QByteArray package = zipBytes(entries);
+    int served = 0;
+    // The second client's copy comes a while later: the first, let go on, ends first.
+    m_service.addHandler(QStringLiteral("GET"), QStringLiteral("/cw/shared.zip"),
+                         [&served, &package](const LS::Test::RecordedRequest &) {
+                             ScriptedReply reply = fast(package);
+                             reply.delayMs = served++ == 0 ? 0 : 1000;
+                             return reply;
+                         });
+    const QString name = QStringLiteral("shared.pptx");
+    const QString source = url(QStringLiteral("cw/shared.zip"));
+    const QString path = CoursewareCacheNecessaryInfo(name, source).cachedPath();
+
+    QProcess first;
+    QProcess second;
+    const auto endChildren = qScopeGuard([&] {
+        for (QProcess *child : {&first, &second}) {
+            child->kill();
+            child->waitForFinished();
+        }
+    });
+    startCacheChild(first, source, name);
+    QVERIFY(QTest::qWaitFor([&] { return unpacking(path); }, kWaitMs));
+    // The first is held halfway through its unpacking until the second has begun.
+    QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
+    QVERIFY2(unpacking(path) && !QFileInfo::exists(path), "the unpacking ended before the hold");
+    startCacheChild(second, source, name);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.requests().size(), 2, kWaitMs);
+    QCOMPARE(::kill(pid_t(first.processId()), SIGCONT), 0);
+    // The service answers on this thread: waited for with the event loop running.
+    for (QProcess *child : {&first, &second}) {
+        QTRY_COMPARE_WITH_TIMEOUT(child->state(), QProcess::NotRunning, kWaitMs);
+        QCOMPARE(child->exitCode(), 0);
+        const QStringList said = QString::fromUtf8(child->readAllStandardOutput())
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // The entry's path, then the files it held when the client was told it is finished.
+        QCOMPARE(said, (QStringList{path, QString::number(entries.size())}));
+    }
+    QCOMPARE(temporariesOf(path), QStringList());
 }
 
 void tst_CoursewareCache::renameWithContentMd5()
@@ -444,7 +534,7 @@ void tst_CoursewareCache::precachePausesInClassAndResumes()
         QTest::qWait(300);
         QCOMPARE(m_service.requests().size(), 1);
         QVERIFY(!QFileInfo::exists(entryPath(big)));
-        QVERIFY(!QFileInfo::exists(entryPath(big) + QStringLiteral(".tmp")));
+        QCOMPARE(temporariesOf(entryPath(big)), QStringList());
         emit notifier->classroomWindowClosed();
     }
     // Earliest first: the failing course, then the stopped one again, then the next one.
@@ -731,7 +821,8 @@ void tst_CoursewareCache::solverMd5Path()
 }
 
 // The child: a client that downloads one zipped entry and keeps running until it is
-// killed (or the entry is done). It tells the parent the entry's path.
+// killed (or the entry is done). It tells the parent the entry's path, and at the end the
+// number of files it found there.
 static int runCacheChild(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -745,7 +836,16 @@ static int runCacheChild(int argc, char **argv)
     if (!task)
         return 2;
     QTextStream(stdout) << task->getDownloadFilePath() << Qt::endl;
-    QObject::connect(task.data(), &LS::DownloadTask::finished, &app, &QCoreApplication::quit);
+    QObject::connect(task.data(), &LS::DownloadTask::finished, &app, [](const QString &path) {
+        int files = 0;
+        QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            ++files;
+        }
+        QTextStream(stdout) << files << Qt::endl;
+        QCoreApplication::quit();
+    });
     QObject::connect(task.data(), &LS::DownloadTask::taskNetError, &app,
                      [] { QCoreApplication::exit(1); });
     LS::GlobalDownloadManager::getInstance()->download(task);
