@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFont>
 
-void showUpdateWindow(QApplication &application, const QMap<QString, QString> &args)
+void nameUpdaterApplication()
 {
     // The resources live in a static library: keep them linked in.
     Q_INIT_RESOURCE(updater);
@@ -18,6 +18,11 @@ void showUpdateWindow(QApplication &application, const QMap<QString, QString> &a
     locale->Init(QStringLiteral(":/Updater/Resources/Locales/zh-CN.txt"));
     QCoreApplication::setApplicationName(
         locale->GetStringFromID(QStringLiteral("IDS_APP_NAME_EN")));
+}
+
+void showUpdateWindow(QApplication &application, const QMap<QString, QString> &args)
+{
+    nameUpdaterApplication();
     QFont font;
     font.setFamily(QStringLiteral("PingFang SC"));
     QApplication::setFont(font);

@@ -3,12 +3,16 @@
 #include "Base/AppIdentity.h"
 #include "Base/SingleApplication.h"
 #include "Base/commandline/CArgumentParser.h"
+#include "Base/log/ProgramLog.h"
 
 #include <QApplication>
 #include <QProcess>
 
 int main(int argc, char *argv[])
 {
+    // Before the application object, so that what it says reaches the log too.
+    nameUpdaterApplication();
+    LS::ProgramLog::Open(QLatin1String(LS::UPDATER_IDENTIFIER));
     QApplication app(argc, argv);
     LS::SingleApplication *single =
         LS::SingleApplication::CreateSingleApp(QLatin1String(LS::UPDATER_IDENTIFIER));

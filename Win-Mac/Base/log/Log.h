@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LogLine.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QSharedPointer>
@@ -18,13 +20,6 @@ QT_END_NAMESPACE
 namespace LS {
 
 class LogUploadRecord;
-
-enum LogLevel {
-    LOG_LEVEL_DEBUG = 0,
-    LOG_LEVEL_INFO = 1,
-    LOG_LEVEL_WARNING = 2,
-    LOG_LEVEL_ERROR = 3
-};
 
 void outputMessage(QtMsgType type, const QMessageLogContext &context, const QString &message);
 bool MinidumpCallback(const char *dumpDir, const char *dumpId, void *context, bool succeeded);
@@ -74,6 +69,9 @@ public:
 
     void OnCrashHandler(const std::string &crashInfo, const std::string &dumpPath);
 
+    // The "log" folder of the application-data folder, which every program's log files share.
+    static QString LogFolder();
+
     static constexpr qint64 MAX_FILE_SIZE = 1048576000;
     static constexpr int KEEP_DAYS = 7;
 
@@ -96,7 +94,6 @@ private:
     void StartUploadProc();
     void uploadMacDumps();
 
-    static QString LogFolder();
     QString NewFilePath(const QString &folder) const;
     bool OpenFile(const QString &path);
     void CloseFile();

@@ -61,6 +61,8 @@ private:
     QScopedPointer<Test::FileStore> m_store;
     QScopedPointer<QTemporaryDir> m_storeDir;
     QString m_uploadJson;
+    // What the programs started wrote to their terminal.
+    QByteArray m_terminal;
 };
 
 void tst_LogUploader::initTestCase()
@@ -106,6 +108,10 @@ void tst_LogUploader::init()
 void tst_LogUploader::cleanup()
 {
     m_service.clearRoutes();
+    // What the program says goes to its log file, never to the terminal it was started from.
+    const QByteArray terminal = m_terminal;
+    m_terminal.clear();
+    QVERIFY2(terminal.isEmpty(), terminal.constData());
 }
 
 QString tst_LogUploader::makeFile(const QString &name, const QByteArray &content)
@@ -142,7 +148,9 @@ QVector<Record> tst_LogUploader::records()
 
 bool tst_LogUploader::startUploader(QProcess &process)
 {
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    connect(&process, &QProcess::readyRead, this,
+            [this, &process] { m_terminal += process.readAll(); });
     process.start(m_program, QStringList());
     return process.waitForStarted(5000);
 }

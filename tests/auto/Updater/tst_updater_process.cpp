@@ -3,6 +3,7 @@
 #include "Base/AppChannel.h"
 #include "Base/AppIdentity.h"
 #include "Base/log/LogUploadRecord.h"
+#include "Base/log/ProgramLog.h"
 #include "FileStore.h"
 #include "LocalService.h"
 
@@ -54,7 +55,8 @@ private:
     QProcess *startUpdater(const QStringList &arguments);
     QStringList windowArguments() const;
     bool waitForOutput(QProcess *process, const QByteArray &text, int timeoutMs = 15000);
-    QByteArray output(QProcess *process) const { return m_output.value(process); }
+    // What the updater of process wrote to its log file.
+    QByteArray output(QProcess *process) const;
     QStringList updateRequests() const;
     QStringList backupsLeft() const;
 
@@ -62,7 +64,9 @@ private:
     Test::LocalService m_service;
     std::unique_ptr<Test::UpdaterTestBundle> m_bundle;
     std::vector<std::unique_ptr<QProcess>> m_processes;
-    QHash<QProcess *, QByteArray> m_output;
+    // What each program wrote to its terminal, and the process id it ran with.
+    QHash<QProcess *, QByteArray> m_terminal;
+    QHash<QProcess *, qint64> m_pid;
 };
 
 void tst_UpdaterProcess::initTestCase()
@@ -111,8 +115,15 @@ void tst_UpdaterProcess::cleanup()
         }
     }
     m_processes.clear();
-    m_output.clear();
     m_service.clearRoutes();
+    // What the programs say goes to their log files, never to the terminal they were started
+    // from.
+    QByteArray terminal;
+    for (const QByteArray &said : qAsConst(m_terminal))
+        terminal += said;
+    m_terminal.clear();
+    m_pid.clear();
+    QVERIFY2(terminal.isEmpty(), terminal.constData());
 }
 
 QProcess *tst_UpdaterProcess::startUpdater(const QStringList &arguments)
@@ -120,10 +131,26 @@ QProcess *tst_UpdaterProcess::startUpdater(const QStringList &arguments)
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::MergedChannels);
     QProcess *raw = process.get();
-    connect(raw, &QProcess::readyRead, this, [this, raw] { m_output[raw] += raw->readAll(); });
+    connect(raw, &QProcess::readyRead, this, [this, raw] { m_terminal[raw] += raw->readAll(); });
     raw->start(m_bundle->programDir() + QLatin1String(UPDATER_IDENTIFIER), arguments);
     m_processes.push_back(std::move(process));
-    return raw->waitForStarted(5000) ? raw : nullptr;
+    if (!raw->waitForStarted(5000))
+        return nullptr;
+    m_pid.insert(raw, raw->processId());
+    return raw;
+}
+
+QByteArray tst_UpdaterProcess::output(QProcess *process) const
+{
+    const QByteArray tag = '[' + QByteArray::number(m_pid.value(process)) + "] ";
+    const QByteArray log =
+        Test::UpdaterTestBundle::readFile(ProgramLog::FilePath(QLatin1String(UPDATER_IDENTIFIER)));
+    QByteArray lines;
+    for (const QByteArray &line : log.split('\n')) {
+        if (line.contains(tag))
+            lines += line + '\n';
+    }
+    return lines;
 }
 
 QStringList tst_UpdaterProcess::windowArguments() const
@@ -134,7 +161,7 @@ QStringList tst_UpdaterProcess::windowArguments() const
 
 bool tst_UpdaterProcess::waitForOutput(QProcess *process, const QByteArray &text, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return m_output.value(process).contains(text); }, timeoutMs);
+    return QTest::qWaitFor([&] { return output(process).contains(text); }, timeoutMs);
 }
 
 QStringList tst_UpdaterProcess::updateRequests() const
@@ -508,10 +535,12 @@ void tst_UpdaterProcess::stopsRunningLogUploader()
     }
 
     auto uploader = std::make_unique<QProcess>();
-    uploader->setProcessChannelMode(QProcess::ForwardedChannels);
+    uploader->setProcessChannelMode(QProcess::MergedChannels);
+    QProcess *uploaderProcess = uploader.get();
+    connect(uploaderProcess, &QProcess::readyRead, this,
+            [this, uploaderProcess] { m_terminal[uploaderProcess] += uploaderProcess->readAll(); });
     uploader->start(m_bundle->programDir() + QLatin1String(LOG_UPLOADER_EXE), QStringList());
     QVERIFY(uploader->waitForStarted(5000));
-    QProcess *uploaderProcess = uploader.get();
     m_processes.push_back(std::move(uploader));
     QTRY_VERIFY_WITH_TIMEOUT(store.requestCount(Test::FileStore::Credential) > 0, 10000);
     QVERIFY(AppChannel::IsAppRunning(QLatin1String(UPLOADER_IDENTTIFIER)));

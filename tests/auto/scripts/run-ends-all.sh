@@ -3,7 +3,8 @@
 # uploader the client starts in a session of its own still runs, and then finds no program of
 # the bundle left that the run started; the same through a symbolic link to the checkout with a
 # relative build folder. An updater whose own file an update replaces while it runs keeps the run
-# going, and Ctrl+C ends it too. The upload token key never shows on a command line.
+# going, and Ctrl+C ends it too. The upload token key never shows on a command line, and the log
+# uploader and the updater write what they say to their log files, not to the run's terminal.
 set -uo pipefail
 source_dir=$1
 build=$2
@@ -88,6 +89,26 @@ key_hidden() {
     fi
 }
 
+# The log files of the log uploader and the updater.
+helper_logs=("$XDG_DATA_HOME/Veltro/log/marlo_classroom_loguploader.log"
+    "$XDG_DATA_HOME/Veltro/log/marlo_classroom_updater.log")
+# None of what they wrote to their logs is on the run's terminal.
+helpers_quiet() {
+    local file message said=0
+    for file in "${helper_logs[@]}"; do
+        [ -f "$file" ] || continue
+        # A line's text follows its time, level, source location and process id.
+        while IFS= read -r message; do
+            [ "${#message}" -ge 8 ] || continue
+            if grep -qF -- "$message" "$log"; then
+                echo "On the terminal: $message"
+                said=1
+            fi
+        done < <(sed -e 's/\r$//' -e 's/^[^[]*\[[A-Z]*\]:\(File:([^)]*) Line:([0-9]*)  \)\{0,1\}\[[0-9]*\] //' "$file")
+    done
+    return "$said"
+}
+
 # Ctrl+C to the run, which must end with everything it started.
 stop_run() {
     kill -INT -- "-$run"
@@ -102,6 +123,7 @@ stop_run() {
         marked "$run"
         exit 1
     fi
+    helpers_quiet || exit 1
 }
 
 # One trial run, stopped with Ctrl+C once the client runs ($1: "uploader" when its log uploader
@@ -191,4 +213,10 @@ if ! kill -0 "$run" 2>/dev/null || ! (true 3<>/dev/tcp/127.0.0.1/18080) 2>/dev/n
     exit 1
 fi
 stop_run
+for file in "${helper_logs[@]}"; do
+    if [ ! -s "$file" ]; then
+        echo "No log file $file"
+        exit 1
+    fi
+done
 echo "Ctrl+C ended the run and everything it started."
