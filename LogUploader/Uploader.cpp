@@ -67,8 +67,12 @@ bool Uploader::Start()
                 QStringLiteral("/log_uploader");
     QDir().mkpath(m_dataDir);
     m_configDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources");
+    if (!m_record.Init())
+        return false;
     if (QFileInfo::exists(m_configDir + QStringLiteral("/upload.json")))
         return StartUploads();
+    // With nothing to send there is no configuration to wait for.
+    CheckExitCondition();
     WaitForConfig();
     return true;
 }
@@ -105,8 +109,6 @@ bool Uploader::StartUploads()
     if (!ok)
         return false;
     register_progress(callback, nullptr);
-    if (!m_record.Init())
-        return false;
 
     m_timer = new QTimer(this);
     m_timer->setInterval(kPassIntervalMs);
@@ -197,13 +199,17 @@ void Uploader::FinishRecord(const QString &path, bool uploaded)
 
 void Uploader::CheckExitCondition()
 {
-    if (AppChannel::IsAppRunning(QLatin1String(MAIN_APP_IDENTIFIER)))
-        return;
-    m_record.CheckUploadRecord();
+    // A running client still writes the log of its run: that record waits until the client has
+    // ended, however it ended, and the client's mark goes with its process.
+    if (!AppChannel::IsAppRunning(QLatin1String(MAIN_APP_IDENTIFIER)))
+        m_record.CheckUploadRecord();
     QVector<LogUploadRecord::UploadRecord> records;
     m_record.GetRecord(records);
-    if (records.isEmpty())
-        QCoreApplication::exit(0);
+    if (!records.isEmpty())
+        return;
+    // Queued: the first check runs before the event loop, which would miss a direct exit.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 } // namespace LS

@@ -18,7 +18,8 @@ namespace LS {
 void callback(const char *file, int percent, void *user);
 
 // Sends the files of the log-upload records through the upload library, every
-// 5 s, and quits once no record is left while the client is away.
+// 5 s, and quits once no record is left. The log a running client writes is sent
+// once that client has ended.
 class Uploader : public QObject
 {
     Q_OBJECT

@@ -34,6 +34,7 @@ namespace {
 
 constexpr int kFirstCheckDelayMs = 500;
 constexpr int kScriptTimeoutMs = 30000;
+constexpr int kClientWatchMs = 500;
 const char kDefaultVersion[] = "2.0.2.20";
 
 // The system's opener for a downloaded full installer.
@@ -347,8 +348,11 @@ void Updater::OnUpdateBtnClicked()
     qDebug() << "update now.";
     if (AppChannel::IsAppRunning(QLatin1String(MAIN_APP_IDENTIFIER))) {
         ui.lbUpdateInfo->setText(text("IDS_APP_NAME") + text("IDS_APP_RUNNING"));
+        WaitForClientEnd();
         return;
     }
+    if (m_clientWatch)
+        m_clientWatch->stop();
     const QString uploader = QLatin1String(UPLOADER_IDENTTIFIER);
     if (AppChannel::IsAppRunning(uploader))
         AppChannel::SendAppMsg(uploader, QLatin1String(APP_EXIT_MSG));
@@ -357,6 +361,21 @@ void Updater::OnUpdateBtnClicked()
         DownLoadInstaller();
     else
         DownLoadPatchs();
+}
+
+// The client that started this program may still be ending, and a user asked to close the
+// client may do so: the update asked for goes on once no client runs.
+void Updater::WaitForClientEnd()
+{
+    if (!m_clientWatch) {
+        m_clientWatch = new QTimer(this);
+        m_clientWatch->setInterval(kClientWatchMs);
+        connect(m_clientWatch, &QTimer::timeout, this, [this] {
+            if (!AppChannel::IsAppRunning(QLatin1String(MAIN_APP_IDENTIFIER)))
+                OnUpdateBtnClicked();
+        });
+    }
+    m_clientWatch->start();
 }
 
 QString Updater::EntryFileUrl(const UpdateEntry &entry, const QString &fileName) const

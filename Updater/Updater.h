@@ -10,6 +10,7 @@
 
 QT_BEGIN_NAMESPACE
 class QNetworkAccessManager;
+class QTimer;
 QT_END_NAMESPACE
 
 namespace LS {
@@ -73,6 +74,7 @@ private:
     bool IsHaveTotalUpdate() const;
     bool IsHaveForceUpdate() const;
     bool AnyPendingPatch(bool UpdateEntry::*flag) const;
+    void WaitForClientEnd();
     void DownLoadInstaller();
     void DownLoadPatchs();
     void DownLoadConfig(QString configUrl);
@@ -100,6 +102,7 @@ private:
     UpdateInfo updateInfo;
     int currentIndex = -1;
     CHttpTransfer *m_transfer = nullptr;
+    QTimer *m_clientWatch = nullptr;
 };
 
 } // namespace LS

@@ -10,6 +10,7 @@
 #include "Base/AppIdentity.h"
 #include "Base/FontLoader.h"
 #include "Base/InstallSettings.h"
+#include "Base/InstanceMark.h"
 #include "Base/PrivatePath.h"
 #include "Base/commandline/CArgumentParser.h"
 #include "Base/log/Log.h"
@@ -19,6 +20,7 @@
 #include <QFontInfo>
 #include <QMap>
 #include <QPixmapCache>
+#include <QSharedMemory>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
@@ -86,6 +88,12 @@ int main(int argc, char **argv)
     // The settings are read, and fetched, before the log opens: what is said meanwhile goes
     // into the log too, not onto the terminal.
     LS::Log::GetInstance()->KeepEarlyLines();
+    // The log uploader leaves this run's log alone while the mark is held, and the updater
+    // installs nothing: held until the log has closed, and gone with the process however it
+    // ends. Taken before the log starts the log uploader. Nothing listens for messages.
+    QSharedMemory runningMark{QLatin1String(LS::MAIN_APP_IDENTIFIER)};
+    if (!LS::InstanceMark::Hold(runningMark))
+        qWarning() << "cannot mark the client as running:" << runningMark.errorString();
     // Every store below writes into the application-data folder; make sure it exists,
     // readable by this user alone (it holds the settings, logs and upload records).
     LS::PrivatePath::MakeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));

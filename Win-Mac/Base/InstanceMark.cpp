@@ -51,6 +51,14 @@ bool InstanceMark::Create(QSharedMemory &memory)
     return AttachmentCount(memory) == 1;
 }
 
+bool InstanceMark::Hold(QSharedMemory &memory)
+{
+    // Create leaves a live mark attached that it found in its way.
+    if (!AttachLive(memory))
+        Create(memory);
+    return memory.isAttached();
+}
+
 bool InstanceMark::IsPeerSameUser(const QLocalSocket &socket)
 {
     struct ucred cred = {};

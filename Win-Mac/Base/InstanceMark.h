@@ -24,6 +24,10 @@ public:
     // coming back with a new file on the same inode. A leftover nobody else holds
     // becomes the mark; a live mark is left attached and false returned, as on failure.
     static bool Create(QSharedMemory &memory);
+    // Holds the mark of memory's key for as long as memory stays attached, whether another
+    // process holds it too or not: a program that marks itself as running and takes no
+    // messages. False when the mark can be neither found nor made.
+    static bool Hold(QSharedMemory &memory);
     // True when the peer of a connected local socket runs as the same user.
     static bool IsPeerSameUser(const QLocalSocket &socket);
 };

@@ -112,11 +112,10 @@ bool UpdateUtility::ParseHotfixInfo(const QByteArray &json, HotfixInfo &info)
 
 void UpdateUtility::StartMainProc(const QString &programDir)
 {
-    const QString client = QLatin1String(MAIN_APP_IDENTIFIER);
-    if (AppChannel::IsAppRunning(client)) {
-        AppChannel::SendAppMsg(client, QLatin1String(APP_SHOW_MSG));
+    // The client marks itself as running but takes no messages: it, or one ending, is no
+    // reason to leave the user without the client asked for.
+    if (AppChannel::SendAppMsg(QLatin1String(MAIN_APP_IDENTIFIER), QLatin1String(APP_SHOW_MSG)))
         return;
-    }
     const QString argument = QLatin1String(CMD_LINE_ARG_NO_CHECK_UPDATE) + QStringLiteral("=1");
     QProcess::startDetached(QDir(programDir).filePath(QLatin1String(MAIN_RPOC_EXE)),
                             QStringList(argument), programDir);

@@ -57,7 +57,8 @@ public:
     // 1 when left is the newer version, -1 when right is, 0 when they are equal.
     static int CompareVersion(const QString &left, const QString &right);
     static bool ParseHotfixInfo(const QByteArray &json, HotfixInfo &info);
-    // Brings a running client to the front, or starts it from programDir.
+    // Brings a running client that takes messages to the front; otherwise starts the client
+    // from programDir.
     static void StartMainProc(const QString &programDir);
     // The installation's update host followed by this platform's update folder.
     static QString UpdateBaseUrl();

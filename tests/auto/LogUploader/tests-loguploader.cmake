@@ -11,3 +11,18 @@ if(_ls_service_sources)
         LS_LOG_UPLOADER="$<TARGET_FILE:marlo_classroom_loguploader>")
     add_dependencies(tst_loguploader marlo_classroom_loguploader)
 endif()
+
+# The real client and the log uploader it starts: each run's log reaches the file store whole.
+if(_ls_service_sources AND TARGET marlo_classroom)
+    add_ls_test(tst_clientlogupload SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_clientlogupload.cpp
+        LIBS ls_client_shared ls_testservice
+        WRAPPER ${CMAKE_SOURCE_DIR}/tests/auto/client/LoginWindow/with-keychain.sh
+        TIMEOUT 300)
+    target_include_directories(tst_clientlogupload PRIVATE
+        ${CMAKE_SOURCE_DIR}/tests/service ${CMAKE_SOURCE_DIR}/tests/auto/client)
+    target_compile_definitions(tst_clientlogupload PRIVATE
+        LS_CLIENT_PROGRAM="$<TARGET_FILE:marlo_classroom>"
+        LS_FRAMEWORKS_DIR="${LS_FRAMEWORKS_DIR}"
+        LS_LOG_UPLOADER="$<TARGET_FILE:marlo_classroom_loguploader>")
+    add_dependencies(tst_clientlogupload marlo_classroom marlo_classroom_loguploader)
+endif()

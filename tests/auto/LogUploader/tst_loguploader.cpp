@@ -1,5 +1,6 @@
 #include "Base/AppChannel.h"
 #include "Base/AppIdentity.h"
+#include "Base/InstanceMark.h"
 #include "Base/log/LogUploadRecord.h"
 #include "FileStore.h"
 #include "LocalService.h"
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QSharedMemory>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -46,6 +48,8 @@ private slots:
     void refusedFilesAndAppExit();
     void slowStoreUploadsOnce();
     void firstStartWaitsForConfig();
+    void endsWithNothingToSend_data();
+    void endsWithNothingToSend();
     void echoedSecretsStayOutOfTheLogs();
 
 private:
@@ -307,6 +311,39 @@ void tst_LogUploader::firstStartWaitsForConfig()
     QFile stored(m_store->storedFile(QFileInfo(log).fileName()));
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll(), QByteArray("first run\r\n"));
+}
+
+void tst_LogUploader::endsWithNothingToSend_data()
+{
+    QTest::addColumn<bool>("clientRunning");
+    QTest::addColumn<bool>("config");
+    // A client that has not logged in yet has no record: the next start sends its log.
+    QTest::newRow("while a client runs") << true << true;
+    QTest::newRow("before the upload configuration came") << false << false;
+}
+
+void tst_LogUploader::endsWithNothingToSend()
+{
+    QFETCH(bool, clientRunning);
+    QFETCH(bool, config);
+    QSharedMemory clientMark{QLatin1String(MAIN_APP_IDENTIFIER)};
+    if (clientRunning)
+        QVERIFY(InstanceMark::Hold(clientMark));
+    const QString aside = m_uploadJson + QStringLiteral(".aside");
+    if (!config)
+        QVERIFY(QFile::rename(m_uploadJson, aside));
+    const auto restore = qScopeGuard([&] {
+        if (!config)
+            QFile::rename(aside, m_uploadJson);
+    });
+
+    QProcess uploader;
+    QSignalSpy finished(&uploader, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+    QVERIFY(startUploader(uploader));
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(uploader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(uploader.exitCode(), 0);
+    QCOMPARE(m_store->requestCount(Test::FileStore::Credential), 0);
 }
 
 // A store that echoes the session and the token it was sent, as written and JSON-escaped: the

@@ -45,7 +45,7 @@ private slots:
     void cleanup();
     void newVersionUpdateAndRestart();
     void checkFailedThenRetry();
-    void clientRunningBlocksUpdate();
+    void clientRunningHoldsUpdate();
     void closeDuringDownload();
     void progressBarFill_data();
     void progressBarFill();
@@ -229,7 +229,7 @@ void tst_UpdaterWindow::checkFailedThenRetry()
     QVERIFY(m_bundle->clientStart().isEmpty());
 }
 
-void tst_UpdaterWindow::clientRunningBlocksUpdate()
+void tst_UpdaterWindow::clientRunningHoldsUpdate()
 {
     // This process holds the client's mark, as a running client would.
     QVERIFY(!SingleApplication::CreateSingleApp(QLatin1String(MAIN_APP_IDENTIFIER))->isRunning());
@@ -247,6 +247,13 @@ void tst_UpdaterWindow::clientRunningBlocksUpdate()
     QTest::qWait(300);
     QCOMPARE(m_service.requests().size(), 0);
     QCOMPARE(m_bundle->version(), QByteArray("2.0.3"));
+
+    // Once the client has ended, the update asked for goes on: a forced one leaves no button to
+    // ask again, and the client that started the updater may still have been ending.
+    SingleApplication::DestroySingleApp();
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("lbUpdateResult")->text(), QStringLiteral("更新成功！"),
+                              10000);
+    QCOMPARE(m_bundle->version(), QByteArray("2.0.4"));
 }
 
 void tst_UpdaterWindow::closeDuringDownload()

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "GlobalConfig.h"
 #include "Http/ServiceHostSetup.h"
+#include "LoginWindow/PasswordEncoder.h"
+
+#include "UserServiceRoutes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +18,26 @@
 
 namespace LS {
 namespace Test {
+
+// The first demo account as the remembered login, so that the client logs in by itself. Needs
+// a keychain (the test runs inside with-keychain.sh).
+inline void rememberDemoLogin()
+{
+    const DemoAccount demo = demoAccounts().first();
+    GlobalConfig *config = GlobalConfig::GetInstance();
+    config->SetUserLoginInfo(demo.phone,
+                             PasswordEncoder::encrypt(demo.phone.toUtf8(), demo.password.toUtf8()),
+                             GlobalConfig::EncodedPassword);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QString account;
+            QByteArray unused;
+            int mode = 0;
+            config->GetUserLoginInfo(account, unused, mode);
+            return mode == GlobalConfig::EncodedPassword;
+        }(),
+        10000);
+}
 
 // A temporary program bundle holding the real client beside a stand-in log uploader,
 // with its installation settings pointing at a local service. The client shares the
@@ -50,6 +74,25 @@ public:
     bool isValid() const { return m_ok && QFile::exists(m_program); }
     QString program() const { return m_program; }
 
+    // Puts the given log uploader in place of the stand-in.
+    bool useLogUploader(const QString &program) const
+    {
+        const QString target = m_programDir + QStringLiteral("/marlo_classroom_loguploader");
+        return QFile::remove(target) && QFile::copy(program, target);
+    }
+
+    // Appends a line to the installation's settings.
+    bool addSetting(const QByteArray &line) const
+    {
+        QFile hosts(resourcesDir() + QStringLiteral("/hosts.ini"));
+        return hosts.open(QIODevice::Append) && hosts.write(line + '\n') == line.size() + 1;
+    }
+
+    QString resourcesDir() const
+    {
+        return QDir(m_dir.path()).filePath(QStringLiteral("Contents/Resources"));
+    }
+
     static QString logDir()
     {
         return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
@@ -75,14 +118,23 @@ public:
         return process.waitForStarted(10000);
     }
 
+    // The client's log files made since the last start.
+    QStringList newLogFiles() const
+    {
+        QStringList files;
+        const QStringList logs = QDir(logDir()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+        for (const QString &name : logs) {
+            if (!m_knownLogs.contains(name))
+                files << logDir() + QLatin1Char('/') + name;
+        }
+        return files;
+    }
+
     QString newLogText() const
     {
         QString text;
-        const QStringList logs = QDir(logDir()).entryList(QDir::Files);
-        for (const QString &name : logs) {
-            if (m_knownLogs.contains(name))
-                continue;
-            QFile file(logDir() + QLatin1Char('/') + name);
+        for (const QString &path : newLogFiles()) {
+            QFile file(path);
             if (file.open(QIODevice::ReadOnly))
                 text += QString::fromUtf8(file.readAll());
         }

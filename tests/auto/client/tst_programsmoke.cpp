@@ -2,7 +2,6 @@
 #include "WindowManagerTestSupport.h"
 
 #include "GlobalConfig.h"
-#include "LoginWindow/PasswordEncoder.h"
 
 #include "DemoRoutes.h"
 #include "DemoState.h"
@@ -24,6 +23,7 @@
 using LS::Test::ClientBundle;
 using LS::Test::LocalService;
 using LS::Test::PointAt;
+using LS::Test::rememberDemoLogin;
 using LS::Test::WindowGeometry;
 using LS::Test::WindowManager;
 using LS::Test::Xdotool;
@@ -130,7 +130,6 @@ private slots:
     void quitsFromAClassQuietly();
 
 private:
-    void rememberDemoLogin();
     enum Keyring { NoKeyring, WithKeyring };
     bool startTrialRun(QProcess &client, Keyring keyring = NoKeyring);
 
@@ -426,24 +425,6 @@ void tst_ProgramSmoke::quitsFromAClassQuietly()
     const QString log = bundle.newLogText();
     for (const char *line : {"init curl multi handle succeed", "DownloadHelper::DownloadFile: "})
         QVERIFY2(log.contains(QLatin1String(line)), line);
-}
-
-void tst_ProgramSmoke::rememberDemoLogin()
-{
-    const LS::Test::DemoAccount demo = LS::Test::demoAccounts().first();
-    LS::GlobalConfig *config = LS::GlobalConfig::GetInstance();
-    config->SetUserLoginInfo(
-        demo.phone, LS::PasswordEncoder::encrypt(demo.phone.toUtf8(), demo.password.toUtf8()),
-        LS::GlobalConfig::EncodedPassword);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            QString account;
-            QByteArray unused;
-            int mode = 0;
-            config->GetUserLoginInfo(account, unused, mode);
-            return mode == LS::GlobalConfig::EncodedPassword;
-        }(),
-        10000);
 }
 
 // Started as a trial run on a machine set up by the install script alone (no runtime folder, the

@@ -1,8 +1,10 @@
 #include "Base/AppChannel.h"
 #include "Base/AppIdentity.h"
+#include "Base/InstanceMark.h"
 #include "Base/update/UpdateUtility.h"
 
 #include <QProcess>
+#include <QSharedMemory>
 #include <QTest>
 
 using namespace LS;
@@ -20,6 +22,7 @@ private slots:
     void parseUpdateInfoRejects();
     void parseHotfixInfo_data();
     void parseHotfixInfo();
+    void startMainProcStartsClient_data();
     void startMainProcStartsClient();
     void startMainProcShowsRunningClient();
 
@@ -163,8 +166,20 @@ void tst_UpdateUtility::parseHotfixInfo()
     }
 }
 
+void tst_UpdateUtility::startMainProcStartsClient_data()
+{
+    QTest::addColumn<bool>("clientMarked");
+    QTest::newRow("no client runs") << false;
+    // The client marks itself as running but takes no messages.
+    QTest::newRow("a client runs") << true;
+}
+
 void tst_UpdateUtility::startMainProcStartsClient()
 {
+    QFETCH(bool, clientMarked);
+    QSharedMemory clientMark{QLatin1String(MAIN_APP_IDENTIFIER)};
+    if (clientMarked)
+        QVERIFY(InstanceMark::Hold(clientMark));
     // A stand-in client that notes its arguments and working folder.
     QTemporaryDir bundle;
     const QString out = bundle.filePath(QStringLiteral("started"));
