@@ -806,6 +806,12 @@ void ClassroomWindow::closeEvent(QCloseEvent *event)
 
 void ClassroomWindow::OnReplayMaskPlayClicked()
 {
+    // At the end there is nothing to resume: ▶ plays the class again from its start.
+    if (m_replayFinished && m_replayMask) {
+        m_replayMask->SetCurrTime(0);
+        OnReplayMaskPosChanged(0);
+        return;
+    }
     ResumeOrPauseReplay();
 }
 

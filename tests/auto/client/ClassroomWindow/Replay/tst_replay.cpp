@@ -718,18 +718,29 @@ void tst_Replay::playToTheEnd()
     QTRY_COMPARE_WITH_TIMEOUT(maskOf(window)->GetState(), MMMaskLayer::Ended, 30000);
     QVERIFY(boardShown);
     QVERIFY(studentOnStage);
-    // At the end Space has nothing to pause, and ▶ nothing to play: it stays ▶.
+    // At the end Space has nothing to pause; ▶ plays the class again from its start.
     sendSpace(window, false);
     QCOMPARE(maskOf(window)->GetState(), MMMaskLayer::Ended);
     auto *play = maskOf(window)->findChild<QPushButton *>(QStringLiteral("MMToolbarPlayBtn"));
     auto *pause = maskOf(window)->findChild<QPushButton *>(QStringLiteral("MMToolbarPauseBtn"));
     QVERIFY(play && pause);
     QVERIFY(!play->isHidden() && pause->isHidden());
-    QTest::mouseClick(play, Qt::LeftButton);
-    QCOMPARE(maskOf(window)->GetState(), MMMaskLayer::Ended);
-    QVERIFY(!play->isHidden());
-    QVERIFY(pause->isHidden());
     QVERIFY(Test::saveGrab(window->grab().toImage(), QStringLiteral("replay-window-ended.png")));
+    // Seen as the library confirms the seek to the start, after the window took it.
+    int stateAtStart = -1;
+    QImage atStart;
+    QSignalSpy ends(bridge, &ZoneFrameWrapper::signal_on_rep_finished_notify);
+    connect(bridge, &ZoneFrameWrapper::signal_on_rep_seek_notify, &scope, [&](uint result) {
+        if (result != 0)
+            return;
+        stateAtStart = maskOf(window)->GetState();
+        atStart = window->grab().toImage();
+    });
+    QTest::mouseClick(play, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(stateAtStart, int(MMMaskLayer::Playing), 30000);
+    QVERIFY(Test::saveGrab(atStart, QStringLiteral("replay-window-again.png")));
+    QVERIFY(ends.wait(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(maskOf(window)->GetState(), MMMaskLayer::Ended, 30000);
     QVERIFY(closeReplay());
     QVERIFY(!rowsOnDisk().contains(info.course_id));
 }
