@@ -74,6 +74,10 @@ set(LS_FRAMEWORKS_DIR "${LS_BUNDLE_DIR}/Contents/Frameworks")
 # The shared client library the tests link lives outside the bundle.
 set(LS_TEST_LIBRARY_DIR "${CMAKE_BINARY_DIR}/lib")
 file(MAKE_DIRECTORY "${LS_PROGRAM_DIR}" "${LS_RESOURCES_DIR}" "${LS_FRAMEWORKS_DIR}")
+# The installation file holds the upload token key: it is its owner's alone, in a folder that
+# only its owner may enter (also in a build folder made before).
+file(CHMOD "${LS_RESOURCES_DIR}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 set(LS_CLIENT_VERSION "2.0.2.20")
 ls_write_if_changed("${LS_RESOURCES_DIR}/version" "${LS_CLIENT_VERSION}")
 ls_write_if_changed("${LS_RESOURCES_DIR}/hosts.ini" "${LS_HOSTS_INI_CONTENT}")
+file(CHMOD "${LS_RESOURCES_DIR}/hosts.ini" FILE_PERMISSIONS OWNER_READ OWNER_WRITE)

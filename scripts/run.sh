@@ -138,13 +138,13 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
         deps_checked=1
     fi
     keyring="$build/run-keyring"
-    if [ ! -d "$keyring/runtime" ]; then
-        mkdir -p "$keyring/data" "$keyring/runtime"
-        chmod 0700 "$keyring" "$keyring/runtime"
-    fi
+    # The keyring and its password are the owner's alone.
+    mkdir -p "$keyring/data" "$keyring/runtime"
+    chmod 0700 "$keyring" "$keyring/data" "$keyring/runtime"
     if [ ! -s "$keyring/password" ]; then
         (umask 077 && od -An -tx1 -N16 /dev/urandom | tr -d ' \n' >"$keyring/password")
     fi
+    chmod 0600 "$keyring/password"
     bus_address="$keyring/runtime/bus-address"
     : >"$bus_address"
     # The daemon's own complaints (it may not raise its file limit as an unprivileged user) go
@@ -219,7 +219,10 @@ if [ "$up_to_date" = 0 ]; then
     mv "$mark.new" "$mark"
     rm -f "$mark.begun" "$mark.log"
 fi
-# A configure writes the installation file again.
+# A configure writes the installation file again. It holds the key: its owner's alone, in a
+# folder only its owner may enter (a build folder of an earlier version left them open).
+chmod 0700 "$resources"
+chmod 0600 "$resources/hosts.ini"
 if [ "$up_to_date" = 0 ] || [ "$key_in_file" != "$key" ]; then
     sed -i "s/^UPLOAD_TOKEN_KEY=.*/UPLOAD_TOKEN_KEY=$key/" "$resources/hosts.ini"
 fi

@@ -5,6 +5,7 @@
 # relative build folder. An updater whose own file an update replaces while it runs keeps the run
 # going, and Ctrl+C ends it too. The upload token key never shows on a command line, and the log
 # uploader and the updater write what they say to their log files, not to the run's terminal.
+# The installation file with the key and the run's keyring are the owner's alone.
 set -uo pipefail
 source_dir=$1
 build=$2
@@ -89,6 +90,20 @@ key_hidden() {
     fi
 }
 
+# The files that hold a secret are their owner's alone: the installation file with the upload
+# token key, in a folder only its owner may enter, and the run's keyring with its password.
+mode_is() {
+    local mode
+    mode=$(stat -c %a "$2") || return 1
+    [ "$mode" = "$1" ] || { echo "$2 has mode $mode, not $1."; return 1; }
+}
+secrets_private() {
+    local resources="$build/Veltro/Contents/Resources" keyring="$build/run-keyring"
+    mode_is 700 "$resources" && mode_is 600 "$resources/hosts.ini" || return 1
+    [ -d "$keyring" ] || return 0
+    mode_is 700 "$keyring" && mode_is 600 "$keyring/password"
+}
+
 # The log files of the log uploader and the updater.
 helper_logs=("$XDG_DATA_HOME/Veltro/log/marlo_classroom_loguploader.log"
     "$XDG_DATA_HOME/Veltro/log/marlo_classroom_updater.log")
@@ -141,6 +156,7 @@ stopped_run() {
         exit 1
     fi
     key_hidden || exit 1
+    secrets_private || exit 1
     stop_run
 }
 
@@ -165,9 +181,11 @@ earlier_log() {
     fi
 }
 
-# A start with nothing to upload: the log uploader ends at once.
+# A start with nothing to upload: the log uploader ends at once. Without a session bus, as on a
+# machine set up by install-deps.sh alone: the run makes its own, with its keyring.
 echo "A run with nothing to upload"
-stopped_run "" env LS_BUILD_DIR="$build" bash "$source_dir/scripts/run.sh" noCheckUpdate=1
+stopped_run "" env -u DBUS_SESSION_BUS_ADDRESS LS_BUILD_DIR="$build" \
+    bash "$source_dir/scripts/run.sh" noCheckUpdate=1
 # One that finds the log of an earlier class waiting uploads it, and is stopped meanwhile.
 earlier_log earlier-class
 echo "A run whose log uploader sends a large log"
