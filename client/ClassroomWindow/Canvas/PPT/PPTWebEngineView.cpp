@@ -8,6 +8,7 @@
 #include "PPTWebEngineRecoveryHelper.h"
 #include "PPTWebEngineSwitcher.h"
 
+#include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/LayerBoardView.h"
 #include "ClassroomWindow/Canvas/Base/CoursewareCacheSolver.h"
 #include "ClassroomWindow/Canvas/ConvertingPanel.h"
@@ -21,6 +22,7 @@
 
 #include <IZoneFrame.h>
 
+#include <QApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QFrame>
@@ -80,6 +82,9 @@ void PPTWebEngineView::Init()
     board->setId(short(GetId()));
     board->show();
     m_boardView = board;
+    // With the select tool the board takes the clicks and keys that step the deck.
+    board->installEventFilter(this);
+    board->viewport()->installEventFilter(this);
     connect(board, &BoardView::ready, this, &CoursewareBaseWidget::processPendingBoardCommands);
 
     qRegisterMetaType<PPTInitInfo>("PPTInitInfo");
@@ -772,30 +777,92 @@ bool PPTWebEngineView::eventFilter(QObject *watched, QEvent *event)
         UpdateWebViewState();
         if (m_loadFailPanel)
             m_loadFailPanel->resize(m_contentFrame->size());
-    } else if (watched == m_inputOverlay && m_info.operable && !m_playing) {
-        if (event->type() == QEvent::KeyRelease) {
-            switch (static_cast<QKeyEvent *>(event)->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Right:
-            case Qt::Key_Down:
-                next();
-                break;
-            case Qt::Key_Left:
-            case Qt::Key_Up:
-                runCommand(PPTScriptCommandFactory::Prev, true);
-                break;
-            default:
-                break;
-            }
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
-            if (button == Qt::LeftButton)
-                next();
-            else if (button == Qt::RightButton)
-                runCommand(PPTScriptCommandFactory::Prev, true);
-        }
+    } else if (watched == m_inputOverlay && takesSteps()) {
+        if (event->type() == QEvent::KeyRelease)
+            stepByKey(static_cast<QKeyEvent *>(event)->key());
+        else if (event->type() == QEvent::MouseButtonRelease)
+            stepByButton(static_cast<QMouseEvent *>(event)->button());
+    } else if (m_boardView && (watched == m_boardView || watched == m_boardView->viewport()) &&
+               takesSteps() && m_boardView->getAction() == BoardActionSelect) {
+        if (selectToolStep(event))
+            return true;
     }
     return CoursewareBaseWidget::eventFilter(watched, event);
+}
+
+namespace {
+
+// The keys that step the deck: Enter of the keypad is none of them.
+bool isNextKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Right || key == Qt::Key_Down;
+}
+
+bool isPreviousKey(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Up;
+}
+
+} // namespace
+
+bool PPTWebEngineView::takesSteps() const
+{
+    return !m_inputOverlay->isHidden() && m_info.operable && !m_playing;
+}
+
+bool PPTWebEngineView::stepByKey(int key)
+{
+    if (isNextKey(key))
+        next();
+    else if (isPreviousKey(key))
+        runCommand(PPTScriptCommandFactory::Prev, true);
+    return isNextKey(key) || isPreviousKey(key);
+}
+
+void PPTWebEngineView::stepByButton(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton)
+        next();
+    else if (button == Qt::RightButton)
+        runCommand(PPTScriptCommandFactory::Prev, true);
+}
+
+// The board lies over the overlay and, with the select tool (the tool after a picture or a
+// medium was placed), takes its input. A click there that starts on no object while nothing is
+// selected, and moves no further than a click, steps the deck as on the overlay; so do the keys
+// while no text is edited (the board itself would only scroll by them).
+bool PPTWebEngineView::selectToolStep(QEvent *event)
+{
+    BoardScene *scene = m_boardView->getScene();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        const QPointF at = m_boardView->mapToScene(press->pos());
+        m_blankPress = scene->selectedItems().isEmpty() && !scene->isStandardObject(at) &&
+                       !scene->isMultimediaObject(at);
+        m_pressAt = press->pos();
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto *release = static_cast<QMouseEvent *>(event);
+        if (m_blankPress &&
+            (release->pos() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+            stepByButton(release->button());
+        m_blankPress = false;
+        return false;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (scene->focusItem())
+            return false;
+        if (event->type() == QEvent::KeyPress)
+            return isNextKey(key->key()) || isPreviousKey(key->key());
+        return stepByKey(key->key());
+    }
+    default:
+        return false;
+    }
 }
 
 void PPTWebEngineView::mousePressEvent(QMouseEvent *event)

@@ -158,6 +158,11 @@ private slots:
 private:
     void Init();
     void next();
+    // Whether clicks and keys step the deck (an operable overlay page between animations).
+    bool takesSteps() const;
+    bool stepByKey(int key);
+    void stepByButton(Qt::MouseButton button);
+    bool selectToolStep(QEvent *event);
     void runScript(const QString &script);
     void makeCurrent(PPTScriptCommand *command, bool needSync);
     bool isSelfTeacher() const;
@@ -187,6 +192,9 @@ private:
     PPTWebEngineSwitcher *m_switcher = nullptr;
     PPTScriptCommandFactory m_commandFactory;
     QFrame *m_contentFrame = nullptr;
+    // A press on the board with the select tool that may end as a step.
+    QPoint m_pressAt;
+    bool m_blankPress = false;
 };
 
 } // namespace LS

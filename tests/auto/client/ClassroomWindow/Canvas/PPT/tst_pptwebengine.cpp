@@ -6,6 +6,8 @@
 #include "SkinTestSupport.h"
 #include "ZipFixture.h"
 
+#include "ClassroomWindow/Board/BoardObjectLayer.h"
+#include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/LayerBoardView.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
@@ -228,6 +230,7 @@ private slots:
     void reentryKeepsThePosition();
     void canvasLayout_data();
     void canvasLayout();
+    void stepsAfterPlacingAPicture();
 
 private:
     PPTWebEngineView *openDeck(bool operable, quint16 id = 11);
@@ -831,6 +834,79 @@ void tst_PPTWindow::canvasLayout()
     QVERIFY(grab(QStringLiteral("deck")));
     QVERIFY(clear(area(deck->webView()), "slide page"));
     QVERIFY(clear(area(deck->pageToolbar()), "page bar"));
+    classroom->close();
+    QTRY_VERIFY_WITH_TIMEOUT(classroom.isNull(), 5000);
+}
+
+// Placing a picture on the deck selects the select tool; the deck still steps by a click on the
+// board where no object lies and by the keys, while a drag draws the selection and a click on
+// the picture selects it.
+void tst_PPTWindow::stepsAfterPlacingAPicture()
+{
+    QPointer<ClassroomWindow> classroom = liveClassroom();
+    QVERIFY(m_room.enter(9));
+    classroom->show();
+    QVERIFY(QTest::qWaitForWindowExposed(classroom));
+    CanvasView *canvas = classroom->GetCanvasView();
+    FSFileResponse file;
+    file.filepath = QStringLiteral("/课件/分数练习.pptx");
+    file.fileurl = m_room.baseUrl() + QStringLiteral("cdn/drive/课件/分数练习.pptx");
+    file.transurl = file.fileurl + QStringLiteral(".h5/index.html");
+    file.trans_zip_url = file.fileurl + QStringLiteral(".zip");
+    file.trans_status = 2;
+    file.upload_status = 2;
+    const std::unique_ptr<FileItem> item(FileItem::createFileItem(file));
+    canvas->OnOpenFileSysFile(item.get());
+    auto *deck = qobject_cast<PPTWebEngineView *>(canvas->GetCurrDisplayWidget());
+    QVERIFY(deck);
+    QVERIFY(
+        m_room.waitFor([&] { return deck->isLoaded() && deck->clickCounts().size() >= 3; }, 30000));
+    QTest::qWait(400); // past the switch-in's own look at the room's position
+    QCOMPARE(deck->currentSlide(), 1);
+    QCOMPARE(deck->currentStep(), 0);
+
+    CoursewareInfo picture;
+    picture.cw_type = CW_IMAGE;
+    picture.cw_name = QStringLiteral("欢迎.png");
+    picture.cw_ori_url = m_room.baseUrl() + QStringLiteral("cdn/drive/欢迎.png");
+    canvas->OpenImageCW(picture);
+    LayerBoardView *board = deck->board();
+    QCOMPARE(board->getAction(), BoardActionSelect);
+    QTRY_COMPARE_WITH_TIMEOUT(board->getScene()->getObjectLayer()->childItems().size(), 1, 10000);
+    const QGraphicsItem *placed = board->getScene()->getObjectLayer()->childItems().first();
+    QTRY_VERIFY_WITH_TIMEOUT(!placed->boundingRect().isEmpty(), 10000);
+    const QPoint onPicture = board->mapFromScene(placed->sceneBoundingRect().center());
+    const QPoint blank(board->viewport()->width() * 9 / 10, board->viewport()->height() * 4 / 5);
+    QVERIFY(!board->getScene()->isStandardObject(board->mapToScene(blank)));
+
+    // A drag on the blank board draws the selection: no step.
+    QWidget *surface = board->viewport();
+    QTest::mousePress(surface, Qt::LeftButton, {}, blank);
+    QTest::mouseMove(surface, blank - QPoint(60, 40));
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, blank - QPoint(60, 40));
+    QTest::qWait(300);
+    QCOMPARE(deck->currentStep(), 0);
+
+    // A click there steps, the keys too.
+    QTest::mouseClick(surface, Qt::LeftButton, {}, blank);
+    QTRY_COMPARE_WITH_TIMEOUT(deck->currentStep(), 1, 5000);
+    QTest::keyClick(board, Qt::Key_Right);
+    QTRY_COMPARE_WITH_TIMEOUT(deck->currentStep(), 2, 5000);
+    QTest::keyClick(board, Qt::Key_Left);
+    QTRY_COMPARE_WITH_TIMEOUT(deck->currentStep(), 1, 5000);
+
+    // A click on the picture selects it and does not step; the next blank click only ends the
+    // selection.
+    QTest::mouseClick(surface, Qt::LeftButton, {}, onPicture);
+    QTRY_VERIFY_WITH_TIMEOUT(!board->getScene()->selectedItems().isEmpty(), 5000);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, blank);
+    QTest::qWait(300);
+    QCOMPARE(deck->currentStep(), 1);
+    QVERIFY(board->getScene()->selectedItems().isEmpty());
+    QTest::mouseClick(surface, Qt::LeftButton, {}, blank);
+    QTRY_COMPARE_WITH_TIMEOUT(deck->currentStep(), 2, 5000);
+    QVERIFY(QDir().mkpath(QStringLiteral(LS_GRAB_DIR)));
+    QVERIFY(classroom->grab().save(QStringLiteral(LS_GRAB_DIR "/ppt_window_picture_placed.png")));
     classroom->close();
     QTRY_VERIFY_WITH_TIMEOUT(classroom.isNull(), 5000);
 }
