@@ -5,10 +5,31 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QQuickWindow>
+#include <QSGDynamicTexture>
 #include <QSGRendererInterface>
+#include <QSGTextureProvider>
 
 namespace LS {
+namespace {
+
+// The textures the renderer made for the pictures of item and the items within it (dynamic
+// ones, such as a layer's, belong to their items).
+void collectPictureTextures(QQuickItem *item, QList<QPointer<QSGTexture>> &textures)
+{
+    if (item->isTextureProvider()) {
+        const QSGTextureProvider *provider = item->textureProvider();
+        QSGTexture *texture = provider ? provider->texture() : nullptr;
+        if (texture && !qobject_cast<QSGDynamicTexture *>(texture))
+            textures.append(texture);
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collectPictureTextures(child, textures);
+}
+
+} // namespace
 
 QmlWidget::QmlWidget(const QString &name, QWidget *parent) : QmlView<QQuickWidget, QWidget>(parent)
 {
@@ -42,11 +63,25 @@ void QmlWidget::releaseScene()
     // view that goes (a closed tool window, the views a rebuild replaces) would leave its
     // pictures behind. So: the scene goes, its images leave the cache, and one more frame
     // lets the renderer drop what it held for them.
+    const QSGRendererInterface *renderer = window->rendererInterface();
+    const bool software = renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
+    QList<QPointer<QSGTexture>> textures;
+    if (software)
+        collectPictureTextures(root, textures);
     QQuickWidget::setSource(QUrl());
     window->releaseResources();
-    const QSGRendererInterface *renderer = window->rendererInterface();
-    if (renderer && renderer->graphicsApi() == QSGRendererInterface::Software)
-        grabFramebuffer();
+    if (!software)
+        return;
+    grabFramebuffer();
+    // An image that views still open show too (the close button of every tool window) stays
+    // in the cache, and the software renderer forgets, without freeing, what it holds for
+    // such an image when the view goes. Those textures are freed once the view is gone.
+    textures.removeAll(nullptr);
+    if (!textures.isEmpty())
+        connect(this, &QObject::destroyed, [textures] {
+            for (const QPointer<QSGTexture> &texture : textures)
+                delete texture.data();
+        });
 }
 
 bool QmlWidget::connectRootSignal(const char *signal, const char *member)

@@ -9,14 +9,20 @@
 
 #include <QDir>
 #include <QFontMetrics>
+#include <QMutex>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSGTexture>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
 
 using namespace LS;
+
+// Qt's hooks for tools that follow every object (qhooks_p.h): slot 3 is told of each object made,
+// slot 4 of each destroyed.
+extern quintptr Q_CORE_EXPORT qtHookData[];
 
 namespace {
 
@@ -107,6 +113,51 @@ int pixelsLike(const QImage &image, QColor colour, int tolerance = 60)
     return count;
 }
 
+// Every object of the process, as Qt's hooks tell of them, to count the renderer's textures.
+class LiveObjects
+{
+public:
+    static void follow(bool on)
+    {
+        qtHookData[3] = on ? reinterpret_cast<quintptr>(&added) : 0;
+        qtHookData[4] = on ? reinterpret_cast<quintptr>(&removed) : 0;
+    }
+
+    // The renderer's textures of that size still held.
+    static int textures(QSize size)
+    {
+        QMutexLocker lock(&mutex());
+        int count = 0;
+        for (QObject *object : objects()) {
+            const auto *texture = qobject_cast<QSGTexture *>(object);
+            count += texture && texture->textureSize() == size ? 1 : 0;
+        }
+        return count;
+    }
+
+private:
+    static QMutex &mutex()
+    {
+        static QMutex lock;
+        return lock;
+    }
+    static QSet<QObject *> &objects()
+    {
+        static QSet<QObject *> set;
+        return set;
+    }
+    static void added(QObject *object)
+    {
+        QMutexLocker lock(&mutex());
+        objects().insert(object);
+    }
+    static void removed(QObject *object)
+    {
+        QMutexLocker lock(&mutex());
+        objects().remove(object);
+    }
+};
+
 } // namespace
 
 class tst_GadgetViews : public QObject
@@ -127,6 +178,8 @@ private slots:
     void diceFaces();
     void closing_data();
     void closing();
+    void closingLeavesNoTextures_data();
+    void closingLeavesNoTextures();
     void studentRace();
     void ownerRaceRunsOut();
     void timerCountsDownToTheAlarm();
@@ -330,6 +383,50 @@ void tst_GadgetViews::closing()
     QCOMPARE(sceneValue(dice, nullptr, "closing").toBool(), bends);
     QTRY_VERIFY_WITH_TIMEOUT(!dice, kWaitMs);
     QCOMPARE(closed.count(), owner && !observer ? 1 : 0);
+}
+
+void tst_GadgetViews::closingLeavesNoTextures_data()
+{
+    // The tools opened, dice (0), race (1) and timer (2), in the order they are closed.
+    QTest::addColumn<QList<int>>("closeOrder");
+
+    QTest::newRow("two, first first") << QList<int>{0, 1};
+    QTest::newRow("two, last first") << QList<int>{1, 0};
+    QTest::newRow("three in order") << QList<int>{0, 1, 2};
+    QTest::newRow("three, last first") << QList<int>{2, 1, 0};
+    QTest::newRow("three, middle first") << QList<int>{1, 2, 0};
+}
+
+// Tool windows open at once and closed in any order leave none of the renderer's textures of
+// their pictures behind (the 24 x 24 close button that all of them show among them).
+void tst_GadgetViews::closingLeavesNoTextures()
+{
+    QFETCH(QList<int>, closeOrder);
+
+    const QSize closeButton(24, 24);
+    const int before = LiveObjects::textures(closeButton);
+    QList<QPointer<GadgetsView>> views;
+    for (int i = 0; i < closeOrder.size(); ++i) {
+        GadgetsView *view = i == 0   ? static_cast<GadgetsView *>(new DiceGadgetsView(m_canvas))
+                            : i == 1 ? static_cast<GadgetsView *>(new RaceGadgetsView(m_canvas))
+                                     : static_cast<GadgetsView *>(new TimerGadgetsView(m_canvas));
+        view->setOwner(true);
+        view->show();
+        views.append(view);
+    }
+    for (const QPointer<GadgetsView> &view : qAsConst(views)) {
+        QTRY_VERIFY_WITH_TIMEOUT(opened(view), kWaitMs);
+        // As the teacher sees it under the mouse: the close button shown.
+        view->rootObject()->setProperty("$hovered", true);
+    }
+    QTest::qWait(300);
+    QVERIFY(LiveObjects::textures(closeButton) > before);
+
+    for (int index : closeOrder) {
+        views.at(index)->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!views.at(index), kWaitMs);
+    }
+    QCOMPARE(LiveObjects::textures(closeButton), before);
 }
 
 void tst_GadgetViews::studentRace()
@@ -573,9 +670,16 @@ void tst_GadgetViews::grabs()
 
 int main(int argc, char **argv)
 {
-    CustomQApplication app(argc, argv);
-    tst_GadgetViews test;
-    return QTest::qExec(&test, argc, argv);
+    LiveObjects::follow(true);
+    int failed = 0;
+    {
+        CustomQApplication app(argc, argv);
+        tst_GadgetViews test;
+        failed = QTest::qExec(&test, argc, argv);
+    }
+    // Objects of Qt's own outlive main, and the record of them with it.
+    LiveObjects::follow(false);
+    return failed;
 }
 
 #include "tst_gadgetviews.moc"
