@@ -34,6 +34,12 @@ QByteArray ReadAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool WriteFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 } // namespace
 
 // The real client and the real log uploader it starts, in a bundle of their own, against the
@@ -55,6 +61,8 @@ private:
     QString startLoggedIn(QProcess &client);
     QByteArray stored(const QString &log) const;
     static QVector<LogUploadRecord::UploadRecord> records();
+    static bool hasRecord(const QString &path);
+    static bool addReadyRecord(const QString &path);
 
     QTemporaryDir m_storeDir;
     Test::LocalService m_service;
@@ -120,9 +128,29 @@ QVector<LogUploadRecord::UploadRecord> tst_ClientLogUpload::records()
     return out;
 }
 
-// The first run ends as a user quits, the second is killed. The first run's log is sent whole by
-// the log uploader of the next start; the second's by that same uploader, still at work when the
-// client was killed.
+bool tst_ClientLogUpload::hasRecord(const QString &path)
+{
+    const QVector<LogUploadRecord::UploadRecord> all = records();
+    return std::any_of(all.cbegin(), all.cend(), [&](const LogUploadRecord::UploadRecord &record) {
+        return record.filePath == path;
+    });
+}
+
+bool tst_ClientLogUpload::addReadyRecord(const QString &path)
+{
+    LogUploadRecord store;
+    store.SetKey(QStringLiteral("Classroom"));
+    store.SetEnv(QStringLiteral("PD"));
+    store.SetUserInfo({10001, QStringLiteral("13800000001"), QStringLiteral("王老师")});
+    const bool added = store.Init() && store.AddLogFile(path, LogUploadRecord::LOG_TYPE_CLIENT_LOG,
+                                                        LogUploadRecord::FLAG_READY);
+    store.UnInit();
+    return added;
+}
+
+// The first run ends as a user quits, the second is killed. Nothing of a log is sent while its
+// client writes it; each is sent whole, by the log uploader at work when the client ended or by
+// the next start's.
 void tst_ClientLogUpload::everyRunsLogReachesTheStoreWhole()
 {
     QProcess first;
@@ -130,13 +158,17 @@ void tst_ClientLogUpload::everyRunsLogReachesTheStoreWhole()
     QVERIFY(!firstLog.isEmpty());
     QTest::qWait(kTwoPassesMs);
     QVERIFY(ClientBundle::terminate(first));
-    // Its log uploader found nothing to send and ended; nothing has sent the log since.
-    QVERIFY2(stored(firstLog).isEmpty(), "a part of the log was sent while the client wrote it");
     const QByteArray firstWhole = ReadAll(firstLog);
     QVERIFY(firstWhole.contains("MainWindow shown"));
+    const QByteArray sent = stored(firstLog);
+    QVERIFY2(sent.isEmpty() || sent == firstWhole, "a part was sent while the client wrote it");
 
-    // The first log's upload outlasts the second client's login, which gives the uploader a
-    // record to wait for; with nothing left it would end, and the next start send that log.
+    // A log of an earlier run waits, and the store answers its chunk late: the second start's
+    // log uploader is still at work when its client has logged in, so that client's log is its
+    // to send. (With nothing left it would end, and the next start send that log.)
+    const QString earlier = ClientBundle::logDir() + QStringLiteral("/Classroom_earlier.txt");
+    QVERIFY(WriteFile(earlier, "an earlier run\r\n"));
+    QVERIFY(addReadyRecord(earlier));
     m_store->setChunkDelayMs(kSlowChunkMs);
     QProcess second;
     const auto endSecond = qScopeGuard([&] {
@@ -145,13 +177,7 @@ void tst_ClientLogUpload::everyRunsLogReachesTheStoreWhole()
     });
     const QString secondLog = startLoggedIn(second);
     QVERIFY(!secondLog.isEmpty());
-    const auto hasRecord = [](const QString &path) {
-        const auto all = records();
-        return std::any_of(all.cbegin(), all.cend(), [&](const LogUploadRecord::UploadRecord &r) {
-            return r.filePath == path;
-        });
-    };
-    QVERIFY2(hasRecord(firstLog), "the first log's upload ended before the login");
+    QVERIFY2(hasRecord(earlier), "the earlier log's upload ended before the login");
     m_store->setChunkDelayMs(0);
     QTRY_COMPARE_WITH_TIMEOUT(stored(firstLog).size(), firstWhole.size(), kEndMs);
     QCOMPARE(stored(firstLog), firstWhole);
