@@ -112,8 +112,8 @@ bool UpdateUtility::ParseHotfixInfo(const QByteArray &json, HotfixInfo &info)
 
 void UpdateUtility::StartMainProc(const QString &programDir)
 {
-    // The client marks itself as running but takes no messages: it, or one ending, is no
-    // reason to leave the user without the client asked for.
+    // Our client marks itself as running but takes no messages: one that runs, or is ending,
+    // is no reason to leave the user without the client asked for.
     if (AppChannel::SendAppMsg(QLatin1String(MAIN_APP_IDENTIFIER), QLatin1String(APP_SHOW_MSG)))
         return;
     const QString argument = QLatin1String(CMD_LINE_ARG_NO_CHECK_UPDATE) + QStringLiteral("=1");
