@@ -9,6 +9,7 @@
 #include "Http/Course/CourseInfo.h"
 #include "Http/Course/CourseResponse.h"
 #include "Http/Download/Manager/GlobalDownloadManager.h"
+#include "Http/Download/Manager/ProcessTemporary.h"
 #include "Http/Global/GlobalNetworkManager.h"
 #include "MainWindow/Schedule/Cache/CourseCacheQueue.h"
 #include "MainWindow/Schedule/Cache/CourseCompressedCacheTask.h"
@@ -32,6 +33,7 @@
 #include <QTest>
 
 #include <signal.h>
+#include <unistd.h>
 
 using LS::CourseCacheTask;
 using LS::CoursewareCacheNecessaryInfo;
@@ -161,6 +163,7 @@ private slots:
     void badPackageLeavesNothing();
     void unpackKilledThenNextRun();
     void twoClientsFillOneEntry();
+    void leftoversOfEndedClientsGo();
     void renameWithContentMd5();
     void queueOrder();
 
@@ -424,6 +427,35 @@ void tst_CoursewareCache::twoClientsFillOneEntry()
         QCOMPARE(said, (QStringList{path, QString::number(entries.size())}));
     }
     QCOMPARE(temporariesOf(path), QStringList());
+}
+
+// What ended clients left in the cache, also beside entries that nobody fetches again, goes at a
+// run's first cache download; what a running client has there stays.
+void tst_CoursewareCache::leftoversOfEndedClientsGo()
+{
+    m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/cw/next.pdf"),
+                       ScriptedReply::text("n"));
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    QVERIFY(ended.waitForStarted(kWaitMs));
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished(kWaitMs));
+    const QString folder = LS::UserConfig::Get()->GetCWSaveDir();
+    const QString owner = LS::ProcessTemporary::ownerTag();
+    const QString gone =
+        folder + QStringLiteral("gone.pptx_0.%1-%2-1.tmp").arg(owner).arg(endedPid);
+    const QString kept =
+        folder + QStringLiteral("kept.pptx_0.%1-%2-1.tmp").arg(owner).arg(::getppid());
+    QVERIFY(writeFile(gone + QStringLiteral("/d/f"), QByteArray(4096, 'x')));
+    QVERIFY(writeFile(kept, "x"));
+
+    QProcess next;
+    startCacheChild(next, url(QStringLiteral("cw/next.pdf")), QStringLiteral("next.pdf"));
+    // The service answers on this thread: waited for with the event loop running.
+    QTRY_COMPARE_WITH_TIMEOUT(next.state(), QProcess::NotRunning, kWaitMs);
+    QCOMPARE(next.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(gone));
+    QVERIFY(QFileInfo::exists(kept));
 }
 
 void tst_CoursewareCache::renameWithContentMd5()
