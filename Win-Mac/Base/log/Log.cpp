@@ -393,6 +393,9 @@ bool Log::OpenFile(const QString &path)
     PrivatePath::MakeFile(path);
     m_logFile = new QFile(path);
     m_fileOpen = m_logFile->open(QIODevice::WriteOnly);
+    // Another client of this user that starts meanwhile then leaves this run's record alone.
+    if (m_fileOpen)
+        LogUploadRecord::HoldWhileWriting(m_logFile->handle());
     return m_fileOpen;
 }
 

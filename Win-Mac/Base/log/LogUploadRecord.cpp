@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -12,6 +13,11 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QVariant>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace LS {
 
@@ -258,9 +264,25 @@ void LogUploadRecord::CheckUploadRecord()
     if (!GetRecord(records))
         return;
     for (const UploadRecord &record : qAsConst(records)) {
-        if (record.flag == FLAG_WRITING)
+        if (record.flag == FLAG_WRITING && !IsBeingWritten(record.filePath))
             UpdateRecordFlag(record.filePath, FLAG_READY);
     }
+}
+
+bool LogUploadRecord::HoldWhileWriting(int fd)
+{
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool LogUploadRecord::IsBeingWritten(const QString &path)
+{
+    // Non-blocking, so that something other than a file in the log's place cannot hold us.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 } // namespace LS

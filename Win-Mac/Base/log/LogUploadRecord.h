@@ -74,7 +74,14 @@ public:
     bool GetRecord(QVector<UploadRecord> &records);
     bool UpdateRecordFlag(const QString &path, int flag);
     bool UpdateRecordOrderId(const QString &path, const QString &orderId);
+    // Marks ready every record still being written whose writer has ended.
     void CheckUploadRecord();
+
+    // A writer holds its open log file (a descriptor of it) for as long as it writes; the hold
+    // goes with the descriptor, also when the writer is killed. Another client of the same user
+    // running beside it then leaves that record alone.
+    static bool HoldWhileWriting(int fd);
+    static bool IsBeingWritten(const QString &path);
 
 private:
     bool m_isOpen = false;

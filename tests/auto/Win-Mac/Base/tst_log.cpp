@@ -1,5 +1,6 @@
 #include "Base/InstallSettings.h"
 #include "Base/log/Log.h"
+#include "Base/log/LogUploadRecord.h"
 #include "LogTestSupport.h"
 
 #include <QRegularExpression>
@@ -216,6 +217,8 @@ void tst_Log::opensFileAndStartsUploader()
             .hasMatch());
     QVERIFY(!readCurrent().contains(QStringLiteral("chatter before the log opened")));
     QVERIFY(!readCurrent().contains(QStringLiteral("[ERROR]")));
+    // Held while written, so that another client of this user leaves its record alone.
+    QVERIFY(LogUploadRecord::IsBeingWritten(m_firstFile));
 
     // Logs and their upload records stay with the user who wrote them.
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
@@ -381,6 +384,8 @@ void tst_Log::rollsOverAtSizeLimit()
     // Nothing of the full file is thrown away.
     QCOMPARE(QFileInfo(m_firstFile).size(), Log::MAX_FILE_SIZE);
     QVERIFY(!Log::GetInstance()->IsMaxFileSize());
+    QVERIFY(!LogUploadRecord::IsBeingWritten(m_firstFile));
+    QVERIFY(LogUploadRecord::IsBeingWritten(currentFile()));
 
     // The full file is ready for upload and the new one is recorded in its place.
     QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 3, 5000);

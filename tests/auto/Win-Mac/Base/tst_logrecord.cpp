@@ -1,6 +1,9 @@
 #include "Base/log/LogUploadRecord.h"
 
+#include <QMap>
 #include <QTest>
+
+#include <memory>
 
 using namespace LS;
 using Record = LogUploadRecord::UploadRecord;
@@ -18,6 +21,7 @@ private slots:
     void operationsActOnEveryRowOfPath();
     void orderIdGoesIntoLaterRecords();
     void checkUploadRecordMarksWritingRowsReady();
+    void checkUploadRecordLeavesLogsStillWritten();
 
 private:
     QString makeFile(const QString &name);
@@ -164,6 +168,33 @@ void tst_LogRecord::checkUploadRecordMarksWritingRowsReady()
     m_store.SetUserInfo({1, QStringLiteral("139"), QStringLiteral("n")});
     QVERIFY(m_store.AddLogFile(makeFile(QStringLiteral("a.txt")), 15, 0));
     QVERIFY(m_store.AddLogFile(makeFile(QStringLiteral("b.txt")), 15, 1));
+    m_store.CheckUploadRecord();
+    for (const Record &row : records())
+        QCOMPARE(row.flag, 1);
+}
+
+// A second client of the same user starting beside a running one: the running one's log is
+// still written and must not be sent in part.
+void tst_LogRecord::checkUploadRecordLeavesLogsStillWritten()
+{
+    m_store.SetUserInfo({1, QStringLiteral("139"), QStringLiteral("n")});
+    const QString running = makeFile(QStringLiteral("running.txt"));
+    const QString ended = makeFile(QStringLiteral("ended.txt"));
+    QVERIFY(m_store.AddLogFile(running, 15, 0));
+    QVERIFY(m_store.AddLogFile(ended, 15, 0));
+    auto writer = std::make_unique<QFile>(running);
+    QVERIFY(writer->open(QIODevice::Append));
+    QVERIFY(LogUploadRecord::HoldWhileWriting(writer->handle()));
+
+    m_store.CheckUploadRecord();
+    QMap<QString, int> flags;
+    for (const Record &row : records())
+        flags[row.filePath] = row.flag;
+    QCOMPARE(flags.value(running), 0);
+    QCOMPARE(flags.value(ended), 1);
+
+    // The hold goes with the writer's file, however the writer ends.
+    writer.reset();
     m_store.CheckUploadRecord();
     for (const Record &row : records())
         QCOMPARE(row.flag, 1);
