@@ -1,6 +1,7 @@
-// A 200 MB upload through the upload library against a plain libcurl loop that
-// posts the same 256 KiB chunks to the same loopback store, and the library's
-// file hash against a plain read-and-hash loop with the same MD5 code.
+// A 200 MB upload through the upload library, as the cloud drive calls it (with the hash of its
+// pre-check) and as the log uploader does (the library hashes), against a plain libcurl loop
+// that posts the same 256 KiB chunks to the same loopback store, with and without hashing each
+// chunk; and the library's file hash against a plain read-and-hash loop with the same MD5 code.
 #include "Base64.h"
 #include "FileStore.h"
 #include "LocalService.h"
@@ -34,9 +35,18 @@ const char kTokenKey[] = "00112233445566778899aabbccddeeff0f1e2d3c4b5a69788796a5
 const qint64 kFileSize = 200LL * 1024 * 1024;
 const size_t kChunk = 262144;
 
+// The source, the store and the library's database in memory where the machine offers it: the
+// disk, which other work on the machine shares, stays out of the measurement.
+QString scratchTemplate()
+{
+    const QString memory = QStringLiteral("/dev/shm");
+    return (QDir(memory).exists() ? memory : QDir::tempPath()) +
+           QStringLiteral("/bench_upload-XXXXXX");
+}
+
 struct Fixture
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir{scratchTemplate()};
     QString file;
     std::unique_ptr<LS::Test::FileStore> store;
     std::unique_ptr<LS::Test::LocalServiceThread> server;
@@ -45,7 +55,16 @@ struct Fixture
 
 Fixture *g_fixture = nullptr;
 std::atomic<bool> g_done{false};
-enum Sample { Library, PlainCurl, Md5File, PlainHash, LibraryTransfer, SampleCount };
+enum Sample {
+    LibraryLog,
+    LibraryDrive,
+    PlainCurl,
+    PlainCurlHashing,
+    Md5File,
+    PlainHash,
+    LibraryTransfer,
+    SampleCount
+};
 // Throughput of every run in MB/s, by what was measured.
 std::vector<double> g_samples[SampleCount];
 // How long the caller of a hand-over waited, in ms: [0] the library hashes, [1] the
@@ -143,8 +162,9 @@ std::string credentialHeader(std::string *token)
     return "X-Key: " + Base64::encodeFromArray(reinterpret_cast<const char *>(random), 32);
 }
 
-// The same requests the library makes for the chunks, without its queue, database and checks.
-bool plainCurlUpload(const QString &link)
+// The same requests the library makes for the chunks, without its queue, database and checks;
+// `hashing`: the MD5 of the bytes sent is taken chunk by chunk, as the library takes it.
+bool plainCurlUpload(const QString &link, bool hashing)
 {
     const std::string base = g_fixture->server->baseUrl().toStdString();
     CURL *easy = curl_easy_init();
@@ -179,9 +199,12 @@ bool plainCurlUpload(const QString &link)
     std::vector<char> buffer(kChunk);
     bool ok = file != nullptr;
     long status = 0;
+    MD5 sent;
     for (qint64 offset = 0; ok && offset < kFileSize; offset += kChunk) {
         const size_t length = size_t(std::min<qint64>(kChunk, kFileSize - offset));
         ok = fread(buffer.data(), 1, length, file) == length;
+        if (hashing)
+            sent.update(buffer.data(), length);
         char range[96];
         snprintf(range, sizeof range, "X-Content-Range: bytes %lld-%lld/%lld", offset,
                  offset + qint64(length) - 1, kFileSize);
@@ -203,47 +226,86 @@ bool plainCurlUpload(const QString &link)
     if (file)
         fclose(file);
     curl_easy_cleanup(easy);
+    if (hashing)
+        benchmark::DoNotOptimize(sent.hexdigest());
     return ok && status == 200;
 }
 
-double libraryUpload(benchmark::State &state)
+const std::string &sourceMd5()
 {
-    {
-        const QString link = freshLink();
-        const QByteArray path = link.toUtf8();
-        std::map<std::string, std::string> headers{{"X-Key-Biz", "bench"}, {"X-Key-Uid", "1"}};
-        g_done = false;
-        const auto begin = Clock::now();
-        if (upload_file(path.constData(), headers) != 0) {
-            state.SkipWithError("upload_file refused the file");
-            return 0;
-        }
-        // The request returns once the worker has hashed the file and queued it.
-        const auto taken = Clock::now();
-        while (!g_done)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const auto end = Clock::now();
-        const double seconds = std::chrono::duration<double>(end - begin).count();
-        keep(Library, seconds);
-        keep(LibraryTransfer, std::chrono::duration<double>(end - taken).count());
-        forgetStored(link);
-        return seconds;
-    }
+    static const std::string md5 = MD5::md5file(g_fixture->file.toUtf8().constData());
+    return md5;
 }
 
-// Each run uploads with both, one after the other, so both see the same machine load.
+// From the hand-over until the library reports the file stored. `drive`: handed over with the
+// hash of the drive's pre-check, so the library hashes only what it sends.
+double libraryUpload(benchmark::State &state, bool drive)
+{
+    const QString link = freshLink();
+    const QByteArray path = link.toUtf8();
+    std::map<std::string, std::string> headers{{"X-Key-Biz", "bench"}, {"X-Key-Uid", "1"}};
+    g_done = false;
+    const auto begin = Clock::now();
+    const int result = drive ? upload_file_hashed(path.constData(), headers, sourceMd5().c_str())
+                             : upload_file(path.constData(), headers);
+    if (result != 0) {
+        state.SkipWithError("the library refused the file");
+        return 0;
+    }
+    // A waiting hand-over returns once the worker has hashed the file and queued it.
+    const auto taken = Clock::now();
+    while (!g_done)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto end = Clock::now();
+    const double seconds = std::chrono::duration<double>(end - begin).count();
+    keep(drive ? LibraryDrive : LibraryLog, seconds);
+    if (!drive)
+        keep(LibraryTransfer, std::chrono::duration<double>(end - taken).count());
+    forgetStored(link);
+    return seconds;
+}
+
+bool timedPlainUpload(bool hashing)
+{
+    const QString link = freshLink();
+    const auto begin = Clock::now();
+    if (!plainCurlUpload(link, hashing))
+        return false;
+    keep(hashing ? PlainCurlHashing : PlainCurl,
+         std::chrono::duration<double>(Clock::now() - begin).count());
+    forgetStored(link);
+    return true;
+}
+
+// Each run uploads with all four, one after the other, so all see the same machine load; the
+// order turns from run to run. The time kept is the upload as the drive calls it.
 void BM_Upload(benchmark::State &state)
 {
+    sourceMd5();
+    // The first upload of the process also pays for the store's first pages: not measured.
+    const QString warmUp = freshLink();
+    plainCurlUpload(warmUp, false);
+    forgetStored(warmUp);
+    int run = 0;
     for (auto _ : state) {
-        const QString link = freshLink();
-        const auto begin = Clock::now();
-        if (!plainCurlUpload(link)) {
-            state.SkipWithError("plain upload failed");
-            return;
+        for (int i = 0; i < 4; ++i) {
+            switch ((run + i) % 4) {
+            case 0:
+            case 1:
+                if (!timedPlainUpload((run + i) % 4 == 1)) {
+                    state.SkipWithError("plain upload failed");
+                    return;
+                }
+                break;
+            case 2:
+                libraryUpload(state, false);
+                break;
+            default:
+                state.SetIterationTime(libraryUpload(state, true));
+                break;
+            }
         }
-        keep(PlainCurl, std::chrono::duration<double>(Clock::now() - begin).count());
-        forgetStored(link);
-        state.SetIterationTime(libraryUpload(state));
+        ++run;
     }
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
@@ -252,7 +314,7 @@ void BM_Upload(benchmark::State &state)
 void BM_HandOver(benchmark::State &state)
 {
     const bool hashed = state.range(0) != 0;
-    static const std::string md5 = MD5::md5file(g_fixture->file.toUtf8().constData());
+    const std::string &md5 = sourceMd5();
     for (auto _ : state) {
         const QString link = freshLink();
         const QByteArray path = link.toUtf8();
@@ -306,7 +368,7 @@ void BM_PlainReadAndHash(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Upload)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Upload)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HandOver)
     ->ArgName("hashed")
     ->Arg(0)
@@ -328,15 +390,27 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     destroy_upload_sdk();
     g_fixture->server->stopAndWait();
-    printf("\n%-30s %10s %10s %8s\n", "median of runs (MB/s)", "ours", "baseline", "ratio");
+    // The ratio is taken run by run, ours against the baseline of the same run, so that the
+    // load of the moment weighs on both.
+    printf("\n%-30s %10s %10s %8s %13s\n", "median of runs (MiB/s)", "ours", "baseline", "ratio",
+           "ratio range");
     const auto row = [](const char *what, Sample ours, Sample baseline) {
-        const double a = median(g_samples[ours]);
-        const double b = median(g_samples[baseline]);
-        if (b > 0)
-            printf("%-30s %10.1f %10.1f %8.2f\n", what, a, b, a / b);
+        const std::vector<double> &a = g_samples[ours];
+        const std::vector<double> &b = g_samples[baseline];
+        std::vector<double> ratios;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            ratios.push_back(a[i] / b[i]);
+        if (ratios.empty())
+            return;
+        const auto range = std::minmax_element(ratios.begin(), ratios.end());
+        printf("%-30s %10.1f %10.1f %8.2f %6.2f-%.2f\n", what, median(a), median(b), median(ratios),
+               *range.first, *range.second);
     };
-    row("upload 200 MB", Library, PlainCurl);
-    row("  after the request was taken", LibraryTransfer, PlainCurl);
+    row("upload 200 MB as the drive", LibraryDrive, PlainCurlHashing);
+    row("  against plain, no hashing", LibraryDrive, PlainCurl);
+    row("upload 200 MB as log uploader", LibraryLog, PlainCurlHashing);
+    row("  after the request was taken", LibraryTransfer, PlainCurlHashing);
+    row("plain hashing / plain", PlainCurlHashing, PlainCurl);
     row("md5file 200 MB", Md5File, PlainHash);
     printf("%-30s %10.2f %10.2f\n", "hand-over 200 MB, caller's ms", median(g_handOverMs[1]),
            median(g_handOverMs[0]));

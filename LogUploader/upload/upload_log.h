@@ -11,6 +11,11 @@ extern FILE *g_info_log;
 extern FILE *g_err_log;
 
 void log_info(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Whether log_info writes anything.
+inline bool info_logged()
+{
+    return g_write_log == 1;
+}
 void log_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 void open_upload_logs(const std::string &dir);

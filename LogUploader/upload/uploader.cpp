@@ -18,6 +18,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 int MAJOR_VERSION = 1;
 int MINOR_VERSION = 3;
@@ -36,6 +37,9 @@ const char kDefaultTrackUrl[] = "http://track.filestore.invalid/track";
 const char kDefaultBackHost[] = "upload-back.filestore.invalid";
 const int kMaxFileSize = 0x1FFFFFFF;
 const int kBusyTimeoutMs = 10000;
+// Older than this, a file's last change is told apart from any later one by its change time,
+// which the kernel sets from a clock that moves in steps of a few milliseconds.
+const int64_t kSettledNs = 100 * 1000 * 1000;
 const int32_t kLongestPause = 9000;
 // After this many failed attempts in a row the caller hears of it once (a percentage of
 // -1); the record stays queued and keeps its pause, so a caller that wants to go on
@@ -67,17 +71,6 @@ std::string md5Of(int fd, int64_t size)
 int64_t nanoseconds(const struct timespec &time)
 {
     return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
-file_stamp stampOf(const struct stat &info)
-{
-    file_stamp stamp;
-    stamp.size = int64_t(info.st_size);
-    stamp.mtime = nanoseconds(info.st_mtim);
-    stamp.ctime = nanoseconds(info.st_ctim);
-    stamp.dev = uint64_t(info.st_dev);
-    stamp.ino = uint64_t(info.st_ino);
-    return stamp;
 }
 
 // The header in which a caller tells the store the hash of the bytes it hands over.
@@ -135,6 +128,17 @@ void prepareOwnerOnlyFile(const std::string &path)
 }
 
 } // namespace
+
+file_stamp uploader::stamp_of(const struct stat &info)
+{
+    file_stamp stamp;
+    stamp.size = int64_t(info.st_size);
+    stamp.mtime = nanoseconds(info.st_mtim);
+    stamp.ctime = nanoseconds(info.st_ctim);
+    stamp.dev = uint64_t(info.st_dev);
+    stamp.ino = uint64_t(info.st_ino);
+    return stamp;
+}
 
 uploader::uploader()
     : m_create_resume_sql(
@@ -432,7 +436,10 @@ void uploader::resume_records()
             doomed.push_back(r.file_path);
             continue;
         }
-        const std::string md5 = size < 1 ? std::string() : prefix_md5(r.file_path, size);
+        bool stampHolds = false;
+        const std::string md5 =
+            size < 1 ? std::string() : hash_stamped(r.file_path, r.stamp, &stampHolds);
+        r.verify_sent = r.hashed_by_caller || !stampHolds;
         if (md5 != r.md5 && r.hashed_by_caller) {
             // Its caller hashed other bytes: it hears that the upload ends as changed.
             log_error("file=%s is no longer what was hashed, its upload ends.\n",
@@ -491,28 +498,44 @@ void uploader::hold_to_declared_md5(resume_record &record)
     record.url.clear();
 }
 
-bool uploader::file_changed(FILE *file, resume_record &record)
+bool uploader::file_changed(FILE *file, resume_record &record, bool sending)
 {
     struct stat opened;
     if (::fstat(fileno(file), &opened) != 0)
         return true;
-    const file_stamp now = stampOf(opened);
+    const file_stamp now = stamp_of(opened);
     // Another file put in its place; one that was only removed still reads as it was.
     struct stat named;
-    if (::stat(record.file_path.c_str(), &named) == 0 && !stampOf(named).same_file(now))
+    if (::stat(record.file_path.c_str(), &named) == 0 && !stamp_of(named).same_file(now))
         return true;
     if (now == record.stamp)
         return false;
     if (now.size != record.file_size || !now.same_file(record.stamp))
         return true;
     // Only its times moved, as when a backup or a virus scanner looks at it: the bytes decide.
-    if (md5Of(fileno(file), now.size) != record.md5)
+    // Before a transfer they are read once, so that a file rewritten at its size ends before
+    // it is sent; while it is sent they are hashed as they go, and the last chunk goes only
+    // when they make the hash.
+    if (!sending && md5Of(fileno(file), now.size) != record.md5)
         return true;
     struct stat after;
-    if (::fstat(fileno(file), &after) == 0 && stampOf(after) == now)
+    if (sending || (::fstat(fileno(file), &after) == 0 && stamp_of(after) == now))
         record.stamp = now;
     log_info("file %s was touched, its bytes are those hashed.\n", record.file_path.c_str());
     return false;
+}
+
+std::string
+uploader::hash_stamped(const std::string &path, const file_stamp &stamp, bool *stamp_holds)
+{
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    const bool settled = now - stamp.ctime > kSettledNs;
+    std::string md5 = prefix_md5(path, stamp.size);
+    struct stat after;
+    *stamp_holds = settled && ::stat(path.c_str(), &after) == 0 && stamp_of(after) == stamp;
+    return md5;
 }
 
 std::string uploader::prefix_md5(const std::string &path, int64_t size)
@@ -575,7 +598,7 @@ int uploader::check_file(const char *path, file_stamp *stamp)
     }
     ::close(fd);
     if (stamp)
-        *stamp = stampOf(info);
+        *stamp = stamp_of(info);
     const int64_t size = S_ISREG(info.st_mode) ? int64_t(info.st_size) : 0;
     if (size < 1 || size > kMaxFileSize) {
         log_error("file(%s) size=%d is not invalid\n", path,
@@ -679,10 +702,12 @@ int uploader::take_request(const request &r, bool &replaced)
     // is no longer as it was stamped.
     if (queued != m_queue.end() && !elsewhere && !hashedByCaller && queued->stamp == stamp)
         return 0;
-    const std::string md5 = hashedByCaller ? r.md5 : prefix_md5(path, size);
+    bool stampHolds = false;
+    const std::string md5 = hashedByCaller ? r.md5 : hash_stamped(path, stamp, &stampHolds);
     if (queued != m_queue.end() && !elsewhere && queued->md5 == md5) {
         if (!hashedByCaller) {
             queued->stamp = stamp;
+            queued->verify_sent = queued->verify_sent || !stampHolds;
         } else if (!queued->hashed_by_caller) {
             queued->hashed_by_caller = true;
             run("INSERT OR REPLACE INTO upload_caller_hash(file_path) VALUES(?);", {path});
@@ -701,6 +726,7 @@ int uploader::take_request(const request &r, bool &replaced)
     record.file_size = size;
     record.stamp = stamp;
     record.hashed_by_caller = hashedByCaller;
+    record.verify_sent = hashedByCaller || !stampHolds;
     {
         // The queued record gives way to this one in one step.
         WriteScope write(*this, true);
@@ -713,6 +739,7 @@ int uploader::take_request(const request &r, bool &replaced)
         replaced = true;
     }
     m_queue.push_back(std::move(record));
+    m_queued_anew = true;
     return 0;
 }
 
@@ -789,6 +816,9 @@ void uploader::upload_main_thread()
     while (m_running) {
         check_upload_params();
         check_cancel_request(nullptr);
+        // A file handed over goes at once, not at the next pass.
+        if (std::exchange(m_queued_anew, false))
+            nextPass = std::chrono::steady_clock::now();
         if (std::chrono::steady_clock::now() >= nextPass) {
             const bool again = run_pass();
             nextPass = std::chrono::steady_clock::now();
@@ -857,7 +887,7 @@ void uploader::end_record(resume_record *record, int percent)
     // answered by this end: the same bytes, hashed by its caller or still as they were stamped.
     struct stat now;
     const bool unchanged =
-        percent == 100 && ::stat(path.c_str(), &now) == 0 && stampOf(now) == stamp;
+        percent == 100 && ::stat(path.c_str(), &now) == 0 && stamp_of(now) == stamp;
     {
         std::lock_guard<std::mutex> lock(m_request_mutex);
         for (auto it = m_requests.begin(); it != m_requests.end();) {

@@ -76,6 +76,9 @@ struct resume_record
     // The end of the bytes sent in the session, also by an earlier run: the store can hold no
     // more of it.
     uint32_t sent_to = 0;
+    // The bytes are hashed as they are sent (into `sent`). A file the library hashed itself
+    // needs it only once its stamp no longer tells that the file is as it was hashed.
+    bool verify_sent = true;
 };
 
 class uploader
@@ -107,18 +110,28 @@ public:
     // an open for reading waiting for a writer. -1 when it cannot be opened; the type is the
     // caller's to check.
     static int open_for_reading(const char *path, struct stat *info);
+    static file_stamp stamp_of(const struct stat &info);
     static int check_file_valid(const char *path);
     // As check_file_valid, and stamps the file as it is opened.
     static int check_file(const char *path, file_stamp *stamp);
     // Whether the open file, or the one now at the record's path, is no longer the one whose
-    // bytes the caller hashed. Time stamps alone are no change: a file whose times moved is
-    // read again, and its new stamp kept when its bytes are those hashed. A file removed from
+    // bytes the caller hashed. Time stamps alone are no change: before the transfer (not
+    // `sending`) a file whose times moved is read again, and its new stamp kept when its bytes
+    // are those hashed; while it is sent, its bytes are checked as they go. A file removed from
     // its path still reads as it was.
-    static bool file_changed(FILE *file, resume_record &record);
+    static bool file_changed(FILE *file, resume_record &record, bool sending);
+    // Whether the open file's stamp is no longer the one taken when it was hashed.
+    static bool moved(FILE *file, const resume_record &record);
     // The MD5 of the first `size` bytes of the file: what an upload of that many bytes sends,
     // also when the file grows meanwhile, as a log does (-1: all of it). Empty when it holds
     // fewer, or is no regular file.
     static std::string prefix_md5(const std::string &path, int64_t size);
+    // The MD5 of the file's first stamp.size bytes, and whether its stamp alone will tell that
+    // they are still those bytes: it will when the file stayed as stamped while it was hashed
+    // and its last change came long enough before, so that any later one shows in its change
+    // time, however coarse the clock that sets it.
+    static std::string
+    hash_stamped(const std::string &path, const file_stamp &stamp, bool *stamp_holds);
     static int get_content_range(const std::string &text,
                                  unsigned int &start,
                                  unsigned int &end,
@@ -217,6 +230,8 @@ private:
     std::string upload_back_host;
 
     std::list<resume_record> m_queue;
+    // A hand-over added a record since the worker last looked (worker thread only).
+    bool m_queued_anew = false;
     CTrack m_track;
     std::thread *m_worker = nullptr;
 

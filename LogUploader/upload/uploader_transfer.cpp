@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +110,56 @@ void addCredential(LogSecrets &secrets, const std::string &credential)
             secrets.add(text(parsed, name));
     }
 }
+
+// A chunk as libcurl reads it to send, hashed on the way; a request sent again (libcurl does
+// so once on a kept connection that the store had closed) starts its hash over.
+class ChunkSource
+{
+public:
+    ChunkSource(const char *data, size_t length, const MD5 *before)
+        : m_data(data)
+        , m_length(length)
+        , m_hashing(before != nullptr)
+        , m_before(before ? *before : MD5())
+        , m_md5(m_before)
+    {
+    }
+
+    // The MD5 before the chunk and its bytes read so far.
+    const MD5 &hashed() const { return m_md5; }
+
+    static size_t read(char *out, size_t size, size_t count, void *user)
+    {
+        auto *source = static_cast<ChunkSource *>(user);
+        const size_t length = std::min(size * count, source->m_length - source->m_read);
+        memcpy(out, source->m_data + source->m_read, length);
+        if (source->m_hashing)
+            source->m_md5.update(out, length);
+        source->m_read += length;
+        return length;
+    }
+
+    static int seek(void *user, curl_off_t offset, int origin)
+    {
+        auto *source = static_cast<ChunkSource *>(user);
+        if (origin != SEEK_SET || offset < 0 || size_t(offset) > source->m_length)
+            return CURL_SEEKFUNC_CANTSEEK;
+        source->m_md5 = source->m_before;
+        source->m_read = 0;
+        if (source->m_hashing)
+            source->m_md5.update(source->m_data, size_t(offset));
+        source->m_read = size_t(offset);
+        return CURL_SEEKFUNC_OK;
+    }
+
+private:
+    const char *m_data;
+    size_t m_length;
+    size_t m_read = 0;
+    bool m_hashing;
+    MD5 m_before;
+    MD5 m_md5;
+};
 
 struct Easy
 {
@@ -314,14 +365,16 @@ int uploader::upload_file(resume_record *record)
     }
     // Checked before anything is sent and after each chunk is read, so that every byte sent
     // was read from the file as it was hashed.
+    bool sending = false;
     const auto changed = [&] {
-        if (!record->hashed_by_caller || !file_changed(file.handle, *record))
+        if (!record->hashed_by_caller || !file_changed(file.handle, *record, sending))
             return false;
         log_error("file %s changed since it was hashed\n", path.c_str());
         return true;
     };
     if (changed())
         return kFileChanged;
+    sending = true;
 
     rapidjson::Document ext;
     ext.Parse(record->ext_headers.c_str(), record->ext_headers.size());
@@ -408,6 +461,7 @@ int uploader::upload_file(resume_record *record)
     };
     Easy easy;
     std::vector<char> buffer(m_chunk_size);
+
     const int64_t transferStart = nowMs();
     const uint32_t fileSize = static_cast<uint32_t>(record->file_size);
     std::string body;
@@ -431,9 +485,14 @@ int uploader::upload_file(resume_record *record)
             length = fileSize - record->offset;
         const std::string range =
             format("%u-%u/%d", record->offset, record->offset + length - 1, record->file_size);
-        if (fseeko(file.handle, record->offset, SEEK_SET) != 0 ||
-            fread(buffer.data(), 1, length, file.handle) != length ||
-            !hash_up_to(file.handle, record, record->offset)) {
+        const bool read = fseeko(file.handle, record->offset, SEEK_SET) == 0 &&
+                          fread(buffer.data(), 1, length, file.handle) == length;
+        if (read && !record->verify_sent && moved(file.handle, *record)) {
+            log_info("file %s changed its stamp, its bytes are checked as they are sent.\n",
+                     path.c_str());
+            record->verify_sent = true;
+        }
+        if (!read || (record->verify_sent && !hash_up_to(file.handle, record, record->offset))) {
             log_error("read file %s failed\n", path.c_str());
             if (!record->hashed_by_caller)
                 return start_over(record);
@@ -442,7 +501,7 @@ int uploader::upload_file(resume_record *record)
         if (changed())
             return kFileChanged;
         // The request that completes the file goes only with the bytes that were hashed.
-        if (record->offset + length == fileSize &&
+        if (record->offset + length == fileSize && record->verify_sent &&
             !whole_is_hashed(record, buffer.data(), length)) {
             log_error("file %s is not what was hashed\n", path.c_str());
             return record->hashed_by_caller ? kFileChanged : start_over(record);
@@ -513,11 +572,21 @@ int uploader::upload_file(resume_record *record)
                 {record->session_id, record->token, record->url, path});
         }
 
+        // The chunk's bytes are hashed as libcurl takes them to send, while the store takes in
+        // the ones before; they count once it has taken the chunk. The last chunk's bytes were
+        // hashed with the rest before it could go.
+        const bool hashing = record->verify_sent && record->hashed_to == record->offset &&
+                             record->offset + length < fileSize;
+        ChunkSource source(buffer.data(), length, hashing ? &record->sent : nullptr);
         note_sent(record, record->offset + length);
         curl_easy_setopt(easy.handle, CURLOPT_URL, record->url.c_str());
         curl_easy_setopt(easy.handle, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy.handle, CURLOPT_POSTFIELDS, buffer.data());
+        curl_easy_setopt(easy.handle, CURLOPT_POSTFIELDS, nullptr);
         curl_easy_setopt(easy.handle, CURLOPT_POSTFIELDSIZE, long(length));
+        curl_easy_setopt(easy.handle, CURLOPT_READFUNCTION, &ChunkSource::read);
+        curl_easy_setopt(easy.handle, CURLOPT_READDATA, &source);
+        curl_easy_setopt(easy.handle, CURLOPT_SEEKFUNCTION, &ChunkSource::seek);
+        curl_easy_setopt(easy.handle, CURLOPT_SEEKDATA, &source);
         const CURLcode res = retry_dns_resolve(easy.handle, record->url, KindChunk);
         log_info("upload retry_dns_resolve res;%d .", int(res));
         if (res != CURLE_OK) {
@@ -599,10 +668,14 @@ int uploader::upload_file(resume_record *record)
         }
         const int64_t speed = int64_t(length) * 1000 / (nowMs() - iterationStart + 10);
         const int64_t spent = (nowMs() - transferStart) / 1000;
-        log_info("upload partly succ. uploaded offset: %u, return next offset: %u, uploaded size: "
-                 "%u, file_size: %d, responsedata: %s, rate: %d kb/s, total_spend_time: %lld\n",
-                 record->offset, nextOffset, length, record->file_size, mask_secrets(body).c_str(),
-                 int(speed / 1024), static_cast<long long>(spent));
+        // A line per chunk: the answer is masked only when the line is written.
+        if (info_logged()) {
+            log_info("upload partly succ. uploaded offset: %u, return next offset: %u, uploaded "
+                     "size: %u, file_size: %d, responsedata: %s, rate: %d kb/s, "
+                     "total_spend_time: %lld\n",
+                     record->offset, nextOffset, length, record->file_size,
+                     mask_secrets(body).c_str(), int(speed / 1024), static_cast<long long>(spent));
+        }
         TrackMarkUploadData progress;
         progress.file_name = trackName.c_str();
         progress.total_time = int(spent);
@@ -611,8 +684,8 @@ int uploader::upload_file(resume_record *record)
         progress.ratio = int(nextOffset * 100.0 / fileSize);
         m_track.TrackOrderState(step, TRACK_CODE_CHUNK_ACCEPTED, &progress);
         report_progress(path, progress.ratio);
-        if (record->hashed_to == record->offset) {
-            record->sent.update(buffer.data(), length);
+        if (hashing) {
+            record->sent = source.hashed();
             record->hashed_to += length;
         }
         record->offset = nextOffset;
@@ -670,7 +743,8 @@ int uploader::start_over(resume_record *record)
     const int size = check_file(path.c_str(), &stamp);
     if (size < 1)
         return kFileGone;
-    const std::string md5 = prefix_md5(path, size);
+    bool stampHolds = false;
+    const std::string md5 = hash_stamped(path, stamp, &stampHolds);
     log_error("file %s changed while it was sent, its upload starts over.\n", path.c_str());
     run("UPDATE upload_resume SET session_id='', token='', url='', md5=? WHERE file_path=?;",
         {md5, path});
@@ -683,9 +757,16 @@ int uploader::start_over(resume_record *record)
     record->range_known = false;
     record->file_size = size;
     record->stamp = stamp;
+    record->verify_sent = !stampHolds;
     record->sent = MD5();
     record->hashed_to = 0;
     return -1;
+}
+
+bool uploader::moved(FILE *file, const resume_record &record)
+{
+    struct stat now;
+    return ::fstat(fileno(file), &now) != 0 || stamp_of(now) != record.stamp;
 }
 
 void uploader::pin_record(void *easy, resume_record *record)

@@ -100,6 +100,7 @@ private slots:
     void handOverForAnotherDestination();
     void changedAfterItsHandOver_data();
     void changedAfterItsHandOver();
+    void touchedWhileSentIsReadOnce();
     void queuedFileGoneBeforeItsTurn();
     void namedPipeInItsPlace();
     void resumedDriveUploadOfAChangedFile_data();
@@ -962,6 +963,43 @@ void tst_UploadTransfer::changedAfterItsHandOver()
     QCOMPARE(queueHashed(QStringLiteral("lesson.pdf"), content), file);
     QTRY_COMPARE_WITH_TIMEOUT(endOf(file), 100, 15000);
     QCOMPARE(readFile(m_store->storedFile(QStringLiteral("_d_lesson.pdf"))), content);
+    QCOMPARE(m_store->takeCompletedWithOtherBytes(), QStringList());
+}
+
+// A file touched again and again while it is sent is read once: its new time stamps alone
+// make it no other file, and its bytes are checked as they are sent.
+void tst_UploadTransfer::touchedWhileSentIsReadOnce()
+{
+    m_store->setCheckCompletedBytes(true);
+    m_store->setChunkDelayMs(20);
+    const int size = 32 * 1024 * 1024;
+    const QByteArray content = pattern(size, 72);
+    const QString file = m_dir->filePath(QStringLiteral("touched.pdf"));
+    QVERIFY(writeFile(file, content));
+    writeFile(m_dir->filePath(QStringLiteral("upload.json")),
+              FileStore::uploadJson(m_server->baseUrl()));
+    QProcess helper;
+    helper.start(QStringLiteral(UPLOAD_RESUME_HELPER),
+                 QStringList{m_dir->path(), m_dir->path(), QString::fromLatin1(kTokenKey),
+                             QStringLiteral("io")} +
+                     driveOptions(file, content));
+    QVERIFY(helper.waitForStarted());
+    // Touched from its first part on: a file touched before its turn is read once more then.
+    QByteArray output;
+    while (!output.contains("progress") && helper.waitForReadyRead(10000))
+        output += helper.readAllStandardOutput();
+    int touches = 0;
+    while (!helper.waitForFinished(100)) {
+        QVERIFY(touch(file));
+        ++touches;
+    }
+    QCOMPARE(helper.exitCode(), 0);
+    output += helper.readAllStandardOutput();
+    QVERIFY2(output.contains("progress 100\n"), output.constData());
+    QVERIFY(touches >= 10);
+    const qint64 read = output.mid(output.lastIndexOf("read ") + 5).trimmed().toLongLong();
+    QVERIFY2(read > size && read < size + size / 2, qPrintable(QString::number(read)));
+    QCOMPARE(readFile(m_store->storedFile(QStringLiteral("_d_touched.pdf"))), content);
     QCOMPARE(m_store->takeCompletedWithOtherBytes(), QStringList());
 }
 

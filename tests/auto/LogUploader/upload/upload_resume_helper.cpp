@@ -9,6 +9,7 @@
 //                        ended, as the log uploader may after a restart
 //   linger=<ms>          stay that long after the end, so that whatever the library does
 //                        next shows
+//   io                   print at the end how many bytes the process read ("read <bytes>")
 // Every report is printed as "progress <percent>".
 #include "upload_sdk.h"
 
@@ -31,8 +32,22 @@ struct Options
     std::string env = "pd";
     std::map<std::string, std::string> headers;
     bool after = false;
+    bool io = false;
     int lingerMs = 0;
 };
+
+// The bytes read through read calls so far, files and sockets alike.
+long long bytesRead()
+{
+    FILE *io = fopen("/proc/self/io", "r");
+    long long read = -1;
+    if (io) {
+        if (fscanf(io, "rchar: %lld", &read) != 1)
+            read = -1;
+        fclose(io);
+    }
+    return read;
+}
 
 bool startsWith(const char *text, const char *prefix, const char **rest)
 {
@@ -88,6 +103,8 @@ int main(int argc, char *argv[])
             options.headers[std::string(rest, equals)] = equals + 1;
         } else if (strcmp(argv[i], "after") == 0) {
             options.after = true;
+        } else if (strcmp(argv[i], "io") == 0) {
+            options.io = true;
         } else {
             return 2;
         }
@@ -107,5 +124,7 @@ int main(int argc, char *argv[])
     if (options.lingerMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(options.lingerMs));
     destroy_upload_sdk();
+    if (options.io)
+        printf("read %lld\n", bytesRead());
     return g_ended ? 0 : 5;
 }
