@@ -60,9 +60,6 @@ const int kToastMs = 3000;
 const quint16 kRoomChatProhibited = 0x100;
 const quint16 kRoomMicOpen = 0x200;
 const int kMaskFadeMs = 250;
-// How far a window's description looks for its close among the room's waiting events, and a
-// board object's record for the next record of the object.
-const int kClosedWindowLookAhead = 256;
 
 std::shared_ptr<BaseCmd> decode(const QByteArray &data, const char *failure)
 {
@@ -329,17 +326,25 @@ bool ClassroomWindow::skipsWindowClosedAtOnce(uint key, const std::shared_ptr<Ba
 {
     // A window described and closed again (its state key deleted) before anything else about
     // it is not built: the canvas applies only what opening and closing it leaves behind. A
-    // window opened and closed over and over costs no more than its records.
+    // window opened and closed over and over costs no more than its records, whatever other
+    // windows do meanwhile.
     const quint16 id = quint16(key & 0xFFF);
     if (!m_canvasView || !m_canvasView->ClosesWithoutBuilding(meta, id))
         return false;
     const quint32 stateKey = SyncKeySpace::CoursewareStateKey(id);
+    const auto otherWindows = [id](quint32 key) {
+        const quint32 space = SyncKeySpace::SpaceOf(key);
+        return (space == SyncKeySpace::CoursewareState || space == SyncKeySpace::CoursewareDesc) &&
+               quint16(key & 0xFFF) != id;
+    };
     // Read under the line's lock: only what the look needs; the records are read after.
     QVector<QByteArray> stateRecords;
     QVector<QByteArray> controls;
+    QVector<QByteArray> others;
     using Look = RoomEventQueue::Look;
     ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
-    const RoomEventQueue::Marked marked = bridge->lookAheadInRoomEvents(
+    RoomEventQueue::Marked marked;
+    const bool closed = bridge->lookAheadInRoomEvents(
         [&](const RoomEventQueue::Event &event) {
             switch (event.kind) {
             case RoomEventQueue::Chat:
@@ -350,24 +355,34 @@ bool ClassroomWindow::skipsWindowClosedAtOnce(uint key, const std::shared_ptr<Ba
                 controls.append(event.data);
                 return Look::Pass;
             case RoomEventQueue::KeyDelete:
-                return event.first == stateKey ? Look::TakeAndEnd : Look::Stop;
+                if (event.first == stateKey)
+                    return Look::End;
+                return otherWindows(event.first) ? Look::Pass : Look::Stop;
             case RoomEventQueue::KeySet:
-                if (event.first != stateKey)
+                if (event.first == stateKey) {
+                    stateRecords.append(event.data);
+                    return Look::Take;
+                }
+                if (!otherWindows(event.first))
                     return Look::Stop;
-                stateRecords.append(event.data);
-                return Look::Take;
+                others.append(event.data);
+                return Look::Pass;
             default:
                 return Look::Stop;
             }
         },
-        kClosedWindowLookAhead);
-    if (marked.empty())
+        RoomIntake::kClosedWindowLookAhead, &marked);
+    if (!closed)
         return false;
-    // Chat, other boards' strokes and control messages other than a slide's do not meet the
-    // window; anything else may.
+    // Chat, other boards' strokes, other windows' records and control messages other than a
+    // slide's do not meet the window; anything else may.
     for (const QByteArray &control : qAsConst(controls)) {
         const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(control);
         if (cmd && cmd->type == PPTTriggerSyncCommand::kType)
+            return false;
+    }
+    for (const QByteArray &record : qAsConst(others)) {
+        if (!m_canvasView->RecordOfAnotherWindow(ConvertJsonToSyncCmd(record), id))
             return false;
     }
     QVector<std::shared_ptr<BaseCmd>> states;
@@ -378,7 +393,7 @@ bool ClassroomWindow::skipsWindowClosedAtOnce(uint key, const std::shared_ptr<Ba
         states.append(std::move(state));
     }
     bridge->takeOutRoomEvents(marked);
-    m_canvasView->HandleCWOpenedAndClosed(meta, id, states);
+    m_canvasView->HandleCWOpenedToCloseAtOnce(meta, id, states);
     return true;
 }
 

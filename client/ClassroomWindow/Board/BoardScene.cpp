@@ -40,6 +40,9 @@ const qreal kMultimediaLayerZ = 104;
 const qreal kBoundingLayerZ = 200;
 // The pointer picture is centred on the pointed position.
 const QPointF kPointerHotSpot(16, 16);
+// A frame of the fastest screens in common use: a mouse reports many more positions than any
+// screen shows.
+const int kPointerFrameMs = 16;
 
 } // namespace
 
@@ -78,6 +81,10 @@ BoardScene::BoardScene(QObject *parent) : QGraphicsScene(parent)
         connect(view, &BoardView::yOffsetChanged, this, &BoardScene::onViewportChanged);
     connect(m_writingLayer, &BoardWritingLayer::erased, this, &BoardScene::writingErased);
     connect(m_writingLayer, &BoardWritingLayer::writed, this, &BoardScene::writingWrited);
+    m_pointerFrame.setSingleShot(true);
+    m_pointerFrame.setTimerType(Qt::PreciseTimer);
+    m_pointerFrame.setInterval(kPointerFrameMs);
+    connect(&m_pointerFrame, &QTimer::timeout, this, &BoardScene::sendPendingPointer);
 }
 
 BoardView *BoardScene::getView() const
@@ -99,10 +106,14 @@ void BoardScene::setAction(BoardAction action)
 {
     const BoardAction old = m_action;
     clean();
-    if (action == BoardActionPointer && old != BoardActionPointer)
+    if (action == BoardActionPointer && old != BoardActionPointer) {
         emit pointerShow();
-    else if (old == BoardActionPointer && action != BoardActionPointer)
+    } else if (old == BoardActionPointer && action != BoardActionPointer) {
+        // A position sent after the hide would show the pointer again.
+        m_pointerPending = false;
+        m_pointerFrame.stop();
         emit pointerHide();
+    }
     // Checked on its own, so that a direct change between pointer and pen also prepares
     // or releases the writing layer.
     if (action == BoardActionPen && old != BoardActionPen)
@@ -536,9 +547,29 @@ void BoardScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         m_dragging = true;
     QGraphicsScene::mouseMoveEvent(event);
     if (m_action == BoardActionPointer)
-        emit pointerMove(event->scenePos());
+        movePointerAtFrame(event->scenePos());
     if (IBoardMouseEventHandler *handler = getCurrentMouseHandler())
         handler->handleMouseMoveEvent(trimMouseEvent(event));
+}
+
+void BoardScene::movePointerAtFrame(const QPointF &position)
+{
+    if (m_pointerFrame.isActive()) {
+        m_pendingPointer = position;
+        m_pointerPending = true;
+        return;
+    }
+    emit pointerMove(position);
+    m_pointerFrame.start();
+}
+
+void BoardScene::sendPendingPointer()
+{
+    if (!m_pointerPending)
+        return;
+    m_pointerPending = false;
+    emit pointerMove(m_pendingPointer);
+    m_pointerFrame.start();
 }
 
 bool BoardScene::grabberMovesSelection() const

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 
 namespace LS {
 
@@ -143,8 +144,14 @@ private:
     bool grabberMovesSelection() const;
     static int registerUploadNotifier(BoardStandardObject *object);
     static void dropUploadNotifier(int notifierId);
+    // The pointer goes to the room at most once a frame, its latest position last.
+    void movePointerAtFrame(const QPointF &position);
+    void sendPendingPointer();
 
     BoardAction m_action = BoardActionNone;
+    QTimer m_pointerFrame;
+    QPointF m_pendingPointer;
+    bool m_pointerPending = false;
     bool m_dragging = false;
     BoardPenIndicator *m_penIndicator = nullptr;
     BoardMouseIndicator *m_mouseIndicator = nullptr;

@@ -304,10 +304,8 @@ BoardViewManager::Admission BoardViewManager::admit(short id, quint32 member, bo
     HeldElsewhere *held = elsewhere ? &m_heldElsewhere[member] : nullptr;
     if (!unbounded) {
         Admission refusal = Admitted;
-        if (m_heldCount >= kHeldInAll)
-            refusal = OverAll;
-        else if (held &&
-                 (held->events >= kHeldEvents || (hold.elsewhere == 0 && held->ids >= kHeldBoards)))
+        if (held &&
+            (held->events >= kHeldEvents || (hold.elsewhere == 0 && held->ids >= kHeldBoards)))
             refusal = OverElsewhere;
         else if (hold.events >= kHeldEventsPerBoard)
             refusal = OverBoard;
@@ -318,7 +316,6 @@ BoardViewManager::Admission BoardViewManager::admit(short id, quint32 member, bo
         }
     }
     ++hold.events;
-    ++m_heldCount;
     if (held) {
         held->ids += hold.elsewhere == 0;
         ++hold.elsewhere;
@@ -336,7 +333,6 @@ void BoardViewManager::release(short id, quint32 member, int count)
         return;
     const int released = qMin(count, it->events);
     it->events -= released;
-    m_heldCount -= released;
     const int elsewhere = qMin(released, it->elsewhere);
     if (elsewhere > 0) {
         it->elsewhere -= elsewhere;
@@ -360,9 +356,6 @@ void BoardViewManager::countDrop(short id, Admission admission)
         break;
     case OverElsewhere:
         ++m_droppedElsewhere;
-        break;
-    case OverAll:
-        ++m_droppedInAll;
         break;
     case Admitted:
         break;
@@ -614,14 +607,9 @@ void BoardViewManager::reset()
     if (m_droppedElsewhere > 0)
         qWarning() << m_droppedElsewhere << "graph events dropped beyond" << kHeldEvents
                    << "held for" << kHeldBoards << "board ids without a board";
-    if (m_droppedInAll > 0)
-        qWarning() << m_droppedInAll << "graph events dropped beyond" << kHeldInAll
-                   << "held in all";
     m_droppedElsewhere = 0;
-    m_droppedInAll = 0;
     m_holds.clear();
     m_heldElsewhere.clear();
-    m_heldCount = 0;
     m_draining.clear();
     m_slice.stop();
     m_announced = true;

@@ -3,6 +3,7 @@
 #include "ClassroomWindow/Board/BoardGlobal.h"
 #include "ClassroomWindow/Board/GraphEvent.h"
 #include "Common/Zone/GraphSnapshot.h"
+#include "Common/Zone/RoomIntake.h"
 
 #include <QHash>
 #include <QObject>
@@ -33,18 +34,15 @@ class BoardViewManager : public QObject
     Q_OBJECT
 public:
     // A member's live segments and erasures held for one board id whose board is not ready
-    // (or is still drawing what it held), and waiting behind a snapshot: a real board keeps
-    // some ten thousand segments that were not erased, so this leaves room. An erasure of
-    // held segments frees theirs. Beyond it that member's events are dropped, never another
-    // member's, and one line tells how many when the hold ends.
-    static const int kHeldEventsPerBoard = 50000;
+    // (or is still drawing what it held), and waiting behind a snapshot. An erasure of held
+    // segments frees theirs. Beyond it that member's events are dropped, never another
+    // member's, and one line tells how many when the hold ends. Each member holds its own
+    // share: what others hold never crowds it out (RoomIntake).
+    static const int kHeldEventsPerBoard = RoomIntake::kHeldEventsPerBoard;
     // What one member may have held for all board ids that no board has registered, and the
-    // number of such ids: more boards than a class opens.
-    static const int kHeldEvents = 200000;
-    static const int kHeldBoards = 64;
-    // Everything held, of all members together: twenty members each holding the most they
-    // may for a board.
-    static const int kHeldInAll = 1000000;
+    // number of such ids.
+    static const int kHeldEvents = RoomIntake::kHeldEvents;
+    static const int kHeldBoards = RoomIntake::kHeldBoards;
     // The longest the interface thread draws held or recorded strokes in one go.
     static const int kSliceMs = 8;
 
@@ -108,7 +106,7 @@ private:
         int events = 0;
         int ids = 0;
     };
-    enum Admission { Admitted, OverBoard, OverElsewhere, OverAll };
+    enum Admission { Admitted, OverBoard, OverElsewhere };
 
     BoardViewManager();
     ~BoardViewManager() override;
@@ -148,12 +146,10 @@ private:
     QVector<short> m_draining;
     QHash<QPair<short, quint32>, Hold> m_holds;
     QHash<quint32, HeldElsewhere> m_heldElsewhere;
-    int m_heldCount = 0;
-    // Events dropped per board id beyond kHeldEventsPerBoard, for ids without a board
-    // beyond kHeldEvents or kHeldBoards, and beyond kHeldInAll.
+    // Events dropped per board id beyond kHeldEventsPerBoard, and for ids without a board
+    // beyond kHeldEvents or kHeldBoards.
     QHash<short, qint64> m_dropped;
     qint64 m_droppedElsewhere = 0;
-    qint64 m_droppedInAll = 0;
 
     // The snapshot: read on m_reader, then drawn from m_snapshot.
     quint64 m_generation = 0;

@@ -1324,7 +1324,8 @@ bool CanvasView::ClosesWithoutBuilding(const std::shared_ptr<BaseCmd> &cmd, quin
     const auto *meta = dynamic_cast<const CWMetaSyncCmd *>(cmd.get());
     // Strokes held for the id would go to the window's board while it is open.
     return meta && windowRecordInBounds(*meta) && quint16(meta->cw_id) == closedId &&
-           !isClosing(closedId) && !m_cwMap.contains(closedId) && meta->cw_type >= CW_BOARD &&
+           !isClosing(closedId) && !m_cwMap.contains(closedId) &&
+           !m_closedAtOnce.contains(closedId) && meta->cw_type >= CW_BOARD &&
            meta->cw_type <= CW_H5 &&
            !BoardViewManager::getInstance()->hasPendingGraphEvents(short(closedId));
 }
@@ -1337,24 +1338,45 @@ bool CanvasView::StateOfWindowClosedAtOnce(const std::shared_ptr<BaseCmd> &cmd, 
            windowRecordInBounds(*state);
 }
 
-void CanvasView::HandleCWOpenedAndClosed(const std::shared_ptr<BaseCmd> &cmd,
-                                         quint16 closedId,
-                                         const QVector<std::shared_ptr<BaseCmd>> &states)
+bool CanvasView::RecordOfAnotherWindow(const std::shared_ptr<BaseCmd> &cmd, quint16 id) const
+{
+    if (const auto *meta = dynamic_cast<const CWMetaSyncCmd *>(cmd.get()))
+        return quint16(meta->cw_id) != id;
+    const auto *state = dynamic_cast<const CWStateSyncCmd *>(cmd.get());
+    return state && state->type == CWStateSyncCmd::kType && quint16(state->cw_id) != id;
+}
+
+void CanvasView::HandleCWOpenedToCloseAtOnce(const std::shared_ptr<BaseCmd> &cmd,
+                                             quint16 closedId,
+                                             const QVector<std::shared_ptr<BaseCmd>> &states)
 {
     const auto *meta = static_cast<const CWMetaSyncCmd *>(cmd.get());
     if (closedId > GetCurrMaxCoursewareId())
         SetMaxCoursewareId(closedId);
-    // Opened, the window would have come on top, as would each state above the rest; closed,
-    // it leaves the top to the highest.
-    bool shown = !m_currentCW;
-    quint16 highest = quint16(meta->cw_zorder);
+    // Opened, the window would come on top, as would each state above the rest.
+    ClosedAtOnce pending;
+    const quint16 zorder = quint16(meta->cw_zorder);
+    pending.cameOnTop = !m_currentCW || zorder > GetCurrMaxZOrderId();
+    if (zorder > GetCurrMaxZOrderId())
+        SetMaxZOrderId(zorder);
+    pending.topZOrder = quint16(GetCurrMaxZOrderId());
     for (const std::shared_ptr<BaseCmd> &state : states)
-        highest =
-            qMax(highest, quint16(static_cast<const CWStateSyncCmd *>(state.get())->cw_zorder));
-    if (highest > GetCurrMaxZOrderId()) {
-        SetMaxZOrderId(highest);
+        pending.statesZOrder =
+            qMax(pending.statesZOrder,
+                 quint16(static_cast<const CWStateSyncCmd *>(state.get())->cw_zorder));
+    m_closedAtOnce.insert(closedId, pending);
+}
+
+void CanvasView::closeAtOnce(quint16 id)
+{
+    const ClosedAtOnce pending = m_closedAtOnce.take(id);
+    // It is on top still when nothing came above it since.
+    bool shown = pending.cameOnTop && GetCurrMaxZOrderId() == pending.topZOrder;
+    if (pending.statesZOrder > GetCurrMaxZOrderId()) {
+        SetMaxZOrderId(pending.statesZOrder);
         shown = true;
     }
+    // Closed, it leaves the top to the highest.
     if (shown && m_currentCW) {
         m_currentCW->hide();
         m_currentCW->OnBringToBackground();
@@ -1370,8 +1392,10 @@ void CanvasView::HandleDeleteKey(uint key)
     const quint16 id = quint16(key & 0xFFF);
     switch (SyncKeySpace::SpaceOf(key)) {
     case SyncKeySpace::CoursewareState:
+        if (m_closedAtOnce.contains(id))
+            closeAtOnce(id);
         // This client's own close coming back: a window opened since under the id stays.
-        if (!isClosing(id))
+        else if (!isClosing(id))
             CloseCWWidget(id);
         break;
     case SyncKeySpace::CoursewareDesc:
@@ -1484,6 +1508,7 @@ void CanvasView::Rebuild()
             m_chatIcon->clearCount();
     }
     m_closingIds.clear();
+    m_closedAtOnce.clear();
     m_ownMetas.clear();
     m_userListView->Clear();
     for (CoursewareBaseWidget *widget : qAsConst(m_cwMap))

@@ -133,15 +133,18 @@ public:
     void HandleInitCWStateCmds(const QVector<std::shared_ptr<BaseCmd>> &states);
     void HandleInitCWTotalStateCmd(const std::shared_ptr<BaseCmd> &total);
     void HandleCWCmd(const std::shared_ptr<BaseCmd> &cmd);
-    // A window's description, the states of that window and the deletion of its state, one
-    // right after the other: whether the window the description opens is closed again by
-    // them, so that the canvas need not build it; whether a state is one such; and what
-    // opening and closing it leave (the counters, the window on top), applied without it.
+    // A window's description, the states of that window and the deletion of its state, with
+    // nothing between that meets the window: whether the window the description opens is
+    // closed again by them, so that the canvas need not build it; whether a state is one such;
+    // whether a record between is one of another window. What opening and closing it leave
+    // (the counters, the window on top) is applied without it: its id and z-order with its
+    // description, its states' z-orders and the window on top when its state's deletion comes.
     bool ClosesWithoutBuilding(const std::shared_ptr<BaseCmd> &cmd, quint16 closedId) const;
     bool StateOfWindowClosedAtOnce(const std::shared_ptr<BaseCmd> &cmd, quint16 id) const;
-    void HandleCWOpenedAndClosed(const std::shared_ptr<BaseCmd> &cmd,
-                                 quint16 closedId,
-                                 const QVector<std::shared_ptr<BaseCmd>> &states);
+    bool RecordOfAnotherWindow(const std::shared_ptr<BaseCmd> &cmd, quint16 id) const;
+    void HandleCWOpenedToCloseAtOnce(const std::shared_ptr<BaseCmd> &cmd,
+                                     quint16 closedId,
+                                     const QVector<std::shared_ptr<BaseCmd>> &states);
     void HandleCWTotalStateCmd(const std::shared_ptr<BaseCmd> &cmd);
     void HandleDeleteKey(uint key);
     void HandlePPTTriggerCmd(const std::shared_ptr<BaseCmd> &cmd);
@@ -346,6 +349,16 @@ private:
     // Windows this client closed whose meta key's deletion has not come back from the
     // room yet (closes per id): what arrives for them until then was ordered before it.
     QHash<quint16, int> m_closingIds;
+    // Windows described and not built, whose close is on its way: whether the description came
+    // on top, and the z-order it left as the highest; the highest z-order of its states.
+    struct ClosedAtOnce
+    {
+        bool cameOnTop = false;
+        quint16 topZOrder = 0;
+        quint16 statesZOrder = 0;
+    };
+    QHash<quint16, ClosedAtOnce> m_closedAtOnce;
+    void closeAtOnce(quint16 id);
     // The last meta record this client wrote per window, without its z-order.
     QHash<quint16, QByteArray> m_ownMetas;
     QWidget *m_cwContainer = nullptr;

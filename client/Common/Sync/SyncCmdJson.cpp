@@ -1027,13 +1027,15 @@ QByteArray BoardObjectIdentity(quint32 key, const QByteArray &text)
     const auto *object = dynamic_cast<const BoardSyncEvent *>(cmd.get());
     if (!object || quint16(object->object_id) != quint16(key))
         return {};
-    QByteArray identity =
-        QByteArray::number(object->cw_id) + ' ' + QByteArray::number(object->object_type) + ' ' +
-        QByteArray::number(object->object_id) + ' ' + QByteArray::number(object->creator_id);
+    QByteArray identity = QByteArray::number(object->cw_id) + ' ' +
+                          QByteArray::number(object->object_type) + ' ' +
+                          QByteArray::number(object->object_id);
     switch (object->object_type) {
     case BoardTextSyncEvent::kObjectType:
-    case BoardPictureSyncEvent::kObjectType:
         return identity;
+    case BoardPictureSyncEvent::kObjectType:
+        // A picture loads the file of its first record.
+        return identity + ' ' + static_cast<const BoardPictureSyncEvent *>(object)->path.toUtf8();
     case BoardShapeSyncEvent::kObjectType:
     case BoardShapeSyncEvent::kPolylineObjectType:
         return identity + ' ' +
@@ -1046,6 +1048,18 @@ QByteArray BoardObjectIdentity(quint32 key, const QByteArray &text)
     default:
         return {};
     }
+}
+
+QByteArray BoardObjectRecordInPlaceOf(const QByteArray &later, const QByteArray &earlier)
+{
+    const std::shared_ptr<BaseCmd> first = ConvertJsonToSyncCmd(earlier);
+    std::shared_ptr<BaseCmd> second = ConvertJsonToSyncCmd(later);
+    const auto *firstObject = dynamic_cast<const BoardSyncEvent *>(first.get());
+    auto *secondObject = dynamic_cast<BoardSyncEvent *>(second.get());
+    if (!firstObject || !secondObject || firstObject->creator_id == secondObject->creator_id)
+        return later;
+    secondObject->creator_id = firstObject->creator_id;
+    return ConvertSyncCmdToJson(secondObject);
 }
 
 } // namespace LS

@@ -17,10 +17,14 @@ QByteArray ConvertSyncCmdToJson(const BaseCmd *cmd);
 std::shared_ptr<BaseCmd> ConvertJsonToSyncCmd(const QByteArray &text);
 
 // What a board makes of an object's first record under board-object key `key` and keeps
-// (its window, kind, writer and what the kind fixes): a later record of the object with the
-// same identity stands for an earlier one in whole. Empty for a record that names another
-// object than its key's, one that is not an object's, and media, which act as each record
-// comes.
+// (its window, kind and what the kind fixes: a picture's file): a later record of the object
+// with the same identity stands for an earlier one in whole, as BoardObjectRecordInPlaceOf
+// gives it. Fields the board takes from an object's first record only and ignores later (its
+// creator) are no part of it. Empty for a record that names another object than its key's, one
+// that is not an object's, and media, which act as each record comes.
 QByteArray BoardObjectIdentity(quint32 key, const QByteArray &text);
+// `later` as it stands for `earlier`, a record of the same identity: with the creator of the
+// earlier one, which the board takes from the object's first record.
+QByteArray BoardObjectRecordInPlaceOf(const QByteArray &later, const QByteArray &earlier);
 
 } // namespace LS

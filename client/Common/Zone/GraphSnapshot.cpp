@@ -12,37 +12,79 @@ namespace {
 // out, a pass over everything kept, happens once in so many events.
 const int kShareOutSlack = GraphSnapshot::kMaxEvents / 8;
 
-static_assert(qint64(GraphSnapshot::kMaxEvents + kShareOutSlack) * GraphSnapshot::kMaxEventBytes <
+// Erasures kept beyond the writers' shares are as many again at most.
+static_assert(qint64(2 * GraphSnapshot::kMaxEvents + kShareOutSlack) *
+                      GraphSnapshot::kMaxEventBytes <
                   qint64(1) << 31,
               "every offset fits the table");
 
+// The parts of a graph event the record reads: its type, a write's stroke number and an
+// erasure's stroke (its number in the high half, its writer in the low).
+constexpr quint8 kWriteEvent = 11;
+constexpr quint8 kEraseEvent = 12;
+constexpr int kWriteUnitAt = 8;
+constexpr int kEraseStrokeAt = 4;
+
+quint8 typeOf(const char *data, int length)
+{
+    return length > 0 ? quint8(data[0]) : 0;
+}
+
 } // namespace
+
+bool GraphSnapshot::keptBeyondShare(const Writer &writer, const char *data, int length) const
+{
+    if (typeOf(data, length) != kEraseEvent || length < kEraseStrokeAt + 8 ||
+        writer.erasures >= m_share)
+        return false;
+    quint64 stroke = 0;
+    std::memcpy(&stroke, data + kEraseStrokeAt, sizeof(stroke));
+    const auto inked = m_writers.constFind(qint32(quint32(stroke)));
+    return inked != m_writers.constEnd() && inked->inked &&
+           quint32(stroke >> 32) <= inked->lastInkedUnit;
+}
+
+void GraphSnapshot::countKept(Writer &writer, const char *data, int length)
+{
+    ++writer.events;
+    ++m_counted;
+    if (typeOf(data, length) != kWriteEvent || length < kWriteUnitAt + 4)
+        return;
+    quint32 unit = 0;
+    std::memcpy(&unit, data + kWriteUnitAt, sizeof(unit));
+    writer.lastInkedUnit = writer.inked ? std::max(writer.lastInkedUnit, unit) : unit;
+    writer.inked = true;
+}
 
 void GraphSnapshot::append(qint32 uid, const char *data, int length)
 {
     if (m_finished)
         return;
-    Writer &writer = m_writers[uid];
-    if (writer.full) {
-        ++m_dropped;
-        return;
-    }
     if (!data || length < 0)
         length = 0;
+    Writer &writer = m_writers[uid];
+    if (writer.full) {
+        if (!keptBeyondShare(writer, data, length)) {
+            ++m_dropped;
+            return;
+        }
+        ++writer.erasures;
+    } else {
+        countKept(writer, data, length);
+    }
     if (length > kMaxEventBytes) {
         length = kMaxEventBytes;
         ++m_shortened;
     }
-    ++writer.events;
     m_events.append(Event{uid, m_bytes.size(), length});
     m_bytes.append(data, length);
-    if (m_events.size() >= kMaxEvents + kShareOutSlack)
+    if (m_counted >= kMaxEvents + kShareOutSlack)
         shareOut();
 }
 
 void GraphSnapshot::shareOut()
 {
-    if (m_events.size() <= kMaxEvents)
+    if (m_counted <= kMaxEvents)
         return;
     // The largest share that fits: writers with fewer events keep them all, and what they
     // leave is shared equally among the others.
@@ -64,21 +106,27 @@ void GraphSnapshot::shareOut()
     m_share = share;
     for (Writer &writer : m_writers) {
         writer.full = writer.full || writer.events > share;
-        writer.events = 0;
+        writer = Writer{0, 0, writer.full, false, 0};
     }
-    // Each writer keeps its oldest events, in the record's order.
+    m_counted = 0;
+    // Each writer keeps its oldest events, in the record's order, and its erasures of strokes
+    // whose ink was kept before them.
     int kept = 0;
     int bytes = 0;
     char *buffer = m_bytes.data();
     for (int i = 0; i < m_events.size(); ++i) {
         Event event = m_events.at(i);
         Writer &writer = m_writers[event.uid];
-        if (writer.full && writer.events >= share) {
+        const char *data = buffer + event.offset;
+        if (!writer.full || writer.events < share) {
+            countKept(writer, data, event.length);
+        } else if (keptBeyondShare(writer, data, event.length)) {
+            ++writer.erasures;
+        } else {
             ++m_dropped;
             continue;
         }
-        ++writer.events;
-        std::memmove(buffer + bytes, buffer + event.offset, size_t(event.length));
+        std::memmove(buffer + bytes, data, size_t(event.length));
         event.offset = bytes;
         bytes += event.length;
         m_events[kept++] = event;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Zone/RoomIntake.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QMetaType>
@@ -20,13 +22,14 @@ namespace LS {
 class GraphSnapshot
 {
 public:
-    // What one snapshot keeps: twice the record of the longest class measured (some two
-    // million events from thirty writers). Over it, every writer keeps as many of its oldest
+    // What one snapshot keeps (RoomIntake). Over it, every writer keeps as many of its oldest
     // events as an equal share allows, those with fewer keep all: what a member floods the
-    // record with never crowds out another member's events.
-    static const int kMaxEvents = 1 << 22;
-    // What one event keeps of its bytes: the boards read no further (a write event has 30).
-    static const int kMaxEventBytes = 64;
+    // record with never crowds out another member's events. Besides its share a writer keeps
+    // its erasures of strokes whose ink the record keeps (as many again at most): a stroke the
+    // class saw erased stays erased.
+    static const int kMaxEvents = RoomIntake::kRecordedEvents;
+    // What one event keeps of its bytes: the boards read no further.
+    static const int kMaxEventBytes = RoomIntake::kRecordedEventBytes;
 
     // One recorded event as the room delivers it, oldest first; nothing once finished.
     void append(qint32 uid, const char *data, int length);
@@ -59,16 +62,27 @@ private:
     };
     struct Writer
     {
+        // Events counted against its share, and erasures kept beyond it.
         int events = 0;
+        int erasures = 0;
         // Its share is used up: its later events are dropped, so that it keeps its oldest.
         bool full = false;
+        // Its highest stroke with ink kept: a writer numbers its strokes in order.
+        bool inked = false;
+        quint32 lastInkedUnit = 0;
     };
 
+    // Whether the event at `data` is kept by a writer whose share is used up: an erasure of a
+    // stroke with ink kept, while the writer has kept fewer such erasures than its share.
+    bool keptBeyondShare(const Writer &writer, const char *data, int length) const;
+    void countKept(Writer &writer, const char *data, int length);
     void shareOut();
 
     QByteArray m_bytes;
     QVector<Event> m_events;
     QHash<qint32, Writer> m_writers;
+    // Events counted against the writers' shares.
+    int m_counted = 0;
     qint64 m_dropped = 0;
     qint64 m_shortened = 0;
     // The most events a writer keeps once the record is over its bound.

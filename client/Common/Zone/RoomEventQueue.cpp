@@ -3,6 +3,7 @@
 #include "Common/Sync/SyncKeySpace.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,10 @@ constexpr size_t kRunMembers = 4096;
 constexpr qint64 kRunMemberBytes = 64;
 // Merged events are taken out of the line once they outnumber the rest.
 constexpr int kCompactAfter = 64;
+// The graph event that carries a member's pointer, and the most senders' boards whose last
+// pointer event the line keeps in mind.
+constexpr quint8 kPointerEvent = 1;
+constexpr size_t kPointerBoards = 4096;
 
 // Where the entry of `seq` is, or would be, in a line of entries in order.
 template<typename Entries>
@@ -55,8 +60,11 @@ void RoomEventQueue::add(Event event)
         concernNumbersIn(event.data);
         break;
     case Chat:
+        concern(event.first);
+        break;
     case Graph:
         concern(event.first);
+        arrivePointer(event);
         break;
     case KeySet:
         // The contest's member packages name members in binary.
@@ -74,14 +82,39 @@ void RoomEventQueue::add(Event event)
     }
     if (isObjectRecord(event)) {
         // Nothing came meanwhile that the record it stands for would meet.
-        if (event.replaces && objectRecordWaiting(event.first).place == event.replaces)
+        if (event.replaces && objectRecordWaiting(event.first).place == event.replaces) {
             drop(event.replaces);
+            if (!event.inPlace.isNull())
+                event.data = std::move(event.inPlace);
+        }
+        event.inPlace = QByteArray();
         ObjectRecord last{m_nextSeq, event.first, event.kind == KeySet};
         push(std::move(event));
         m_objects[quint16(last.key)] = last;
         return;
     }
     push(std::move(event));
+}
+
+void RoomEventQueue::arrivePointer(const Event &event)
+{
+    constexpr int kPointerBytes = 14;
+    const QByteArray &data = event.data;
+    if (data.size() < kPointerBytes || quint8(data.at(0)) != kPointerEvent)
+        return;
+    qint32 x = 0;
+    qint32 y = 0;
+    std::memcpy(&x, data.constData() + 6, sizeof(x));
+    std::memcpy(&y, data.constData() + 10, sizeof(y));
+    // (-1, -1) shows the pointer and (-2, -2) hides it: only a position stands for another.
+    const bool position = !((x == -1 && y == -1) || (x == -2 && y == -2));
+    // A flood of boards names only so many; beyond them a pointer merges no more for a while.
+    if (m_pointers.size() >= kPointerBoards)
+        m_pointers.clear();
+    PointerRecord &last = m_pointers[quint64(event.first) << 16 | event.second];
+    if (position && last.position && last.seq > m_pointerBarrier)
+        drop(last.seq);
+    last = PointerRecord{m_nextSeq, position};
 }
 
 bool RoomEventQueue::isObjectRecord(const Event &event)
@@ -119,6 +152,12 @@ void RoomEventQueue::push(Event event)
     // Chat, strokes and other objects' records meet no board object; anything else may.
     if (event.kind != Chat && event.kind != Graph && !isObjectRecord(event))
         m_objectBarrier = entry.seq;
+    // Anything but chat and graph events may change who may point, or the board pointed at.
+    if (event.kind != Chat && event.kind != Graph) {
+        m_pointerBarrier = entry.seq;
+        if (!m_pointers.empty())
+            m_pointers.clear();
+    }
     entry.event = std::move(event);
     m_bytes += weight(entry.event);
     ++m_live;
@@ -147,12 +186,24 @@ RoomEventQueue::MemberState &RoomEventQueue::tailMember(uint32_t uid)
     return placed.first->second;
 }
 
+void RoomEventQueue::reorder(StateRun &run, Told told, bool changed)
+{
+    const quint64 key = quint64(told.uid) << 32 | told.bit;
+    const auto it = run.places.find(key);
+    if (it == run.places.end())
+        run.places.emplace(key, run.order.insert(run.order.end(), told));
+    else if (changed)
+        run.order.splice(run.order.end(), run.order, it->second);
+}
+
 void RoomEventQueue::addMemberBit(uint32_t uid, uint32_t bit, bool set)
 {
     MemberState &member = tailMember(uid);
+    const bool changed = !(member.reported & bit) || ((member.values & bit) != 0) != set;
     member.reported |= bit;
     member.values = set ? member.values | bit : member.values & ~bit;
     member.afterWord |= bit;
+    reorder(*m_entries.back().event.run, Told{uid, bit}, changed);
 }
 
 void RoomEventQueue::addMemberWord(uint32_t uid, uint32_t state)
@@ -167,15 +218,20 @@ void RoomEventQueue::addRemoteMic(uint32_t uid, bool open)
 {
     concern(uid);
     StateRun &run = tailRun();
-    if (run.remoteMics.emplace(uid, open).second)
+    const auto placed = run.remoteMics.emplace(uid, open);
+    const bool changed = placed.second || placed.first->second != open;
+    if (placed.second)
         m_bytes += kRunMemberBytes;
-    else
-        run.remoteMics[uid] = open;
+    placed.first->second = open;
+    reorder(run, Told{uid, kRemoteMic}, changed);
 }
 
 void RoomEventQueue::addLocalMic(bool open)
 {
-    tailRun().localMic = open ? 1 : 0;
+    StateRun &run = tailRun();
+    const bool changed = run.localMic != (open ? 1 : 0);
+    run.localMic = open ? 1 : 0;
+    reorder(run, Told{0, kLocalMic}, changed);
 }
 
 void RoomEventQueue::concern(uint32_t uid)
@@ -281,30 +337,35 @@ bool RoomEventQueue::takeFirst(Event *event)
     return false;
 }
 
-RoomEventQueue::Marked RoomEventQueue::lookAhead(const std::function<Look(const Event &)> &look,
-                                                 int limit) const
+bool RoomEventQueue::lookAhead(const std::function<Look(const Event &)> &look,
+                               int limit,
+                               Marked *marked) const
 {
-    Marked marked;
+    marked->clear();
     int seen = 0;
     for (const Entry &entry : m_entries) {
         if (entry.event.kind == Dropped)
             continue;
         if (++seen > limit)
-            return {};
+            break;
         switch (look(entry.event)) {
         case Look::Pass:
             break;
         case Look::Take:
-            marked.push_back(entry.seq);
+            marked->push_back(entry.seq);
             break;
         case Look::Stop:
-            return {};
+            marked->clear();
+            return false;
+        case Look::End:
+            return true;
         case Look::TakeAndEnd:
-            marked.push_back(entry.seq);
-            return marked;
+            marked->push_back(entry.seq);
+            return true;
         }
     }
-    return {};
+    marked->clear();
+    return false;
 }
 
 void RoomEventQueue::takeOut(const Marked &marked)
@@ -318,6 +379,7 @@ void RoomEventQueue::clear()
     m_entries.clear();
     m_presence.clear();
     m_objects.clear();
+    m_pointers.clear();
     m_live = 0;
     m_dropped = 0;
     m_bytes = 0;

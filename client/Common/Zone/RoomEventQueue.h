@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
+#include <list>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -22,11 +22,13 @@ namespace LS {
 // client that took each at once does, and a member's act meets the rights that member had
 // when it was sent.
 //
-// Three kinds merge as they come, where that leaves the outcome as it was: a run of state bits
-// with nothing else between keeps each member's latest word; a member who joins and leaves
-// again, with nothing between that concerns the member, takes no place in the line until its
-// last join; and a board object's record takes the place of a waiting one of the same key that
-// it stands for in whole when only chat, strokes and other objects' records lie between.
+// Four kinds merge as they come, where that leaves the outcome as it was: a run of state bits
+// with nothing else between keeps each member's latest word, told in the order in which the
+// words came; a member who joins and leaves again, with nothing between that concerns the
+// member, takes no place in the line until its last join; a board object's record takes the
+// place of a waiting one of the same key that it stands for in whole when only chat, strokes
+// and other objects' records lie between; and a member's pointer position on a board stands
+// for its earlier one waiting there when only chat and graph events lie between.
 // Not thread-safe: its owner locks.
 class RoomEventQueue
 {
@@ -56,13 +58,27 @@ public:
         uint32_t word = 0;
         uint32_t afterWord = 0;
     };
+    // What a run tells, one place per member and bit, per member's microphone and for this
+    // user's microphone.
+    struct Told
+    {
+        uint32_t uid;
+        uint32_t bit; // a state bit, kRemoteMic or kLocalMic
+    };
+    static constexpr uint32_t kRemoteMic = 0x10000;
+    static constexpr uint32_t kLocalMic = 0x20000;
     struct StateRun
     {
-        std::map<uint32_t, MemberState> members;
+        std::unordered_map<uint32_t, MemberState> members;
         // Per member: whether its microphone was last opened (true) or closed.
-        std::map<uint32_t, bool> remoteMics;
+        std::unordered_map<uint32_t, bool> remoteMics;
         // This user's microphone: -1 not reported, else whether it was last opened.
         int localMic = -1;
+        // The order in which they are told: each at the report that last changed it in the run
+        // (its first report counts as a change). Seats and lists follow the order in which their
+        // members came; a word repeated changes no order.
+        std::list<Told> order;
+        std::unordered_map<quint64, std::list<Told>::iterator> places;
     };
 
     struct Event
@@ -76,8 +92,9 @@ public:
         std::shared_ptr<StateRun> run;
         std::function<void()> tell;
         // A board object's record that stands for the waiting one of this place in the line
-        // (see objectRecordWaiting); 0: none.
+        // (see objectRecordWaiting), and its data as it does; 0: none.
         quint64 replaces = 0;
+        QByteArray inPlace;
         // A board object's record: its identity, once its owner has read it.
         bool identityRead = false;
         QByteArray identity;
@@ -98,8 +115,9 @@ public:
     // What a look ahead does with each waiting event.
     enum class Look {
         Pass, // leaves it in place and looks at the next
-        Take, // marks it, if the look ends with TakeAndEnd
+        Take, // marks it, if the look ends with End or TakeAndEnd
         Stop, // ends the look, marking nothing
+        End,  // ends the look with what it marked, leaving this event in place
         TakeAndEnd,
     };
     // The events a look ahead marked, by their place in the line.
@@ -111,10 +129,10 @@ public:
     void addRemoteMic(uint32_t uid, bool open);
     void addLocalMic(bool open);
     bool takeFirst(Event *event);
-    // Walks the waiting events in order, at most `limit` of them; what it marked when the look
-    // ended with TakeAndEnd, else nothing. Events stay where they are until taken out: only
-    // their teller takes them, and what arrives meanwhile goes behind them.
-    Marked lookAhead(const std::function<Look(const Event &)> &look, int limit) const;
+    // Walks the waiting events in order, at most `limit` of them; whether the look ended with
+    // End or TakeAndEnd, and then what it marked. Events stay where they are until taken out:
+    // only their teller takes them, and what arrives meanwhile goes behind them.
+    bool lookAhead(const std::function<Look(const Event &)> &look, int limit, Marked *marked) const;
     void takeOut(const Marked &marked);
     bool isEmpty() const { return m_live == 0; }
     // The events waiting and the bytes they carry.
@@ -147,9 +165,13 @@ private:
 
     void push(Event event);
     static bool isObjectRecord(const Event &event);
+    // A pointer's graph event: the earlier position it stands for is dropped.
+    void arrivePointer(const Event &event);
     const Entry *waiting(quint64 seq) const;
     StateRun &tailRun();
     MemberState &tailMember(uint32_t uid);
+    // Places `told` last in the run's order when its value changed or it has no place yet.
+    void reorder(StateRun &run, Told told, bool changed);
     void concern(uint32_t uid);
     void concernNumbersIn(const QByteArray &data);
     void arriveJoin(uint32_t uid);
@@ -167,6 +189,15 @@ private:
     // By object id; and the last event in the line that a board object may meet.
     std::unordered_map<quint16, ObjectRecord> m_objects;
     quint64 m_objectBarrier = 0;
+    // Per sender and board, its last pointer event in the line; and the last event other than
+    // chat and graph events, which may change who may point or what a board is.
+    struct PointerRecord
+    {
+        quint64 seq = 0;
+        bool position = false;
+    };
+    std::unordered_map<quint64, PointerRecord> m_pointers;
+    quint64 m_pointerBarrier = 0;
 };
 
 } // namespace LS

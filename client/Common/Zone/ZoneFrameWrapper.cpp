@@ -42,13 +42,10 @@ constexpr int kRotateStageCount = 7;
 constexpr int kRoomEventShareMs = 8;
 constexpr int kCatchUpShareMs = 25;
 
-// The records this client writes are a few kilobytes at most (a window's description with its
-// bookmarks); a bigger one from another member is refused before anything reads it.
-constexpr int kMaxRecordBytes = 256 * 1024;
-
+// A bigger record than this client writes is refused before anything reads it.
 bool refusedRecord(const char *callback, uint32_t key, int length)
 {
-    if (length <= kMaxRecordBytes)
+    if (length <= RoomIntake::kMaxRecordBytes)
         return false;
     qWarning().nospace() << callback << " key=" << key << ": a record of " << length
                          << " bytes refused";
@@ -149,6 +146,7 @@ void ZoneFrameWrapper::UnInit()
     {
         std::lock_guard<std::mutex> lock(m_roomMutex);
         m_roomEvents.clear();
+        m_lineDropped = false;
     }
     ForgetMembers();
     m_zoneFrame = nullptr;
@@ -285,7 +283,7 @@ void ZoneFrameWrapper::SetMemberWord(uint32_t uid, uint32_t state)
 
 // ---- the line of the room's events ----
 
-bool ZoneFrameWrapper::Admits(MemberRateBound &bound, uint32_t sender)
+bool ZoneFrameWrapper::Admits(RoomIntake::Kind kind, uint32_t sender)
 {
     static const QElapsedTimer clock = [] {
         QElapsedTimer started;
@@ -293,20 +291,21 @@ bool ZoneFrameWrapper::Admits(MemberRateBound &bound, uint32_t sender)
         return started;
     }();
     std::lock_guard<std::mutex> lock(m_roomMutex);
-    return bound.admits(sender, m_rateClock ? m_rateClock() : clock.elapsed());
+    return m_intake.admits(kind, sender, m_rateClock ? m_rateClock() : clock.elapsed());
 }
 
 void ZoneFrameWrapper::SetRateClock(const std::function<qint64()> &clock)
 {
     std::lock_guard<std::mutex> lock(m_roomMutex);
     m_rateClock = clock;
-    m_controlRate.clear();
-    m_chatRate.clear();
-    m_graphRate.clear();
+    m_intake.clear();
 }
 
 bool ZoneFrameWrapper::Arrived()
 {
+    if (m_roomEvents.size() > RoomIntake::kLineEvents ||
+        m_roomEvents.bytes() > RoomIntake::kLineBytes)
+        DropLine();
     const int waiting = m_roomEvents.size();
     m_mostWaiting = qMax(m_mostWaiting, waiting);
     if (m_tellPosted)
@@ -315,21 +314,49 @@ bool ZoneFrameWrapper::Arrived()
     return true;
 }
 
+void ZoneFrameWrapper::DropLine()
+{
+    qWarning().nospace() << m_roomEvents.size() << " room events of " << m_roomEvents.bytes()
+                         << " bytes waiting, beyond " << RoomIntake::kLineEvents << " or "
+                         << RoomIntake::kLineBytes << ": dropped, and the room's state taken again";
+    m_roomEvents.clear();
+    // What comes until the receivers hear of it goes with the rest: the room's state brings it.
+    m_lineDropped = true;
+    RoomEventQueue::Event event;
+    event.kind = RoomEventQueue::Notice;
+    event.tell = [this] {
+        {
+            std::lock_guard<std::mutex> lock(m_roomMutex);
+            m_lineDropped = false;
+        }
+        ForgetMembers();
+        emit signal_on_disconnect_notify();
+    };
+    m_roomEvents.add(std::move(event));
+}
+
 void ZoneFrameWrapper::PostTellRoomEvents()
 {
     QMetaObject::invokeMethod(this, &ZoneFrameWrapper::TellRoomEvents, Qt::QueuedConnection);
 }
 
-void ZoneFrameWrapper::Arrive(RoomEventQueue::Event event)
+void ZoneFrameWrapper::Join(const std::function<void(RoomEventQueue &)> &add)
 {
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(m_roomMutex);
-        m_roomEvents.add(std::move(event));
+        if (m_lineDropped)
+            return;
+        add(m_roomEvents);
         post = Arrived();
     }
     if (post)
         PostTellRoomEvents();
+}
+
+void ZoneFrameWrapper::Arrive(RoomEventQueue::Event event)
+{
+    Join([&event](RoomEventQueue &line) { line.add(std::move(event)); });
 }
 
 void ZoneFrameWrapper::ArriveNotice(std::function<void()> tell)
@@ -342,29 +369,17 @@ void ZoneFrameWrapper::ArriveNotice(std::function<void()> tell)
 
 void ZoneFrameWrapper::ArriveMemberBit(uint32_t uid, uint32_t bit, bool set)
 {
-    bool post = false;
-    {
-        std::lock_guard<std::mutex> lock(m_roomMutex);
-        m_roomEvents.addMemberBit(uid, bit, set);
-        post = Arrived();
-    }
-    if (post)
-        PostTellRoomEvents();
+    Join([=](RoomEventQueue &line) { line.addMemberBit(uid, bit, set); });
 }
 
 void ZoneFrameWrapper::ArriveMic(bool local, uint32_t uid, bool open)
 {
-    bool post = false;
-    {
-        std::lock_guard<std::mutex> lock(m_roomMutex);
+    Join([=](RoomEventQueue &line) {
         if (local)
-            m_roomEvents.addLocalMic(open);
+            line.addLocalMic(open);
         else
-            m_roomEvents.addRemoteMic(uid, open);
-        post = Arrived();
-    }
-    if (post)
-        PostTellRoomEvents();
+            line.addRemoteMic(uid, open);
+    });
 }
 
 bool ZoneFrameWrapper::hasPendingRoomEvents() const
@@ -387,11 +402,13 @@ int ZoneFrameWrapper::takeMostRoomEventsWaiting()
     return most;
 }
 
-RoomEventQueue::Marked ZoneFrameWrapper::lookAheadInRoomEvents(
-    const std::function<RoomEventQueue::Look(const RoomEventQueue::Event &)> &look, int limit) const
+bool ZoneFrameWrapper::lookAheadInRoomEvents(
+    const std::function<RoomEventQueue::Look(const RoomEventQueue::Event &)> &look,
+    int limit,
+    RoomEventQueue::Marked *marked) const
 {
     std::lock_guard<std::mutex> lock(m_roomMutex);
-    return m_roomEvents.lookAhead(look, limit);
+    return m_roomEvents.lookAhead(look, limit, marked);
 }
 
 void ZoneFrameWrapper::takeOutRoomEvents(const RoomEventQueue::Marked &marked)
@@ -493,23 +510,29 @@ void ZoneFrameWrapper::TellStates(const RoomEventQueue::StateRun &run)
         {Zontra::USER_HEAD, &ZoneFrameWrapper::signal_on_user_head_state_change},
         {Zontra::USER_PEN, &ZoneFrameWrapper::signal_on_user_pen_state_change},
     };
-    for (const auto &member : run.members) {
-        for (const auto &bitSignal : kBitSignals) {
-            if (member.second.reported & bitSignal.first)
-                emit(this->*bitSignal.second)(member.first,
-                                              (member.second.values & bitSignal.first) != 0);
+    for (const RoomEventQueue::Told &told : run.order) {
+        switch (told.bit) {
+        case RoomEventQueue::kRemoteMic:
+            if (run.remoteMics.at(told.uid))
+                emit signal_on_open_remote_mic_notify(told.uid);
+            else
+                emit signal_on_close_remote_mic_notify(told.uid);
+            break;
+        case RoomEventQueue::kLocalMic:
+            if (run.localMic == 1)
+                emit signal_on_open_local_mic_notify();
+            else
+                emit signal_on_close_local_mic_notify();
+            break;
+        default:
+            for (const auto &bitSignal : kBitSignals) {
+                if (bitSignal.first == told.bit)
+                    emit(this->*bitSignal.second)(
+                        told.uid, (run.members.at(told.uid).values & told.bit) != 0);
+            }
+            break;
         }
     }
-    for (const auto &mic : run.remoteMics) {
-        if (mic.second)
-            emit signal_on_open_remote_mic_notify(mic.first);
-        else
-            emit signal_on_close_remote_mic_notify(mic.first);
-    }
-    if (run.localMic == 1)
-        emit signal_on_open_local_mic_notify();
-    else if (run.localMic == 0)
-        emit signal_on_close_local_mic_notify();
 }
 
 bool ZoneFrameWrapper::IsSelfTeacher()
@@ -868,9 +891,7 @@ void ZoneFrameWrapper::on_connect_notify(
     {
         // Members' rates count anew in each room entered.
         std::lock_guard<std::mutex> lock(m_roomMutex);
-        m_controlRate.clear();
-        m_chatRate.clear();
-        m_graphRate.clear();
+        m_intake.clear();
     }
     ArriveNotice([=] {
         emit signal_on_connect_notify(result);
@@ -963,7 +984,8 @@ void ZoneFrameWrapper::ArriveMessage(RoomEventQueue::Kind kind,
                                      const char *data,
                                      uint16_t length)
 {
-    if (!Admits(kind == RoomEventQueue::Chat ? m_chatRate : m_controlRate, sender))
+    if (!Admits(kind == RoomEventQueue::Chat ? RoomIntake::ChatLine : RoomIntake::ControlMessage,
+                sender))
         return;
     RoomEventQueue::Event event;
     event.kind = kind;
@@ -1017,14 +1039,7 @@ void ZoneFrameWrapper::on_room_state_notify(uint32_t room_id,
 
 void ZoneFrameWrapper::on_user_state_notify(uint32_t uid, uint32_t state)
 {
-    bool post = false;
-    {
-        std::lock_guard<std::mutex> lock(m_roomMutex);
-        m_roomEvents.addMemberWord(uid, state);
-        post = Arrived();
-    }
-    if (post)
-        PostTellRoomEvents();
+    Join([=](RoomEventQueue &line) { line.addMemberWord(uid, state); });
 }
 
 void ZoneFrameWrapper::on_user_mic_state_change(uint32_t uid, bool set)
@@ -1079,7 +1094,10 @@ void ZoneFrameWrapper::on_lock_notify()
 
 void ZoneFrameWrapper::on_graph_data(uint32_t uid, const char *data, int length)
 {
-    if (!Admits(m_graphRate, uid))
+    // The pointer's positions supersede each other in the line; strokes and erasures count.
+    constexpr quint8 kPointerEvent = 1;
+    const bool pointer = data && length > 0 && quint8(data[0]) == kPointerEvent;
+    if (!pointer && !Admits(RoomIntake::GraphEvent, uid))
         return;
     RoomEventQueue::Event event;
     event.kind = RoomEventQueue::Graph;
@@ -1217,8 +1235,10 @@ void ZoneFrameWrapper::FindReplacedObjectRecord(RoomEventQueue::Event *event)
         return;
     if (!earlier.identityRead)
         earlier.identity = BoardObjectIdentity(event->first, earlier.data);
-    if (earlier.identity == event->identity)
-        event->replaces = earlier.place;
+    if (earlier.identity != event->identity)
+        return;
+    event->replaces = earlier.place;
+    event->inPlace = BoardObjectRecordInPlaceOf(event->data, earlier.data);
 }
 
 void ZoneFrameWrapper::on_kv_sync_notify(Zontra::SyncStatus status,

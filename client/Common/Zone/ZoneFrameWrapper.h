@@ -2,8 +2,8 @@
 
 #include "Common/Sync/BaseCmd.h"
 #include "Common/Zone/GraphSnapshot.h"
-#include "Common/Zone/MemberRateBound.h"
 #include "Common/Zone/RoomEventQueue.h"
+#include "Common/Zone/RoomIntake.h"
 #include "Common/Zone/RoomUser.h"
 #include "IEndpointDevEventCB.h"
 #include "IWBZoneEvent.h"
@@ -42,8 +42,8 @@ using VideoFrame = Zontra::VideoFrame;
 // on the GUI thread a share of each turn of its event loop, so that every receiver meets them
 // in that order (members' state bits and microphones as each member's latest word in a run of
 // them); what the room tells of its members (who is there, with which rights) is kept as it
-// stands at the event being told. Each member's control messages, chat lines and graph events
-// are bounded in rate as they arrive.
+// stands at the event being told. What it takes and refuses as events arrive is RoomIntake's
+// rule.
 class ZoneFrameWrapper : public QObject,
                          public Zontra::IWBZoneEvent,
                          public Zontra::IEndpointDevEventCB
@@ -76,20 +76,14 @@ public:
     int takeMostRoomEventsWaiting();
     // Looks ahead in the room's waiting events, and takes out what a look marked, as
     // RoomEventQueue does: for a receiver that applies several of them together.
-    RoomEventQueue::Marked lookAheadInRoomEvents(
+    bool lookAheadInRoomEvents(
         const std::function<RoomEventQueue::Look(const RoomEventQueue::Event &)> &look,
-        int limit) const;
+        int limit,
+        RoomEventQueue::Marked *marked) const;
     void takeOutRoomEvents(const RoomEventQueue::Marked &marked);
     // Beyond these the waiting events are told in longer shares until half of them are left.
     static constexpr int kLongLineEvents = 500;
     static constexpr qint64 kLongLineBytes = 4 << 20;
-    // Records a member may send: as many a second for as long as it likes, and at once.
-    static constexpr int kControlsPerSecond = 100;
-    static constexpr int kControlBurst = 500;
-    static constexpr int kChatLinesPerSecond = 10;
-    static constexpr int kChatBurst = 50;
-    static constexpr int kGraphEventsPerSecond = 1000;
-    static constexpr int kGraphBurst = 500;
     // Replaces the clock (milliseconds, steady) that members' rates are measured with; it is
     // read on the library's thread. Empty restores the steady clock.
     void SetRateClock(const std::function<qint64()> &clock);
@@ -309,7 +303,8 @@ private:
     void SetMemberWord(uint32_t uid, uint32_t state);
 
     // On the library's thread: the event joins the line. A record of a member over its rate
-    // is refused first.
+    // is refused first (Admits). Join adds under the line's lock.
+    void Join(const std::function<void(RoomEventQueue &)> &add);
     void Arrive(RoomEventQueue::Event event);
     void ArriveNotice(std::function<void()> tell);
     // Whether a board object's record `event` stands for a waiting one of the same key in
@@ -325,9 +320,12 @@ private:
                        uint16_t length);
     void ArriveMemberBit(uint32_t uid, uint32_t bit, bool set);
     void ArriveMic(bool local, uint32_t uid, bool open);
-    bool Admits(MemberRateBound &bound, uint32_t sender);
+    bool Admits(RoomIntake::Kind kind, uint32_t sender);
     // Called with m_roomMutex held; returns whether the caller must post TellRoomEvents.
     bool Arrived();
+    // Beyond the line's bound (RoomIntake): what waits is dropped, and the receivers hear of a
+    // lost connection, after which they take the room's state again. With m_roomMutex held.
+    void DropLine();
     void PostTellRoomEvents();
     // On the GUI thread: tells what waits for a share of this turn.
     void TellRoomEvents();
@@ -352,12 +350,12 @@ private:
     // after it.
     mutable std::mutex m_roomMutex;
     RoomEventQueue m_roomEvents;
-    MemberRateBound m_controlRate{"control messages", kControlsPerSecond, kControlBurst};
-    MemberRateBound m_chatRate{"chat lines", kChatLinesPerSecond, kChatBurst};
-    MemberRateBound m_graphRate{"graph events", kGraphEventsPerSecond, kGraphBurst};
+    RoomIntake m_intake;
     std::function<qint64()> m_rateClock;
     // A call of TellRoomEvents is posted, or one that is telling posts the next.
     bool m_tellPosted = false;
+    // The line was dropped; what arrives is dropped too until the receivers heard of it.
+    bool m_lineDropped = false;
     int m_mostWaiting = 0;
     bool m_catchingUp = false;
     // GUI thread: a call of TellRoomEvents is telling.

@@ -131,6 +131,7 @@ private slots:
     void toolChanges();
     void penToolDrawsWithClampedMoves();
     void pointerToolFollowsTheMouse();
+    void pointerGoesOutOnceAFrame();
     void deleteRemovesTheSelection();
     void squeezingFollowsTheVisibleArea();
     void penEventsReachTheLayerAndTheMarker();
@@ -354,6 +355,39 @@ void tst_BoardScene::pointerToolFollowsTheMouse()
     QCOMPARE(marker->pos(), QPointF(960 - 16, 540 - 16));
     scene->hidePointer();
     QVERIFY(!marker->isVisible());
+}
+
+// A 1,000 Hz mouse moves the pointer: the room hears of it once a frame at most, of its
+// latest position last, and of no position after the pointer is put away.
+void tst_BoardScene::pointerGoesOutOnceAFrame()
+{
+    auto view = layerView();
+    QVERIFY(view);
+    BoardScene *scene = view->getScene();
+    QSignalSpy moved(scene, &BoardScene::pointerMove);
+    QSignalSpy hidden(scene, &BoardScene::pointerHide);
+    view->setAction(BoardActionPointer);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 500; ++i) {
+        QTest::mouseMove(view->viewport(), QPoint(100 + i % 300, 100 + i % 200));
+        QTest::qWait(1);
+    }
+    const qint64 movingMs = clock.elapsed();
+    QTRY_COMPARE(moved.last().at(0).toPointF(), QPointF(100 + 499 % 300, 100 + 499 % 200));
+    const qint64 frames = clock.elapsed() / 16 + 2;
+    QVERIFY2(moved.count() <= frames,
+             qPrintable(QStringLiteral("%1 positions sent in %2 ms of moving")
+                            .arg(moved.count())
+                            .arg(movingMs)));
+
+    QTest::mouseMove(view->viewport(), QPoint(50, 50));
+    QTest::mouseMove(view->viewport(), QPoint(60, 60));
+    const int before = moved.count();
+    view->setAction(BoardActionSelect);
+    QCOMPARE(hidden.count(), 1);
+    QTest::qWait(50);
+    QCOMPARE(moved.count(), before);
 }
 
 void tst_BoardScene::deleteRemovesTheSelection()

@@ -33,8 +33,10 @@
 
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QQuickWidget>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <QSignalSpy>
@@ -324,7 +326,10 @@ private slots:
     void rebuildShowsWhatTheClassSaw_data();
     void rebuildShowsWhatTheClassSaw();
     void floodDuringTheRebuildCostsOnlyTheFlooder();
+    void othersHeldEventsNeverCrowdOutAWriter();
     void recordOfTensOfMillionsJoins();
+    void erasureOverTheRecordsBoundStays();
+    void overlongLineTakesTheRoomsState();
     void ownPlaceEchoesNeverMoveTheBoardBack_data();
     void ownPlaceEchoesNeverMoveTheBoardBack();
 
@@ -638,6 +643,52 @@ void tst_ClassroomRebuild::floodDuringTheRebuildCostsOnlyTheFlooder()
     QCOMPARE(names, QStringList{QStringLiteral("2 of %1").arg(kDemoStudent.uid)});
 }
 
+// Twenty-five pupils drew 45,000 segments each on boards whose windows have closed, each
+// within what a member may have held; the record is drawn while a co-teacher goes on drawing on
+// the main board: every one of the co-teacher's strokes shows.
+void tst_ClassroomRebuild::othersHeldEventsNeverCrowdOutAWriter()
+{
+    const int pupils = 25;
+    const int segments = 45000;
+    for (int p = 0; p < pupils; ++p) {
+        QByteArray segment = strokeSegment(1, 0);
+        const qint16 closedBoard = qint16(200 + p);
+        std::memcpy(segment.data() + 2, &closedBoard, sizeof(closedBoard));
+        Zontra::Test::presetGraphRun(kDemoLive.room, 6000 + uint32_t(p), segment.toStdString(),
+                                     uint64_t(segments));
+    }
+    Zontra::Test::Participant teacher(kDemoLive.room, kOtherTeacher, 9, "李老师");
+    std::atomic<bool> drawing{true};
+    std::atomic<uint32_t> drawn{0};
+    std::thread writer([&] {
+        for (uint32_t unit = 1; drawing; ++unit) {
+            for (int i = 0; i < 3; ++i)
+                teacher.sendGraph(true, strokeSegment(unit, i).toStdString());
+            drawn = unit;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    QSignalSpy shown(BoardViewManager::getInstance(), &BoardViewManager::synchronized);
+    const bool opened = openWindow();
+    const bool synchronized = opened && m_room.waitFor([&] { return !shown.isEmpty(); }, 120000);
+    drawing = false;
+    writer.join();
+    QVERIFY(opened);
+    QVERIFY(synchronized);
+    m_room.settle();
+    QVERIFY(m_room.waitFor([] { return !BoardViewManager::getInstance()->isSynchronizing(); }));
+    BoardWritingLayer *layer = mainBoard(m_window)->getScene()->getWritingLayer();
+    QStringList missing;
+    for (uint32_t unit = 1; unit <= drawn; ++unit) {
+        if (!layer->getUnit(quint64(unit) << 32 | kOtherTeacher))
+            missing << QString::number(unit);
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 of %2 strokes missing: %3")
+                                               .arg(missing.size())
+                                               .arg(drawn)
+                                               .arg(missing.mid(0, 20).join(QLatin1Char(' ')))));
+}
+
 // A record of 64 million one-byte events from one member, then a co-teacher's stroke: the
 // client enters, shows the stroke, and holds at most a bounded share of the record meanwhile.
 void tst_ClassroomRebuild::recordOfTensOfMillionsJoins()
@@ -665,6 +716,64 @@ void tst_ClassroomRebuild::recordOfTensOfMillionsJoins()
                 .first()
                 .startsWith(QStringLiteral("1 of %1:").arg(kOtherTeacher)));
     QVERIFY2(grown < heapBound, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
+}
+
+// A co-teacher draws a stroke, then more than the record keeps of one writer, then erases its
+// first stroke: the record keeps the erasure of the stroke it keeps, and the entering client
+// shows what the class saw.
+void tst_ClassroomRebuild::erasureOverTheRecordsBoundStays()
+{
+    std::vector<std::pair<uint32_t, std::string>> first;
+    for (int i = 0; i < 3; ++i)
+        first.emplace_back(kOtherTeacher, strokeSegment(1, i).toStdString());
+    Zontra::Test::presetGraphLog(kDemoLive.room, std::move(first));
+    Zontra::Test::presetGraphRun(kDemoLive.room, kOtherTeacher, strokeSegment(2, 0).toStdString(),
+                                 uint64_t(GraphSnapshot::kMaxEvents) + 1000);
+    Zontra::Test::presetGraphLog(kDemoLive.room,
+                                 {{kOtherTeacher, eraseEvent(1, kOtherTeacher).toStdString()}});
+    QSignalSpy shown(BoardViewManager::getInstance(), &BoardViewManager::synchronized);
+    QVERIFY(openWindow());
+    QVERIFY(m_room.waitFor([&] { return !shown.isEmpty(); }, 60000));
+    QStringList names;
+    for (const QString &stroke : shownStrokes(mainBoard(m_window)))
+        names << stroke.section(QLatin1Char(':'), 0, 0);
+    QCOMPARE(names, QStringList{QStringLiteral("2 of %1").arg(kOtherTeacher)});
+}
+
+// More of the room's events wait than the line holds (the client was busy, here with writing
+// them): what waits is dropped, the classroom takes the room's state again, and ends where the
+// room stands.
+void tst_ClassroomRebuild::overlongLineTakesTheRoomsState()
+{
+    QVERIFY(openWindow());
+    Zontra::Test::Participant coTeacher(kDemoLive.room, kOtherTeacher, 9, "李老师");
+    m_room.settle();
+    auto *window = qobject_cast<BoardCWView *>(m_window->GetCanvasView()->GetCWWidget(1));
+    QVERIFY(window);
+    QTRY_VERIFY(window->GetPlainBoard()->getPageHeight() > 0);
+    QSignalSpy rebuilt(m_window.data(), &ClassroomWindow::signal_prepareRebuild);
+    // The records' log lines are not looked at.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
+    const auto logAgain =
+        qScopeGuard([] { QLoggingCategory::setFilterRules(QStringLiteral("default.info=true")); });
+    m_room.bridge()->takeMostRoomEventsWaiting();
+    const int records = RoomIntake::kLineEvents + 1000;
+    MainViewSyncCommand state;
+    state.cw_id = 1;
+    state.cw_zorder = window->GetZOrder();
+    for (int i = 0; i < records; ++i) {
+        state.pos = 1000 + i % 1000;
+        QCOMPARE(coTeacher.kvSet(SyncKeySpace::CoursewareStateKey(1), wire(state)), 0);
+    }
+    Zontra::Test::drain();
+    const int most = m_room.bridge()->takeMostRoomEventsWaiting();
+    QVERIFY2(most <= RoomIntake::kLineEvents + 1, qPrintable(QString::number(most)));
+    QTRY_VERIFY_WITH_TIMEOUT(!rebuilt.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 30000);
+    window = qobject_cast<BoardCWView *>(m_window->GetCanvasView()->GetCWWidget(1));
+    QVERIFY(window);
+    QTRY_COMPARE(window->GetPlainBoard()->getBoardPosition(),
+                 TransformYFromStandard(1000 + (records - 1) % 1000));
 }
 
 void tst_ClassroomRebuild::ownPlaceEchoesNeverMoveTheBoardBack_data()

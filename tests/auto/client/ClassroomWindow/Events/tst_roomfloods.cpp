@@ -34,6 +34,7 @@
 #include "RoomFixture.h"
 #include "StallMeter.h"
 
+#include "IWBZoneEvent.h"
 #include "ZontraTestControl.h"
 
 #include <QDir>
@@ -47,6 +48,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -261,9 +263,8 @@ int chatRowCount(PublicChatView *chat)
 
 // One cycle of a window's description, its state and the deletion of both, as a flooding
 // member's client writes it.
-void windowCycle(Participant &from, long n)
+void windowCycle(Participant &from, long n, int id = 30)
 {
-    const int id = 30;
     switch (n % 4) {
     case 0:
         RoomFixture::writeCoursewareMeta(from, id, 100 + int(n / 4 % 50));
@@ -303,9 +304,12 @@ private slots:
 
     void steadyFlood_data();
     void steadyFlood();
+    void keyFloods_data();
+    void keyFloods();
     void twoMembersAtTheRoomsPace();
     void rebuildDuringAFlood();
     void chatFlood();
+    void manyMembersCostNoMoreARecord();
     void objectRecordForAnotherKey();
 
 private:
@@ -885,6 +889,65 @@ void tst_RoomFloods::steadyFlood()
     teacherKeepsWorking();
 }
 
+void tst_RoomFloods::keyFloods_data()
+{
+    QTest::addColumn<QString>("flood");
+    QTest::addColumn<int>("perSecond");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("two windows opened and closed in turn") << "two windows" << 4000 << 8000;
+    QTest::newRow("texts rewritten by members in turn") << "creators" << 22000 << 10000;
+}
+
+// Window and object records, which the room does not say who wrote, from two members: the
+// class goes on at once, nothing waits long, the heap stays, and the window ends as the room
+// stands.
+void tst_RoomFloods::keyFloods()
+{
+    QFETCH(QString, flood);
+    QFETCH(int, perSecond);
+    QFETCH(int, ms);
+    enterAsTeacher();
+    Participant &second = m_room.participant(30006, 6, "小强");
+    m_everybody.push_back(&second);
+    perSecond = int(perSecond / stallBudgetMs(1));
+    FloodRun::Send send;
+    if (flood == QLatin1String("new texts")) {
+        send = [&](long n) {
+            RoomFixture::writeTextObject(n % 2 ? second : *m_student, kMainBoard,
+                                         qint16(1000 + n % 30000), QString::number(n));
+        };
+    } else if (flood == QLatin1String("two windows")) {
+        send = [&](long n) { windowCycle(n % 2 ? second : *m_student, n / 2, 30 + int(n % 2)); };
+    } else {
+        send = [&](long n) {
+            RoomFixture::writeTextObject(n % 2 ? second : *m_student, kMainBoard,
+                                         qint16(100 + n / 2 % 50), QString::number(n));
+        };
+    }
+    this->flood(QString::fromLatin1(QTest::currentDataTag()), perSecond, floodMs(ms), send);
+
+    // The board's texts are the room's.
+    QMap<int, QString> room;
+    for (const auto &entry : m_room.store()) {
+        if (SyncKeySpace::SpaceOf(entry.first) != SyncKeySpace::BoardObject)
+            continue;
+        const std::shared_ptr<BaseCmd> cmd =
+            ConvertJsonToSyncCmd(QByteArray::fromStdString(entry.second));
+        if (const auto *text = dynamic_cast<const BoardTextSyncEvent *>(cmd.get()))
+            room.insert(text->object_id, text->value);
+    }
+    QMap<int, QString> shown;
+    BoardView *board = canvas()->GetCWWidget(kMainBoard)->GetBoardView();
+    for (QGraphicsItem *item : board->getScene()->getObjectLayer()->childItems()) {
+        if (auto *text = dynamic_cast<BoardTextObject *>(item))
+            shown.insert(int(text->getObjectId()), text->getConfirmedText());
+    }
+    QCOMPARE(shown.size(), room.size());
+    QVERIFY(shown == room);
+    QVERIFY(!canvas()->GetCWWidget(30) && !canvas()->GetCWWidget(31));
+    teacherKeepsWorking();
+}
+
 // Two members each write one long stroke across the main board as fast as the room takes it:
 // each one's excess is refused as it arrives, the others' records go on at once, and the board
 // keeps what a stroke may hold.
@@ -962,11 +1025,52 @@ void tst_RoomFloods::chatFlood()
     QVERIFY2(stall < kLongestStallMs, qPrintable(QStringLiteral("longest stall %1 ms").arg(stall)));
     // The pupil's burst, then its rate for as long as its lines kept arriving (five seconds at
     // the least, longer on a busy machine).
-    const qint64 allowed = ZoneFrameWrapper::kChatBurst +
-                           (arrivedWithinMs / 1000 + 1) * ZoneFrameWrapper::kChatLinesPerSecond;
-    QVERIFY(shown >= ZoneFrameWrapper::kChatBurst);
+    const RoomIntake::Rate rate = RoomIntake::kRates[RoomIntake::ChatLine];
+    const qint64 allowed = rate.atOnce + (arrivedWithinMs / 1000 + 1) * rate.perSecond;
+    QVERIFY(shown >= rate.atOnce);
     QVERIFY2(shown <= allowed,
              qPrintable(QStringLiteral("%1 lines shown, %2 allowed").arg(shown).arg(allowed)));
+    teacherKeepsWorking();
+}
+
+// 50,000 records from 5,000 members each cost what they cost from 1,000: the bridge's
+// processor time on the library's thread, while the teacher's window takes them.
+void tst_RoomFloods::manyMembersCostNoMoreARecord()
+{
+    enterAsTeacher();
+    // A command in a chat line: the window drops it without a word.
+    HandupCmd notAChatLine;
+    notAChatLine.uid = qint32(kStudent);
+    const std::string text = wire(notAChatLine);
+    const auto arrivalMs = [&text](uint32_t members) {
+        qint64 ns = 0;
+        Zontra::Test::fireRoomEvent([&](Zontra::IWBZoneEvent &sink) {
+            timespec start{}, end{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+            for (int i = 0; i < 50000; ++i)
+                sink.on_chat_message(40000 + uint32_t(i) % members, 0, 0, text.data(),
+                                     uint16_t(text.size()));
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+            ns = (end.tv_sec - start.tv_sec) * 1000000000 + (end.tv_nsec - start.tv_nsec);
+        });
+        Zontra::Test::drain();
+        return ns / 1000000;
+    };
+    QLoggingCategory::CategoryFilter before = QLoggingCategory::installFilter(quietInfo);
+    previousFilter() = before;
+    // The flooders' rates are new in each round.
+    m_room.bridge()->SetRateClock({});
+    const qint64 few = arrivalMs(1000);
+    m_room.bridge()->SetRateClock({});
+    const qint64 many = arrivalMs(5000);
+    QLoggingCategory::installFilter(before);
+    QLoggingCategory::defaultCategory()->setEnabled(QtInfoMsg, true);
+    QVERIFY(m_room.settleInTurns());
+    m_room.settle();
+    qInfo() << "50,000 records from 1,000 members" << few << "ms, from 5,000" << many << "ms";
+    QVERIFY2(many < 2 * few + 100,
+             qPrintable(
+                 QStringLiteral("%1 ms from 1,000 members, %2 ms from 5,000").arg(few).arg(many)));
     teacherKeepsWorking();
 }
 

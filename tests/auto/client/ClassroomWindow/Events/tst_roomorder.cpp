@@ -8,8 +8,12 @@
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardTextObject.h"
+#include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Picture/BoardPictureLoader.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Picture/BoardPictureObject.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
+#include "ClassroomWindow/Camera/PeerView.h"
 #include "ClassroomWindow/Camera/PeerViewManager.h"
 #include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
 #include "ClassroomWindow/Canvas/BoardCWView.h"
@@ -31,10 +35,12 @@
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
 #include "Http/FileSystem/FileSystemRecords.h"
+#include "LocalService.h"
 #include "MainWindow/FileSystem/FileItem.h"
 #include "RoomFixture.h"
 #include "StallMeter.h"
 
+#include "IWBZoneEvent.h"
 #include "ZontraTestControl.h"
 
 #include <QElapsedTimer>
@@ -49,6 +55,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -63,12 +70,19 @@ constexpr uint32_t kHost = 20001;
 constexpr uint32_t kStudent = 10002;
 constexpr uint32_t kPupil = 10002;
 constexpr uint32_t kAssistant = 20012;
+// Pupils off stage whom the assistant puts on stage, their uids falling in the order of their
+// turns.
+constexpr uint32_t kStageTurns[] = {30013, 30012, 30011};
 constexpr int kMainBoard = 1;
 constexpr int kWindow = 13;
 constexpr int kOtherWindow = 14;
 constexpr int kDeck = 15;
 constexpr int kFloodWindow = 30;
 constexpr qint16 kText = 501;
+constexpr qint16 kPicture = 502;
+// The answer of the room service to the rebuild's request: the teacher's entry.
+const QByteArray kRoomAnswer = "{\"code\":0,\"data\":\"{\\\"course_id\\\":\\\"2001001\\\","
+                               "\\\"role\\\":9}\",\"msg\":\"\",\"success\":1}";
 // Every play starts from these counters, so that the z-orders of its records mean the same.
 constexpr quint16 kBaseZOrder = 1000;
 constexpr quint16 kBaseWindowId = 12;
@@ -96,12 +110,20 @@ QString describe(CanvasView *canvas)
             if (PlainBoardView *plain = board->GetPlainBoard()) {
                 line += QStringLiteral(" position %1").arg(plain->getBoardPosition());
                 QStringList texts;
+                QStringList pictures;
                 for (QGraphicsItem *item : plain->getScene()->items()) {
                     if (auto *text = dynamic_cast<BoardTextObject *>(item))
-                        texts << text->getConfirmedText();
+                        texts << QStringLiteral("%1@%2")
+                                     .arg(text->getConfirmedText())
+                                     .arg(text->getCreatorId());
+                    if (auto *picture = dynamic_cast<BoardPictureObject *>(item))
+                        pictures << (picture->getLoader() ? picture->getLoader()->getCloudFilePath()
+                                                          : QStringLiteral("none"));
                 }
                 texts.sort();
+                pictures.sort();
                 line += QStringLiteral(" texts [%1]").arg(texts.join(QLatin1Char(',')));
+                line += QStringLiteral(" pictures [%1]").arg(pictures.join(QLatin1Char(',')));
             }
         }
         if (auto *deck = qobject_cast<PPTWebEngineView *>(window)) {
@@ -139,6 +161,34 @@ QStringList chatRows(CanvasView *canvas)
     return rows;
 }
 
+// The strokes on the main board, as the number of strokes and segments and each stroke's id
+// and segments (a long list as its checksum).
+QString describeStrokes(CanvasView *canvas, quint32 firstStroke)
+{
+    QStringList strokes;
+    int segments = 0;
+    if (BoardView *board = canvas->GetCWWidget(kMainBoard)->GetBoardView()) {
+        for (QGraphicsItem *item : board->getScene()->getWritingLayer()->childItems()) {
+            auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item);
+            if (!unit)
+                continue;
+            segments += unit->getSegmentCount();
+            strokes << QStringLiteral("%1/%2:%3")
+                           .arg(qint64(unit->getUniqueId() >> 32) - firstStroke)
+                           .arg(unit->getUniqueId() & 0xFFFFFFFF)
+                           .arg(unit->getSegmentCount());
+        }
+    }
+    const QString list = strokes.join(QLatin1Char(' '));
+    return QStringLiteral("%1 strokes, %2 segments\nstrokes %3")
+        .arg(strokes.size())
+        .arg(segments)
+        .arg(strokes.size() <= 40
+                 ? QStringLiteral("[%1]").arg(list)
+                 : QStringLiteral("checksum %1")
+                       .arg(qChecksum(list.toUtf8().constData(), uint(list.toUtf8().size()))));
+}
+
 // The class as the teacher sees it beyond its windows: the chat, the user list with each
 // member's bits, the strokes on the main board, the timer, and the windows.
 QString describeClass(CanvasView *canvas, quint32 firstStroke)
@@ -158,16 +208,20 @@ QString describeClass(CanvasView *canvas, quint32 firstStroke)
         auto *label = users ? users->findChild<QLabel *>(QLatin1String(name)) : nullptr;
         lines << (label ? label->text() : QStringLiteral("no %1").arg(QLatin1String(name)));
     }
-    QStringList strokes;
-    if (BoardView *board = canvas->GetCWWidget(kMainBoard)->GetBoardView()) {
-        for (QGraphicsItem *item : board->getScene()->getWritingLayer()->childItems()) {
-            if (auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item))
-                strokes << QStringLiteral("%1/%2")
-                               .arg(qint64(unit->getUniqueId() >> 32) - firstStroke)
-                               .arg(unit->getUniqueId() & 0xFFFFFFFF);
-        }
+    lines << describeStrokes(canvas, firstStroke);
+    // The pupils taking turns on stage, in the order of their seats.
+    QMap<int, uint32_t> seats;
+    for (uint32_t uid : kStageTurns) {
+        PeerView *seat = PeerViewManager::IsCreated()
+                             ? PeerViewManager::GetInstance()->peerViewForUid(uid)
+                             : nullptr;
+        if (seat)
+            seats.insert(seat->positionInCameraView(), uid);
     }
-    lines << QStringLiteral("strokes [%1]").arg(strokes.join(QLatin1Char(' ')));
+    QStringList seated;
+    for (uint32_t uid : qAsConst(seats))
+        seated << QString::number(uid);
+    lines << QStringLiteral("seats [%1]").arg(seated.join(QLatin1Char(' ')));
     lines << QStringLiteral("timer %1")
                  .arg(GadgetsManager::getInstance()->getGadget(GadgetsTimer) ? "open" : "closed");
     lines << describe(canvas);
@@ -226,8 +280,20 @@ private:
     // "S" and "s" its microphone; "C" the pupil plays the deck's clip, "K" the co-teacher does;
     // "G" the co-teacher starts the timer; "M" a line of the co-teacher, "m" one of the pupil;
     // "B" and "b" the assistant bans and allows the chat; "T" the assistant turns the main
-    // board's page; "F" a flood of a window opened and closed 30 times.
+    // board's page; "F" a flood of a window opened and closed 30 times; "U", "V" and "Y" the
+    // assistant puts the first, second and third of kStageTurns on stage. What a client of ours
+    // sends at once: "H" the pupil's full board, 5,000 strokes, "P" a page of its strokes after
+    // a stall, "E" the co-teacher's eraser over all of the pupil's strokes, "Q" the co-teacher's
+    // ten seconds of pen after a stall; "N" the co-teacher writes with a pen at 240 samples a
+    // second for eight seconds while its pointer follows a 1,000 Hz mouse.
     void sendClass(QChar operation, int index);
+    // `count` strokes of the pupil, `segments` each, sent at once.
+    int sendPupilStrokes(int count, int segments);
+    // The co-teacher's stroke `unit` of `count` segments from `first` on.
+    int sendCoTeacherSegments(quint32 unit, int first, int count);
+    void penWithThePointer();
+    // Loses the connection and waits until the class is rebuilt from the room's record.
+    bool rebuild();
     QString playClass(const QString &script, bool oneByOne);
     void resetClass();
     Zontra::Test::Participant &coTeacher();
@@ -236,6 +302,7 @@ private:
     Zontra::Test::Participant *m_assistant = nullptr;
     std::unique_ptr<Zontra::Test::Participant> m_coTeacher;
     QList<quint32> m_pupilStrokes;
+    QList<quint32> m_coTeacherStrokes;
     quint32 m_nextStroke = 1;
 
 private:
@@ -247,7 +314,8 @@ private:
     // z-order (from the play's base), "S<z>:<position>" writes its state, "d" and "s" delete
     // them; "T:<text>" writes a text object on it, "t" deletes it; "E<z>" describes the board
     // window 14, "e" deletes its state; "P<z>" describes the slide deck 15, "C" sends a slide
-    // command for it.
+    // command for it; "T:<text>:<uid>" writes the text as created by that member, "I:<name>" a
+    // picture of that file on the board.
     void send(const QString &operation);
     // Plays the script one operation at a time (the client takes each before the next is
     // sent) or as one burst, and returns the classroom it leaves.
@@ -268,6 +336,8 @@ private:
 void tst_RoomOrder::initTestCase()
 {
     QVERIFY(m_room.start());
+    m_room.service()->addRoute(QStringLiteral("POST"), QStringLiteral("/connectRoom"),
+                               ScriptedReply::json(kRoomAnswer));
     // The documents open without the reader plug-in; its missing box would stay.
     PDFPlugin::setMissingNotifier([] {});
 }
@@ -279,6 +349,7 @@ void tst_RoomOrder::cleanup()
     m_room.leave();
     m_writer = m_pupil = m_assistant = nullptr;
     m_pupilStrokes.clear();
+    m_coTeacherStrokes.clear();
 }
 
 void tst_RoomOrder::cleanupTestCase()
@@ -340,11 +411,25 @@ void tst_RoomOrder::send(const QString &operation)
         result = m_writer->kvSet(SyncKeySpace::CoursewareStateKey(kWindow), wireOf(state));
         break;
     }
+    case 'I': {
+        BoardPictureSyncEvent picture;
+        picture.cw_id = kWindow;
+        picture.object_id = kPicture;
+        picture.creator_id = qint32(kWriter);
+        picture.z = 13;
+        picture.pos_x = 4000;
+        picture.pos_y = 2000;
+        picture.width = 3000;
+        picture.height = 2000;
+        picture.path = m_room.baseUrl() + QStringLiteral("cdn/nowhere/%1.png").arg(value);
+        result = m_writer->kvSet(SyncKeySpace::BoardObjectKey(kPicture), wireOf(picture));
+        break;
+    }
     case 'T': {
         BoardTextSyncEvent text;
         text.cw_id = kWindow;
         text.object_id = kText;
-        text.creator_id = qint32(kWriter);
+        text.creator_id = parts.size() > 2 ? qint32(parts.at(2).toUInt()) : qint32(kWriter);
         text.z = 12;
         text.pos_x = 2000;
         text.pos_y = 2000;
@@ -462,6 +547,11 @@ void tst_RoomOrder::burstEndsWhereOneByOneDoes_data()
                                                         << "T:甲 D1 T:乙" << true << false;
     QTest::newRow("a slide command right after its deck") << ""
                                                           << "P1 C" << false << false;
+    QTest::newRow("a picture's file changed while it waits") << "D1"
+                                                             << "I:first I:second" << true << false;
+    QTest::newRow("a text's creator changed while it waits")
+        << "D1"
+        << "T:甲:20009 T:乙:30001" << true << false;
 }
 
 void tst_RoomOrder::burstEndsWhereOneByOneDoes()
@@ -484,7 +574,10 @@ void tst_RoomOrder::burstEndsWhereOneByOneDoes()
     if (auto *board = qobject_cast<BoardCWView *>(window))
         QCOMPARE(board->GetPlainBoard()->getBoardPosition() > 0, moved);
     if (script.contains(QLatin1Char('T')))
-        QVERIFY2(burst.contains(QStringLiteral("texts [乙]")), qPrintable(burst));
+        QVERIFY2(burst.contains(QStringLiteral("texts [乙@%1]").arg(kWriter)), qPrintable(burst));
+    // A picture loads the file it was made with; a later record moves it, nothing more.
+    if (script.contains(QLatin1Char('I')))
+        QVERIFY2(burst.contains(QStringLiteral("first.png]")), qPrintable(burst));
     if (script.contains(QLatin1Char('C')))
         QVERIFY2(burst.contains(QStringLiteral("media media-1 7")), qPrintable(burst));
 }
@@ -672,7 +765,9 @@ void tst_RoomOrder::enterClass()
         std::make_unique<Zontra::Test::Participant>(m_room.roomId(), kWriter, 9, "李老师");
     m_pupil = &m_room.participant(kPupil, 6, "小明", Zontra::USER_CHAT | Zontra::USER_STAGE);
     m_assistant = &m_room.participant(kAssistant, 12, "助教");
-    QVERIFY(m_room.waitFor([this] { return m_room.users().size() == 4; }));
+    for (uint32_t uid : kStageTurns)
+        m_room.participant(uid, 6, "同学");
+    QVERIFY(m_room.waitFor([this] { return m_room.users().size() == 7; }));
     m_room.settle();
     QVERIFY(canvas());
     QTRY_VERIFY_WITH_TIMEOUT(canvas()->IsInitSyncDone() && canvas()->GetCWWidget(kMainBoard) &&
@@ -695,6 +790,91 @@ void tst_RoomOrder::enterClass()
 Zontra::Test::Participant &tst_RoomOrder::coTeacher()
 {
     return *m_coTeacher;
+}
+
+int tst_RoomOrder::sendPupilStrokes(int count, int segments)
+{
+    int result = 0;
+    for (int n = 0; n < count; ++n) {
+        const quint32 unit = m_nextStroke++;
+        m_pupilStrokes << unit;
+        for (int i = 0; i < segments; ++i) {
+            GraphBytes::Write segment;
+            segment.board = kMainBoard;
+            segment.unit = unit;
+            segment.x1 = 200 + int(unit % 50) * 370 + i * 80;
+            segment.y1 = 300 + int(unit / 50 % 100) * 100 + i * 20;
+            segment.x2 = segment.x1 + 80;
+            segment.y2 = segment.y1 + 20;
+            const QByteArray bytes = segment.bytes();
+            result |=
+                m_pupil->sendGraph(true, std::string(bytes.constData(), size_t(bytes.size())));
+        }
+    }
+    return result;
+}
+
+int tst_RoomOrder::sendCoTeacherSegments(quint32 unit, int first, int count)
+{
+    if (!m_coTeacherStrokes.contains(unit))
+        m_coTeacherStrokes << unit;
+    int result = 0;
+    for (int i = first; i < first + count; ++i) {
+        GraphBytes::Write segment;
+        segment.board = kMainBoard;
+        segment.unit = unit;
+        segment.flags = 0x01; // a pen's pressure width
+        segment.width = 25;
+        segment.x1 = 1000 + i % 200 * 80;
+        segment.y1 = 6000 + i / 200 * 300 + i % 7 * 20;
+        segment.x2 = segment.x1 + 80;
+        segment.y2 = segment.y1 + 20;
+        const QByteArray bytes = segment.bytes();
+        result |= coTeacher().sendGraph(true, std::string(bytes.constData(), size_t(bytes.size())));
+    }
+    return result;
+}
+
+void tst_RoomOrder::penWithThePointer()
+{
+    // From a thread of its own at the pace a person writes, while this client goes on.
+    const quint32 unit = 1000000 + m_nextStroke++;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        int segments = 0;
+        for (int ms = 0; ms < 8000; ++ms) {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
+            const QByteArray move =
+                GraphBytes::pointer(kMainBoard, 0, 1000 + ms % 9000, 2000 + ms % 4000);
+            coTeacher().sendGraph(false, std::string(move.constData(), size_t(move.size())));
+            for (; segments < (ms + 1) * 240 / 1000; ++segments)
+                sendCoTeacherSegments(unit, segments, 1);
+            if (ms % 500 == 0)
+                coTeacher().clearEvents();
+        }
+        done = true;
+    });
+    const bool written = QTest::qWaitFor([&] { return done.load(); }, 60000);
+    writer.join();
+    QVERIFY(written);
+}
+
+bool tst_RoomOrder::rebuild()
+{
+    if (!Zontra::Test::fireRoomEvent(
+            [](Zontra::IWBZoneEvent &sink) { sink.on_disconnect_notify(); }))
+        return false;
+    if (!m_room.waitFor([this] { return m_window && m_window->rebuildMask(); }, 5000))
+        return false;
+    return m_room.waitFor(
+        [this] {
+            return m_window && !m_window->rebuildMask() && canvas() &&
+                   canvas()->GetCWWidget(kMainBoard) &&
+                   !BoardViewManager::getInstance()->isSynchronizing();
+        },
+        60000);
 }
 
 void tst_RoomOrder::sendClass(QChar operation, int index)
@@ -746,6 +926,36 @@ void tst_RoomOrder::sendClass(QChar operation, int index)
                                                : m_pupil->sendGraph(true, wire);
         break;
     }
+    case 'H':
+        result = sendPupilStrokes(5000, 3);
+        break;
+    case 'P':
+        result = sendPupilStrokes(600, 4);
+        break;
+    case 'E':
+        for (quint32 unit : qAsConst(m_pupilStrokes)) {
+            const QByteArray bytes = GraphBytes::erase(kMainBoard, unit, kPupil);
+            result |=
+                coTeacher().sendGraph(true, std::string(bytes.constData(), size_t(bytes.size())));
+        }
+        break;
+    case 'Q': {
+        // A stroke longer than a client sends goes on as a new one.
+        const quint32 unit = 1000000 + m_nextStroke++;
+        result = sendCoTeacherSegments(unit, 0, 2000) |
+                 sendCoTeacherSegments(1000000 + m_nextStroke++, 0, 400);
+        break;
+    }
+    case 'N':
+        penWithThePointer();
+        break;
+    case 'U':
+    case 'V':
+    case 'Y':
+        result = m_assistant->stateOp(Zontra::STATE_OP_SET_USER_BITS,
+                                      kStageTurns[QStringLiteral("UVY").indexOf(operation)],
+                                      Zontra::USER_STAGE);
+        break;
     case 'L':
         coTeacher().leave();
         break;
@@ -829,13 +1039,20 @@ QString tst_RoomOrder::playClass(const QString &script, bool oneByOne)
 
 void tst_RoomOrder::resetClass()
 {
-    if (!m_coTeacher || m_room.users().size() < 4)
+    if (!m_coTeacher || m_room.users().size() < 7)
         sendClass(QLatin1Char('J'), 0);
     for (quint32 unit : qAsConst(m_pupilStrokes)) {
         const QByteArray bytes = GraphBytes::erase(kMainBoard, unit, kPupil);
         m_pupil->sendGraph(true, std::string(bytes.constData(), size_t(bytes.size())));
     }
     m_pupilStrokes.clear();
+    for (quint32 unit : qAsConst(m_coTeacherStrokes)) {
+        const QByteArray bytes = GraphBytes::erase(kMainBoard, unit, kWriter);
+        coTeacher().sendGraph(true, std::string(bytes.constData(), size_t(bytes.size())));
+    }
+    m_coTeacherStrokes.clear();
+    for (uint32_t uid : kStageTurns)
+        m_assistant->stateOp(Zontra::STATE_OP_CLEAR_USER_BITS, uid, Zontra::USER_STAGE);
     for (const char *operation : {"r", "s", "b", "K", "T"})
         sendClass(QLatin1Char(*operation), 0);
     QVERIFY(settle());
@@ -869,10 +1086,31 @@ void tst_RoomOrder::mixedBurstEndsWhereOneByOneDoes_data()
     QTest::newRow("a line whose sender leaves right after it") << ""
                                                                << "ML"
                                                                << "chat [2 李老师: 请安静1]";
+    QTest::newRow("three pupils put on stage in turn") << ""
+                                                       << "UVY"
+                                                       << QStringLiteral("seats [%1 %2 %3]")
+                                                              .arg(kStageTurns[0])
+                                                              .arg(kStageTurns[1])
+                                                              .arg(kStageTurns[2]);
+    // What a client of ours sends at once in normal use.
+    QTest::newRow("an eraser over a full board") << "H"
+                                                 << "E"
+                                                 << "0 strokes, 0 segments";
+    QTest::newRow("a page of strokes after a network stall") << ""
+                                                             << "P"
+                                                             << "600 strokes, 2400 segments";
+    QTest::newRow("ten seconds of a pen after a network stall") << ""
+                                                                << "Q"
+                                                                << "2 strokes, 2400 segments";
+    QTest::newRow("a pen with the pointer shown") << ""
+                                                  << "N"
+                                                  << "1 strokes, 1920 segments";
 }
 
 // The cases a review found: a burst of records of every kind ends where taking them one by
-// one does, and an act counts with the rights its sender had when it was sent.
+// one does, and an act counts with the rights its sender had when it was sent; whatever a
+// client of ours sends at once is applied whole. The board rebuilt from the room's record
+// then is the board shown live.
 void tst_RoomOrder::mixedBurstEndsWhereOneByOneDoes()
 {
     QFETCH(QString, before);
@@ -884,9 +1122,14 @@ void tst_RoomOrder::mixedBurstEndsWhereOneByOneDoes()
     const QString oneByOne = playClass(script, true);
     resetClass();
     playClass(before, true);
+    const quint32 firstStroke = m_nextStroke;
     const QString burst = playClass(script, false);
     QCOMPARE(burst, oneByOne);
     QVERIFY2(burst.contains(shown), qPrintable(burst));
+
+    const QString live = describeStrokes(canvas(), firstStroke);
+    QVERIFY(rebuild());
+    QCOMPARE(describeStrokes(canvas(), firstStroke), live);
 }
 
 // Scripts over every kind of record, drawn from a fixed seed: each, played as one burst,

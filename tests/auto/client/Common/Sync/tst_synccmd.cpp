@@ -997,8 +997,23 @@ void tst_SyncCmd::boardObjectIdentity_data()
     otherObject.cw_id = 2;
     otherObject.object_id = 102;
 
+    const auto picture = [](const QString &path, qint32 x) {
+        BoardPictureSyncEvent record;
+        record.cw_id = 2;
+        record.object_id = 101;
+        record.path = path;
+        record.pos_x = x;
+        return ConvertSyncCmdToJson(&record);
+    };
+
     QTest::newRow("a text edited") << text(7, "甲") << text(7, "乙") << true;
-    QTest::newRow("a text of another writer") << text(7, "甲") << text(8, "甲") << false;
+    // The board takes the creator from the object's first record only.
+    QTest::newRow("a text written again by another member")
+        << text(7, "甲") << text(8, "乙") << true;
+    QTest::newRow("a picture moved") << picture("a.png", 10) << picture("a.png", 20) << true;
+    // The board loads the file of the picture's first record only.
+    QTest::newRow("a picture of another file")
+        << picture("a.png", 10) << picture("b.png", 10) << false;
     QTest::newRow("a shape moved") << shape(1, 3) << shape(1, 5) << true;
     QTest::newRow("another shape") << shape(1, 3) << shape(2, 3) << false;
     QTest::newRow("a sticker moved") << sticker(3, 10) << sticker(3, 20) << true;
@@ -1012,8 +1027,8 @@ void tst_SyncCmd::boardObjectIdentity_data()
 }
 
 // What a board keeps of an object's first record: a later record with the same identity
-// stands for an earlier one in whole; one that is no object's, or names another object than
-// its key's, has none.
+// stands for an earlier one in whole, with what the board takes from the first record only;
+// one that is no object's, or names another object than its key's, has none.
 void tst_SyncCmd::boardObjectIdentity()
 {
     QFETCH(QByteArray, earlier);
@@ -1023,6 +1038,18 @@ void tst_SyncCmd::boardObjectIdentity()
     const QByteArray first = BoardObjectIdentity(key, earlier);
     const QByteArray second = BoardObjectIdentity(key, later);
     QCOMPARE(!second.isEmpty() && second == first, standsFor);
+    if (!standsFor)
+        return;
+    const std::shared_ptr<BaseCmd> inPlace =
+        ConvertJsonToSyncCmd(BoardObjectRecordInPlaceOf(later, earlier));
+    const std::shared_ptr<BaseCmd> earlierCmd = ConvertJsonToSyncCmd(earlier);
+    const std::shared_ptr<BaseCmd> laterCmd = ConvertJsonToSyncCmd(later);
+    auto *object = dynamic_cast<BoardSyncEvent *>(inPlace.get());
+    QVERIFY(object);
+    QCOMPARE(object->creator_id, dynamic_cast<BoardSyncEvent *>(earlierCmd.get())->creator_id);
+    // Otherwise it is the later record.
+    object->creator_id = dynamic_cast<BoardSyncEvent *>(laterCmd.get())->creator_id;
+    QCOMPARE(ConvertSyncCmdToJson(object), ConvertSyncCmdToJson(laterCmd.get()));
 }
 
 QTEST_GUILESS_MAIN(tst_SyncCmd)

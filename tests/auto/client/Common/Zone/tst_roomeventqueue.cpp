@@ -2,6 +2,7 @@
 #include "Common/Zone/RoomEventQueue.h"
 
 #include <QTest>
+#include <QtEndian>
 
 using namespace LS;
 
@@ -94,6 +95,10 @@ private slots:
     void lineChangedAfterTheLook_data();
     void lineChangedAfterTheLook();
     void recordsOfOneObjectHoldOnePlace();
+    void pointerPositionsMerge_data();
+    void pointerPositionsMerge();
+    void runToldInArrivalOrder_data();
+    void runToldInArrivalOrder();
 };
 
 void tst_RoomEventQueue::objectRecordsMerge_data()
@@ -182,6 +187,150 @@ void tst_RoomEventQueue::recordsOfOneObjectHoldOnePlace()
     }
     QCOMPARE(line.size(), 10001);
     QCOMPARE(objectRecordsTold(line), QList<QByteArray>() << "10000");
+}
+
+namespace {
+
+Event pointerEvent(uint32_t sender, qint16 board, qint32 x, qint32 y)
+{
+    Event event;
+    event.kind = RoomEventQueue::Graph;
+    event.first = sender;
+    event.second = quint16(board);
+    event.data = QByteArray(14, '\0');
+    event.data[0] = 1;
+    event.data[1] = 1;
+    qToLittleEndian(board, event.data.data() + 2);
+    qToLittleEndian(x, event.data.data() + 6);
+    qToLittleEndian(y, event.data.data() + 10);
+    return event;
+}
+
+} // namespace
+
+void tst_RoomEventQueue::pointerPositionsMerge_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<int>("told"); // pointer positions of the member on its board
+
+    QTest::newRow("nothing between") << "" << 1;
+    QTest::newRow("chat and strokes between") << "cg" << 1;
+    QTest::newRow("its pointer on another board between") << "o" << 1;
+    QTest::newRow("another member's pointer between") << "a" << 1;
+    QTest::newRow("its pointer hidden between") << "h" << 2;
+    QTest::newRow("a member's state bit between") << "b" << 2;
+    QTest::newRow("a window's record between") << "k" << 2;
+    QTest::newRow("a control message between") << "m" << 2;
+}
+
+// A member's pointer position stands for its earlier one waiting on the same board, where
+// nothing between may change who may point or what the board is.
+void tst_RoomEventQueue::pointerPositionsMerge()
+{
+    QFETCH(QString, between);
+    QFETCH(int, told);
+
+    RoomEventQueue line;
+    line.add(pointerEvent(30006, 2, 100, 100));
+    for (QChar what : between) {
+        switch (what.toLatin1()) {
+        case 'o':
+            line.add(pointerEvent(30006, 3, 100, 100));
+            break;
+        case 'a':
+            line.add(pointerEvent(30007, 2, 100, 100));
+            break;
+        case 'h':
+            line.add(pointerEvent(30006, 2, -2, -2));
+            break;
+        default:
+            addBetween(line, what);
+            break;
+        }
+    }
+    line.add(pointerEvent(30006, 2, 200, 200));
+    int positions = 0;
+    QByteArray last;
+    Event event;
+    while (line.takeFirst(&event)) {
+        if (event.kind != RoomEventQueue::Graph || event.first != 30006 || event.second != 2 ||
+            event.data.size() < 14)
+            continue;
+        if (qFromLittleEndian<qint32>(event.data.constData() + 6) < 0)
+            continue;
+        ++positions;
+        last = event.data;
+    }
+    QCOMPARE(positions, told);
+    QCOMPARE(qFromLittleEndian<qint32>(last.constData() + 6), 200);
+}
+
+void tst_RoomEventQueue::runToldInArrivalOrder_data()
+{
+    // Reports as uid, bit and value ("30013s+" puts 30013 on stage); what the run tells, in
+    // order.
+    QTest::addColumn<QStringList>("reports");
+    QTest::addColumn<QString>("told");
+
+    QTest::newRow("three members in turn")
+        << QStringList{"30013s+", "30012s+", "30011s+"} << "30013s+ 30012s+ 30011s+";
+    QTest::newRow("a member off and on again comes last")
+        << QStringList{"30013s+", "30012s+", "30013s-", "30013s+"} << "30012s+ 30013s+";
+    QTest::newRow("a repeated word keeps its place")
+        << QStringList{"30013s+", "30012s+", "30013s+"} << "30013s+ 30012s+";
+    QTest::newRow("a member's other bit keeps its own place")
+        << QStringList{"30013s+", "30012s+", "30013m+", "30013m-"} << "30013s+ 30012s+ 30013m-";
+    QTest::newRow("microphones among the bits")
+        << QStringList{"30013o+", "30012s+", "0l+", "30013o-"} << "30012s+ 0l+ 30013o-";
+}
+
+// A run of state bits tells each member's latest word in the order in which the words came: a
+// seat taken, given up and taken again is taken last.
+void tst_RoomEventQueue::runToldInArrivalOrder()
+{
+    QFETCH(QStringList, reports);
+    QFETCH(QString, told);
+
+    RoomEventQueue line;
+    for (const QString &report : reports) {
+        const uint32_t uid = report.chopped(2).toUInt();
+        const bool set = report.endsWith(QLatin1Char('+'));
+        switch (report.at(report.size() - 2).toLatin1()) {
+        case 's':
+            line.addMemberBit(uid, Zontra::USER_STAGE, set);
+            break;
+        case 'm':
+            line.addMemberBit(uid, Zontra::USER_MIC, set);
+            break;
+        case 'o':
+            line.addRemoteMic(uid, set);
+            break;
+        default:
+            line.addLocalMic(set);
+            break;
+        }
+    }
+    Event event;
+    QVERIFY(line.takeFirst(&event));
+    QCOMPARE(event.kind, RoomEventQueue::States);
+    QStringList order;
+    for (const RoomEventQueue::Told &place : event.run->order) {
+        bool value = false;
+        QChar bit;
+        if (place.bit == RoomEventQueue::kRemoteMic) {
+            bit = QLatin1Char('o');
+            value = event.run->remoteMics.at(place.uid);
+        } else if (place.bit == RoomEventQueue::kLocalMic) {
+            bit = QLatin1Char('l');
+            value = event.run->localMic == 1;
+        } else {
+            bit = place.bit == Zontra::USER_STAGE ? QLatin1Char('s') : QLatin1Char('m');
+            value = event.run->members.at(place.uid).values & place.bit;
+        }
+        order << QStringLiteral("%1%2%3").arg(place.uid).arg(bit).arg(value ? '+' : '-');
+    }
+    QCOMPARE(order.join(QLatin1Char(' ')), told);
+    QVERIFY(!line.takeFirst(&event));
 }
 
 QTEST_GUILESS_MAIN(tst_RoomEventQueue)

@@ -706,7 +706,8 @@ void tst_ZoneFrameWrapper::stateBitsKeepTheirPlace_data()
                           << QStringLiteral("lock");
 }
 
-// A member's state bits on either side of any other notice are told on that side of it.
+// A member's state bits on either side of any other notice are told on that side of it, in
+// the order in which they came.
 void tst_ZoneFrameWrapper::stateBitsKeepTheirPlace()
 {
     QFETCH(Fire, notice);
@@ -717,10 +718,10 @@ void tst_ZoneFrameWrapper::stateBitsKeepTheirPlace()
         e.on_user_stage_state_change(kStudent, true);
         e.on_user_mic_state_change(kStudent, false);
     }));
-    QVERIFY(m_log->waitFor(QStringLiteral("stage:200:1")));
+    QVERIFY(m_log->waitFor(QStringLiteral("mic:200:0")));
     QCOMPARE(m_log->entries,
-             QStringList({QStringLiteral("mic:200:1"), told, QStringLiteral("mic:200:0"),
-                          QStringLiteral("stage:200:1")}));
+             QStringList({QStringLiteral("mic:200:1"), told, QStringLiteral("stage:200:1"),
+                          QStringLiteral("mic:200:0")}));
 }
 
 // Names are each member's own choice; the bridge hands every view the same one: on one line,

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+
+namespace LS {
+
+// What the client takes from the room, all of it in one place. The room is untrusted (any
+// member may run a modified client), yet no legitimate act may be refused: whatever a client of
+// ours sends in normal use is applied whole by every other client, and a board shown live
+// equals the board rebuilt from the room's record. So a count per member per second is never
+// the bound. The rules, from the record's arrival to the board:
+//
+// 1. Refused as it arrives, with one log line per member until it is quiet again: only what no
+//    client of ours sends. A record is judged by its arrival alone, never by how busy the client
+//    is, so the same records are refused whether it applies them at once or later.
+//    - A key record larger than kMaxRecordBytes.
+//    - Control messages, chat lines and graph events (strokes and erasures) beyond a rate no
+//      hand or pen keeps up for seconds on end: each member may send `perSecond` of them for
+//      as long as it likes and `atOnce` together (kRates). The pointer is not counted: its
+//      positions supersede each other (3.).
+//    - A stroke beyond its segment cap (BoardAbstractWritingUnit::kMaxSegments, on the board).
+// 2. Told in the order it came: every kind of event waits in one line (RoomEventQueue), so a
+//    member's act meets the rights that member had when it was sent.
+// 3. Superseded while it waits, where the outcome stays the one of taking them one by one: a
+//    board object's record stands for a waiting one of its object whose identity it shares
+//    (the board's identity of an object leaves out the fields it ignores for an existing
+//    object); a member's pointer position for its waiting earlier ones; each member's latest
+//    word in a run of state bits; a join and leave with nothing between that concerns the
+//    member; a window described and closed again behind its states, whatever comes between
+//    that does not meet it (kClosedWindowLookAhead).
+// 4. Bounded in memory as a fixed share per member, never one member's excess charged to
+//    another: graph events held for a board that is not ready (kHeldEventsPerBoard; for ids
+//    no board has, kHeldEvents in kHeldBoards ids); the room's graph record (kRecordedEvents
+//    shared equally among its writers; a writer's erasure of a stroke the record keeps stays).
+// 5. Every queue bounded in count and bytes: beyond kLineEvents or kLineBytes waiting, the line
+//    is dropped and the client takes the room's current state as after a lost connection.
+class RoomIntake
+{
+public:
+    // ---- 1. Refused as it arrives ----
+
+    // The largest key record: those this client writes are a few kilobytes at most (a window's
+    // description with its bookmarks).
+    static constexpr int kMaxRecordBytes = 256 * 1024;
+
+    enum Kind { ControlMessage, ChatLine, GraphEvent, kKinds };
+    struct Rate
+    {
+        const char *what; // names the records in the log
+        int perSecond;
+        int atOnce;
+    };
+    // Control messages: a hand, a praise, a tool's command or a slide's clip, at a person's
+    // pace; chat lines: one a second from staff, one in five seconds from a pupil. Graph
+    // events: a 1,000 Hz mouse draws 1,000 segments a second, a pen 240; an eraser over a full
+    // board sends 5,000 at once, and a network stall hands over all that was drawn during it:
+    // twice the fastest hand for as long as a member likes, and twenty seconds of it at once.
+    static constexpr Rate kRates[kKinds] = {
+        {"control messages", 100, 500},
+        {"chat lines", 10, 50},
+        {"graph events", 2000, 40000},
+    };
+
+    // Whether a record of `kind` from `uid` arriving at `nowMs` (a steady clock) is taken.
+    // Costs the same whatever the number of members. Not thread-safe: its owner locks.
+    bool admits(Kind kind, uint32_t uid, qint64 nowMs);
+    // Members' rates count anew.
+    void clear();
+    // Members whose records are counted now, of one kind.
+    int membersCounted(Kind kind) const { return int(m_tables[kind].members.size()); }
+
+    // ---- 3. Superseded while it waits ----
+
+    // How far a window's description looks among the waiting events for its close.
+    static constexpr int kClosedWindowLookAhead = 1024;
+
+    // ---- 4. A fixed share per member ----
+
+    // A member's live segments and erasures held for one board id whose board is not ready:
+    // a real board keeps some ten thousand segments that were not erased.
+    static constexpr int kHeldEventsPerBoard = 50000;
+    // What one member may have held for all board ids that no board has, and the number of
+    // such ids: more boards than a class opens.
+    static constexpr int kHeldEvents = 200000;
+    static constexpr int kHeldBoards = 64;
+    // The room's graph record: twice the record of the longest class measured (some two
+    // million events from thirty writers); and what one event keeps of its bytes (the boards
+    // read no further: a write event has 30).
+    static constexpr int kRecordedEvents = 1 << 22;
+    static constexpr int kRecordedEventBytes = 64;
+
+    // ---- 5. Queues ----
+
+    // The room's events waiting to be told: far more than a class sends while the client
+    // draws a long rebuild or an eraser over a full board.
+    static constexpr int kLineEvents = 200000;
+    static constexpr qint64 kLineBytes = qint64(64) << 20;
+
+private:
+    struct Member
+    {
+        double allowance = 0;
+        qint64 at = 0;
+        bool refusing = false;
+        std::list<uint32_t>::iterator place;
+    };
+    // A kind's members, and their uids by their last record, oldest first: the member whose
+    // allowance has been growing longest is always the first, so members whose allowance is
+    // whole again are forgotten from the front, a few at each record.
+    struct Table
+    {
+        std::unordered_map<uint32_t, Member> members;
+        std::list<uint32_t> byLastRecord;
+    };
+
+    void forgetRested(Table &table, const Rate &rate, qint64 nowMs);
+
+    Table m_tables[kKinds];
+};
+
+} // namespace LS
