@@ -1021,12 +1021,14 @@ std::shared_ptr<BaseCmd> ConvertJsonToSyncCmd(const QByteArray &text)
     return cmd;
 }
 
-QByteArray BoardObjectIdentity(quint32 key, const QByteArray &text)
+QByteArray BoardObjectIdentity(quint32 key, const QByteArray &text, qint32 *creator)
 {
     const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(text);
     const auto *object = dynamic_cast<const BoardSyncEvent *>(cmd.get());
     if (!object || quint16(object->object_id) != quint16(key))
         return {};
+    if (creator)
+        *creator = object->creator_id;
     QByteArray identity = QByteArray::number(object->cw_id) + ' ' +
                           QByteArray::number(object->object_type) + ' ' +
                           QByteArray::number(object->object_id);
@@ -1050,16 +1052,14 @@ QByteArray BoardObjectIdentity(quint32 key, const QByteArray &text)
     }
 }
 
-QByteArray BoardObjectRecordInPlaceOf(const QByteArray &later, const QByteArray &earlier)
+QByteArray BoardObjectRecordWithCreator(const QByteArray &text, qint32 creator)
 {
-    const std::shared_ptr<BaseCmd> first = ConvertJsonToSyncCmd(earlier);
-    std::shared_ptr<BaseCmd> second = ConvertJsonToSyncCmd(later);
-    const auto *firstObject = dynamic_cast<const BoardSyncEvent *>(first.get());
-    auto *secondObject = dynamic_cast<BoardSyncEvent *>(second.get());
-    if (!firstObject || !secondObject || firstObject->creator_id == secondObject->creator_id)
-        return later;
-    secondObject->creator_id = firstObject->creator_id;
-    return ConvertSyncCmdToJson(secondObject);
+    const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(text);
+    auto *object = dynamic_cast<BoardSyncEvent *>(cmd.get());
+    if (!object)
+        return text;
+    object->creator_id = creator;
+    return ConvertSyncCmdToJson(object);
 }
 
 } // namespace LS

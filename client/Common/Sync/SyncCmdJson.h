@@ -18,13 +18,13 @@ std::shared_ptr<BaseCmd> ConvertJsonToSyncCmd(const QByteArray &text);
 
 // What a board makes of an object's first record under board-object key `key` and keeps
 // (its window, kind and what the kind fixes: a picture's file): a later record of the object
-// with the same identity stands for an earlier one in whole, as BoardObjectRecordInPlaceOf
-// gives it. Fields the board takes from an object's first record only and ignores later (its
-// creator) are no part of it. Empty for a record that names another object than its key's, one
-// that is not an object's, and media, which act as each record comes.
-QByteArray BoardObjectIdentity(quint32 key, const QByteArray &text);
-// `later` as it stands for `earlier`, a record of the same identity: with the creator of the
-// earlier one, which the board takes from the object's first record.
-QByteArray BoardObjectRecordInPlaceOf(const QByteArray &later, const QByteArray &earlier);
+// with the same identity stands for an earlier one in whole, with the earlier one's creator
+// (BoardObjectRecordWithCreator), which the board takes from the object's first record only
+// and so is no part of the identity. Empty for a record that names another object than its
+// key's, one that is not an object's, and media, which act as each record comes. `creator`, if
+// given, receives the record's creator.
+QByteArray BoardObjectIdentity(quint32 key, const QByteArray &text, qint32 *creator = nullptr);
+// A board object's record with another creator.
+QByteArray BoardObjectRecordWithCreator(const QByteArray &text, qint32 creator);
 
 } // namespace LS

@@ -134,7 +134,8 @@ RoomEventQueue::WaitingObjectRecord RoomEventQueue::objectRecordWaiting(uint32_t
     const Entry *entry = waiting(it->second.seq);
     if (!entry)
         return {}; // told already
-    return {entry->seq, entry->event.data, entry->event.identityRead, entry->event.identity};
+    return {entry->seq, entry->event.data, entry->event.identityRead, entry->event.identity,
+            entry->event.creator};
 }
 
 const RoomEventQueue::Entry *RoomEventQueue::waiting(quint64 seq) const

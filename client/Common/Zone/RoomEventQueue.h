@@ -95,9 +95,10 @@ public:
         // (see objectRecordWaiting), and its data as it does; 0: none.
         quint64 replaces = 0;
         QByteArray inPlace;
-        // A board object's record: its identity, once its owner has read it.
+        // A board object's record: its identity and creator, once its owner has read them.
         bool identityRead = false;
         QByteArray identity;
+        qint32 creator = 0;
     };
     // A board object's record waiting in the line that a record of the same key arriving now
     // may take the place of: the key's last record, a set, with only chat, strokes and other
@@ -109,6 +110,7 @@ public:
         QByteArray data;
         bool identityRead = false;
         QByteArray identity;
+        qint32 creator = 0;
     };
     WaitingObjectRecord objectRecordWaiting(uint32_t key) const;
 

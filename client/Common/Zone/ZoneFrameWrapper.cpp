@@ -1229,16 +1229,18 @@ void ZoneFrameWrapper::FindReplacedObjectRecord(RoomEventQueue::Event *event)
     // keeps up reads none), and each record's once.
     if (!earlier.place)
         return;
-    event->identity = BoardObjectIdentity(event->first, event->data);
+    event->identity = BoardObjectIdentity(event->first, event->data, &event->creator);
     event->identityRead = true;
     if (event->identity.isEmpty())
         return;
     if (!earlier.identityRead)
-        earlier.identity = BoardObjectIdentity(event->first, earlier.data);
+        earlier.identity = BoardObjectIdentity(event->first, earlier.data, &earlier.creator);
     if (earlier.identity != event->identity)
         return;
     event->replaces = earlier.place;
-    event->inPlace = BoardObjectRecordInPlaceOf(event->data, earlier.data);
+    // The board takes the creator from the object's first record.
+    if (earlier.creator != event->creator)
+        event->inPlace = BoardObjectRecordWithCreator(event->data, earlier.creator);
 }
 
 void ZoneFrameWrapper::on_kv_sync_notify(Zontra::SyncStatus status,

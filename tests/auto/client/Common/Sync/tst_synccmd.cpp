@@ -1035,21 +1035,20 @@ void tst_SyncCmd::boardObjectIdentity()
     QFETCH(QByteArray, later);
     QFETCH(bool, standsFor);
     const quint32 key = SyncKeySpace::BoardObjectKey(101);
-    const QByteArray first = BoardObjectIdentity(key, earlier);
-    const QByteArray second = BoardObjectIdentity(key, later);
+    qint32 firstCreator = -1;
+    qint32 secondCreator = -1;
+    const QByteArray first = BoardObjectIdentity(key, earlier, &firstCreator);
+    const QByteArray second = BoardObjectIdentity(key, later, &secondCreator);
     QCOMPARE(!second.isEmpty() && second == first, standsFor);
     if (!standsFor)
         return;
-    const std::shared_ptr<BaseCmd> inPlace =
-        ConvertJsonToSyncCmd(BoardObjectRecordInPlaceOf(later, earlier));
-    const std::shared_ptr<BaseCmd> earlierCmd = ConvertJsonToSyncCmd(earlier);
-    const std::shared_ptr<BaseCmd> laterCmd = ConvertJsonToSyncCmd(later);
-    auto *object = dynamic_cast<BoardSyncEvent *>(inPlace.get());
-    QVERIFY(object);
-    QCOMPARE(object->creator_id, dynamic_cast<BoardSyncEvent *>(earlierCmd.get())->creator_id);
-    // Otherwise it is the later record.
-    object->creator_id = dynamic_cast<BoardSyncEvent *>(laterCmd.get())->creator_id;
-    QCOMPARE(ConvertSyncCmdToJson(object), ConvertSyncCmdToJson(laterCmd.get()));
+    // In the earlier one's place it carries the earlier one's creator, and otherwise is itself.
+    const QByteArray inPlace = BoardObjectRecordWithCreator(later, firstCreator);
+    qint32 inPlaceCreator = -1;
+    QCOMPARE(BoardObjectIdentity(key, inPlace, &inPlaceCreator), second);
+    QCOMPARE(inPlaceCreator, firstCreator);
+    QCOMPARE(BoardObjectRecordWithCreator(inPlace, secondCreator),
+             ConvertSyncCmdToJson(ConvertJsonToSyncCmd(later).get()));
 }
 
 QTEST_GUILESS_MAIN(tst_SyncCmd)

@@ -7,3 +7,8 @@ add_ls_test(tst_zoneframewrapper SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_zoneframe
 add_ls_test(tst_roomeventqueue SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_roomeventqueue.cpp
     ${CMAKE_SOURCE_DIR}/client/Common/Zone/RoomEventQueue.cpp LIBS Zontra)
 target_include_directories(tst_roomeventqueue PRIVATE ${CMAKE_SOURCE_DIR}/client)
+
+# What the client takes from the room and refuses as it arrives.
+add_ls_test(tst_roomintake SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_roomintake.cpp
+    ${CMAKE_SOURCE_DIR}/client/Common/Zone/RoomIntake.cpp)
+target_include_directories(tst_roomintake PRIVATE ${CMAKE_SOURCE_DIR}/client)

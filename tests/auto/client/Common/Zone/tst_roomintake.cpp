@@ -1,0 +1,71 @@
+#include "Common/Zone/RoomIntake.h"
+
+#include <QTest>
+
+using namespace LS;
+
+class tst_RoomIntake : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void memberRates_data();
+    void memberRates();
+    void quietMembersAreForgotten();
+};
+
+void tst_RoomIntake::memberRates_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("records");  // sent by one member within one millisecond
+    QTest::addColumn<int>("afterMs");  // then as many again this much later
+    QTest::addColumn<int>("admitted"); // of both
+
+    const RoomIntake::Rate graph = RoomIntake::kRates[RoomIntake::GraphEvent];
+    const RoomIntake::Rate chat = RoomIntake::kRates[RoomIntake::ChatLine];
+    QTest::newRow("an eraser over a full board")
+        << int(RoomIntake::GraphEvent) << 5000 << 0 << 10000;
+    QTest::newRow("all the member may send at once")
+        << int(RoomIntake::GraphEvent) << graph.atOnce << 1000 << graph.atOnce + graph.perSecond;
+    QTest::newRow("chat beyond its allowance, then a second later")
+        << int(RoomIntake::ChatLine) << chat.atOnce + 20 << 1000 << chat.atOnce + chat.perSecond;
+}
+
+// A member may send its allowance at once and its rate for as long as it likes; the excess
+// is refused as it arrives, with one log line until the member is quiet again.
+void tst_RoomIntake::memberRates()
+{
+    QFETCH(int, kind);
+    QFETCH(int, records);
+    QFETCH(int, afterMs);
+    QFETCH(int, admitted);
+
+    RoomIntake intake;
+    const auto intakeKind = RoomIntake::Kind(kind);
+    int taken = 0;
+    for (const qint64 at : {qint64(0), qint64(afterMs)}) {
+        for (int i = 0; i < records; ++i)
+            taken += intake.admits(intakeKind, 30006, at) ? 1 : 0;
+    }
+    QCOMPARE(taken, admitted);
+    // Another member is not touched.
+    QVERIFY(intake.admits(intakeKind, 30007, afterMs));
+}
+
+// A member that went quiet long enough to have its whole allowance again is forgotten, a
+// few at each record, so the table holds only those that sent lately.
+void tst_RoomIntake::quietMembersAreForgotten()
+{
+    RoomIntake intake;
+    for (uint32_t uid = 1; uid <= 5000; ++uid)
+        intake.admits(RoomIntake::ChatLine, uid, 0);
+    QCOMPARE(intake.membersCounted(RoomIntake::ChatLine), 5000);
+    const RoomIntake::Rate chat = RoomIntake::kRates[RoomIntake::ChatLine];
+    const qint64 rested = 1000 * chat.atOnce / chat.perSecond + 1;
+    for (int i = 0; i < 3000; ++i)
+        intake.admits(RoomIntake::ChatLine, 90000, rested + i);
+    QCOMPARE(intake.membersCounted(RoomIntake::ChatLine), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_RoomIntake)
+#include "tst_roomintake.moc"
