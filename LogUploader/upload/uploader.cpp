@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -245,6 +246,8 @@ bool uploader::init(std::string log_dir,
         exec("PRAGMA journal_mode=WAL;");
         exec("PRAGMA synchronous=NORMAL;");
     }
+    if (m_lock_fd < 0)
+        m_lock_fd = ::open((log_dir + "/upload.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     {
         WriteScope write(*this, false);
         init_sqlite_db();
@@ -382,95 +385,176 @@ bool uploader::init_sqlite_db()
     return true;
 }
 
+std::vector<uploader::stored_row> uploader::read_rows(const std::string *path)
+{
+    std::string sql = "SELECT r.file_path, r.session_id, r.token, r.url, r.ext_headers, r.md5, "
+                      "c.file_path IS NOT NULL, s.session_id, s.sent_to FROM upload_resume r "
+                      "LEFT JOIN upload_caller_hash c ON c.file_path=r.file_path "
+                      "LEFT JOIN upload_sent s ON s.file_path=r.file_path";
+    sql += path ? " WHERE r.file_path=?;" : ";";
+    std::vector<stored_row> rows;
+    if (!run(sql.c_str(), path ? std::vector<std::string>{*path} : std::vector<std::string>()))
+        return rows;
+    while (sqlite3_data_count(m_stmt) >= 9) {
+        stored_row row;
+        resume_record &r = row.record;
+        r.file_path = columnText(m_stmt, 0);
+        r.session_id = columnText(m_stmt, 1);
+        r.token = columnText(m_stmt, 2);
+        r.url = columnText(m_stmt, 3);
+        r.ext_headers = columnText(m_stmt, 4);
+        r.md5 = columnText(m_stmt, 5);
+        r.hashed_by_caller = sqlite3_column_int(m_stmt, 6) != 0;
+        row.sent_session = columnText(m_stmt, 7);
+        row.sent_to = uint32_t(sqlite3_column_int64(m_stmt, 8));
+        rows.push_back(std::move(row));
+        if (sqlite3_step(m_stmt) != SQLITE_ROW)
+            break;
+    }
+    return rows;
+}
+
 void uploader::resume_records()
 {
-    std::vector<resume_record> rows;
-    if (run("SELECT * FROM upload_resume;", {})) {
-        while (sqlite3_data_count(m_stmt) >= 6) {
-            resume_record r;
-            r.file_path = columnText(m_stmt, 0);
-            r.session_id = columnText(m_stmt, 1);
-            r.token = columnText(m_stmt, 2);
-            r.url = columnText(m_stmt, 3);
-            r.ext_headers = columnText(m_stmt, 4);
-            r.md5 = columnText(m_stmt, 5);
-            rows.push_back(std::move(r));
-            if (sqlite3_step(m_stmt) != SQLITE_ROW)
-                break;
-        }
-    }
-
-    std::set<std::string> callerHashed;
-    if (run("SELECT file_path FROM upload_caller_hash;", {})) {
-        while (sqlite3_data_count(m_stmt) >= 1) {
-            callerHashed.insert(columnText(m_stmt, 0));
-            if (sqlite3_step(m_stmt) != SQLITE_ROW)
-                break;
-        }
-    }
-
-    std::map<std::string, std::pair<std::string, uint32_t>> sent;
-    if (run("SELECT file_path, session_id, sent_to FROM upload_sent;", {})) {
-        while (sqlite3_data_count(m_stmt) >= 3) {
-            sent[columnText(m_stmt, 0)] = {columnText(m_stmt, 1),
-                                           uint32_t(sqlite3_column_int64(m_stmt, 2))};
-            if (sqlite3_step(m_stmt) != SQLITE_ROW)
-                break;
-        }
-    }
-
-    std::vector<std::string> doomed;
-    for (resume_record &r : rows) {
-        r.hashed_by_caller = callerHashed.count(r.file_path) > 0;
-        hold_to_declared_md5(r);
-        const int size = check_file(r.file_path.c_str(), &r.stamp);
-        if (size < 1 && !r.hashed_by_caller) {
-            log_error("file=%s is invalid, delete this record.\n", r.file_path.c_str());
-            doomed.push_back(r.file_path);
+    for (stored_row &row : read_rows(nullptr)) {
+        resume_record &r = row.record;
+        if (!hold(r.file_path)) {
+            // Another process on this folder has it; it is taken up here once that one let go.
+            log_info("file=%s is sent by another process, it waits.\n", r.file_path.c_str());
+            m_queue.push_back(std::move(r));
             continue;
         }
-        if (hasLineBreak(r.ext_headers) || r.ext_headers.find("\\r") != std::string::npos ||
-            r.ext_headers.find("\\n") != std::string::npos) {
-            log_error("ext_headers=%s has illegal chars, delete this record.\n",
-                      r.ext_headers.c_str());
-            doomed.push_back(r.file_path);
-            continue;
-        }
-        bool stampHolds = false;
-        const std::string md5 =
-            size < 1 ? std::string() : hash_stamped(r.file_path, r.stamp, &stampHolds);
-        r.verify_sent = r.hashed_by_caller || !stampHolds;
-        if (md5 != r.md5 && r.hashed_by_caller) {
-            // Its caller hashed other bytes: it hears that the upload ends as changed.
-            log_error("file=%s is no longer what was hashed, its upload ends.\n",
-                      r.file_path.c_str());
-            r.changed = true;
-        } else if (md5 != r.md5) {
-            run("UPDATE upload_resume SET session_id='', token='', url='', md5=? WHERE "
-                "file_path=?;",
-                {md5, r.file_path});
-            r.md5 = md5;
-            r.session_id.clear();
-            r.token.clear();
-            r.url.clear();
-        }
-        if (!r.url.empty() && upload_text::isHttps(uploader_url) && !upload_text::isHttps(r.url)) {
-            // Pinned in clear although uploads are encrypted: start over with a new session.
-            log_error("upload url of %s is not encrypted, start over.\n", r.file_path.c_str());
-            reset_record(&r);
-        }
-        r.file_size = std::max(size, 0);
-        const auto reached = sent.find(r.file_path);
-        if (reached != sent.end() && !r.session_id.empty() && reached->second.first == r.session_id)
-            r.sent_to = reached->second.second;
-        log_info("continue to upload, file_path=%s, session_id=%s, token=%s, upload_url=%s, "
-                 "ext_headers=%s, md5=%s\n",
-                 r.file_path.c_str(), mask_value(r.session_id).c_str(), mask_value(r.token).c_str(),
-                 r.url.c_str(), r.ext_headers.c_str(), r.md5.c_str());
-        m_queue.push_back(std::move(r));
+        r.held = true;
+        if (resume_row(row))
+            m_queue.push_back(std::move(r));
+        else
+            release(r.file_path);
     }
-    for (const std::string &path : doomed)
-        delete_record(path);
+}
+
+bool uploader::resume_row(stored_row &row)
+{
+    resume_record &r = row.record;
+    hold_to_declared_md5(r);
+    const int size = check_file(r.file_path.c_str(), &r.stamp);
+    if (size < 1 && !r.hashed_by_caller) {
+        log_error("file=%s is invalid, delete this record.\n", r.file_path.c_str());
+        delete_record(r.file_path);
+        return false;
+    }
+    if (hasLineBreak(r.ext_headers) || r.ext_headers.find("\\r") != std::string::npos ||
+        r.ext_headers.find("\\n") != std::string::npos) {
+        log_error("ext_headers=%s has illegal chars, delete this record.\n", r.ext_headers.c_str());
+        delete_record(r.file_path);
+        return false;
+    }
+    bool stampHolds = false;
+    const std::string md5 =
+        size < 1 ? std::string() : hash_stamped(r.file_path, r.stamp, &stampHolds);
+    r.verify_sent = r.hashed_by_caller || !stampHolds;
+    if (md5 != r.md5 && r.hashed_by_caller) {
+        // Its caller hashed other bytes: it hears that the upload ends as changed.
+        log_error("file=%s is no longer what was hashed, its upload ends.\n", r.file_path.c_str());
+        r.changed = true;
+    } else if (md5 != r.md5) {
+        run("UPDATE upload_resume SET session_id='', token='', url='', md5=? WHERE file_path=?;",
+            {md5, r.file_path});
+        r.md5 = md5;
+        r.session_id.clear();
+        r.token.clear();
+        r.url.clear();
+    }
+    if (!r.url.empty() && upload_text::isHttps(uploader_url) && !upload_text::isHttps(r.url)) {
+        // Pinned in clear although uploads are encrypted: start over with a new session.
+        log_error("upload url of %s is not encrypted, start over.\n", r.file_path.c_str());
+        reset_record(&r);
+    }
+    r.file_size = std::max(size, 0);
+    if (!r.session_id.empty() && row.sent_session == r.session_id)
+        r.sent_to = row.sent_to;
+    log_info("continue to upload, file_path=%s, session_id=%s, token=%s, upload_url=%s, "
+             "ext_headers=%s, md5=%s\n",
+             r.file_path.c_str(), mask_value(r.session_id).c_str(), mask_value(r.token).c_str(),
+             r.url.c_str(), r.ext_headers.c_str(), r.md5.c_str());
+    return true;
+}
+
+bool uploader::adopt(std::list<resume_record>::iterator &it)
+{
+    if (it->held || !hold(it->file_path))
+        return true;
+    const std::string path = it->file_path;
+    std::vector<stored_row> rows = read_rows(&path);
+    if (!rows.empty() && resume_row(rows.front())) {
+        rows.front().record.held = true;
+        *it = std::move(rows.front().record);
+        return true;
+    }
+    // The other process ended it.
+    release(path);
+    it = m_queue.erase(it);
+    return false;
+}
+
+void uploader::adopt_waiting()
+{
+    for (auto it = m_queue.begin(); it != m_queue.end();) {
+        if (adopt(it))
+            ++it;
+    }
+}
+
+uint64_t uploader::lock_place(const std::string &path)
+{
+    // FNV-1a: one byte of the lock file per path, far apart enough never to meet in practice.
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : path) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash & ((uint64_t(1) << 62) - 1);
+}
+
+bool uploader::lock_byte(uint64_t place, short type)
+{
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t(place);
+    lock.l_len = 1;
+    if (::fcntl(m_lock_fd, F_OFD_SETLK, &lock) == 0)
+        return true;
+    if (errno == EAGAIN || errno == EACCES)
+        return false;
+    // Locks that the file system does not keep: each process goes its own way, as before.
+    log_error("upload lock failed: %s\n", strerror(errno));
+    return true;
+}
+
+bool uploader::hold(const std::string &path)
+{
+    if (m_lock_fd < 0 || m_held.count(path))
+        return true;
+    const uint64_t place = lock_place(path);
+    int &holders = m_lock_holders[place];
+    if (holders == 0 && !lock_byte(place, F_WRLCK)) {
+        m_lock_holders.erase(place);
+        return false;
+    }
+    ++holders;
+    m_held.insert(path);
+    return true;
+}
+
+void uploader::release(const std::string &path)
+{
+    if (!m_held.erase(path))
+        return;
+    const uint64_t place = lock_place(path);
+    if (--m_lock_holders[place] > 0)
+        return;
+    m_lock_holders.erase(place);
+    lock_byte(place, F_UNLCK);
 }
 
 void uploader::hold_to_declared_md5(resume_record &record)
@@ -666,7 +750,12 @@ bool uploader::check_upload_params()
             m_requests.pop_front();
         }
         // Hashing runs without the lock: new requests are taken meanwhile.
-        const int result = take_request(*r, replaced);
+        int result = take_request(*r, replaced);
+        if (result == kDeferred) {
+            // Queued behind the other process's upload of the file.
+            m_deferred.push_back(r);
+            result = 0;
+        }
         if (r->waited) {
             std::lock_guard<std::mutex> lock(m_request_mutex);
             r->result = result;
@@ -679,6 +768,21 @@ bool uploader::check_upload_params()
     return replaced;
 }
 
+void uploader::take_deferred()
+{
+    for (auto it = m_deferred.begin(); it != m_deferred.end();) {
+        bool replaced = false;
+        const int result = take_request(**it, replaced);
+        if (result == kDeferred) {
+            ++it;
+            continue;
+        }
+        if (result != 0 && !(*it)->waited)
+            report_progress((*it)->path, -1);
+        it = m_deferred.erase(it);
+    }
+}
+
 int uploader::take_request(const request &r, bool &replaced)
 {
     const std::string &path = r.path;
@@ -689,11 +793,16 @@ int uploader::take_request(const request &r, bool &replaced)
         log_error("file=%s is invalid, return failure.\n", path.c_str());
         return -3;
     }
+    if (!hold(path))
+        return kDeferred;
     const int size = static_cast<int>(stamp.size);
     const std::string ext = headerText(r.headers);
     auto queued = m_queue.begin();
     while (queued != m_queue.end() && queued->file_path != path)
         ++queued;
+    // A record another process held is taken up as its row now is.
+    if (queued != m_queue.end() && !adopt(queued))
+        queued = m_queue.end();
     // The same file for another destination, such as an upload an earlier run left unfinished:
     // the caller now reports this hand-over, so its destination replaces the queued one, with a
     // session of its own.
@@ -727,6 +836,7 @@ int uploader::take_request(const request &r, bool &replaced)
     record.stamp = stamp;
     record.hashed_by_caller = hashedByCaller;
     record.verify_sent = hashedByCaller || !stampHolds;
+    record.held = true;
     {
         // The queued record gives way to this one in one step.
         WriteScope write(*this, true);
@@ -773,13 +883,22 @@ bool uploader::check_cancel_request(const char *current)
                 ++it;
         }
     }
-    delete_record(path);
-    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
-        if (it->file_path == path) {
-            m_queue.erase(it);
-            break;
-        }
+    m_deferred.erase(std::remove_if(m_deferred.begin(), m_deferred.end(),
+                                    [&path](const std::shared_ptr<request> &deferred) {
+                                        return deferred->path == path;
+                                    }),
+                     m_deferred.end());
+    auto queued = m_queue.begin();
+    while (queued != m_queue.end() && queued->file_path != path)
+        ++queued;
+    // The row of an upload that another process sends is that process's to end.
+    const bool ours = queued != m_queue.end() ? queued->held : hold(path);
+    if (ours) {
+        delete_record(path);
+        release(path);
     }
+    if (queued != m_queue.end())
+        m_queue.erase(queued);
     m_cancel_path.clear();
     m_cancel_pending = false;
     m_cancel_cond.notify_all();
@@ -841,10 +960,12 @@ void uploader::upload_main_thread()
 
 bool uploader::run_pass()
 {
+    adopt_waiting();
+    take_deferred();
     resume_record *next = nullptr;
     for (resume_record &r : m_queue) {
         ++r.tick_count;
-        if (!next && r.tick_count >= r.tick_threshold)
+        if (!next && r.held && r.tick_count >= r.tick_threshold)
             next = &r;
     }
     if (!next)
@@ -882,6 +1003,7 @@ void uploader::end_record(resume_record *record, int percent)
     const file_stamp stamp = record->stamp;
     delete_record(path);
     m_queue.remove_if([record](const resume_record &r) { return &r == record; });
+    release(path);
 
     // A hand-over of the same upload that came while its last request was on its way is
     // answered by this end: the same bytes, hashed by its caller or still as they were stamped.
@@ -936,6 +1058,13 @@ void uploader::destroy()
         sqlite3_close(m_db);
         m_db = nullptr;
     }
+    // Closing the lock file lets go of every record this process held.
+    if (m_lock_fd >= 0)
+        ::close(m_lock_fd);
+    m_lock_fd = -1;
+    m_held.clear();
+    m_lock_holders.clear();
+    m_deferred.clear();
     m_track.Stop();
     close_upload_logs();
     init_sdk = 0;

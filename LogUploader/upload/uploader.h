@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +80,9 @@ struct resume_record
     // The bytes are hashed as they are sent (into `sent`). A file the library hashed itself
     // needs it only once its stamp no longer tells that the file is as it was hashed.
     bool verify_sent = true;
+    // This process holds the record's lock: it alone sends it and writes its row. A record
+    // another process on the folder holds waits, as its row was, until that one lets go.
+    bool held = false;
 };
 
 class uploader
@@ -155,8 +159,31 @@ private:
         int result = 0;
     };
 
+    // A row of upload_resume with what the tables beside it keep of it.
+    struct stored_row
+    {
+        resume_record record;
+        std::string sent_session;
+        uint32_t sent_to = 0;
+    };
     bool init_sqlite_db();
+    // The rows, or the row of one path.
+    std::vector<stored_row> read_rows(const std::string *path);
     void resume_records();
+    // The checks of a row at its resume; false when the row went.
+    bool resume_row(stored_row &row);
+    // Takes up a record another process held once it lets go, as its row then is; false when
+    // the row went with it (the record is then out of the queue and `it` is the next one).
+    bool adopt(std::list<resume_record>::iterator &it);
+    void adopt_waiting();
+
+    // One process at a time sends a record and writes its row: it holds the record's lock, a
+    // byte of the lock file in the folder, from when it queues the record until it ends.
+    // False when another process holds it.
+    bool hold(const std::string &path);
+    void release(const std::string &path);
+    static uint64_t lock_place(const std::string &path);
+    bool lock_byte(uint64_t place, short type);
     void upload_main_thread();
     // One pass over the queue: counts the pauses down and sends the first record due;
     // true when the next pass should follow at once.
@@ -165,7 +192,10 @@ private:
     void wake();
     // Takes the waiting requests; true when one replaced a queued record.
     bool check_upload_params();
+    // The result of take_request for a file another process holds.
+    static constexpr int kDeferred = 1;
     int take_request(const request &r, bool &replaced);
+    void take_deferred();
     bool check_cancel_request(const char *current);
     // Ends a record with its one report (100 or UPLOAD_FILE_CHANGED), which also answers the
     // hand-overs of the same upload still waiting to be taken.
@@ -230,6 +260,12 @@ private:
     std::string upload_back_host;
 
     std::list<resume_record> m_queue;
+    int m_lock_fd = -1;
+    std::set<std::string> m_held;
+    // Paths held, by their byte of the lock file.
+    std::map<uint64_t, int> m_lock_holders;
+    // Hand-overs of records another process holds, taken once it lets go.
+    std::deque<std::shared_ptr<request>> m_deferred;
     // A hand-over added a record since the worker last looked (worker thread only).
     bool m_queued_anew = false;
     CTrack m_track;

@@ -94,6 +94,8 @@ private slots:
     void unreachableStoreIsReported();
     void randomFaults();
     void resumeAfterKill();
+    void twoProcessesOnOneFolder_data();
+    void twoProcessesOnOneFolder();
     void lastAnswerLost_data();
     void lastAnswerLost();
     void handOverForAnotherDestination_data();
@@ -766,6 +768,76 @@ void tst_UploadTransfer::resumeAfterKill()
 
     const QString stored = m_store->storedFile(QStringLiteral("big.log"));
     QCOMPARE(md5Hex(readFile(stored)), md5Hex(content));
+}
+
+// Two processes on one folder (two clients of one account) resume the same upload at once: one
+// sends it, the other leaves it alone, and nothing of it is left for the next start. When both
+// hand the file over again, the other's hand-over waits and then finds the file stored.
+void tst_UploadTransfer::twoProcessesOnOneFolder_data()
+{
+    QTest::addColumn<bool>("handedOver");
+    QTest::newRow("both resume it") << false;
+    QTest::newRow("both hand it over again") << true;
+}
+
+void tst_UploadTransfer::twoProcessesOnOneFolder()
+{
+    QFETCH(bool, handedOver);
+    const int size = 8 * 1024 * 1024;
+    const QByteArray content = pattern(size, 73);
+    const QString file = m_dir->filePath(QStringLiteral("shared.log"));
+    writeFile(file, content);
+    writeFile(m_dir->filePath(QStringLiteral("upload.json")),
+              FileStore::uploadJson(m_server->baseUrl()));
+    m_store->setChunkDelayMs(15);
+    const QString helper = QStringLiteral(UPLOAD_RESUME_HELPER);
+    const QStringList arguments{m_dir->path(), m_dir->path(), QString::fromLatin1(kTokenKey)};
+    const QStringList handOver{QStringLiteral("file=") + file};
+    QProcess killed;
+    killed.start(helper, arguments + handOver);
+    QVERIFY(killed.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_store->heldBytes(QStringLiteral("shared.log")) > size / 3, 30000);
+    killed.kill();
+    QVERIFY(killed.waitForFinished());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->service()->connectionCount(), 0, 10000);
+    m_server->service()->clearRequests();
+
+    QProcess one;
+    QProcess other;
+    for (QProcess *process : {&one, &other})
+        process->start(helper, handedOver ? arguments + handOver : arguments);
+    QVERIFY(one.waitForStarted() && other.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(one.state() == QProcess::NotRunning ||
+                                 other.state() == QProcess::NotRunning,
+                             60000);
+    QProcess &ended = one.state() == QProcess::NotRunning ? one : other;
+    QProcess &left = &ended == &one ? other : one;
+    QCOMPARE(ended.exitCode(), 0);
+    if (handedOver) {
+        QVERIFY(left.waitForFinished(30000));
+        QCOMPARE(left.exitCode(), 0);
+        QCOMPARE(left.readAllStandardOutput().count("progress 100"), 1);
+    } else {
+        // The one left sends nothing of the upload the other finished.
+        QTest::qWait(1500);
+        QCOMPARE(left.state(), QProcess::Running);
+        left.kill();
+        QVERIFY(left.waitForFinished());
+        QVERIFY(!left.readAllStandardOutput().contains("progress"));
+    }
+
+    QStringList ranges;
+    for (const RecordedRequest &post : requests(QStringLiteral("/upload"))) {
+        const QString range = QString::fromLatin1(post.header("X-Content-Range"));
+        QVERIFY2(!ranges.contains(range), qPrintable(range));
+        ranges << range;
+    }
+    QCOMPARE(readFile(m_store->storedFile(QStringLiteral("shared.log"))), content);
+    QVERIFY(query(m_dir->filePath(QStringLiteral("upload.db")),
+                  QStringLiteral("SELECT * FROM upload_resume;"))
+                .isEmpty());
+    const QByteArray errors = readFile(m_dir->filePath(QStringLiteral("upload_error.log")));
+    QVERIFY2(!errors.contains("locked"), errors.constData());
 }
 
 void tst_UploadTransfer::lastAnswerLost_data()
