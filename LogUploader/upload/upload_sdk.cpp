@@ -82,6 +82,14 @@ int cancel_upload(const char *path)
     return g_uploader.cancel_upload(path);
 }
 
+int waiting_uploads(std::vector<waiting_upload> &uploads)
+{
+    if (init_sdk == 0)
+        return -1;
+    uploads = g_uploader.waiting_uploads();
+    return 0;
+}
+
 int fetch_file(const FileKey &key, std::vector<filemeta> &metas)
 {
     if (key.business.empty() || (key.user_id.empty() && key.order_id.empty()))

@@ -58,5 +58,17 @@ int upload_file_hashed(const char *path,
                        std::map<std::string, std::string> &headers,
                        const char *md5);
 int cancel_upload(const char *path);
+
+// An upload an earlier run left unfinished that was handed over with its caller's hash. It waits
+// at the next start, sending nothing, until its caller hands the file over again with the same
+// headers and hash (upload_file_hashed; it then goes on where it stopped) or cancels it.
+struct waiting_upload
+{
+    std::string path;
+    std::map<std::string, std::string> headers;
+    std::string md5;
+};
+// The uploads that wait so, oldest first; -1 when the library is not initialised.
+int waiting_uploads(std::vector<waiting_upload> &uploads);
 int fetch_file(const FileKey &key, std::vector<filemeta> &metas);
 void destroy_upload_sdk();

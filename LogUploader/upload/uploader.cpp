@@ -381,6 +381,10 @@ bool uploader::init_sqlite_db()
     }
 
     m_queue.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_waiting_mutex);
+        m_waiting.clear();
+    }
     resume_records();
     return true;
 }
@@ -472,6 +476,8 @@ bool uploader::resume_row(stored_row &row)
     r.file_size = std::max(size, 0);
     if (!r.session_id.empty() && row.sent_session == r.session_id)
         r.sent_to = row.sent_to;
+    if (r.hashed_by_caller)
+        park(r);
     log_info("continue to upload, file_path=%s, session_id=%s, token=%s, upload_url=%s, "
              "ext_headers=%s, md5=%s\n",
              r.file_path.c_str(), mask_value(r.session_id).c_str(), mask_value(r.token).c_str(),
@@ -555,6 +561,43 @@ void uploader::release(const std::string &path)
         return;
     m_lock_holders.erase(place);
     lock_byte(place, F_UNLCK);
+}
+
+void uploader::park(resume_record &record)
+{
+    record.parked = true;
+    waiting_upload upload;
+    upload.path = record.file_path;
+    upload.md5 = record.md5;
+    rapidjson::Document ext;
+    ext.Parse(record.ext_headers.c_str(), record.ext_headers.size());
+    if (ext.IsObject()) {
+        for (auto it = ext.MemberBegin(); it != ext.MemberEnd(); ++it) {
+            if (it->value.IsString())
+                upload.headers[it->name.GetString()] = it->value.GetString();
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_waiting_mutex);
+    m_waiting.push_back(std::move(upload));
+}
+
+void uploader::unpark(resume_record &record)
+{
+    if (!record.parked)
+        return;
+    record.parked = false;
+    std::lock_guard<std::mutex> lock(m_waiting_mutex);
+    m_waiting.erase(std::remove_if(m_waiting.begin(), m_waiting.end(),
+                                   [&record](const waiting_upload &upload) {
+                                       return upload.path == record.file_path;
+                                   }),
+                    m_waiting.end());
+}
+
+std::vector<waiting_upload> uploader::waiting_uploads() const
+{
+    std::lock_guard<std::mutex> lock(m_waiting_mutex);
+    return m_waiting;
 }
 
 void uploader::hold_to_declared_md5(resume_record &record)
@@ -814,6 +857,11 @@ int uploader::take_request(const request &r, bool &replaced)
     bool stampHolds = false;
     const std::string md5 = hashedByCaller ? r.md5 : hash_stamped(path, stamp, &stampHolds);
     if (queued != m_queue.end() && !elsewhere && queued->md5 == md5) {
+        if (queued->parked) {
+            // Its caller is back: it goes on where it stopped.
+            unpark(*queued);
+            m_queued_anew = true;
+        }
         if (!hashedByCaller) {
             queued->stamp = stamp;
             queued->verify_sent = queued->verify_sent || !stampHolds;
@@ -845,6 +893,7 @@ int uploader::take_request(const request &r, bool &replaced)
         insert_record(record);
     }
     if (queued != m_queue.end()) {
+        unpark(*queued);
         m_queue.erase(queued);
         replaced = true;
     }
@@ -897,8 +946,10 @@ bool uploader::check_cancel_request(const char *current)
         delete_record(path);
         release(path);
     }
-    if (queued != m_queue.end())
+    if (queued != m_queue.end()) {
+        unpark(*queued);
         m_queue.erase(queued);
+    }
     m_cancel_path.clear();
     m_cancel_pending = false;
     m_cancel_cond.notify_all();
@@ -965,7 +1016,7 @@ bool uploader::run_pass()
     resume_record *next = nullptr;
     for (resume_record &r : m_queue) {
         ++r.tick_count;
-        if (!next && r.held && r.tick_count >= r.tick_threshold)
+        if (!next && r.held && !r.parked && r.tick_count >= r.tick_threshold)
             next = &r;
     }
     if (!next)

@@ -83,6 +83,8 @@ struct resume_record
     // This process holds the record's lock: it alone sends it and writes its row. A record
     // another process on the folder holds waits, as its row was, until that one lets go.
     bool held = false;
+    // Resumed with its caller's hash: it sends nothing until its caller hands it over again.
+    bool parked = false;
 };
 
 class uploader
@@ -101,6 +103,7 @@ public:
     int cancel_upload(const char *path);
     int fetch_file(const FileKey &key, std::vector<filemeta> &metas);
     void register_progress(upload_progress_callback callback, void *user);
+    std::vector<waiting_upload> waiting_uploads() const;
     void destroy();
 
     // Results of the transfer that end the upload: the caller's hashed file changed, or the
@@ -213,6 +216,10 @@ private:
     // or not at all, also where its record does not carry the caller's mark (a database of
     // the previous version kept none).
     void hold_to_declared_md5(resume_record &record);
+    // A record whose caller hashed it waits at a start for its caller, who alone can put its
+    // row back in its list: sent without it, it would reach the store unseen.
+    void park(resume_record &record);
+    void unpark(resume_record &record);
     void insert_record(const resume_record &record);
     void delete_record(const std::string &path);
     void drop_side_tables();
@@ -260,6 +267,9 @@ private:
     std::string upload_back_host;
 
     std::list<resume_record> m_queue;
+    // The parked records, as callers may ask for them from their threads.
+    mutable std::mutex m_waiting_mutex;
+    std::vector<waiting_upload> m_waiting;
     int m_lock_fd = -1;
     std::set<std::string> m_held;
     // Paths held, by their byte of the lock file.

@@ -139,6 +139,32 @@ bool FileSystemUploader::cancelUploadFile(const QString &localPath)
     return cancel_upload(Utf8(localPath).c_str()) != 0;
 }
 
+QList<FileSystemUploader::WaitingUpload> FileSystemUploader::waitingUploads() const
+{
+    std::vector<waiting_upload> waiting;
+    QList<WaitingUpload> uploads;
+    if (waiting_uploads(waiting) != 0)
+        return uploads;
+    for (const waiting_upload &upload : waiting) {
+        const auto header = [&upload](const char *name) {
+            const auto it = upload.headers.find(name);
+            return it == upload.headers.end() ? QString() : QString::fromStdString(it->second);
+        };
+        // Only the drive's own uploads: they say where they go and which bytes they are.
+        WaitingUpload drive;
+        drive.localPath = QString::fromStdString(upload.path);
+        drive.cloudPath = header("X-Marlo-Filepath");
+        drive.md5 = QString::fromStdString(upload.md5);
+        bool sized = false;
+        drive.size = header("X-Marlo-Filesize").toLongLong(&sized);
+        if (header("X-Key-Biz") != QLatin1String("lessOra") || drive.cloudPath.isEmpty() ||
+            header("X-Marlo-Md5") != drive.md5 || !sized)
+            continue;
+        uploads << drive;
+    }
+    return uploads;
+}
+
 void FileSystemUploader::OnFileUploadProgress(const char *file, int percent, void *)
 {
     if (percent == UPLOAD_FILE_CHANGED) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -26,6 +27,17 @@ public:
     static std::map<std::string, std::string> uploadHeaders(const std::string &uid,
                                                             const UploadFileInfoItem &item);
     bool cancelUploadFile(const QString &localPath);
+
+    // A drive upload an earlier run left unfinished. The library sends nothing of it until it
+    // is handed over again (it then goes on where it stopped) or cancelled.
+    struct WaitingUpload
+    {
+        QString localPath;
+        QString cloudPath;
+        QString md5;
+        qint64 size = 0;
+    };
+    QList<WaitingUpload> waitingUploads() const;
 
     // Called on the library's worker thread; receivers get the signal queued.
     void OnFileUploadProgress(const char *file, int percent, void *user);

@@ -89,6 +89,8 @@ MainWindow::MainWindow(QWidget *parent) : ShadowDlg(parent)
     TimeCalibrator::getInstance()->calibrate();
     MainCoursewareCacheManager::create();
     GlobalFileSystemModel::getInstance()->cdRootPath();
+    // Uploads the account left unfinished when the client last ended come back to its list.
+    FileSystemUploadTableModel::getModelInstance()->takeUpWaitingUploads();
 }
 
 // The login's services stop here, once, in this order.

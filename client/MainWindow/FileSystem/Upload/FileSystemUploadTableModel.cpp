@@ -82,8 +82,54 @@ bool FileSystemUploadTableModel::connectUploader(FileSystemUploader *uploader)
             &FileSystemUploadTableModel::onUploadFailed);
     connect(uploader, &FileSystemUploader::signal_fileUploadChanged, this,
             &FileSystemUploadTableModel::onUploadChanged);
-    return connect(uploader, &FileSystemUploader::signal_fileUploadProgress, this,
-                   &FileSystemUploadTableModel::updateProgressByLocalPath);
+    const bool connected = connect(uploader, &FileSystemUploader::signal_fileUploadProgress, this,
+                                   &FileSystemUploadTableModel::updateProgressByLocalPath);
+    // Not in the middle of whatever asked for the uploader.
+    QMetaObject::invokeMethod(
+        this,
+        [this, source = QPointer<FileSystemUploader>(uploader)] {
+            if (source && source == m_progressSource)
+                restoreWaiting(source);
+        },
+        Qt::QueuedConnection);
+    return connected;
+}
+
+void FileSystemUploadTableModel::takeUpWaitingUploads()
+{
+    connectUploader(FileSystemUploader::getInstance());
+}
+
+void FileSystemUploadTableModel::restoreWaiting(FileSystemUploader *uploader)
+{
+    const QList<FileSystemUploader::WaitingUpload> waiting = uploader->waitingUploads();
+    if (waiting.isEmpty())
+        return;
+    beginResetModel();
+    for (const FileSystemUploader::WaitingUpload &upload : waiting) {
+        if (hasItem(upload.cloudPath))
+            continue;
+        qInfo().noquote() << "upload of" << upload.cloudPath
+                          << "left unfinished, its row is back:" << upload.localPath;
+        auto *item = new UploadFileInfoItem(upload.localPath, upload.cloudPath, upload.size);
+        item->setMd5(upload.md5);
+        m_items.prepend(item);
+        m_waiting.append(item);
+        if (item->checkFileError(QFileInfo(upload.localPath)))
+            ensureNeedUpload(item);
+        else
+            dropWaiting(item);
+    }
+    endResetModel();
+}
+
+void FileSystemUploadTableModel::dropWaiting(UploadFileInfoItem *item)
+{
+    if (!m_waiting.removeOne(item))
+        return;
+    FileSystemUploader *uploader = FileSystemUploader::getInstance();
+    if (uploader && uploader->cancelUploadFile(item->getLocalPath()))
+        qCritical().noquote() << "cancel upload failed :" << item->getLocalPath();
 }
 
 FileSystemUploadTableModel::~FileSystemUploadTableModel()
@@ -167,7 +213,10 @@ void FileSystemUploadTableModel::sendPreCheck(quint64 id,
     item->setStamp(stamp);
     // The service is asked about the file as it was picked, or not at all.
     UploadFileInfoItem::UploadFileErr problem = item->checkFileUnchanged();
-    if (problem == UploadFileInfoItem::NoError && (md5.isEmpty() || stamp.size != item->getSize()))
+    // A row put back from an earlier run stands for the bytes hashed then.
+    const bool otherBytes = !item->getMd5().isEmpty() && md5 != item->getMd5();
+    if (problem == UploadFileInfoItem::NoError &&
+        (md5.isEmpty() || stamp.size != item->getSize() || otherBytes))
         problem = UploadFileInfoItem::FileChanged;
     if (problem != UploadFileInfoItem::NoError) {
         m_preChecks.erase(found);
@@ -231,12 +280,14 @@ void FileSystemUploadTableModel::onUploadFileReply(FileSystemHttpHelper *request
     if (resp->code == 0) {
         qInfo().noquote() << "FileSystemHttpHelper::uploadFileReply, upload item already in server,"
                           << item->getCloudPath();
+        dropWaiting(item);
         setItemProgress(item, 100);
         return;
     }
     if (resp->code == 35) {
         qInfo().noquote() << "FileSystemHttpHelper::uploadFileReply, item rejected, "
                           << item->getCloudPath();
+        dropWaiting(item);
         item->setRejected(35);
         notifyRows(ColumnState, ColumnButton);
         return;
@@ -260,6 +311,8 @@ void FileSystemUploadTableModel::handOver(UploadFileInfoItem *item)
         fail(item, UploadFileInfoItem::PreCheckFailed);
         return;
     }
+    // The library's waiting upload is this hand-over's now.
+    m_waiting.removeOne(item);
     m_inFlight.insert(localPath, item);
 }
 
@@ -364,6 +417,7 @@ void FileSystemUploadTableModel::fail(UploadFileInfoItem *item,
     qInfo().noquote() << "upload of" << item->getCloudPath() << "failed:" << item->getLocalPath()
                       << int(err);
     item->setErrAndValid(err);
+    dropWaiting(item);
     const QString localPath = item->getLocalPath();
     if (inFlight(localPath) == item) {
         endFlight(item);
@@ -409,6 +463,7 @@ void FileSystemUploadTableModel::remove(int row)
     }
     beginResetModel();
     dropPreCheck(item);
+    dropWaiting(item);
     endFlight(item);
     m_items.removeAt(row);
     delete item;
@@ -428,8 +483,10 @@ void FileSystemUploadTableModel::cancelAll()
             qCritical().noquote() << "cancel upload failed :" << it.key();
     }
     beginResetModel();
-    for (UploadFileInfoItem *item : qAsConst(m_items))
+    for (UploadFileInfoItem *item : qAsConst(m_items)) {
         dropPreCheck(item);
+        dropWaiting(item);
+    }
     m_inFlight.clear();
     m_held.clear();
     qDeleteAll(m_items);
@@ -443,6 +500,7 @@ void FileSystemUploadTableModel::retry(int row)
         return;
     UploadFileInfoItem *item = m_items.at(row);
     m_held.removeOne(item);
+    dropWaiting(item);
     item->restore(item->getLocalPath());
     ensureNeedUpload(item);
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));

@@ -45,6 +45,11 @@ public:
     bool hasItem(const QString &cloudPath) const;
     void ensureNeedUpload(UploadFileInfoItem *item);
 
+    // Follows the uploader of the account logged in, and puts back the rows of the uploads an
+    // earlier run left unfinished: each goes through its pre-check again and then goes on
+    // where it stopped, or ends with the row saying why.
+    void takeUpWaitingUploads();
+
     void remove(int row);
     // Stops every upload of the queue and removes every row: the queue is the logged-in
     // account's.
@@ -98,8 +103,13 @@ private:
     // again meanwhile. The request is released either way.
     UploadFileInfoItem *takePreCheck(FileSystemHttpHelper *request);
     void dropPreCheck(UploadFileInfoItem *item);
-    // Follows the progress of that uploader, once; false when there is none.
+    // Follows the progress of that uploader, once, and takes up its waiting uploads; false when
+    // there is none.
     bool connectUploader(FileSystemUploader *uploader);
+    void restoreWaiting(FileSystemUploader *uploader);
+    // An item put back from an earlier run whose upload waits in the library: it goes with
+    // the item, unless the item is handed over.
+    void dropWaiting(UploadFileInfoItem *item);
     void notifyRows(int firstColumn, int lastColumn);
 
     // The library knows an upload by its local path only: one item per path is handed
@@ -114,6 +124,7 @@ private:
     quint64 m_lastPreCheck = 0;
     QHash<QString, UploadFileInfoItem *> m_inFlight;
     QList<UploadFileInfoItem *> m_held;
+    QList<UploadFileInfoItem *> m_waiting;
     QPointer<FileSystemUploader> m_progressSource;
 };
 

@@ -107,8 +107,8 @@ private slots:
     void namedPipeInItsPlace();
     void resumedDriveUploadOfAChangedFile_data();
     void resumedDriveUploadOfAChangedFile();
-    void handOverOnceTheResumedUploadEnded_data();
-    void handOverOnceTheResumedUploadEnded();
+    void resumedDriveUploadWaitsForItsCaller_data();
+    void resumedDriveUploadWaitsForItsCaller();
 
 private:
     bool startLibrary(const QByteArray &config = QByteArray());
@@ -807,9 +807,8 @@ void tst_UploadTransfer::twoProcessesOnOneFolder()
     for (QProcess *process : {&one, &other})
         process->start(helper, handedOver ? arguments + handOver : arguments);
     QVERIFY(one.waitForStarted() && other.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(one.state() == QProcess::NotRunning ||
-                                 other.state() == QProcess::NotRunning,
-                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        one.state() == QProcess::NotRunning || other.state() == QProcess::NotRunning, 60000);
     QProcess &ended = one.state() == QProcess::NotRunning ? one : other;
     QProcess &left = &ended == &one ? other : one;
     QCOMPARE(ended.exitCode(), 0);
@@ -1196,55 +1195,78 @@ void tst_UploadTransfer::resumedDriveUploadOfAChangedFile()
     else if (change == QLatin1String("remove"))
         QVERIFY(QFile::remove(file));
 
+    // Started again, the drive hands the file over again with the hash it had.
     QProcess second;
     second.start(QStringLiteral(UPLOAD_RESUME_HELPER),
-                 {m_dir->path(), m_dir->path(), QString::fromLatin1(kTokenKey)});
+                 QStringList{m_dir->path(), m_dir->path(), QString::fromLatin1(kTokenKey)} +
+                     driveOptions(file, content));
     QVERIFY(second.waitForFinished(60000));
     QCOMPARE(second.exitCode(), 0);
     const QByteArray output = second.readAllStandardOutput();
     const QString stored = m_store->storedFile(QStringLiteral("_d_resumed.pdf"));
     if (change == QLatin1String("none")) {
-        QVERIFY2(output.endsWith("progress 100\n"), output.constData());
+        QVERIFY2(output.startsWith("hand-over 0\n") && output.endsWith("progress 100\n"),
+                 output.constData());
         QCOMPARE(readFile(stored), content);
+    } else if (change == QLatin1String("remove")) {
+        // Refused at once: the drive cancels it.
+        QVERIFY2(output == "hand-over -3\ncancel 0\n", output.constData());
+        QVERIFY(stored.isEmpty());
     } else {
-        QVERIFY2(output == "progress -2\n", output.constData());
+        QVERIFY2(output == "hand-over 0\nprogress -2\n", output.constData());
         QVERIFY(stored.isEmpty());
     }
     QCOMPARE(m_store->takeCompletedWithOtherBytes(), QStringList());
     QVERIFY(query(db, QStringLiteral("SELECT * FROM upload_resume;")).isEmpty());
 }
 
-// A drive upload killed part-way is finished by the library at the next start. The drive
-// hands the file over again (the user deleted it from the drive and uploads it again): that
-// hand-over is answered with one end of its own.
-void tst_UploadTransfer::handOverOnceTheResumedUploadEnded_data()
+// A drive upload killed part-way waits at the next start, sending nothing, for its caller, who
+// alone can put its row back in its list: handed over again, it goes on where it stopped and
+// ends once; cancelled, it is gone.
+void tst_UploadTransfer::resumedDriveUploadWaitsForItsCaller_data()
 {
-    QTest::addColumn<int>("afterMs"); // -1: while the resumed upload runs
-    QTest::newRow("while it runs") << -1;
-    QTest::newRow("at once after it ended") << 0;
-    QTest::newRow("2 s after it ended") << 2000;
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("handed over again at once") << 0 << false;
+    QTest::newRow("handed over again after 2 s") << 2000 << false;
+    QTest::newRow("cancelled") << 500 << true;
 }
 
-void tst_UploadTransfer::handOverOnceTheResumedUploadEnded()
+void tst_UploadTransfer::resumedDriveUploadWaitsForItsCaller()
 {
     QFETCH(int, afterMs);
+    QFETCH(bool, cancelled);
     m_store->setCheckCompletedBytes(true);
     m_store->setChunkDelayMs(15);
     const QByteArray content = pattern(8 * 1024 * 1024, 66);
     const QString file = m_dir->filePath(QStringLiteral("again.pdf"));
     QVERIFY(writeFile(file, content));
     QVERIFY(killPartWay(file, content));
-
-    m_store->setChunkDelayMs(100);
-    QVERIFY(startLibrary());
     const QString key = QStringLiteral("_d_again.pdf");
-    if (afterMs >= 0) {
-        QTRY_VERIFY_WITH_TIMEOUT(!m_store->storedFile(key).isEmpty(), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(endOf(file), 100, 5000);
-        QTest::qWait(afterMs);
-        m_progress.clear();
-    } else {
-        QTRY_VERIFY_WITH_TIMEOUT(!progressOf(file).isEmpty(), 10000);
+    const qint64 held = m_store->heldBytes(key);
+    m_server->service()->clearRequests();
+
+    QVERIFY(startLibrary());
+    std::vector<waiting_upload> waiting;
+    QCOMPARE(waiting_uploads(waiting), 0);
+    QCOMPARE(int(waiting.size()), 1);
+    QCOMPARE(QString::fromStdString(waiting[0].path), file);
+    QCOMPARE(QByteArray::fromStdString(waiting[0].md5), md5Hex(content));
+    for (const auto &header : driveHeaders(QFileInfo(file).fileName(), content))
+        QCOMPARE(waiting[0].headers[header.first], header.second);
+    QTest::qWait(afterMs);
+    QVERIFY(m_server->service()->requests().isEmpty());
+    QVERIFY(progressOf(file).isEmpty());
+
+    const QString db = m_dir->filePath(QStringLiteral("upload.db"));
+    if (cancelled) {
+        QCOMPARE(cancel_upload(file.toUtf8().constData()), 0);
+        QCOMPARE(waiting_uploads(waiting), 0);
+        QVERIFY(waiting.empty());
+        QVERIFY(query(db, QStringLiteral("SELECT * FROM upload_resume;")).isEmpty());
+        QTest::qWait(500);
+        QVERIFY(m_server->service()->requests().isEmpty());
+        return;
     }
     QCOMPARE(handOverHashed(file, content), 0);
     QTRY_COMPARE_WITH_TIMEOUT(endOf(file), 100, 15000);
@@ -1252,9 +1274,15 @@ void tst_UploadTransfer::handOverOnceTheResumedUploadEnded()
     QCOMPARE(endOf(file), 100);
     QCOMPARE(readFile(m_store->storedFile(key)), content);
     QCOMPARE(m_store->takeCompletedWithOtherBytes(), QStringList());
-    QVERIFY(query(m_dir->filePath(QStringLiteral("upload.db")),
-                  QStringLiteral("SELECT * FROM upload_resume;"))
-                .isEmpty());
+    QCOMPARE(waiting_uploads(waiting), 0);
+    QVERIFY(waiting.empty());
+    // Where it stopped: the session kept, only what the store did not hold sent again.
+    QVERIFY(requests(QStringLiteral("/ask_auth")).isEmpty());
+    qint64 sent = 0;
+    for (const RecordedRequest &post : requests(QStringLiteral("/upload")))
+        sent += post.body.size();
+    QVERIFY2(sent < content.size() - held + 2 * 262144, qPrintable(QString::number(sent)));
+    QVERIFY(query(db, QStringLiteral("SELECT * FROM upload_resume;")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_UploadTransfer)

@@ -2,7 +2,9 @@
 // part-way and start it again to check the resume.
 // Usage: upload_resume_helper <log dir> <config dir> <token key> [option...]
 //   file=<path>          the file to hand over (none: only what the library resumes)
-//   md5=<hex>            hand it over with this hash, as the cloud drive does
+//   md5=<hex>            hand it over with this hash, as the cloud drive does; when the
+//                        hand-over is refused (the file went), cancel the upload, as the
+//                        drive does, and end
 //   header=<name>=<value> a header of the hand-over (repeatable; default: a log upload's)
 //   env=<name>           the environment of "upload.json" (default pd)
 //   after                hand the file over only once the upload the library resumed has
@@ -114,8 +116,12 @@ int main(int argc, char *argv[])
         return 3;
     register_progress(onProgress, nullptr);
     const bool handsOver = !options.file.empty();
-    if (handsOver && !options.after && !handOver(options))
-        return 4;
+    if (handsOver && !options.after && !handOver(options)) {
+        if (options.md5.empty())
+            return 4;
+        printf("cancel %d\n", cancel_upload(options.file.c_str()));
+        g_ended = true;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!g_ended && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

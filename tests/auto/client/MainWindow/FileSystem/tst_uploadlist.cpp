@@ -107,6 +107,8 @@ private slots:
     void fileChangesUnderItsUpload();
     void changedOrGoneBeforeItsTurn_data();
     void changedOrGoneBeforeItsTurn();
+    void uploadAfterARestart_data();
+    void uploadAfterARestart();
 
     // These replace the demo's pre-check with scripted answers for the rest of the run.
     void preCheckAnswers_data();
@@ -114,8 +116,6 @@ private slots:
     void lateAnswers();
     void refusedStart();
     void unreachableStore();
-    void uploadAfterARestart_data();
-    void uploadAfterARestart();
     // Last: it ends the login.
     void logoutForgetsTheAccount();
 
@@ -651,6 +651,117 @@ void tst_UploadList::changedOrGoneBeforeItsTurn()
     QVERIFY(m_room.fileStore()->storedFile(fileKey(kFolder + name)).isEmpty());
 }
 
+// A drive upload interrupted when the client ended comes back to the list at the next login:
+// its row goes through the pre-check again, which tells the drive where it lands, and it goes
+// on where it stopped; a file changed or gone meanwhile ends with its row saying so. Nothing is
+// sent before the row is back.
+void tst_UploadList::uploadAfterARestart_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("text"); // of the row's end; empty: uploaded
+    QTest::newRow("resumed") << QString() << QString();
+    QTest::newRow("changed while nothing ran")
+        << "rewrite" << QString::fromUtf8("文件在上传时被修改，请重试");
+    QTest::newRow("gone while nothing ran")
+        << "remove" << QString::fromUtf8("文件不存在，请重新上传");
+}
+
+void tst_UploadList::uploadAfterARestart()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, text);
+    const QString name = QStringLiteral("restart-%1.pdf").arg(change.isEmpty() ? "kept" : change);
+    const QString path = makeFile(name, 3 * kMiB, true);
+    const QByteArray bytes = contentOf(path);
+    const QString cloudPath = QStringLiteral("/") + name;
+    const QString key = fileKey(cloudPath);
+
+    // The run that ends part-way: the same library, the same folders and the same headers.
+    const UserConfig *user = UserConfig::Get();
+    QVERIFY(user);
+    QScopedPointer<UploadFileInfoItem> item(
+        UploadFileInfoItem::createFileInfoItem(QStringLiteral("/"), path));
+    item->setMd5(
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
+    const std::string uid = std::to_string(user->GetUid());
+    QStringList arguments{user->GetUserConfigDir(),
+                          m_room.resourcesDir(),
+                          InstallSettings::Get()->Value(QStringLiteral("UPLOAD_TOKEN_KEY")),
+                          QStringLiteral("file=") + path,
+                          QStringLiteral("md5=") + item->getMd5(),
+                          QStringLiteral("env=") +
+                              ServerConfig::GetInstance()->GetNetDiskUploadEnv()};
+    for (const auto &header : FileSystemUploader::uploadHeaders(uid, *item))
+        arguments << QString::fromStdString("header=" + header.first + "=" + header.second);
+    FileSystemUploader::Destroy();
+    m_room.fileStore()->setChunkDelayMs(30);
+    QProcess killed;
+    killed.start(QStringLiteral(UPLOAD_RESUME_HELPER), arguments);
+    QVERIFY(killed.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_room.fileStore()->heldBytes(key) > bytes.size() * 2 / 5, kWaitMs);
+    killed.kill();
+    QVERIFY(killed.waitForFinished());
+    QTRY_COMPARE_WITH_TIMEOUT(m_room.service()->connectionCount(), 0, kWaitMs);
+    QVERIFY(m_room.fileStore()->storedFile(key).isEmpty());
+    const qint64 held = m_room.fileStore()->heldBytes(key);
+    m_room.fileStore()->setChunkDelayMs(0);
+
+    QByteArray now = bytes;
+    std::reverse(now.begin(), now.end());
+    if (change == QLatin1String("rewrite")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(now), qint64(now.size()));
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(path));
+    }
+    m_room.service()->clearRequests();
+
+    // The next login: the uploader starts for the account, and the row is back.
+    model()->takeUpWaitingUploads();
+    QTRY_COMPARE_WITH_TIMEOUT(model()->rowCount(), 1, kWaitMs);
+    QCOMPARE(model()->item(0)->getCloudPath(), cloudPath);
+    QCOMPARE(model()->item(0)->getLocalPath(), path);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->isDone() || !model()->item(0)->isValid(), kWaitMs);
+    const QList<RecordedRequest> sent = m_room.service()->requests();
+    const auto firstOf = [&sent](const QString &route) {
+        for (int i = 0; i < sent.size(); ++i) {
+            if (sent[i].path == route)
+                return i;
+        }
+        return int(sent.size());
+    };
+    if (!text.isEmpty()) {
+        QCOMPARE(stateText(model(), 0), text);
+        QCOMPARE(firstOf(QStringLiteral("/upload")), int(sent.size()));
+        QVERIFY(m_room.fileStore()->storedFile(key).isEmpty());
+        // The library's upload went with the row's end: nothing of it waits for the next start.
+        QTest::qWait(500);
+        QVERIFY(FileSystemUploader::getInstance()->waitingUploads().isEmpty());
+        for (const RecordedRequest &request : m_room.service()->requests())
+            QVERIFY(request.path != QLatin1String("/upload"));
+        return;
+    }
+    QCOMPARE(stateText(model(), 0), QStringLiteral("3.0/3.0MB"));
+    QVERIFY(firstOf(kPreCheck) < firstOf(QStringLiteral("/upload")));
+    QVERIFY(firstOf(QStringLiteral("/ask_auth")) == int(sent.size()));
+    qint64 resent = 0;
+    for (const RecordedRequest &request : sent)
+        resent += request.path == QLatin1String("/upload") ? request.body.size() : 0;
+    QVERIFY2(resent < bytes.size() - held + 2 * 262144, qPrintable(QString::number(resent)));
+    QCOMPARE(contentOf(m_room.fileStore()->storedFile(key)), bytes);
+
+    // In its folder.
+    GlobalFileSystemModel *folder = GlobalFileSystemModel::getInstance();
+    QSignalSpy listed(folder, &FileSystemTableModel::pathChanged);
+    QVERIFY(folder->enterPath(QStringLiteral("/"), false));
+    QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, kWaitMs);
+    bool found = false;
+    for (int row = 0; row < folder->rowCount(); ++row)
+        found = found || folder->getFile(row)->getName() == name;
+    QVERIFY(found);
+}
+
 // --- Scripted pre-check answers ---
 
 void tst_UploadList::preCheckAnswers_data()
@@ -822,75 +933,6 @@ void tst_UploadList::unreachableStore()
 // The client was killed while a file was sent, and starts again. The library finishes the
 // upload, or ends it when the file changed meanwhile; the user then adds the file again, as
 // after deleting it from the drive: its row ends with the file on the store as it is now.
-void tst_UploadList::uploadAfterARestart_data()
-{
-    QTest::addColumn<bool>("changed");
-    QTest::newRow("finished at the start") << false;
-    QTest::newRow("changed while nothing ran") << true;
-}
-
-void tst_UploadList::uploadAfterARestart()
-{
-    QFETCH(bool, changed);
-    m_room.service()->addRoute(QStringLiteral("POST"), kPreCheck,
-                               ScriptedReply::json(R"({"code":1,"msg":"upload"})"));
-    const QString name =
-        changed ? QStringLiteral("restart-changed.pdf") : QStringLiteral("restart-done.pdf");
-    const QString path = makeFile(name, 3 * kMiB, true);
-    const QByteArray bytes = contentOf(path);
-    const QString key = fileKey(QStringLiteral("/") + name);
-
-    // The run that is killed: the same library, the same folders and the same headers.
-    const UserConfig *user = UserConfig::Get();
-    QVERIFY(user);
-    QScopedPointer<UploadFileInfoItem> item(
-        UploadFileInfoItem::createFileInfoItem(QStringLiteral("/"), path));
-    item->setMd5(
-        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
-    const std::string uid = std::to_string(user->GetUid());
-    QStringList arguments{user->GetUserConfigDir(),
-                          m_room.resourcesDir(),
-                          InstallSettings::Get()->Value(QStringLiteral("UPLOAD_TOKEN_KEY")),
-                          QStringLiteral("file=") + path,
-                          QStringLiteral("md5=") + item->getMd5(),
-                          QStringLiteral("env=") +
-                              ServerConfig::GetInstance()->GetNetDiskUploadEnv()};
-    for (const auto &header : FileSystemUploader::uploadHeaders(uid, *item))
-        arguments << QString::fromStdString("header=" + header.first + "=" + header.second);
-    FileSystemUploader::Destroy();
-    m_room.fileStore()->setChunkDelayMs(30);
-    QProcess killed;
-    killed.start(QStringLiteral(UPLOAD_RESUME_HELPER), arguments);
-    QVERIFY(killed.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_room.fileStore()->heldBytes(key) > bytes.size() * 2 / 5, kWaitMs);
-    killed.kill();
-    QVERIFY(killed.waitForFinished());
-    QTRY_COMPARE_WITH_TIMEOUT(m_room.service()->connectionCount(), 0, kWaitMs);
-    QVERIFY(m_room.fileStore()->storedFile(key).isEmpty());
-    m_room.fileStore()->setChunkDelayMs(0);
-
-    QByteArray now = bytes;
-    if (changed) {
-        std::reverse(now.begin(), now.end());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(now), qint64(now.size()));
-    }
-    // Started again, the library picks up where the killed run left off.
-    QVERIFY(FileSystemUploader::getInstance());
-    if (changed)
-        QTest::qWait(1500);
-    else
-        QTRY_VERIFY_WITH_TIMEOUT(!m_room.fileStore()->storedFile(key).isEmpty(), kWaitMs);
-
-    model()->pushFront(QStringLiteral("/"), path);
-    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->isDone() || !model()->item(0)->isValid(), kWaitMs);
-    QCOMPARE(stateText(model(), 0), QStringLiteral("3.0/3.0MB"));
-    QCOMPARE(optionOf(model(), 0), int(FileSystemUploadTableModel::Complete));
-    QCOMPARE(contentOf(m_room.fileStore()->storedFile(key)), now);
-    QCOMPARE(m_room.fileStore()->takeCompletedWithOtherBytes(), QStringList());
-}
-
 void tst_UploadList::logoutForgetsTheAccount()
 {
     QPointer<MainWindow> window = new MainWindow;
