@@ -15,7 +15,6 @@ namespace LS {
 namespace {
 
 const char kTextFamily[] = "Source Han Sans CN";
-const qreal kPadding = 10;
 
 // The board's text face; where it is not installed, the first installed face that
 // covers Simplified Chinese stands in for it.
@@ -42,12 +41,19 @@ int utf8Size(const QString &text)
 
 } // namespace
 
+QFont BoardTextItem::boardFont(int pixelSize)
+{
+    QFont font;
+    font.setFamily(textFamily());
+    font.setPixelSize(pixelSize);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 BoardTextItem::BoardTextItem(QGraphicsItem *parent) : QGraphicsTextItem(parent)
 {
     BoardGlobalData *global = BoardGlobalData::getInstance();
-    m_font.setFamily(textFamily());
-    m_font.setPixelSize(global->getTextSize());
-    m_font.setHintingPreference(QFont::PreferNoHinting);
+    m_font = boardFont(global->getTextSize());
     setFont(m_font);
     setColor(global->getTextColor());
     document()->setDocumentMargin(kPadding);
@@ -105,8 +111,7 @@ int BoardTextItem::getFontSize() const
 
 void BoardTextItem::setFontSize(int pixelSize)
 {
-    m_font.setPixelSize(pixelSize);
-    m_font.setHintingPreference(QFont::PreferNoHinting);
+    m_font = boardFont(pixelSize);
     setFont(m_font);
 }
 

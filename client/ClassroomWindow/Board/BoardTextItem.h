@@ -27,6 +27,10 @@ public:
 
     // Longest text in UTF-8 bytes.
     static const int kMaxBytes = 250;
+    // Room round the text inside its box.
+    static constexpr qreal kPadding = 10;
+    // The board's text face at that size.
+    static QFont boardFont(int pixelSize);
 
 signals:
     void canceled();

@@ -1,34 +1,82 @@
 #include "BoardTextObject.h"
 
+#include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardObjectLayer.h"
 #include "ClassroomWindow/Board/BoardStaticBoundingBox.h"
 #include "ClassroomWindow/Board/BoardTextItem.h"
 
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QPainter>
 #include <QScopedValueRollback>
 
 namespace LS {
 
-BoardTextObject::BoardTextObject(BoardObjectLayer *layer)
-    : BoardStandardObject(false, layer), m_textItem(new BoardTextItem(this))
+BoardTextObject::BoardTextObject(BoardObjectLayer *layer) : BoardStandardObject(false, layer)
 {
-    init();
+    const BoardGlobalData *global = BoardGlobalData::getInstance();
+    m_color = global->getTextColor();
+    m_fontSize = global->getTextSize();
 }
 
-void BoardTextObject::init()
+BoardTextItem *BoardTextObject::getTextItem()
 {
+    return textItem();
+}
+
+BoardTextItem *BoardTextObject::textItem()
+{
+    if (m_textItem)
+        return m_textItem;
+    prepareGeometryChange();
+    m_textItem = new BoardTextItem(this);
+    m_textItem->setColor(m_color);
+    m_textItem->setFontSize(m_fontSize);
+    if (!m_shown.isEmpty())
+        m_textItem->setText(m_shown);
+    // The item draws the text from now on.
     setFlag(ItemHasNoContents);
+    m_lines.clear();
     connect(m_textItem, &BoardTextItem::canceled, this, &BoardTextObject::onTextItemCanceled);
     connect(m_textItem, &BoardTextItem::confirmed, this, &BoardTextObject::onTextItemConfirmed);
     connect(m_textItem, &BoardTextItem::textChanged, this, &BoardTextObject::onTextItemTextChanged);
+    return m_textItem;
+}
+
+void BoardTextObject::changeShown()
+{
+    prepareGeometryChange();
+    m_laidOut = false;
+    update();
+}
+
+void BoardTextObject::layOut() const
+{
+    if (m_laidOut)
+        return;
+    m_laidOut = true;
+    // As the text item's document lays it out: lines one font height apart inside the padding.
+    m_font = BoardTextItem::boardFont(m_fontSize);
+    m_lineHeight = QFontMetricsF(m_font).height();
+    m_lines.clear();
+    qreal width = 0;
+    for (const QString &line : m_shown.split(QLatin1Char('\n'))) {
+        QStaticText laidOut(line);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), m_font);
+        width = qMax(width, laidOut.size().width());
+        m_lines.append(laidOut);
+    }
+    const qreal padding = BoardTextItem::kPadding;
+    m_size = QSizeF(width + 2 * padding, m_lines.size() * m_lineHeight + 2 * padding);
 }
 
 QString BoardTextObject::getText() const
 {
-    return m_textItem ? m_textItem->getText() : QString();
+    return m_textItem ? m_textItem->getText() : m_shown;
 }
 
 void BoardTextObject::setText(const QString &text)
@@ -38,9 +86,14 @@ void BoardTextObject::setText(const QString &text)
         return;
     }
     m_text = text;
-    if (!m_textItem || isEditing())
+    if (isEditing())
         return;
-    m_textItem->setText(text);
+    if (m_textItem) {
+        m_textItem->setText(text);
+    } else if (m_shown != text.trimmed()) {
+        m_shown = text.trimmed();
+        changeShown();
+    }
     if (BoardBoundingBox *box = getBoundingBox())
         box->synchronize();
     else
@@ -49,31 +102,39 @@ void BoardTextObject::setText(const QString &text)
 
 QColor BoardTextObject::getColor() const
 {
-    return m_textItem ? m_textItem->getColor() : QColor();
+    return m_textItem ? m_textItem->getColor() : m_color;
 }
 
 void BoardTextObject::setColor(const QColor &color)
 {
-    if (m_textItem)
+    if (m_textItem) {
         m_textItem->setColor(color);
+    } else if (m_color != color) {
+        m_color = color;
+        update();
+    }
 }
 
 int BoardTextObject::getFontSize() const
 {
-    return m_textItem ? m_textItem->getFontSize() : 0;
+    return m_textItem ? m_textItem->getFontSize() : m_fontSize;
 }
 
 void BoardTextObject::setFontSize(int pixelSize)
 {
-    if (m_textItem)
+    if (m_textItem) {
         m_textItem->setFontSize(pixelSize);
+    } else if (m_fontSize != pixelSize) {
+        m_fontSize = pixelSize;
+        changeShown();
+    }
 }
 
 void BoardTextObject::setEditing(bool editing)
 {
-    if (!m_textItem)
+    if (!editing && !m_textItem)
         return;
-    m_textItem->setEditing(editing);
+    textItem()->setEditing(editing);
     BoardBoundingBox *box = getBoundingBox();
     if (!box)
         return;
@@ -85,10 +146,25 @@ void BoardTextObject::setEditing(bool editing)
 
 QRectF BoardTextObject::rect() const
 {
-    return m_textItem ? m_textItem->boundingRect() : QRectF();
+    if (m_textItem)
+        return m_textItem->boundingRect();
+    layOut();
+    return QRectF(QPointF(), m_size);
 }
 
-void BoardTextObject::draw(QPainter *) {}
+void BoardTextObject::draw(QPainter *painter)
+{
+    if (m_textItem)
+        return;
+    layOut();
+    painter->setFont(m_font);
+    painter->setPen(m_color);
+    QPointF at(BoardTextItem::kPadding, BoardTextItem::kPadding);
+    for (const QStaticText &line : qAsConst(m_lines)) {
+        painter->drawStaticText(at, line);
+        at.ry() += m_lineHeight;
+    }
+}
 
 bool BoardTextObject::isRemovable() const
 {
@@ -102,15 +178,13 @@ bool BoardTextObject::isEditing() const
 
 QPointF BoardTextObject::getPosition() const
 {
-    const qreal padding = m_textItem ? m_textItem->getPadding() : 0;
+    const qreal padding = m_textItem ? m_textItem->getPadding() : BoardTextItem::kPadding;
     return BoardStandardObject::getPosition() + QPointF(padding, padding);
 }
 
 void BoardTextObject::setPosition(const QPointF &position)
 {
-    if (!m_textItem)
-        return;
-    const qreal padding = m_textItem->getPadding();
+    const qreal padding = m_textItem ? m_textItem->getPadding() : BoardTextItem::kPadding;
     BoardStandardObject::setPosition(position - QPointF(padding, padding));
 }
 
@@ -127,8 +201,8 @@ void BoardTextObject::handleMouseReleaseEvent(QGraphicsSceneMouseEvent *) {}
 
 void BoardTextObject::handleMousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (m_textItem && event) {
-        const QSizeF size = transformFromScaled(m_textItem->getSize());
+    if (event) {
+        const QSizeF size = transformFromScaled(textItem()->getSize());
         const QPointF click = event->scenePos();
         setPos(transformToScaled(
             QPointF(click.x() - size.width() / 2 + 1, click.y() - size.height() / 2)));
@@ -159,6 +233,8 @@ void BoardTextObject::abandonEditing()
 
 void BoardTextObject::endEditing()
 {
+    if (!m_textItem)
+        return;
     m_textItem->setEditing(false);
     if (BoardBoundingBox *box = getBoundingBox())
         box->unsetCursor();

@@ -3,14 +3,21 @@
 #include "ClassroomWindow/Board/BoardStandardObject.h"
 #include "ClassroomWindow/Board/IBoardMouseEventHandler.h"
 
+#include <QColor>
+#include <QFont>
+#include <QStaticText>
+#include <QVector>
+
 namespace LS {
 
 class BoardObjectLayer;
 class BoardTextItem;
 
-// A text box of the object layer; its child text item draws and edits it. It is
-// announced at its first non-empty confirmation and removes itself when emptied or
-// cancelled before that.
+// A text box of the object layer. It is announced at its first non-empty confirmation and
+// removes itself when emptied or cancelled before that. A text that is only shown draws itself
+// from its laid-out lines; a child text item, made when the text is first edited, draws and
+// edits it from then on: a board holds every text the room holds, and a text item with its
+// document costs some twenty times as much to keep and several times as much to draw.
 class BoardTextObject : public BoardStandardObject, public IBoardMouseEventHandler
 {
     Q_OBJECT
@@ -28,7 +35,8 @@ public:
     void setEditing(bool editing);
     // Ends an edit as Escape does: what was typed is not confirmed.
     void abandonEditing();
-    BoardTextItem *getTextItem() const { return m_textItem; }
+    // The editable text item, made now if there is none yet.
+    BoardTextItem *getTextItem();
     // The last confirmed text.
     QString getConfirmedText() const { return m_text; }
 
@@ -56,12 +64,24 @@ private slots:
     void onTextItemTextChanged();
 
 private:
-    void init();
+    BoardTextItem *textItem();
     void endEditing();
     void endEditingUnconfirmed();
+    // The shown text's lines and the box's size, laid out when asked for after a change.
+    void layOut() const;
+    void changeShown();
 
     QString m_text;
-    BoardTextItem *m_textItem;
+    BoardTextItem *m_textItem = nullptr;
+    // What is shown while there is no text item.
+    QString m_shown;
+    QColor m_color;
+    int m_fontSize = 0;
+    mutable bool m_laidOut = false;
+    mutable QFont m_font;
+    mutable qreal m_lineHeight = 0;
+    mutable QVector<QStaticText> m_lines;
+    mutable QSizeF m_size;
     // Ending an edit that is not confirmed takes the focus away, which must not confirm it.
     bool m_unconfirmed = false;
 };

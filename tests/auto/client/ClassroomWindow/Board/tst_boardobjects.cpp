@@ -174,6 +174,8 @@ private slots:
 
     void textEditing();
     void textByteLimitAndPaste();
+    void shownTextDrawsAsItsEditor_data();
+    void shownTextDrawsAsItsEditor();
 
     void pictureDecodingFallbacks_data();
     void pictureDecodingFallbacks();
@@ -819,6 +821,46 @@ void tst_BoardObjects::textEditing()
     scene->setFocusItem(nullptr);
     QCOMPARE(modified.count(), 2);
     QVERIFY(!text->scene());
+}
+
+void tst_BoardObjects::shownTextDrawsAsItsEditor_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("fontSize");
+    QTest::newRow("latin") << QStringLiteral("abc") << 24;
+    QTest::newRow("ideographs and latin") << QStringLiteral("白板上的文字 Text") << 50;
+    QTest::newRow("two lines") << QStringLiteral("第一行\nsecond line, longer") << 36;
+    QTest::newRow("an empty line between") << QStringLiteral("a\n\nb") << 24;
+    QTest::newRow("spaces inside") << QStringLiteral("a   b") << 24;
+}
+
+// A text that is only shown draws itself; once edited, its text item does: the board looks
+// the same and the box has the same size either way.
+void tst_BoardObjects::shownTextDrawsAsItsEditor()
+{
+    QFETCH(QString, text);
+    QFETCH(int, fontSize);
+    auto *object = new BoardTextObject(m_view->getScene()->getObjectLayer());
+    object->setCreatorId(7);
+    object->setText(text);
+    object->setColor(castToColor(BoardColorRed));
+    object->setFontSize(fontSize);
+    object->setPosition(QPointF(200, 150));
+    QCoreApplication::processEvents();
+    const QRectF shownRect = object->rect();
+    const QImage shown = m_view->grab().toImage();
+
+    QVERIFY(object->getTextItem());
+    QCoreApplication::processEvents();
+    QCOMPARE(object->rect(), shownRect);
+    QCOMPARE(object->getText(), text.trimmed());
+    const QImage edited = m_view->grab().toImage();
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            differing += shown.pixel(x, y) != edited.pixel(x, y);
+    }
+    QCOMPARE(differing, 0);
 }
 
 void tst_BoardObjects::textByteLimitAndPaste()

@@ -66,8 +66,10 @@ constexpr uint32_t kAssistant = 20012;
 constexpr int kFloodWindow = 30;
 // What a user notices as the interface hanging.
 const qint64 kLongestStallMs = LS::Test::stallBudgetMs(100);
-// A flood leaves at most this much more heap in use than there was before it.
+// A flood leaves at most this much more heap in use than there was before it, besides what the
+// room's state holds: a text object shown on a board costs at most this much.
 constexpr qint64 kHeapGrowth = 24 << 20;
+constexpr qint64 kTextObjectBytes = 5 << 10;
 
 QString describe(qint64 stallMs, qint64 heapGrowth)
 {
@@ -314,13 +316,15 @@ private slots:
 
 private:
     // A flood from `flooder` for `ms` while the class goes on; checks and reports what the
-    // teacher's window did meanwhile.
+    // teacher's window did meanwhile. The heap may grow by `heldPerRecord` bytes for each
+    // record the room then holds besides.
     void flood(const QString &name,
                int perSecond,
                int ms,
                const FloodRun::Send &send,
                const std::function<void()> &meanwhile = {},
-               const std::function<void()> &afterwards = {});
+               const std::function<void()> &afterwards = {},
+               qint64 heldPerRecord = 0);
     int floodMs(int plainMs) const;
     // The client under test enters as the teacher of a class that gives scores, with a
     // student, a co-teacher and an assistant in the room.
@@ -794,7 +798,8 @@ void tst_RoomFloods::flood(const QString &name,
                            int ms,
                            const FloodRun::Send &send,
                            const std::function<void()> &meanwhile,
-                           const std::function<void()> &afterwards)
+                           const std::function<void()> &afterwards,
+                           qint64 heldPerRecord)
 {
     Participant &pupil = m_room.participant(kOtherStudent, 6, "小刚");
     m_everybody.push_back(&pupil);
@@ -845,7 +850,7 @@ void tst_RoomFloods::flood(const QString &name,
         QVERIFY2(run.slowestProbe() < kPromptMs, qPrintable(report));
     QVERIFY2(run.catchUpMs() < 1000, qPrintable(report));
     QVERIFY2(run.longestStallMs() < kLongestStallMs, qPrintable(report));
-    QVERIFY2(heapGrowth < kHeapGrowth, qPrintable(report));
+    QVERIFY2(heapGrowth < kHeapGrowth + heldPerRecord * run.records(), qPrintable(report));
 }
 
 void tst_RoomFloods::steadyFlood_data()
@@ -894,6 +899,8 @@ void tst_RoomFloods::keyFloods_data()
     QTest::addColumn<QString>("flood");
     QTest::addColumn<int>("perSecond");
     QTest::addColumn<int>("ms");
+    // Ten thousand texts at one place: every repaint there draws them all.
+    QTest::newRow("text objects under ever-new ids") << "new texts" << 2000 << 5000;
     QTest::newRow("two windows opened and closed in turn") << "two windows" << 4000 << 8000;
     QTest::newRow("texts rewritten by members in turn") << "creators" << 22000 << 10000;
 }
@@ -924,7 +931,10 @@ void tst_RoomFloods::keyFloods()
                                          qint16(100 + n / 2 % 50), QString::number(n));
         };
     }
-    this->flood(QString::fromLatin1(QTest::currentDataTag()), perSecond, floodMs(ms), send);
+    // Each text the room holds is shown, and costs its own.
+    const qint64 heldPerText = flood == QLatin1String("new texts") ? kTextObjectBytes : 0;
+    this->flood(QString::fromLatin1(QTest::currentDataTag()), perSecond, floodMs(ms), send, {}, {},
+                heldPerText);
 
     // The board's texts are the room's.
     QMap<int, QString> room;
