@@ -544,7 +544,8 @@ void tst_Download::twoProcessesDownloadOnePath()
     });
     QTRY_COMPARE_WITH_TIMEOUT(requestsFor(QStringLiteral("/shared.json")), 2, kWaitMs);
 
-    QVERIFY(succeed.wait(kWaitMs));
+    // On a loaded machine this transfer may have ended while the other process started.
+    QTRY_VERIFY_WITH_TIMEOUT(!succeed.isEmpty() || !failed.isEmpty(), kWaitMs);
     QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
     QCOMPARE(readFile(path), data);
     // The service answers on this thread: waited for with the event loop running.
@@ -641,10 +642,15 @@ void tst_Download::otherPidNamespaceKeepsItsFile()
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     const QStringList namespaces{QStringLiteral("-Upf"), QStringLiteral("--map-root-user"),
                                  QStringLiteral("--mount-proc")};
+    // The probe does all the test's own start does but the download: a container may give the
+    // namespaces and still keep /proc/sys read-only.
     QProcess probe;
-    probe.start(unshare, namespaces + QStringList{QStringLiteral("true")});
-    if (unshare.isEmpty() || !probe.waitForFinished(kWaitMs) || probe.exitCode() != 0)
-        QSKIP("this machine gives no user and PID namespaces");
+    probe.start(unshare,
+                namespaces + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                         QStringLiteral("echo 400 > /proc/sys/kernel/ns_last_pid")});
+    if (unshare.isEmpty() || !probe.waitForFinished(kWaitMs) ||
+        probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        QSKIP("this machine gives no user and PID namespaces whose next pid can be chosen");
     // The other client's pid in its namespace: one no process has here.
     pid_t unseen = pid_t(readFile(QStringLiteral("/proc/sys/kernel/pid_max")).trimmed().toInt());
     while (--unseen > 300 && !(::kill(unseen, 0) != 0 && errno == ESRCH)) {
