@@ -313,6 +313,7 @@ private slots:
     void chatFlood();
     void manyMembersCostNoMoreARecord();
     void objectRecordForAnotherKey();
+    void objectRecordsWaitOneAnObject();
 
 private:
     // A flood from `flooder` for `ms` while the class goes on; checks and reports what the
@@ -337,6 +338,9 @@ private:
     // Lets the client take what the room has sent; returns the longest stall meanwhile.
     qint64 takeFlood();
     int echoReports() const;
+    // The texts of the main board as object id and text, and those the room holds.
+    QMap<int, QString> shownTexts() const;
+    QMap<int, QString> roomTexts() const;
 
     RoomFixture m_room;
     QPointer<ClassroomWindow> m_window;
@@ -947,6 +951,16 @@ void tst_RoomFloods::keyFloods()
                 heldPerText);
 
     // The board's texts are the room's.
+    const QMap<int, QString> room = roomTexts();
+    const QMap<int, QString> shown = shownTexts();
+    QCOMPARE(shown.size(), room.size());
+    QVERIFY(shown == room);
+    QVERIFY(!canvas()->GetCWWidget(30) && !canvas()->GetCWWidget(31));
+    teacherKeepsWorking();
+}
+
+QMap<int, QString> tst_RoomFloods::roomTexts() const
+{
     QMap<int, QString> room;
     for (const auto &entry : m_room.store()) {
         if (SyncKeySpace::SpaceOf(entry.first) != SyncKeySpace::BoardObject)
@@ -956,16 +970,18 @@ void tst_RoomFloods::keyFloods()
         if (const auto *text = dynamic_cast<const BoardTextSyncEvent *>(cmd.get()))
             room.insert(text->object_id, text->value);
     }
+    return room;
+}
+
+QMap<int, QString> tst_RoomFloods::shownTexts() const
+{
     QMap<int, QString> shown;
     BoardView *board = canvas()->GetCWWidget(kMainBoard)->GetBoardView();
     for (QGraphicsItem *item : board->getScene()->getObjectLayer()->childItems()) {
         if (auto *text = dynamic_cast<BoardTextObject *>(item))
             shown.insert(int(text->getObjectId()), text->getConfirmedText());
     }
-    QCOMPARE(shown.size(), room.size());
-    QVERIFY(shown == room);
-    QVERIFY(!canvas()->GetCWWidget(30) && !canvas()->GetCWWidget(31));
-    teacherKeepsWorking();
+    return shown;
 }
 
 // Two members each write one long stroke across the main board as fast as the room takes it:
@@ -1129,6 +1145,54 @@ void tst_RoomFloods::objectRecordForAnotherKey()
     QTRY_VERIFY_WITH_TIMEOUT(canvas()->IsInitSyncDone() && canvas()->GetCWWidget(kMainBoard),
                              10000);
     QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList(QStringLiteral("甲")), 5000);
+}
+
+// While the window is busy, two members write a few texts again and again in turn: whoever
+// wrote it, an object's later record stands for its earlier one still waiting, so the line
+// holds one record an object however long the window is busy, and the board ends as the room
+// stands.
+void tst_RoomFloods::objectRecordsWaitOneAnObject()
+{
+    enterAsTeacher();
+    Participant &second = m_room.participant(30006, 6, "小强");
+    m_everybody.push_back(&second);
+    m_room.settle();
+    ZoneFrameWrapper *bridge = m_room.bridge();
+    QCOMPARE(bridge->roomEventsWaiting(), 0);
+    // Sent from this thread, which tells the room's events: none is told meanwhile.
+    constexpr int kObjects = 20;
+    constexpr int kRecords = 4000;
+    for (int n = 0; n < kRecords; ++n) {
+        QCOMPARE(RoomFixture::writeTextObject(n % 2 ? second : *m_student, kMainBoard,
+                                              qint16(100 + n / 2 % kObjects), QString::number(n)),
+                 0);
+    }
+    const quint32 lastKey = SyncKeySpace::BoardObjectKey(100 + kObjects);
+    QCOMPARE(RoomFixture::writeTextObject(*m_student, kMainBoard, qint16(100 + kObjects),
+                                          QStringLiteral("end")),
+             0);
+    const auto arrived = [&] {
+        RoomEventQueue::Marked marked;
+        return bridge->lookAheadInRoomEvents(
+            [&](const RoomEventQueue::Event &event) {
+                return event.kind == RoomEventQueue::KeySet && event.first == lastKey
+                           ? RoomEventQueue::Look::End
+                           : RoomEventQueue::Look::Pass;
+            },
+            kRecords + 1, &marked);
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!arrived() && waited.elapsed() < 30000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QVERIFY(arrived());
+    const int waiting = bridge->roomEventsWaiting();
+    QVERIFY2(waiting <= kObjects + 1, qPrintable(QStringLiteral("%1 waiting").arg(waiting)));
+
+    m_room.settle();
+    const QMap<int, QString> room = roomTexts();
+    QCOMPARE(room.size(), kObjects + 1);
+    QCOMPARE(shownTexts(), room);
 }
 
 int main(int argc, char **argv)
