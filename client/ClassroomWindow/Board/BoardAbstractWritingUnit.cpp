@@ -33,6 +33,7 @@ BoardAbstractWritingUnit::BoardAbstractWritingUnit(double width,
     : BoardLayerObject(true, layer)
     , m_pen(QBrush(color), inkWidth(width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)
     , m_margins(halfOf(inkWidth(width)))
+    , m_writingLayer(layer)
     , m_unitId(unitId)
     , m_userId(userId)
 {
@@ -45,6 +46,7 @@ void BoardAbstractWritingUnit::setPenWidth(double width)
     width = inkWidth(width);
     if (m_pen.widthF() == width)
         return;
+    changed();
     const int at = m_hasOutline ? outline().elementCount() : 0;
     if (at == 0) {
         m_pen.setWidthF(width);
@@ -110,6 +112,52 @@ BoardStrokePicture::Request BoardAbstractWritingUnit::pictureRequest(const QTran
     return {&m_picture, outline(), m_pen, m_widths, device};
 }
 
+bool BoardAbstractWritingUnit::drawPictureOnto(QPainter &painter,
+                                               const QTransform &key,
+                                               const QPoint &origin) const
+{
+    return m_hasOutline && m_picture.drawOnto(painter, key, origin, outline().elementCount());
+}
+
+void BoardAbstractWritingUnit::setBaked(bool baked)
+{
+    if (m_baked == baked)
+        return;
+    m_baked = baked;
+    if (baked)
+        m_picture.reset();
+    // A selected stroke still draws its frame.
+    setFlag(ItemHasNoContents, baked && !isSelected());
+    if (!baked)
+        update();
+}
+
+void BoardAbstractWritingUnit::changed()
+{
+    if (m_writingLayer)
+        m_writingLayer->strokeChanged(this);
+}
+
+QVariant BoardAbstractWritingUnit::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    switch (change) {
+    case ItemSelectedHasChanged:
+        if (m_baked) {
+            setFlag(ItemHasNoContents, !value.toBool());
+            update();
+        }
+        break;
+    case ItemVisibleHasChanged:
+    case ItemOpacityHasChanged:
+        if (m_writingLayer)
+            m_writingLayer->strokeShownAnew(this);
+        break;
+    default:
+        break;
+    }
+    return BoardLayerObject::itemChange(change, value);
+}
+
 QRectF BoardAbstractWritingUnit::rect() const
 {
     return m_outlineBounds.marginsAdded(m_margins);
@@ -147,6 +195,7 @@ bool BoardAbstractWritingUnit::fitPaintBounds()
 
 void BoardAbstractWritingUnit::outlineGrew(const QRectF &pieceBounds)
 {
+    changed();
     ++m_segments;
     if (!m_hasOutline) {
         m_outlineBounds = pieceBounds;
@@ -182,6 +231,7 @@ void BoardAbstractWritingUnit::outlineReplaced()
     }
     m_picture.reset();
     setPaintBounds(rect());
+    changed();
 }
 
 QPainterPath BoardAbstractWritingUnit::shape() const
@@ -193,7 +243,8 @@ void BoardAbstractWritingUnit::draw(QPainter *painter)
 {
     if (!painter)
         return;
-    m_picture.paint(painter, outline(), m_pen, m_widths);
+    if (!m_baked)
+        m_picture.paint(painter, outline(), m_pen, m_widths);
     if (!isSelected())
         return;
     QPen selection(QColor(QStringLiteral("#2A3554")), 0, Qt::SolidLine, Qt::SquareCap,

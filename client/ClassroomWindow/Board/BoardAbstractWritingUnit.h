@@ -58,6 +58,14 @@ public:
 
     // What drawing its picture ahead of a paint through `device` needs.
     BoardStrokePicture::Request pictureRequest(const QTransform &device);
+    // Copies its picture, when it has one for `key`, as BoardStrokePicture::drawOnto does.
+    bool drawPictureOnto(QPainter &painter, const QTransform &key, const QPoint &origin) const;
+    const BoardStrokePicture::Widths &getWidths() const { return m_widths; }
+
+    // A finished stroke is drawn by its layer with the others (BoardInkCache), not on its
+    // own; it keeps no picture then, and draws only its selection frame.
+    bool isBaked() const { return m_baked; }
+    void setBaked(bool baked);
 
     QRectF rect() const override;
     // rect() with room to grow, so that a stroke being written on repaints only its new
@@ -67,12 +75,15 @@ public:
     void draw(QPainter *painter) override;
 
 protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
     // The outline gained a piece with these bounds (layer coordinates).
     void outlineGrew(const QRectF &pieceBounds);
     // The outline was replaced as a whole.
     void outlineReplaced();
 
 private:
+    // Its ink or width changed.
+    void changed();
     void setPaintBounds(const QRectF &bounds);
     // Grows the paint bounds, with room, when rect() no longer fits in them.
     bool fitPaintBounds();
@@ -89,6 +100,11 @@ private:
     BoardStrokePicture m_picture;
     int m_segments = 0;
     bool m_dropsSegments = false;
+    bool m_baked = false;
+    BoardWritingLayer *const m_writingLayer;
+    // Its place among the strokes its layer draws on their own (0: not among them).
+    quint64 m_changeOrder = 0;
+    friend class BoardWritingLayer;
     const unsigned int m_unitId;
     const unsigned int m_userId;
 };

@@ -161,17 +161,29 @@ QRectF BoardScene::viewportRect() const
     return view ? QRectF(view->getViewportRect()) : QRectF();
 }
 
+bool BoardScene::tracksInView(const BoardLayerObject *object) const
+{
+    // Strokes hold no content to give up: their layer draws the finished ones, whatever
+    // their number, and a board may hold tens of thousands.
+    return object && object->isSqueezable() && object->getLayer() != m_writingLayer;
+}
+
 void BoardScene::onViewportChanged()
 {
     const QRectF visible = viewportRect();
     QHash<BoardLayerObject *, QPointer<BoardLayerObject>> inView;
-    // Rectangles only: an exact test of every stroke's shape on each scroll costs more
+    // Rectangles only: an exact test of every object's shape on each scroll costs more
     // than holding the content of an object that just misses the view.
-    const QList<QGraphicsItem *> found = items(visible, Qt::IntersectsItemBoundingRect);
-    for (QGraphicsItem *item : found) {
-        auto *object = dynamic_cast<BoardLayerObject *>(item);
-        if (object && object->isSqueezable())
-            inView.insert(object, object);
+    for (BoardLayer *layer : qAsConst(m_allLayers)) {
+        if (layer == m_writingLayer)
+            continue;
+        const QList<QGraphicsItem *> children = layer->childItems();
+        for (QGraphicsItem *item : children) {
+            auto *object = dynamic_cast<BoardLayerObject *>(item);
+            if (tracksInView(object) && object->isVisible() &&
+                object->sceneBoundingRect().intersects(visible))
+                inView.insert(object, object);
+        }
     }
     for (auto it = inView.cbegin(); it != inView.cend(); ++it) {
         if (!m_inViewObjects.value(it.key()) && it.value())
@@ -186,7 +198,7 @@ void BoardScene::onViewportChanged()
 
 void BoardScene::addSqueezableObject(BoardLayerObject *object)
 {
-    if (!object || !object->isSqueezable() || m_inViewObjects.value(object))
+    if (!tracksInView(object) || m_inViewObjects.value(object))
         return;
     QRect area = object->rect().toRect();
     if (area.topLeft() == QPoint(0, 0))
@@ -195,16 +207,6 @@ void BoardScene::addSqueezableObject(BoardLayerObject *object)
         return;
     object->unsqueeze();
     m_inViewObjects.insert(object, object);
-}
-
-QList<BoardLayerObject *> BoardScene::getObjectsInView() const
-{
-    QList<BoardLayerObject *> objects;
-    for (const QPointer<BoardLayerObject> &object : m_inViewObjects) {
-        if (object)
-            objects.append(object);
-    }
-    return objects;
 }
 
 void BoardScene::squeeze()
@@ -458,7 +460,8 @@ void BoardScene::handleWritingWriteEvent(const GraphWritingWriteEvent *event, bo
         data.userId = event->userId;
         data.point1 = from;
         data.point2 = to;
-        m_writingLayer->addData(data);
+        // A held or recorded segment's stroke is finished as far as this board knows.
+        m_writingLayer->addData(data, !showIndicator);
     }
     if (!showIndicator)
         return;

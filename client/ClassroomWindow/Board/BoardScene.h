@@ -65,8 +65,6 @@ public:
     void squeeze();
     void unsqueeze();
     void addSqueezableObject(BoardLayerObject *object);
-    // The squeezable objects that held their content at the last change of the view.
-    QList<BoardLayerObject *> getObjectsInView() const;
 
     // A picture from a local file or an "http" address, placed at the top-left of the
     // view. A local file is registered for its upload: the id to report it with comes
@@ -136,6 +134,8 @@ private slots:
 
 private:
     QRectF viewportRect() const;
+    // Whether an object holds content only while it is in view.
+    bool tracksInView(const BoardLayerObject *object) const;
     void setCurrentMouseHandler(IBoardMouseEventHandler *handler);
     // A new object of the local user in the object layer with the next object id; false
     // (and nothing made) when no id is left.

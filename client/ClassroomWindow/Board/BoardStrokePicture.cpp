@@ -1,5 +1,7 @@
 #include "BoardStrokePicture.h"
 
+#include "ClassroomWindow/Board/BoardDevicePixels.h"
+
 #include <QPainter>
 #include <QThread>
 #include <QThreadPool>
@@ -49,11 +51,6 @@ qint64 bytesFor(const QRect &area)
     return qint64(area.width()) * area.height() * 4;
 }
 
-bool fuzzyEqual(qreal a, qreal b)
-{
-    return std::abs(a - b) <= 1e-9 * qMax(qreal(1), qMax(std::abs(a), std::abs(b)));
-}
-
 qreal widest(const QPen &pen, const Widths &widths)
 {
     if (widths.isEmpty())
@@ -62,18 +59,6 @@ qreal widest(const QPen &pen, const Widths &widths)
     for (const BoardStrokePicture::WidthChange &change : widths)
         width = qMax(width, change.width);
     return width;
-}
-
-// A device transform that only scales and moves, split into its whole-pixel move and the
-// rest, which is what a picture is drawn with.
-bool splitDevice(const QTransform &device, QTransform &key, QPointF &shift)
-{
-    if (device.type() > QTransform::TxScale)
-        return false;
-    shift = QPointF(std::floor(device.dx()), std::floor(device.dy()));
-    key = QTransform(device.m11(), 0, 0, device.m22(), device.dx() - shift.x(),
-                     device.dy() - shift.y());
-    return true;
 }
 
 // The device pixels that `bounds` (item coordinates) covers when stroked `width` wide;
@@ -251,9 +236,16 @@ QThreadPool *picturePool()
     return &pool;
 }
 
-// Runs `work` for 0 ..< count on the pool's threads and this one, and returns when all
-// are done.
-void forEachInParallel(int count, const std::function<void(int)> &work)
+} // namespace
+
+BoardStrokePicture::~BoardStrokePicture()
+{
+    reset();
+}
+
+void BoardStrokePicture::forEachInParallel(int count,
+                                           const std::function<void(int)> &work,
+                                           int perHelper)
 {
     struct Shared
     {
@@ -273,20 +265,13 @@ void forEachInParallel(int count, const std::function<void(int)> &work)
         }
     };
     QThreadPool *pool = picturePool();
-    const int helpers = qMin(pool->maxThreadCount(), count / 4);
+    const int helpers = qMin(pool->maxThreadCount(), count / qMax(1, perHelper));
     // A helper that starts after every index was taken touches `shared` only.
     for (int h = 0; h < helpers; ++h)
         pool->start(take);
     take();
     std::unique_lock<std::mutex> lock(shared->mutex);
     shared->finished.wait(lock, [&] { return shared->done.load() == count; });
-}
-
-} // namespace
-
-BoardStrokePicture::~BoardStrokePicture()
-{
-    reset();
 }
 
 qint64 BoardStrokePicture::budget()
@@ -334,16 +319,14 @@ void BoardStrokePicture::reset()
 
 bool BoardStrokePicture::matches(const QTransform &key) const
 {
-    return !m_image.isNull() && fuzzyEqual(key.m11(), m_key.m11()) &&
-           fuzzyEqual(key.m22(), m_key.m22()) && std::abs(key.dx() - m_key.dx()) < 1e-6 &&
-           std::abs(key.dy() - m_key.dy()) < 1e-6;
+    return !m_image.isNull() && BoardDevicePixels::sameKey(key, m_key);
 }
 
 bool BoardStrokePicture::suits(const QTransform &device) const
 {
     QTransform key;
     QPointF shift;
-    return splitDevice(device, key, shift) && matches(key);
+    return BoardDevicePixels::split(device, key, shift) && matches(key);
 }
 
 void BoardStrokePicture::paint(QPainter *painter,
@@ -351,37 +334,44 @@ void BoardStrokePicture::paint(QPainter *painter,
                                const QPen &pen,
                                const Widths &widths)
 {
-    QTransform key;
-    QPointF shift;
-    const bool scaled = splitDevice(painter->deviceTransform(), key, shift);
-    painter->save();
-    painter->resetTransform();
-    // What a picture position must be drawn at to land on a device pixel.
-    const QTransform base = painter->deviceTransform();
-    if (scaled && base.type() <= QTransform::TxScale && base.m11() > 0 &&
-        fuzzyEqual(base.m11(), base.m22())) {
-        if (!matches(key) || outline.elementCount() < m_drawnElements) {
+    const BoardDevicePixels pixels(painter);
+    if (pixels.isUsable()) {
+        if (!matches(pixels.key()) || outline.elementCount() < m_drawnElements) {
             reset();
-            m_key = key;
+            m_key = pixels.key();
         }
         // Listed with the paint's pictures first, so that making room never frees its own.
         touch();
         if (drawIn(outline, m_drawnElements, pen, widths)) {
-            const qreal ratio = base.m11();
-            const QPointF at((shift.x() + m_area.x() - base.dx()) / ratio,
-                             (shift.y() + m_area.y() - base.dy()) / ratio);
-            if (ratio == 1)
-                painter->drawImage(at, m_image);
-            else
-                painter->drawImage(QRectF(at, QSizeF(m_image.size()) / ratio), m_image);
-            painter->restore();
+            pixels.drawImage(painter, m_image, m_area.topLeft());
             return;
         }
     }
     // A rotated or huge stroke, or one the budget has no room for, is drawn as it is.
     reset();
-    painter->restore();
-    strokeWhole(*painter, outline, pen, widths);
+    drawStroke(*painter, outline, pen, widths);
+}
+
+bool BoardStrokePicture::drawOnto(QPainter &painter,
+                                  const QTransform &key,
+                                  const QPoint &origin,
+                                  int elements) const
+{
+    if (!matches(key) || m_drawnElements != elements)
+        return false;
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(m_area.topLeft() - origin, m_image);
+    painter.restore();
+    return true;
+}
+
+void BoardStrokePicture::drawStroke(QPainter &painter,
+                                    const QPainterPath &outline,
+                                    const QPen &pen,
+                                    const Widths &widths)
+{
+    strokeWhole(painter, outline, pen, widths);
 }
 
 bool BoardStrokePicture::drawIn(const QPainterPath &outline,
@@ -481,7 +471,7 @@ void BoardStrokePicture::prepare(const QVector<Request> &requests)
         QTransform key;
         QPointF shift;
         BoardStrokePicture *picture = request.picture;
-        if (!picture || !splitDevice(request.device, key, shift))
+        if (!picture || !BoardDevicePixels::split(request.device, key, shift))
             continue;
         if (picture->suits(request.device)) {
             picture->touch();

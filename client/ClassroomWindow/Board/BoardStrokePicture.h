@@ -7,6 +7,7 @@
 #include <QTransform>
 #include <QVector>
 
+#include <functional>
 #include <list>
 
 QT_BEGIN_NAMESPACE
@@ -51,6 +52,21 @@ public:
     // Whether a paint through `device` draws from the picture, adding what the stroke
     // gained since.
     bool suits(const QTransform &device) const;
+    // Copies the picture of an outline of `elements` elements onto `painter`'s device, whose
+    // top-left pixel lies at `origin` under `key` (see BoardDevicePixels); false when it has
+    // no pixels for that key or lacks pieces of the outline.
+    bool
+    drawOnto(QPainter &painter, const QTransform &key, const QPoint &origin, int elements) const;
+
+    // Strokes `outline` with `pen` and `widths` as a picture draws it.
+    static void drawStroke(QPainter &painter,
+                           const QPainterPath &outline,
+                           const QPen &pen,
+                           const Widths &widths);
+    // Runs `work` for 0 ..< count on the pictures' threads and this one, and returns when all
+    // are done; a helper thread takes part for every `perHelper` of them.
+    static void
+    forEachInParallel(int count, const std::function<void(int)> &work, int perHelper = 4);
 
     // A stroke a view is about to paint through `device` (item to device pixels).
     struct Request

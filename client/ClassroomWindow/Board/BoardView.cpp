@@ -331,6 +331,8 @@ void BoardView::paintEvent(QPaintEvent *event)
         exposed += qint64(rect.width()) * rect.height();
     const QSize whole = viewport()->size();
     BoardWritingLayer *layer = m_scene ? m_scene->getWritingLayer() : nullptr;
+    if (layer)
+        layer->settleRecordedStrokes();
     if (layer && exposed * 4 >= qint64(whole.width()) * whole.height())
         layer->preparePictures(mapToScene(event->rect()).boundingRect(), viewportTransform(),
                                viewport()->devicePixelRatioF());

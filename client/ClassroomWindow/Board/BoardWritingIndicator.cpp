@@ -30,7 +30,13 @@ BoardWritingIndicator::BoardWritingIndicator(int userId, BoardIndicatorLayer *la
     m_hideTimer = new QTimer(this);
     m_hideTimer->setSingleShot(true);
     m_hideTimer->setInterval(kHideDelayMs);
-    connect(m_hideTimer, &QTimer::timeout, this, [this] { hide(); });
+    connect(m_hideTimer, &QTimer::timeout, this, [this] {
+        const qint64 quiet = m_lastSegment.elapsed();
+        if (quiet >= kHideDelayMs)
+            hide();
+        else
+            m_hideTimer->start(int(kHideDelayMs - quiet));
+    });
 }
 
 void BoardWritingIndicator::pixmapForColor(int color, QPixmap &pixmap)
@@ -44,7 +50,9 @@ void BoardWritingIndicator::refresh(BoardColor color, const QPointF &position)
 {
     setPos(position);
     show();
-    m_hideTimer->start();
+    m_lastSegment.start();
+    if (!m_hideTimer->isActive())
+        m_hideTimer->start(kHideDelayMs);
     if (color == m_color)
         return;
     m_color = color;

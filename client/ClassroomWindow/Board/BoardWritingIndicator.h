@@ -4,6 +4,7 @@
 #include "ClassroomWindow/Board/BoardIndicator.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QPixmap>
 #include <QStaticText>
@@ -43,7 +44,9 @@ private:
     qreal m_nameAscent = 0;
     QColor m_textColor;
     BoardColor m_color = BoardColorBlack;
+    // Runs from the first segment of a writing on; a segment only notes when it came.
     QTimer *m_hideTimer = nullptr;
+    QElapsedTimer m_lastSegment;
 };
 
 } // namespace LS

@@ -22,8 +22,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
+#include <QStyleOptionGraphicsItem>
 #include <QTimer>
+
+#include <limits>
 
 namespace LS {
 namespace {
@@ -36,6 +40,10 @@ const double kDefaultRemoteWidth = 2.0;
 const double kPenStrokeWidth = 2.0;
 const qreal kCanvasZ = 10000;
 const int kCaptureMargin = 25;
+// The longest finished strokes join the ink at a time, so that a rebuild that draws
+// thousands at once does not hold up the interface.
+const int kSettleSliceMs = 4;
+const int kSettleBatch = 32;
 
 QString captureBaseFolder()
 {
@@ -47,6 +55,12 @@ QString captureBaseFolder()
 
 BoardWritingLayer::BoardWritingLayer(BoardScene *scene) : BoardLayer(true, scene)
 {
+    // The layer paints the finished strokes itself, in the area a paint exposes.
+    setFlag(ItemHasNoContents, false);
+    setFlag(ItemUsesExtendedStyleOption);
+    m_clock.start();
+    m_settleTimer.setSingleShot(true);
+    connect(&m_settleTimer, &QTimer::timeout, this, &BoardWritingLayer::settleStrokes);
     createRecognizer();
     // Asked once the scene and its view are complete.
     QTimer::singleShot(0, this, [this] {
@@ -178,20 +192,21 @@ void BoardWritingLayer::buildSmoothWritingUnit(const QPainterPath &path)
     m_mouseStroke->show();
 }
 
-void BoardWritingLayer::addData(const BoardWritingData &data)
+void BoardWritingLayer::addData(const BoardWritingData &data, bool recorded)
 {
+    const QScopedValueRollback<bool> asRecorded(m_recorded, recorded);
     const unsigned long long key = quint64(data.unitId) << 32 | data.userId;
-    if (m_erasedIds.contains(key))
+    if (m_erasedIds.contains({key}))
         return;
     const double width = data.width == 0 ? kDefaultRemoteWidth : data.width;
-    BoardAbstractWritingUnit *unit = m_units.value(key);
+    BoardAbstractWritingUnit *unit = m_units.value({key});
     const bool created = !unit;
     if (created) {
         if (data.flags & BoardWritingData::Smooth)
             unit = new BoardSmoothWritingUnit(width, data.color, data.unitId, data.userId, this);
         else
             unit = new BoardPlainWritingUnit(width, data.color, data.unitId, data.userId, this);
-        m_units.insert(key, unit);
+        m_units.insert({key}, unit);
     } else if (!unit->acceptsSegment()) {
         return;
     }
@@ -204,11 +219,13 @@ void BoardWritingLayer::addData(const BoardWritingData &data)
 
 BoardAbstractWritingUnit *BoardWritingLayer::takeUnit(unsigned long long uniqueId)
 {
-    BoardAbstractWritingUnit *unit = m_units.take(uniqueId);
+    BoardAbstractWritingUnit *unit = m_units.take({uniqueId});
     if (!unit)
         return nullptr;
+    forgetWriting(unit);
+    unbake(unit);
     unit->destroy();
-    m_erasedIds.insert(uniqueId);
+    m_erasedIds.insert({uniqueId});
     if (unit == m_penStroke) {
         m_penStroke = nullptr;
     } else if (unit == m_mouseStroke) {
@@ -251,23 +268,138 @@ void BoardWritingLayer::preparePictures(const QRectF &sceneArea,
                                         const QTransform &viewportTransform,
                                         qreal ratio)
 {
-    BoardScene *boardScene = getBoardScene();
-    if (!boardScene)
-        return;
     const QRectF area = transformToScaled(sceneArea);
     // Strokes sit in the layer as they are, unmoved: they share its device transform.
     const QTransform device =
         deviceTransform(viewportTransform) * QTransform::fromScale(ratio, ratio);
     QVector<BoardStrokePicture::Request> requests;
-    // What is in view is known from the last scroll, without asking every stroke.
-    const QList<BoardLayerObject *> inView = boardScene->getObjectsInView();
-    for (BoardLayerObject *object : inView) {
-        auto *unit = qobject_cast<BoardAbstractWritingUnit *>(object);
-        if (unit && unit->getLayer() == this && unit->isVisible() &&
-            unit->boundingRect().intersects(area))
+    // The finished strokes are drawn with the ink; only those being written have pictures.
+    for (const auto &writing : m_writing) {
+        BoardAbstractWritingUnit *unit = writing.second.stroke;
+        if (unit->isVisible() && !unit->isBaked() && unit->boundingRect().intersects(area))
             requests.append(unit->pictureRequest(device));
     }
     BoardStrokePicture::prepare(requests);
+}
+
+void BoardWritingLayer::strokeChanged(BoardAbstractWritingUnit *stroke)
+{
+    // A stroke taken off the layer has left the scene.
+    if (!stroke || stroke->getLayer() != this || !stroke->scene())
+        return;
+    unbake(stroke);
+    const quint64 order = ++m_changes;
+    const Writing writing{stroke, m_recorded ? 0 : m_clock.elapsed() + kSettleMs};
+    // Moved to the end of the order, without allocating, as it is at every segment.
+    auto node = m_writing.extract(stroke->m_changeOrder);
+    if (node) {
+        node.key() = order;
+        node.mapped() = writing;
+        m_writing.insert(std::move(node));
+    } else {
+        m_writing.emplace(order, writing);
+    }
+    stroke->m_changeOrder = order;
+    scheduleSettling();
+}
+
+void BoardWritingLayer::strokeShownAnew(BoardAbstractWritingUnit *stroke)
+{
+    if (!stroke || stroke->getLayer() != this || !stroke->scene())
+        return;
+    if (!isBakeable(stroke))
+        unbake(stroke);
+    else if (!stroke->isBaked() && stroke->m_changeOrder == 0)
+        strokeChanged(stroke);
+}
+
+void BoardWritingLayer::unbake(BoardAbstractWritingUnit *stroke)
+{
+    if (!stroke->isBaked())
+        return;
+    // The ink drawn there changes; the stroke repaints itself.
+    const QRectF changed = m_ink.remove(stroke);
+    if (!changed.isEmpty())
+        update(changed);
+    stroke->setBaked(false);
+}
+
+void BoardWritingLayer::forgetWriting(BoardAbstractWritingUnit *stroke)
+{
+    if (stroke->m_changeOrder == 0)
+        return;
+    m_writing.erase(stroke->m_changeOrder);
+    stroke->m_changeOrder = 0;
+}
+
+bool BoardWritingLayer::isBakeable(const BoardAbstractWritingUnit *stroke) const
+{
+    // A stroke being drawn here, hidden, or marked for the eraser stays on its own.
+    return stroke != m_penStroke && stroke != m_mouseStroke && stroke->isVisible() &&
+           stroke->scene() && stroke->opacity() == 1.0;
+}
+
+void BoardWritingLayer::scheduleSettling()
+{
+    if (m_writing.empty() || m_settleTimer.isActive())
+        return;
+    qint64 due = std::numeric_limits<qint64>::max();
+    for (const auto &writing : m_writing)
+        due = qMin(due, writing.second.dueMs);
+    m_settleTimer.start(int(qBound<qint64>(0, due - m_clock.elapsed(), kSettleMs)));
+}
+
+void BoardWritingLayer::settleStrokes()
+{
+    settleDueBy(m_clock.elapsed());
+}
+
+void BoardWritingLayer::settleRecordedStrokes()
+{
+    settleDueBy(0);
+}
+
+void BoardWritingLayer::settleDueBy(qint64 dueMs)
+{
+    QElapsedTimer slice;
+    slice.start();
+    const qint64 now = m_clock.elapsed();
+    bool settled = false;
+    auto it = m_writing.begin();
+    while (it != m_writing.end() && slice.elapsed() < kSettleSliceMs) {
+        QVector<BoardAbstractWritingUnit *> finished;
+        while (it != m_writing.end() && finished.size() < kSettleBatch) {
+            BoardAbstractWritingUnit *stroke = it->second.stroke;
+            if (it->second.dueMs > dueMs) {
+                ++it;
+                continue;
+            }
+            if (stroke == m_penStroke || stroke == m_mouseStroke) {
+                // Written on here: due again once the writer pauses longer.
+                it->second.dueMs = now + kSettleMs;
+                ++it;
+                continue;
+            }
+            stroke->m_changeOrder = 0;
+            it = m_writing.erase(it);
+            settled = true;
+            if (isBakeable(stroke))
+                finished.append(stroke);
+        }
+        m_ink.add(finished);
+        for (BoardAbstractWritingUnit *stroke : qAsConst(finished))
+            stroke->setBaked(true);
+    }
+    if (settled || !m_settleTimer.isActive()) {
+        m_settleTimer.stop();
+        scheduleSettling();
+    }
+}
+
+void BoardWritingLayer::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+{
+    if (painter && option)
+        m_ink.paint(painter, option->exposedRect);
 }
 
 BoardAbstractWritingUnit *BoardWritingLayer::getActiveUnit() const
@@ -374,7 +506,7 @@ void BoardWritingLayer::startPenStroke(const QColor &color)
     BoardGlobalData *global = BoardGlobalData::getInstance();
     m_penStroke = new BoardPlainWritingUnit(kPenStrokeWidth, color, global->newUnitId(),
                                             static_cast<quint32>(global->getUserId()), this);
-    m_units.insert(m_penStroke->getUniqueId(), m_penStroke);
+    m_units.insert({m_penStroke->getUniqueId()}, m_penStroke);
     m_sentSegments = 0;
 }
 
@@ -383,7 +515,7 @@ void BoardWritingLayer::startMouseStroke(double width, const QColor &color)
     BoardGlobalData *global = BoardGlobalData::getInstance();
     m_mouseStroke = new BoardSmoothWritingUnit(width, color, global->newUnitId(),
                                                static_cast<quint32>(global->getUserId()), this);
-    m_units.insert(m_mouseStroke->getUniqueId(), m_mouseStroke);
+    m_units.insert({m_mouseStroke->getUniqueId()}, m_mouseStroke);
     m_mouseStrokeSent = false;
     m_sentSegments = 0;
 }

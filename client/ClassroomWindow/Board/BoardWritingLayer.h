@@ -1,12 +1,17 @@
 #pragma once
 
+#include "ClassroomWindow/Board/BoardInkCache.h"
 #include "ClassroomWindow/Board/BoardLayer.h"
 #include "ClassroomWindow/Board/IBoardMouseEventHandler.h"
 #include "ClassroomWindow/Board/IBoardPenEventHandler.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPainterPath>
 #include <QSet>
+#include <QTimer>
+
+#include <map>
 
 QT_BEGIN_NAMESPACE
 class QTimer;
@@ -23,9 +28,29 @@ class Recognizer;
 struct BoardWritingData;
 struct RecognizerResult;
 
+// A stroke's unique id as a hash key: writers' uids and stroke numbers lie close together,
+// which the plain 64-bit hash folds onto few buckets.
+struct StrokeKey
+{
+    quint64 id = 0;
+    bool operator==(const StrokeKey &other) const { return id == other.id; }
+};
+
+inline uint qHash(const StrokeKey &key, uint seed = 0)
+{
+    // Multiplying by the golden ratio's fraction spreads close keys apart.
+    return uint((key.id * Q_UINT64_C(0x9E3779B97F4A7C15)) >> 32) ^ seed;
+}
+
 // The freehand layer: turns the local pen-tool input into strokes, announces every new
 // segment and every local erasure, draws the strokes of the others and removes the ones
 // they erase, and asks the recogniser about a stroke when the pointer rests on it.
+//
+// A stroke being written is drawn on its own, from its picture; once it has been left alone
+// for a while it is finished and joins the layer's ink (BoardInkCache), which the layer
+// paints itself: a paint costs what the view shows, whatever the number of strokes. Strokes
+// join the ink in the order their last segments came, so a board rebuilt from the room's
+// record looks as the live one does.
 class BoardWritingLayer : public BoardLayer,
                           public IBoardPenEventHandler,
                           public IBoardMouseEventHandler
@@ -44,8 +69,12 @@ public:
     void setAllOperable(bool operable) override;
     void destroyRecognizer();
 
-    // A segment of another participant's stroke, in scene coordinates.
-    void addData(const BoardWritingData &data);
+    // A stroke is finished once it has been left alone this long.
+    static const int kSettleMs = 500;
+
+    // A segment of another participant's stroke, in scene coordinates; `recorded` when it
+    // comes from the room's record or was held, not as it is written.
+    void addData(const BoardWritingData &data, bool recorded = false);
     // Erased here: removed and announced.
     void erase(unsigned long long uniqueId);
     // Erased by another participant; whether the stroke was here.
@@ -54,6 +83,21 @@ public:
     void erase(const QPointF &position);
     // Draws ahead the pictures of the strokes a view is about to paint in `sceneArea`.
     void preparePictures(const QRectF &sceneArea, const QTransform &viewportTransform, qreal ratio);
+    // A stroke's ink or width changed: it is drawn on its own again, until it is finished.
+    void strokeChanged(BoardAbstractWritingUnit *stroke);
+    // A stroke was shown, hidden, or marked for the eraser or no longer: the ink takes it
+    // once it is shown as it is, and gives it up when it is not.
+    void strokeShownAnew(BoardAbstractWritingUnit *stroke);
+    // The strokes left alone long enough join the ink, for a few milliseconds at most.
+    void settleStrokes();
+    // Strokes of the room's record and held ones join the ink before a paint, which would
+    // otherwise draw each on its own: a rebuild draws thousands.
+    void settleRecordedStrokes();
+    // Strokes drawn on their own, not yet finished.
+    int getWritingCount() const { return int(m_writing.size()); }
+    const BoardInkCache &getInk() const { return m_ink; }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     void handlePenEvent(const PenEvent *event) override;
     void handleMouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
@@ -65,7 +109,7 @@ public:
     QPainterPath getActivePath() const;
     BoardAbstractWritingUnit *getUnit(unsigned long long uniqueId) const
     {
-        return m_units.value(uniqueId);
+        return m_units.value({uniqueId});
     }
     int getUnitCount() const { return m_units.size(); }
     BoardWritingCanvas *getCanvas() const { return m_canvas; }
@@ -104,9 +148,16 @@ private:
     BoardStandardObject *createObjectFor(const RecognizerResult &result,
                                          const BoardAbstractWritingUnit *unit,
                                          const QPainterPath &path);
+    // Out of the ink, or out of the strokes being written.
+    void unbake(BoardAbstractWritingUnit *stroke);
+    void forgetWriting(BoardAbstractWritingUnit *stroke);
+    bool isBakeable(const BoardAbstractWritingUnit *stroke) const;
+    void scheduleSettling();
+    // The strokes due by `dueMs` join the ink.
+    void settleDueBy(qint64 dueMs);
 
     bool m_prepared = false;
-    QSet<unsigned long long> m_erasedIds;
+    QSet<StrokeKey> m_erasedIds;
     QTimer *m_recognitionTimer = nullptr;
     Recognizer *m_recognizer = nullptr;
     BoardWritingCanvas *m_canvas = nullptr;
@@ -117,7 +168,22 @@ private:
     bool m_mouseStrokeSent = false;
     // Segments sent of the stroke being drawn.
     int m_sentSegments = 0;
-    QHash<unsigned long long, BoardAbstractWritingUnit *> m_units;
+    QHash<StrokeKey, BoardAbstractWritingUnit *> m_units;
+
+    // Strokes drawn on their own, by the order of their last change, with when each is due
+    // to join the ink.
+    struct Writing
+    {
+        BoardAbstractWritingUnit *stroke = nullptr;
+        qint64 dueMs = 0;
+    };
+    std::map<quint64, Writing> m_writing;
+    quint64 m_changes = 0;
+    // Set while a recorded segment is drawn: its stroke is due at once.
+    bool m_recorded = false;
+    QElapsedTimer m_clock;
+    QTimer m_settleTimer;
+    BoardInkCache m_ink;
 };
 
 } // namespace LS

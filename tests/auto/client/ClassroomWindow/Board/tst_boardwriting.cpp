@@ -1,5 +1,6 @@
 #include "../StallMeter.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
+#include "ClassroomWindow/Board/BoardInkCache.h"
 #include "ClassroomWindow/Board/BoardMouseIndicator.h"
 #include "ClassroomWindow/Board/BoardPlainWritingUnit.h"
 #include "ClassroomWindow/Board/BoardScene.h"
@@ -195,6 +196,11 @@ private slots:
     void growingStrokeRepaintsOnlyItsNewPiece();
     void pagesLookTheSameAfterTurns();
     void repaintOverTheBudget();
+    void finishedStrokesJoinTheInk_data();
+    void finishedStrokesJoinTheInk();
+    void inkFollowsTheOrderOfLastSegments_data();
+    void inkFollowsTheOrderOfLastSegments();
+    void largeStrokesPaintFromTheInk();
     void longOwnStrokeGoesOnAsANewOne_data();
     void longOwnStrokeGoesOnAsANewOne();
     void strokeTakesBoundedSegments();
@@ -1280,6 +1286,166 @@ void tst_BoardWriting::repaintOverTheBudget()
     }
 }
 
+namespace {
+
+// A wave across the page at `row`, as `unit` of `writer`, from segment `from` to `to`.
+void writeWave(BoardWritingLayer *layer,
+               quint32 writer,
+               quint32 unit,
+               BoardColor color,
+               double row,
+               int from,
+               int to,
+               bool recorded = false)
+{
+    BoardWritingData data = strokePiece(BoardWritingData::Smooth, 8, color, unit);
+    data.userId = writer;
+    const auto at = [&](int k) { return QPointF(60 + k * 14, row + std::sin(k * 0.4) * 40); };
+    for (int i = from; i < to; ++i) {
+        data.point1 = at(i);
+        data.point2 = at(i + 1);
+        layer->addData(data, recorded);
+    }
+}
+
+bool allFinished(BoardWritingLayer *layer)
+{
+    return QTest::qWaitFor([layer] { return layer->getWritingCount() == 0; },
+                           BoardWritingLayer::kSettleMs * 4);
+}
+
+} // namespace
+
+void tst_BoardWriting::finishedStrokesJoinTheInk_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("none") << "";
+    QTest::newRow("the middle stroke erased") << "erase";
+    QTest::newRow("the first stroke written on again") << "write on";
+    QTest::newRow("the middle stroke selected") << "select";
+    QTest::newRow("the middle stroke marked for the eraser") << "mark";
+}
+
+// Strokes left alone join the layer's ink and look as they did on their own, and a change to
+// one of them afterwards shows as on a board whose strokes were never finished.
+void tst_BoardWriting::finishedStrokesJoinTheInk()
+{
+    QFETCH(QString, change);
+    auto view = readyView();
+    auto reference = readyView(kBoard + 1);
+    QVERIFY(view && reference);
+    BoardWritingLayer *layer = layerOf(view.get());
+    BoardWritingLayer *other = layerOf(reference.get());
+    const QVector<BoardColor> colors{BoardColorRed, BoardColorBlue, BoardColorGreen};
+    for (quint32 unit = 1; unit <= 3; ++unit) {
+        writeWave(layer, kWriter, unit, colors[int(unit) - 1], unit * 150, 0, 40);
+        if (!(change == "erase" && unit == 2))
+            writeWave(other, kWriter, unit, colors[int(unit) - 1], unit * 150, 0,
+                      change == "write on" && unit == 1 ? 60 : 40);
+    }
+    const QImage onTheirOwn = view->grab().toImage();
+    QVERIFY(allFinished(layer));
+    QCOMPARE(layer->getInk().count(), 3);
+    QVERIFY(unitOf(view.get(), 2, kWriter)->isBaked());
+    const QImage inked = view->grab().toImage();
+    QVERIFY(largestDifference(inked, onTheirOwn) <= 2);
+    // Later paints copy the ink.
+    const quint64 drawn = BoardInkCache::tilesDrawn();
+    const quint64 pictures = BoardStrokePicture::drawnWhole();
+    QCOMPARE(view->grab().toImage(), inked);
+    QCOMPARE(BoardInkCache::tilesDrawn(), drawn);
+    QCOMPARE(BoardStrokePicture::drawnWhole(), pictures);
+
+    BoardAbstractWritingUnit *middle = unitOf(view.get(), 2, kWriter);
+    if (change == "erase") {
+        QVERIFY(layer->removeUnit(middle->getUniqueId()));
+    } else if (change == "write on") {
+        writeWave(layer, kWriter, 1, BoardColorRed, 150, 40, 60);
+        QVERIFY(!unitOf(view.get(), 1, kWriter)->isBaked());
+    } else if (change == "select") {
+        middle->setSelected(true);
+        unitOf(reference.get(), 2, kWriter)->setSelected(true);
+    } else if (change == "mark") {
+        middle->setRemoved(true);
+        unitOf(reference.get(), 2, kWriter)->setRemoved(true);
+    }
+    QVERIFY(largestDifference(view->grab().toImage(), reference->grab().toImage()) <= 2);
+    // And once finished again.
+    QVERIFY(allFinished(layer));
+    QVERIFY(largestDifference(view->grab().toImage(), reference->grab().toImage()) <= 2);
+}
+
+void tst_BoardWriting::inkFollowsTheOrderOfLastSegments_data()
+{
+    QTest::addColumn<bool>("writtenOnAgain");
+    QTest::newRow("two writers' strokes overlapping") << false;
+    QTest::newRow("the first one written on after the second") << true;
+}
+
+// Two writers' strokes overlap, their segments interleaved as the room delivers them: a board
+// that draws them live and one that draws them from the room's record show the same ink.
+void tst_BoardWriting::inkFollowsTheOrderOfLastSegments()
+{
+    QFETCH(bool, writtenOnAgain);
+    auto live = readyView();
+    auto rebuilt = readyView(kBoard + 1);
+    QVERIFY(live && rebuilt);
+    const auto write = [&](bool recorded) {
+        BoardWritingLayer *layer = layerOf((recorded ? rebuilt : live).get());
+        for (int i = 0; i < 40; i += 4) {
+            writeWave(layer, kWriter, 1, BoardColorRed, 250, i, i + 4, recorded);
+            // The second runs over the first's ink, a little later.
+            writeWave(layer, kOtherWriter, 1, BoardColorBlue, 254, i, i + 5, recorded);
+        }
+        if (writtenOnAgain) {
+            if (!recorded)
+                QTest::qWait(BoardWritingLayer::kSettleMs + 100);
+            writeWave(layer, kWriter, 1, BoardColorRed, 250, 40, 50, recorded);
+        }
+        QVERIFY(allFinished(layer));
+    };
+    write(false);
+    write(true);
+    QCOMPARE(layerOf(live.get())->getInk().count(), 2);
+    QVERIFY(largestDifference(live->grab().toImage(), rebuilt->grab().toImage()) <= 2);
+}
+
+// Page-wide strokes whose pictures would need many times their budget: once finished, the
+// board keeps no picture of them, and a full repaint copies the ink instead of drawing them.
+void tst_BoardWriting::largeStrokesPaintFromTheInk()
+{
+    auto view = readyView();
+    QVERIFY(view);
+    BoardWritingLayer *layer = layerOf(view.get());
+    const qint64 budget = BoardStrokePicture::budget();
+    const auto restore = qScopeGuard([budget] { BoardStrokePicture::setBudget(budget); });
+    BoardStrokePicture::setBudget(8 << 20);
+    BoardWritingData data = strokePiece(BoardWritingData::Smooth, 6, BoardColorBlue, 0);
+    for (quint32 line = 1; line <= 300; ++line) {
+        data.unitId = line;
+        const auto at = [&](int k) {
+            return QPointF(20 + k * 20, 270 + std::sin(k * 0.3 + line) * (100 + line % 150));
+        };
+        for (int i = 0; i < 45; ++i) {
+            data.point1 = at(i);
+            data.point2 = at(i + 1);
+            layer->addData(data);
+        }
+        if (line % 30 == 0)
+            view->grab();
+    }
+    const QImage onTheirOwn = view->grab().toImage();
+    QVERIFY(allFinished(layer));
+    QCOMPARE(BoardStrokePicture::usedBytes(), 0);
+    const QImage inked = view->grab().toImage();
+    QVERIFY(largestDifference(inked, onTheirOwn) <= 2);
+    const quint64 drawn = BoardInkCache::tilesDrawn();
+    for (int paint = 0; paint < 3; ++paint)
+        QCOMPARE(view->grab().toImage(), inked);
+    QCOMPARE(BoardInkCache::tilesDrawn(), drawn);
+    QCOMPARE(BoardStrokePicture::usedBytes(), 0);
+}
+
 void tst_BoardWriting::longOwnStrokeGoesOnAsANewOne_data()
 {
     QTest::addColumn<bool>("mouse");
@@ -1420,7 +1586,7 @@ void tst_BoardWriting::segmentsKeepLittleMemory_data()
 }
 
 // A segment travels as 30 bytes; a finished stroke keeps little more of it than its points,
-// its picture aside.
+// the pictures and tiles it is shown from aside.
 void tst_BoardWriting::segmentsKeepLittleMemory()
 {
     QFETCH(quint8, flags);
@@ -1430,7 +1596,10 @@ void tst_BoardWriting::segmentsKeepLittleMemory()
     view->grab();
     const int strokes = 20;
     const int segments = 2000;
-    const qint64 before = Test::heapInUse() - BoardStrokePicture::usedBytes();
+    const auto shownFrom = [] {
+        return BoardStrokePicture::usedBytes() + BoardInkCache::usedBytes();
+    };
+    const qint64 before = Test::heapInUse() - shownFrom();
     BoardWritingData data = strokePiece(flags, 3, BoardColorRed, 0);
     for (int s = 0; s < strokes; ++s) {
         data.unitId = quint32(s + 1);
@@ -1447,7 +1616,7 @@ void tst_BoardWriting::segmentsKeepLittleMemory()
         }
     }
     view->grab();
-    const qint64 kept = Test::heapInUse() - BoardStrokePicture::usedBytes() - before;
+    const qint64 kept = Test::heapInUse() - shownFrom() - before;
     const qint64 perSegment = kept / (strokes * segments);
     QVERIFY2(perSegment <= 200, qPrintable(QStringLiteral("%1 bytes a segment").arg(perSegment)));
 }

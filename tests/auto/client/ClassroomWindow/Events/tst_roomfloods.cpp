@@ -5,10 +5,14 @@
 #include "../Board/GraphEventBytes.h"
 #include "Base/LocaleText.h"
 #include "ClassroomEventsSupport.h"
+#include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
+#include "ClassroomWindow/Board/BoardInkCache.h"
 #include "ClassroomWindow/Board/BoardObjectLayer.h"
 #include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardStrokePicture.h"
 #include "ClassroomWindow/Board/BoardTextObject.h"
 #include "ClassroomWindow/Board/BoardView.h"
+#include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/PenEvent.h"
 #include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
@@ -48,10 +52,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,6 +97,15 @@ const qint64 kPromptMs = LS::Test::stallBudgetMs(200);
 // flood, forty times the line beyond which the bridge tells them in longer shares. What waits
 // is worked off at once; the probes' latency bounds how long.
 constexpr int kMostWaiting = 40 * ZoneFrameWrapper::kLongLineEvents;
+// A crowd writing on the board: as many pupils, each at a steady hand's pace.
+constexpr int kCrowdWriters = 40;
+constexpr int kCrowdSegmentsPerSecond = 200;
+constexpr int kCrowdStrokeSegments = 50;
+constexpr uint32_t kFirstCrowdWriter = 40001;
+// What a board keeps of a segment, beside the pictures it is shown from.
+constexpr qint64 kKeptBytesPerSegment = 200;
+// A frame of a screen that shows sixty a second.
+const qint64 kFrameMs = LS::Test::stallBudgetMs(16);
 
 std::string bytesOf(const QByteArray &bytes)
 {
@@ -309,6 +324,7 @@ private slots:
     void keyFloods_data();
     void keyFloods();
     void twoMembersAtTheRoomsPace();
+    void crowdOfWriters();
     void rebuildDuringAFlood();
     void chatFlood();
     void manyMembersCostNoMoreARecord();
@@ -325,7 +341,8 @@ private:
                const FloodRun::Send &send,
                const std::function<void()> &meanwhile = {},
                const std::function<void()> &afterwards = {},
-               qint64 heldPerRecord = 0);
+               qint64 heldPerRecord = 0,
+               const std::function<qint64()> &kept = {});
     int floodMs(int plainMs) const;
     // The client under test enters as the teacher of a class that gives scores, with a
     // student, a co-teacher and an assistant in the room.
@@ -803,7 +820,8 @@ void tst_RoomFloods::flood(const QString &name,
                            const FloodRun::Send &send,
                            const std::function<void()> &meanwhile,
                            const std::function<void()> &afterwards,
-                           qint64 heldPerRecord)
+                           qint64 heldPerRecord,
+                           const std::function<qint64()> &kept)
 {
     Participant &pupil = m_room.participant(kOtherStudent, 6, "小刚");
     m_everybody.push_back(&pupil);
@@ -833,7 +851,8 @@ void tst_RoomFloods::flood(const QString &name,
     logAgain.dismiss();
     QLoggingCategory::installFilter(before);
     QLoggingCategory::defaultCategory()->setEnabled(QtInfoMsg, true);
-    const qint64 heapGrowth = heapInUse() - heapBefore;
+    // What the class may keep of the flood is no excess.
+    const qint64 heapGrowth = heapInUse() - heapBefore - (kept ? kept() : 0);
     const QString report =
         QStringLiteral("%1: %2 records in %3 ms; at most %4 waiting; slowest stroke %5 ms, "
                        "page turn %6 ms, hand %7 ms; done %8 ms after the flood; %9")
@@ -1003,6 +1022,67 @@ void tst_RoomFloods::twoMembersAtTheRoomsPace()
         (n % 2 ? second : *m_student).sendGraph(false, bytesOf(segment.bytes()));
     };
     flood(QStringLiteral("two members at the room's pace"), 0, floodMs(20000), stroke);
+    teacherKeepsWorking();
+}
+
+// A crowd of pupils writes on the main board at once, each at a steady hand's pace: the class
+// goes on at once, the interface keeps answering, and every segment is on the board.
+void tst_RoomFloods::crowdOfWriters()
+{
+    enterAsTeacher();
+    const int writers = kCrowdWriters;
+    std::vector<Participant *> crowd;
+    for (int w = 0; w < writers; ++w) {
+        crowd.push_back(
+            &m_room.participant(kFirstCrowdWriter + uint32_t(w), 6, "学生" + std::to_string(w)));
+        m_everybody.push_back(crowd.back());
+    }
+    QVERIFY(m_room.waitFor([&] { return int(m_room.users().size()) == 4 + writers; }));
+    // Each writer has a cell of the page and writes waves across it, a stroke a quarter of a
+    // second long, one over the other.
+    const auto write = [&](long n) {
+        const int w = int(n % writers);
+        const long k = n / writers;
+        const int stroke = int(k / kCrowdStrokeSegments);
+        const int piece = int(k % kCrowdStrokeSegments);
+        const int cellX = 400 + (w % 8) * 2300;
+        const int cellY = 400 + (w / 8 % 5) * 2000;
+        const auto at = [&](int i) {
+            const double phase = i * 0.5 + stroke;
+            return QPoint(cellX + i * 40, cellY + 800 + int(std::sin(phase) * 700));
+        };
+        GraphBytes::Write segment;
+        segment.board = kMainBoard;
+        segment.unit = quint32(stroke + 1);
+        segment.x1 = at(piece).x();
+        segment.y1 = at(piece).y();
+        segment.x2 = at(piece + 1).x();
+        segment.y2 = at(piece + 1).y();
+        crowd[size_t(w)]->sendGraph(true, bytesOf(segment.bytes()));
+    };
+    const int perSecond = int(writers * kCrowdSegmentsPerSecond / stallBudgetMs(1));
+    const int ms = floodMs(20000);
+    const long segments = long(perSecond) * ms / 1000;
+    // The board keeps the strokes, and draws them from pictures and tiles within their budgets.
+    flood(QStringLiteral("%1 writers").arg(writers), perSecond, ms, write, {}, {}, 0, [segments] {
+        return segments * kKeptBytesPerSegment + BoardStrokePicture::usedBytes() +
+               BoardInkCache::usedBytes();
+    });
+    BoardView *board = canvas()->GetCWWidget(kMainBoard)->GetBoardView();
+    long shown = 0;
+    for (QGraphicsItem *item : board->getScene()->getWritingLayer()->childItems()) {
+        const auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item);
+        if (unit && unit->getUserId() >= kFirstCrowdWriter)
+            shown += unit->getSegmentCount();
+    }
+    QCOMPARE(shown, segments);
+    // However many strokes it holds, the board repaints whole within a frame.
+    QVERIFY(m_room.waitFor(
+        [board] { return board->getScene()->getWritingLayer()->getWritingCount() == 0; }));
+    StallMeter meter;
+    board->viewport()->repaint();
+    const qint64 repaintMs = meter.longestStallMs();
+    QVERIFY2(repaintMs < kFrameMs, qPrintable(QStringLiteral("repainted in %1 ms").arg(repaintMs)));
     teacherKeepsWorking();
 }
 

@@ -1,0 +1,400 @@
+#include "BoardInkCache.h"
+
+#include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
+#include "ClassroomWindow/Board/BoardDevicePixels.h"
+#include "ClassroomWindow/Board/BoardStrokePicture.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+
+#include <cmath>
+#include <list>
+
+namespace LS {
+
+struct BoardInkCache::Tile
+{
+    BoardInkCache *owner = nullptr;
+    QPoint index;
+    QImage image;
+    // Device pixels (under the key) still to be drawn from the strokes.
+    QRegion dirty;
+    quint64 paint = 0;
+    bool listed = false;
+    std::list<Tile *>::iterator recent;
+};
+
+namespace {
+
+using Tile = BoardInkCache::Tile;
+
+// Two views of a full-HD board at a device pixel ratio of 2 and more.
+qint64 g_budget = qint64(64) << 20;
+qint64 g_used = 0;
+// Most recently painted first.
+std::list<Tile *> g_recent;
+quint64 g_paint = 0;
+quint64 g_tilesDrawn = 0;
+
+const qint64 kTileBytes = qint64(BoardInkCache::kTileSize) * BoardInkCache::kTileSize * 4;
+// Antialiasing reaches a pixel beyond the ink, and a pen of no width draws one.
+const int kEdgePixels = 2;
+// Device pixels further out than this are on no screen.
+const qreal kFarthestPixel = 1 << 28;
+// A paint needs fewer tiles than this; a board scaled so far up that it needs more is drawn
+// as its strokes are.
+const int kMostTilesAPaint = 4096;
+// Fewer tiles than this are drawn on this thread alone.
+const int kMinParallelTiles = 3;
+
+quint64 tileKey(const QPoint &index)
+{
+    return quint64(quint32(index.x())) << 32 | quint32(index.y());
+}
+
+int tileOf(int pixel)
+{
+    return int(std::floor(double(pixel) / BoardInkCache::kTileSize));
+}
+
+QRect tileRect(const Tile *tile)
+{
+    return QRect(tile->index * BoardInkCache::kTileSize,
+                 QSize(BoardInkCache::kTileSize, BoardInkCache::kTileSize));
+}
+
+// Painting through a second image on the tile's pixels lets the paint engine's buffers,
+// which grow with the largest path it stroked, go with the painter.
+QImage pixelsOf(QImage &image)
+{
+    return QImage(image.bits(), image.width(), image.height(), image.bytesPerLine(),
+                  image.format());
+}
+
+QTransform keyFrom(const QTransform &key, const QPoint &origin)
+{
+    return QTransform(key.m11(), 0, 0, key.m22(), key.dx() - origin.x(), key.dy() - origin.y());
+}
+
+void unlist(Tile *tile)
+{
+    if (!tile->listed)
+        return;
+    g_recent.erase(tile->recent);
+    tile->listed = false;
+    g_used -= kTileBytes;
+}
+
+void touch(Tile *tile)
+{
+    tile->paint = g_paint;
+    if (tile->listed)
+        g_recent.splice(g_recent.begin(), g_recent, tile->recent);
+}
+
+} // namespace
+
+BoardInkCache::~BoardInkCache()
+{
+    releaseTiles();
+}
+
+qint64 BoardInkCache::budget()
+{
+    return g_budget;
+}
+
+void BoardInkCache::setBudget(qint64 bytes)
+{
+    g_budget = qMax<qint64>(0, bytes);
+    while (g_used > g_budget && !g_recent.empty())
+        g_recent.back()->owner->dropTile(g_recent.back());
+}
+
+qint64 BoardInkCache::usedBytes()
+{
+    return g_used;
+}
+
+quint64 BoardInkCache::tilesDrawn()
+{
+    return g_tilesDrawn;
+}
+
+bool BoardInkCache::contains(const BoardAbstractWritingUnit *stroke) const
+{
+    return m_index.contains(stroke);
+}
+
+QRect BoardInkCache::deviceArea(const QRectF &layerArea) const
+{
+    const QRectF far(QPointF(-kFarthestPixel, -kFarthestPixel),
+                     QPointF(kFarthestPixel, kFarthestPixel));
+    const QRectF area = m_key.mapRect(layerArea);
+    // What lies beyond any screen is on no tile.
+    if (!(area.right() >= far.left() && area.left() <= far.right() && area.bottom() >= far.top() &&
+          area.top() <= far.bottom()))
+        return QRect();
+    const QRectF onScreens(
+        QPointF(qMax(area.left(), far.left()), qMax(area.top(), far.top())),
+        QPointF(qMin(area.right(), far.right()), qMin(area.bottom(), far.bottom())));
+    return onScreens.toAlignedRect().adjusted(-kEdgePixels, -kEdgePixels, kEdgePixels, kEdgePixels);
+}
+
+template<typename Visit> void BoardInkCache::forTilesIn(const QRect &area, Visit visit) const
+{
+    if (area.isEmpty() || m_tiles.isEmpty())
+        return;
+    const qint64 across = qint64(tileOf(area.right())) - tileOf(area.left()) + 1;
+    const qint64 down = qint64(tileOf(area.bottom())) - tileOf(area.top()) + 1;
+    if (across * down > m_tiles.size()) {
+        for (Tile *tile : m_tiles) {
+            if (tileRect(tile).intersects(area))
+                visit(tile);
+        }
+        return;
+    }
+    for (int y = tileOf(area.top()); y <= tileOf(area.bottom()); ++y) {
+        for (int x = tileOf(area.left()); x <= tileOf(area.right()); ++x) {
+            if (Tile *tile = m_tiles.value(tileKey(QPoint(x, y))))
+                visit(tile);
+        }
+    }
+}
+
+void BoardInkCache::add(const QVector<BoardAbstractWritingUnit *> &strokes)
+{
+    // Per tile kept, the new strokes that reach into it.
+    QHash<Tile *, QVector<BoardAbstractWritingUnit *>> reached;
+    for (BoardAbstractWritingUnit *stroke : strokes) {
+        if (!stroke || m_index.contains(stroke))
+            continue;
+        const QRectF area = stroke->rect();
+        m_index.insert(stroke, m_strokes.size());
+        m_strokes.append({stroke, area});
+        if (m_hasKey)
+            forTilesIn(deviceArea(area), [&](Tile *tile) { reached[tile].append(stroke); });
+    }
+    for (auto it = reached.begin(); it != reached.end(); ++it) {
+        Tile *tile = it.key();
+        const QPoint origin = tile->index * kTileSize;
+        QImage pixels = pixelsOf(tile->image);
+        QPainter painter(&pixels);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (BoardAbstractWritingUnit *stroke : it.value()) {
+            // The pixels the stroke was shown with, when it has them for this device.
+            if (stroke->drawPictureOnto(painter, m_key, origin))
+                continue;
+            painter.save();
+            painter.setTransform(keyFrom(m_key, origin));
+            BoardStrokePicture::drawStroke(painter, stroke->outline(), stroke->getPen(),
+                                           stroke->getWidths());
+            painter.restore();
+        }
+    }
+}
+
+QRectF BoardInkCache::remove(BoardAbstractWritingUnit *stroke)
+{
+    const auto it = m_index.find(stroke);
+    if (it == m_index.end())
+        return QRectF();
+    const QRectF area = m_strokes.at(*it).area;
+    m_strokes[*it].stroke = nullptr;
+    m_index.erase(it);
+    ++m_holes;
+    if (m_holes * 2 > m_strokes.size())
+        compact();
+    if (!m_hasKey)
+        return area;
+    const QRect pixels = deviceArea(area);
+    forTilesIn(pixels, [&](Tile *tile) { tile->dirty += pixels.intersected(tileRect(tile)); });
+    return m_key.inverted().mapRect(QRectF(pixels));
+}
+
+void BoardInkCache::compact()
+{
+    QVector<Entry> kept;
+    kept.reserve(m_index.size());
+    for (const Entry &entry : qAsConst(m_strokes)) {
+        if (!entry.stroke)
+            continue;
+        m_index[entry.stroke] = kept.size();
+        kept.append(entry);
+    }
+    m_strokes = kept;
+    m_holes = 0;
+}
+
+QVector<BoardAbstractWritingUnit *> BoardInkCache::strokesIn(const QRectF &area) const
+{
+    QVector<BoardAbstractWritingUnit *> strokes;
+    for (const Entry &entry : m_strokes) {
+        if (entry.stroke && entry.area.intersects(area))
+            strokes.append(entry.stroke);
+    }
+    return strokes;
+}
+
+BoardInkCache::Tile *BoardInkCache::tileAt(const QPoint &index, bool &kept)
+{
+    if (Tile *tile = m_tiles.value(tileKey(index))) {
+        touch(tile);
+        kept = true;
+        return tile;
+    }
+    auto *tile = new Tile;
+    tile->owner = this;
+    tile->index = index;
+    tile->image = QImage(kTileSize, kTileSize, QImage::Format_ARGB32_Premultiplied);
+    tile->dirty = QRegion(tileRect(tile));
+    tile->paint = g_paint;
+    // Room is made from the tiles that the current paint does not show.
+    while (g_used + kTileBytes > g_budget && !g_recent.empty() && g_recent.back()->paint != g_paint)
+        g_recent.back()->owner->dropTile(g_recent.back());
+    kept = !tile->image.isNull() && g_used + kTileBytes <= g_budget;
+    if (kept) {
+        tile->recent = g_recent.insert(g_recent.begin(), tile);
+        tile->listed = true;
+        g_used += kTileBytes;
+        m_tiles.insert(tileKey(index), tile);
+    }
+    return tile;
+}
+
+void BoardInkCache::dropTile(Tile *tile)
+{
+    unlist(tile);
+    m_tiles.remove(tileKey(tile->index));
+    delete tile;
+}
+
+void BoardInkCache::releaseTiles()
+{
+    for (Tile *tile : qAsConst(m_tiles)) {
+        unlist(tile);
+        delete tile;
+    }
+    m_tiles.clear();
+}
+
+void BoardInkCache::redraw(const QVector<Tile *> &tiles)
+{
+    if (tiles.isEmpty())
+        return;
+    QRect reach;
+    for (const Tile *tile : tiles)
+        reach |= tile->dirty.boundingRect();
+    struct Stroke
+    {
+        QPainterPath outline;
+        QPen pen;
+        BoardStrokePicture::Widths widths;
+        QRect area;
+    };
+    QVector<Stroke> strokes;
+    for (const Entry &entry : qAsConst(m_strokes)) {
+        if (!entry.stroke)
+            continue;
+        const QRect area = deviceArea(entry.area);
+        if (area.intersects(reach))
+            strokes.append(
+                {entry.stroke->outline(), entry.stroke->getPen(), entry.stroke->getWidths(), area});
+    }
+    // Each tile is drawn by one thread; the strokes' paths are only read.
+    const auto draw = [&](int i) {
+        Tile *tile = tiles.at(i);
+        if (tile->image.isNull())
+            return;
+        const QPoint origin = tile->index * kTileSize;
+        const QRegion dirty = tile->dirty.translated(-origin);
+        const QRect bounds = tile->dirty.boundingRect();
+        QImage pixels = pixelsOf(tile->image);
+        QPainter painter(&pixels);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &rect : dirty)
+            painter.fillRect(rect, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setClipRegion(dirty);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(keyFrom(m_key, origin));
+        for (const Stroke &stroke : strokes) {
+            if (stroke.area.intersects(bounds))
+                BoardStrokePicture::drawStroke(painter, stroke.outline, stroke.pen, stroke.widths);
+        }
+    };
+    if (tiles.size() >= kMinParallelTiles)
+        BoardStrokePicture::forEachInParallel(tiles.size(), draw, 1);
+    else
+        for (int i = 0; i < tiles.size(); ++i)
+            draw(i);
+    for (Tile *tile : tiles)
+        tile->dirty = QRegion();
+    g_tilesDrawn += quint64(tiles.size());
+}
+
+void BoardInkCache::drawAsTheyAre(QPainter *painter, const QRectF &area) const
+{
+    for (BoardAbstractWritingUnit *stroke : strokesIn(area))
+        BoardStrokePicture::drawStroke(*painter, stroke->outline(), stroke->getPen(),
+                                       stroke->getWidths());
+}
+
+void BoardInkCache::paint(QPainter *painter, const QRectF &area)
+{
+    if (m_index.isEmpty())
+        return;
+    const BoardDevicePixels pixels(painter);
+    if (!pixels.isUsable()) {
+        drawAsTheyAre(painter, area);
+        return;
+    }
+    if (!m_hasKey || !BoardDevicePixels::sameKey(m_key, pixels.key())) {
+        releaseTiles();
+        m_key = pixels.key();
+        m_hasKey = true;
+    }
+    const QRect needed = deviceArea(area);
+    if (needed.isEmpty())
+        return;
+    const int left = tileOf(needed.left());
+    const int right = tileOf(needed.right());
+    const int top = tileOf(needed.top());
+    const int bottom = tileOf(needed.bottom());
+    if (qint64(right - left + 1) * (bottom - top + 1) > kMostTilesAPaint) {
+        drawAsTheyAre(painter, area);
+        return;
+    }
+    ++g_paint;
+    // The tiles kept are marked as this paint's first, so that making room for the others
+    // never gives them up.
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            if (Tile *tile = m_tiles.value(tileKey(QPoint(x, y))))
+                touch(tile);
+        }
+    }
+    QVector<Tile *> shown;
+    QVector<Tile *> stale;
+    QVector<Tile *> passing;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            bool kept = false;
+            Tile *tile = tileAt(QPoint(x, y), kept);
+            shown.append(tile);
+            if (!kept)
+                passing.append(tile);
+            if (!tile->dirty.isEmpty())
+                stale.append(tile);
+        }
+    }
+    redraw(stale);
+    for (const Tile *tile : qAsConst(shown)) {
+        if (!tile->image.isNull())
+            pixels.drawImage(painter, tile->image, tile->index * kTileSize);
+    }
+    qDeleteAll(passing);
+}
+
+} // namespace LS
