@@ -26,6 +26,7 @@ qint64 g_used = 0;
 std::list<BoardStrokePicture *> g_recent;
 quint64 g_paint = 1;
 quint64 g_drawnWhole = 0;
+quint64 g_piecesAdded = 0;
 
 // Antialiasing reaches a pixel beyond the pen.
 const int kEdgePixels = 2;
@@ -97,14 +98,15 @@ QRectF boundsFrom(const QPainterPath &outline, int from)
 }
 
 // Strokes the pieces of `outline` that `take` accepts by the rectangle around their
-// points, joined where they follow each other as in the outline, each with its width.
-// The pieces of one width are stroked in parts of a bounded count, counted from the first
-// piece of that width whether taken or not, so that a part holds the same pieces whichever
-// of them are taken: the rasteriser's work grows with the pieces that overlap in one part.
-// The parts are paths of their own: drawing the stroke's outline itself would leave a copy
-// of its points in the outline's shared data, which the stroke would keep.
+// points and their first element, joined where they follow each other as in the outline,
+// each with its width. The pieces of one width are stroked in parts of a bounded count,
+// counted from the first piece of that width whether taken or not, so that a part holds
+// the same pieces whichever of them are taken: the rasteriser's work grows with the pieces
+// that overlap in one part. The parts are paths of their own: drawing the stroke's outline
+// itself would leave a copy of its points in the outline's shared data, which the stroke
+// would keep. Returns the element the last part starts at: the parts before it are whole.
 template<typename Take>
-void strokePieces(
+int strokePieces(
     QPainter &painter, const QPainterPath &outline, QPen pen, const Widths &widths, Take take)
 {
     const int count = outline.elementCount();
@@ -119,12 +121,14 @@ void strokePieces(
         }
         painter.drawPath(part);
     };
+    int partStart = 0;
     for (int run = 0; run < runs; ++run) {
         const int from = widths.isEmpty() ? 0 : widths.at(run).from;
         const int to = run + 1 < runs ? qMin(count, widths.at(run + 1).from) : count;
         const qreal width = widths.isEmpty() ? pen.widthF() : widths.at(run).width;
         QPainterPath part;
         int pieces = 0;
+        partStart = from;
         QPointF last = from > 0 ? QPointF(outline.elementAt(from - 1)) : QPointF();
         bool joined = false;
         for (int i = from; i < to;) {
@@ -144,6 +148,7 @@ void strokePieces(
                 part = QPainterPath();
                 pieces = 0;
                 joined = false;
+                partStart = i;
             }
             ++pieces;
             qreal left = last.x(), right = last.x(), top = last.y(), bottom = last.y();
@@ -154,7 +159,7 @@ void strokePieces(
                 top = qMin(top, point.y);
                 bottom = qMax(bottom, point.y);
             }
-            if (take(QRectF(QPointF(left, top), QPointF(right, bottom)))) {
+            if (take(QRectF(QPointF(left, top), QPointF(right, bottom)), i)) {
                 if (!joined)
                     part.moveTo(last);
                 if (size == 3)
@@ -171,6 +176,7 @@ void strokePieces(
         if (!part.isEmpty())
             draw(part, width);
     }
+    return partStart;
 }
 
 void strokeWhole(QPainter &painter,
@@ -179,17 +185,19 @@ void strokeWhole(QPainter &painter,
                  const Widths &widths)
 {
     painter.setBrush(Qt::NoBrush);
-    strokePieces(painter, outline, pen, widths, [](const QRectF &) { return true; });
+    strokePieces(painter, outline, pen, widths, [](const QRectF &, int) { return true; });
 }
 
 // Draws with `draw` into `image`, which covers `area` of the device; only inside
-// `redrawn` (image pixels) when it is given, after clearing it.
+// `redrawn` (image pixels) when it is given, after clearing it, or putting back what
+// `under` (an image of the same place) holds there.
 template<typename Draw>
 void drawInto(QImage &image,
               const QRect &area,
               const QTransform &key,
               Draw draw,
-              const QRect &redrawn = QRect())
+              const QRect &redrawn = QRect(),
+              const QImage &under = QImage())
 {
     // A picture painted on keeps its paint engine, whose buffers grow to the largest path
     // it ever stroked: about a kilobyte per segment. Painting through a second image on
@@ -200,7 +208,10 @@ void drawInto(QImage &image,
     painter.setRenderHint(QPainter::Antialiasing);
     if (!redrawn.isNull()) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(redrawn, Qt::transparent);
+        if (under.isNull())
+            painter.fillRect(redrawn, Qt::transparent);
+        else
+            painter.drawImage(redrawn.topLeft(), under, redrawn);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setClipRect(redrawn);
     }
@@ -295,6 +306,11 @@ quint64 BoardStrokePicture::drawnWhole()
     return g_drawnWhole;
 }
 
+quint64 BoardStrokePicture::piecesAdded()
+{
+    return g_piecesAdded;
+}
+
 void BoardStrokePicture::releaseAll()
 {
     while (!g_recent.empty())
@@ -308,8 +324,10 @@ void BoardStrokePicture::beginPaint()
 
 void BoardStrokePicture::reset()
 {
-    g_used -= bytesOf(m_image);
+    g_used -= bytesOf(m_image) + bytesOf(m_whole);
     m_image = QImage();
+    m_whole = QImage();
+    m_wholeElements = 0;
     m_drawnElements = 0;
     if (m_listed) {
         g_recent.erase(m_recent);
@@ -387,6 +405,9 @@ bool BoardStrokePicture::drawIn(const QPainterPath &outline,
         const QRect area = deviceArea(m_key, outline.boundingRect(), width);
         if (tooLarge(area) || !makeRoom(bytesFor(area)))
             return false;
+        g_used -= bytesOf(m_whole);
+        m_whole = QImage();
+        m_wholeElements = 0;
         adopt(rendered(outline, pen, widths, m_key, area), area);
         ++g_drawnWhole;
         m_drawnElements = count;
@@ -403,7 +424,7 @@ bool BoardStrokePicture::drawIn(const QPainterPath &outline,
                     needed.right() > m_area.right() ? room : 0,
                     needed.bottom() > m_area.bottom() ? room : 0);
         // The old pixels are counted until the new picture replaces them.
-        if (tooLarge(area) || !makeRoom(bytesFor(area)))
+        if (tooLarge(area) || !makeRoom(bytesFor(area) * (m_whole.isNull() ? 1 : 2)))
             return false;
         resize(area);
         if (m_image.isNull())
@@ -418,31 +439,84 @@ bool BoardStrokePicture::drawIn(const QPainterPath &outline,
         m_key.inverted()
             .mapRect(QRectF(needed.adjusted(-kEdgePixels, -kEdgePixels, kEdgePixels, kEdgePixels)))
             .adjusted(-half, -half, half, half);
-    const auto reaching = [&reach](const QRectF &hull) {
-        return hull.left() <= reach.right() && hull.right() >= reach.left() &&
-               hull.top() <= reach.bottom() && hull.bottom() >= reach.top();
+    // The whole parts are kept apart, so that only the pieces of the last part, which the
+    // new ones join, are drawn again: a stroke scribbled over one place reaches into every
+    // new piece's area with all its pieces.
+    const int whole = m_wholeElements;
+    const auto reaching = [&reach, whole](const QRectF &hull, int element) {
+        const bool taken = element >= whole && hull.left() <= reach.right() &&
+                           hull.right() >= reach.left() && hull.top() <= reach.bottom() &&
+                           hull.bottom() >= reach.top();
+        g_piecesAdded += taken;
+        return taken;
     };
+    int lastPart = 0;
     drawInto(
         m_image, m_area, m_key,
-        [&](QPainter &painter) { strokePieces(painter, outline, pen, widths, reaching); },
-        needed.translated(-m_area.topLeft()));
+        [&](QPainter &painter) {
+            lastPart = strokePieces(painter, outline, pen, widths, reaching);
+        },
+        needed.translated(-m_area.topLeft()), m_whole);
     m_drawnElements = count;
+    keepWholeParts(outline, pen, widths, lastPart);
     return true;
+}
+
+void BoardStrokePicture::keepWholeParts(const QPainterPath &outline,
+                                        const QPen &pen,
+                                        const Widths &widths,
+                                        int lastPart)
+{
+    if (lastPart <= m_wholeElements)
+        return;
+    if (m_whole.isNull()) {
+        if (!makeRoom(bytesOf(m_image)))
+            return;
+        m_whole = QImage(m_image.size(), m_image.format());
+        if (m_whole.isNull())
+            return;
+        m_whole.fill(Qt::transparent);
+        g_used += bytesOf(m_whole);
+    }
+    // Parts are drawn in order, each over the ones before.
+    const int from = m_wholeElements;
+    drawInto(m_whole, m_area, m_key, [&](QPainter &painter) {
+        strokePieces(painter, outline, pen, widths, [from, lastPart](const QRectF &, int element) {
+            const bool taken = element >= from && element < lastPart;
+            g_piecesAdded += taken;
+            return taken;
+        });
+    });
+    m_wholeElements = lastPart;
 }
 
 void BoardStrokePicture::resize(const QRect &area)
 {
-    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return;
-    image.fill(Qt::transparent);
-    if (!m_image.isNull()) {
-        // The old pixels keep their place on the device.
+    // The old pixels keep their place on the device.
+    const auto moved = [&](const QImage &old) {
+        QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return image;
+        image.fill(Qt::transparent);
         const QPoint at = m_area.topLeft() - area.topLeft();
-        const size_t rowBytes = size_t(m_image.width()) * 4;
-        for (int y = 0; y < m_image.height(); ++y)
-            std::memcpy(image.scanLine(y + at.y()) + at.x() * 4, m_image.constScanLine(y),
-                        rowBytes);
+        const size_t rowBytes = size_t(old.width()) * 4;
+        for (int y = 0; y < old.height(); ++y)
+            std::memcpy(image.scanLine(y + at.y()) + at.x() * 4, old.constScanLine(y), rowBytes);
+        return image;
+    };
+    if (!m_whole.isNull()) {
+        const QImage whole = moved(m_whole);
+        g_used += bytesOf(whole) - bytesOf(m_whole);
+        m_whole = whole;
+        // Without them the last part's pieces are drawn again from the first.
+        if (m_whole.isNull())
+            m_wholeElements = 0;
+    }
+    const QImage image = moved(m_image);
+    // Without room for it the stroke is drawn as it is.
+    if (image.isNull()) {
+        reset();
+        return;
     }
     adopt(image, area);
 }
@@ -495,7 +569,7 @@ void BoardStrokePicture::prepare(const QVector<Request> &requests)
     for (const BoardStrokePicture *picture : g_recent) {
         if (picture->m_paint != g_paint)
             break;
-        room -= bytesOf(picture->m_image);
+        room -= bytesOf(picture->m_image) + bytesOf(picture->m_whole);
     }
     qint64 wanted = 0;
     std::vector<Job> fitting;

@@ -91,6 +91,9 @@ public:
     // Pictures drawn whole since the program started: the work a paint does beyond
     // copying pixels and adding new pieces.
     static quint64 drawnWhole();
+    // Pieces drawn into pictures as their strokes grew: the work a paint does on a stroke
+    // being written.
+    static quint64 piecesAdded();
     // Every picture gives its pixels up.
     static void releaseAll();
 
@@ -101,6 +104,12 @@ private:
     // finds no room in the budget.
     bool drawIn(const QPainterPath &outline, int from, const QPen &pen, const Widths &widths);
     void resize(const QRect &area);
+    // Draws the parts of the stroke before element `lastPart` into the picture of its whole
+    // parts, as far as it lacks them.
+    void keepWholeParts(const QPainterPath &outline,
+                        const QPen &pen,
+                        const Widths &widths,
+                        int lastPart);
     void adopt(const QImage &image, const QRect &area);
     // Marks the picture as used by the current paint.
     void touch();
@@ -110,6 +119,10 @@ private:
     static void trim();
 
     QImage m_image;
+    // The stroke's parts that no piece joins any more (those before m_wholeElements), for
+    // a long stroke: each new piece's area is put back from it.
+    QImage m_whole;
+    int m_wholeElements = 0;
     // The device pixels the picture covers, before the painter's whole-pixel offset.
     QRect m_area;
     // The painter's device transform without that offset.

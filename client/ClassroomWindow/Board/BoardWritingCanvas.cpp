@@ -58,6 +58,7 @@ void BoardWritingCanvas::clear()
         emit pathReady(m_currentPath);
     m_devicePath = QPainterPath();
     m_currentPath = QPainterPath();
+    m_inked = false;
     if (m_picture) {
         // The painter stays open on the picture; clearing goes through it.
         if (m_painter) {
@@ -81,6 +82,7 @@ void BoardWritingCanvas::setSize(const QSizeF &size)
         qFuzzyCompare(size.height(), m_size.height()))
         return;
     m_size = size;
+    m_inked = false;
     delete m_painter;
     m_painter = nullptr;
     delete m_picture;
@@ -129,7 +131,7 @@ QRectF BoardWritingCanvas::rect() const
 
 void BoardWritingCanvas::draw(QPainter *painter)
 {
-    if (painter && m_picture)
+    if (painter && m_picture && m_inked)
         painter->drawImage(rect(), *m_picture);
 }
 
@@ -170,6 +172,7 @@ void BoardWritingCanvas::addSegment(const QPointF &last, const QPointF &current)
         return;
     piece.translate(-m_offset * factor);
     m_painter->drawPath(piece);
+    m_inked = true;
     // Only the new piece is repainted, grown by the pen, in item coordinates.
     const qreal grow = m_pen.widthF() / 2 + 1;
     const QRectF dirty = piece.boundingRect().adjusted(-grow, -grow, grow, grow);

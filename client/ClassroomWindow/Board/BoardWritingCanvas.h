@@ -63,6 +63,8 @@ private:
     QPointF m_offset;
     QImage *m_picture = nullptr;
     QPainter *m_painter = nullptr;
+    // Whether the picture holds ink: an empty one covers the whole view for nothing.
+    bool m_inked = false;
     // The stroke in scene coordinates times the scaling factor, and in the writing
     // layer's coordinates.
     QPainterPath m_devicePath;

@@ -194,6 +194,8 @@ private slots:
     void penWidthAppliesToNewPieces();
     void growingStrokeRepaintsOnlyItsNewPiece_data();
     void growingStrokeRepaintsOnlyItsNewPiece();
+    void scribbleRedrawsOnlyItsLastPart_data();
+    void scribbleRedrawsOnlyItsLastPart();
     void pagesLookTheSameAfterTurns();
     void repaintOverTheBudget();
     void finishedStrokesJoinTheInk_data();
@@ -1109,6 +1111,55 @@ void tst_BoardWriting::growingStrokeRepaintsOnlyItsNewPiece()
              qPrintable(QStringLiteral("repainted %1 of %2 pixels across")
                             .arg(repainted.boundingRect().width())
                             .arg(stroke.width())));
+}
+
+void tst_BoardWriting::scribbleRedrawsOnlyItsLastPart_data()
+{
+    QTest::addColumn<quint8>("flags");
+    QTest::newRow("mouse stroke") << quint8(BoardWritingData::Smooth);
+    QTest::newRow("pen stroke of changing width") << quint8(BoardWritingData::PenWidth);
+}
+
+// A stroke scribbled back and forth over one short line, far longer than one part of the
+// pieces a picture strokes at once: each paint of its new pieces draws those and the pieces of
+// the part they join, not every piece under them, and the picture looks as the whole path does.
+void tst_BoardWriting::scribbleRedrawsOnlyItsLastPart()
+{
+    QFETCH(quint8, flags);
+    auto view = readyView();
+    QVERIFY(view);
+    BoardWritingLayer *layer = layerOf(view.get());
+    BoardWritingData data = strokePiece(flags, 4, BoardColorGreen, 1);
+    const auto at = [](int i) {
+        const int across = i / 25 % 2 ? 24 - i % 25 : i % 25;
+        return QPointF(420 + across * 4, 250 + i / 25 % 3);
+    };
+    const int segments = 1500;
+    const int perPaint = 25;
+    quint64 addedLate = 0;
+    for (int i = 0; i < segments; ++i) {
+        data.point1 = at(i);
+        data.point2 = at(i + 1);
+        if (flags & BoardWritingData::PenWidth)
+            data.width = 3 + i % 4;
+        layer->addData(data);
+        if (i % perPaint != perPaint - 1)
+            continue;
+        const quint64 before = BoardStrokePicture::piecesAdded();
+        view->grab();
+        if (i >= segments / 2)
+            addedLate += BoardStrokePicture::piecesAdded() - before;
+    }
+    const quint64 paints = segments / 2 / perPaint;
+    // A part is 128 pieces; once whole, a part is drawn once more, into the whole parts.
+    QVERIFY2(addedLate / paints <= 2 * 128 + perPaint,
+             qPrintable(QStringLiteral("%1 pieces drawn a paint").arg(addedLate / paints)));
+    const QImage pieces = view->grab().toImage();
+    const qint64 budget = BoardStrokePicture::budget();
+    BoardStrokePicture::setBudget(0);
+    const QImage whole = view->grab().toImage();
+    BoardStrokePicture::setBudget(budget);
+    QVERIFY(largestDifference(pieces, whole) <= 2);
 }
 
 void tst_BoardWriting::pagesLookTheSameAfterTurns()
