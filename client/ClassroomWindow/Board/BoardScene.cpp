@@ -87,6 +87,14 @@ BoardScene::BoardScene(QObject *parent) : QGraphicsScene(parent)
     connect(&m_pointerFrame, &QTimer::timeout, this, &BoardScene::sendPendingPointer);
 }
 
+BoardScene::~BoardScene()
+{
+    // The strokes of a long class, tens of thousands, take long to free: they go a slice at a
+    // time once the board is gone.
+    removeItem(m_writingLayer);
+    BoardWritingLayer::letGo(m_writingLayer);
+}
+
 BoardView *BoardScene::getView() const
 {
     return qobject_cast<BoardView *>(parent());

@@ -38,6 +38,7 @@ class BoardScene : public QGraphicsScene
     Q_OBJECT
 public:
     explicit BoardScene(QObject *parent);
+    ~BoardScene() override;
 
     BoardView *getView() const;
     // A null rectangle stands for an empty board: it must not let the scene grow with

@@ -15,6 +15,7 @@
 #include "ClassroomWindow/Board/PenEvent.h"
 #include "ClassroomWindow/Canvas/Recognizer/Recognizer.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -44,6 +45,8 @@ const int kCaptureMargin = 25;
 // thousands at once does not hold up the interface.
 const int kSettleSliceMs = 4;
 const int kSettleBatch = 32;
+// The longest strokes of a board let go are deleted at a time.
+const int kDeleteSliceMs = 4;
 
 QString captureBaseFolder()
 {
@@ -77,6 +80,56 @@ BoardWritingLayer::BoardWritingLayer(BoardScene *scene) : BoardLayer(true, scene
 BoardWritingLayer::~BoardWritingLayer()
 {
     destroyRecognizer();
+    layersLetGo().remove(this);
+}
+
+QSet<BoardWritingLayer *> &BoardWritingLayer::layersLetGo()
+{
+    static QSet<BoardWritingLayer *> layers;
+    return layers;
+}
+
+void BoardWritingLayer::letGo(BoardWritingLayer *layer)
+{
+    if (!layer)
+        return;
+    // Nothing of the board is drawn or written any more.
+    layer->m_settleTimer.stop();
+    layer->destroyRecognizer();
+    layer->m_canvas = nullptr;
+    layer->m_penStroke = nullptr;
+    layer->m_mouseStroke = nullptr;
+    layer->m_leftToDelete = layer->childItems();
+    if (QCoreApplication::closingDown() || !QCoreApplication::instance()) {
+        delete layer;
+        return;
+    }
+    static const bool flushedAtTheEnd = [] {
+        qAddPostRoutine([] {
+            const QSet<BoardWritingLayer *> left = layersLetGo();
+            qDeleteAll(left);
+        });
+        return true;
+    }();
+    Q_UNUSED(flushedAtTheEnd)
+    layersLetGo().insert(layer);
+    QTimer::singleShot(0, layer, &BoardWritingLayer::deleteSomeStrokes);
+}
+
+void BoardWritingLayer::deleteSomeStrokes()
+{
+    QElapsedTimer slice;
+    slice.start();
+    // In the order they were made, each the first of its layer's items: taking it out costs
+    // nothing to look for.
+    while (!m_leftToDelete.isEmpty() && slice.elapsed() < kDeleteSliceMs) {
+        for (int i = 0; i < kSettleBatch && !m_leftToDelete.isEmpty(); ++i)
+            delete m_leftToDelete.takeFirst();
+    }
+    if (m_leftToDelete.isEmpty())
+        deleteLater();
+    else
+        QTimer::singleShot(0, this, &BoardWritingLayer::deleteSomeStrokes);
 }
 
 void BoardWritingLayer::createRecognizer()

@@ -59,6 +59,9 @@ class BoardWritingLayer : public BoardLayer,
 public:
     explicit BoardWritingLayer(BoardScene *scene);
     ~BoardWritingLayer() override;
+    // Deletes a layer taken out of its scene, and its strokes first, a few milliseconds' worth
+    // at each turn of the event loop; whatever is left when the application ends goes then.
+    static void letGo(BoardWritingLayer *layer);
 
     // The pen tool was chosen or left.
     void prepare();
@@ -156,7 +159,12 @@ private:
     // The strokes due by `dueMs` join the ink.
     void settleDueBy(qint64 dueMs);
 
+    void deleteSomeStrokes();
+    static QSet<BoardWritingLayer *> &layersLetGo();
+
     bool m_prepared = false;
+    // The strokes still to delete once the layer was let go.
+    QList<QGraphicsItem *> m_leftToDelete;
     QSet<StrokeKey> m_erasedIds;
     QTimer *m_recognitionTimer = nullptr;
     Recognizer *m_recognizer = nullptr;

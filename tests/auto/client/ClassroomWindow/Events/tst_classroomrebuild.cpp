@@ -11,6 +11,7 @@
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardView.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
+#include "ClassroomWindow/Board/BoardWritingData.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/GraphEvent.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
@@ -321,6 +322,7 @@ private slots:
     void cleanup();
 
     void maskLiftsWhenTheBoardsShowTheRecord();
+    void emptyRecordAfterALongClassWithoutStall();
     void longClassWithoutStall();
     void rebuildsLeaveNothingBehind();
     void rebuildShowsWhatTheClassSaw_data();
@@ -446,6 +448,42 @@ void tst_ClassroomRebuild::maskLiftsWhenTheBoardsShowTheRecord()
              qPrintable(QStringLiteral("shown at %1 ms, the mask lifts at %2 ms")
                             .arg(watch.synchronizedMs)
                             .arg(watch.liftingMs)));
+}
+
+// A long class drawn live, none of it in the room's record (its writers send unreliably):
+// the board the rebuild replaces holds tens of thousands of strokes, and letting them go
+// never holds up the interface.
+void tst_ClassroomRebuild::emptyRecordAfterALongClassWithoutStall()
+{
+    QVERIFY(openWindow());
+    BoardWritingLayer *layer = mainBoard(m_window)->getScene()->getWritingLayer();
+    const int strokes = 30000;
+    BoardWritingData data;
+    data.flags = BoardWritingData::Smooth;
+    data.width = 2;
+    data.color = Qt::red;
+    data.userId = kFirstLiveWriter;
+    for (int unit = 0; unit < strokes; ++unit) {
+        data.unitId = quint32(unit + 1);
+        const QPointF start(100 + (unit % 40) * 500, 100 + (unit / 40 % 40) * 250);
+        for (int p = 0; p < kPointsPerStroke - 1; ++p) {
+            data.point1 = start + QPointF(p * 8, (p % 4) * 20);
+            data.point2 = start + QPointF((p + 1) * 8, ((p + 1) % 4) * 20);
+            layer->addData(data);
+        }
+    }
+    QCOMPARE(layer->getUnitCount(), strokes);
+    QVERIFY(m_room.waitFor([layer] { return layer->getWritingCount() == 0; }, 30000));
+    mainBoard(m_window)->grab();
+    StallMeter meter;
+    QVERIFY(loseConnection());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 20000);
+    // Until what the old board left has gone.
+    QTest::qWait(2000);
+    QCOMPARE(mainBoard(m_window)->getScene()->getWritingLayer()->getUnitCount(), 0);
+    const qint64 stall = meter.longestStallMs();
+    QVERIFY2(stall <= stallBudgetMs(100),
+             qPrintable(QStringLiteral("the interface stalled %1 ms").arg(stall)));
 }
 
 // Thousands of strokes in the record, most erased, and thirty writers drawing throughout:
