@@ -32,6 +32,8 @@ for bench in "$build"/bench/bench_*; do
     case "$name" in
     # Uploads textures through OpenGL, which needs a display.
     bench_videodisplay | bench_seats) xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb "$bench" "$@" || status=$? ;;
+    # A classroom window and the room's services, in fresh folders as the tests have them.
+    bench_crowd) bash "$root/scripts/test-env.sh" "$bench" "$@" || status=$? ;;
     *) "$bench" "$@" || status=$? ;;
     esac
     if [ "$status" -ne 0 ]; then

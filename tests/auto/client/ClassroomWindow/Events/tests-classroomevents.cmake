@@ -23,7 +23,7 @@ if(TARGET ls_testservice)
 
     # Floods and commands from a participant who means harm, against the teacher's window.
     add_ls_test(tst_roomfloods SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_roomfloods.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
+        ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h ${CMAKE_CURRENT_LIST_DIR}/FloodRun.h
         LIBS ls_roomfixture LABELS timing TIMEOUT 300)
     target_compile_definitions(tst_roomfloods PRIVATE
         LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")

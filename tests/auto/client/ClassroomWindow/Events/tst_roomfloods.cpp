@@ -32,6 +32,7 @@
 #include "Common/Sync/SyncKeySpace.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
+#include "FloodRun.h"
 #include "Http/FileSystem/FileSystemRecords.h"
 #include "LocalService.h"
 #include "MainWindow/FileSystem/FileItem.h"
@@ -88,10 +89,9 @@ using Zontra::Test::Participant;
 
 constexpr uint32_t kOtherStudent = 10003;
 constexpr int kMainBoard = 1;
-// What the class goes on doing while a member floods: the co-teacher draws and turns the main
-// board's page and a pupil puts a hand up, each this often; each must reach the teacher's
-// window within kPromptMs.
-constexpr int kProbeEveryMs = 100;
+// What the class goes on doing while a member floods (FloodRun: the co-teacher draws and turns
+// the main board's page and a pupil puts a hand up) must reach the teacher's window within
+// kPromptMs.
 const qint64 kPromptMs = LS::Test::stallBudgetMs(200);
 // The most room events that may wait at once during a flood: half a second of the hardest
 // flood, forty times the line beyond which the bridge tells them in longer shares. What waits
@@ -106,155 +106,6 @@ constexpr uint32_t kFirstCrowdWriter = 40001;
 constexpr qint64 kKeptBytesPerSegment = 200;
 // A frame of a screen that shows sixty a second.
 const qint64 kFrameMs = LS::Test::stallBudgetMs(16);
-
-std::string bytesOf(const QByteArray &bytes)
-{
-    return std::string(bytes.constData(), size_t(bytes.size()));
-}
-
-// A flood of records from its own thread, as fast as `perSecond` says (0: as fast as the room
-// takes them), and the class going on beside it. Each probe's latency runs from its sending to
-// the moment the bridge tells it to the window, which applies it then.
-class FloodRun : public QObject
-{
-public:
-    using Send = std::function<void(long n)>;
-
-    FloodRun(ZoneFrameWrapper *bridge, Participant &coTeacher, Participant &pupil)
-        : m_coTeacher(coTeacher), m_pupil(pupil)
-    {
-        m_clock.start();
-        // Told on the GUI thread, to the window first: connected after it.
-        connect(bridge, &ZoneFrameWrapper::signal_on_graph_data, this, [this](uint uid) {
-            if (uid == m_coTeacher.uid())
-                m_strokesTold.push_back(m_clock.elapsed());
-        });
-        connect(bridge, &ZoneFrameWrapper::signal_on_kv_op_notify, this, [this](uint, uint key) {
-            if (key == SyncKeySpace::CoursewareStateKey(kMainBoard))
-                m_pagesTold.push_back(m_clock.elapsed());
-            else if (key == kEndKey)
-                m_endTold = m_clock.elapsed();
-        });
-        connect(bridge, &ZoneFrameWrapper::signal_on_ctrl_message, this, [this](uint uid) {
-            if (uid == m_pupil.uid())
-                m_handsTold.push_back(m_clock.elapsed());
-        });
-    }
-
-    // Floods for `ms` with what `send` writes for record n, then writes the end mark; returns
-    // whether the window took it within two minutes.
-    bool run(Participant &flooder, int perSecond, int ms, const Send &send)
-    {
-        std::atomic<bool> stop{false};
-        std::thread probes([&] {
-            for (long k = 0; !stop; ++k) {
-                sendProbes(k);
-                std::this_thread::sleep_for(std::chrono::milliseconds(kProbeEveryMs));
-            }
-        });
-        std::thread flood([&] {
-            const auto start = std::chrono::steady_clock::now();
-            long n = 0;
-            for (int tick = 0;; ++tick) {
-                const auto due = start + std::chrono::milliseconds(10 * tick);
-                if (due - start >= std::chrono::milliseconds(ms))
-                    break;
-                std::this_thread::sleep_until(due);
-                const long until = perSecond > 0 ? long(perSecond) * (tick + 1) / 100 : n + 400;
-                for (; n < until; ++n)
-                    send(n);
-                // What the participants hear is not looked at.
-                if (tick % 50 == 0)
-                    forgetWhatTheyHeard();
-            }
-            m_floodEnd = m_clock.elapsed();
-            m_records = n;
-            flooder.kvDelete(kEndKey);
-            forgetWhatTheyHeard();
-        });
-        m_meter.reset(new StallMeter);
-        const bool ended = QTest::qWaitFor([&] { return m_endTold >= 0; }, ms + 120000);
-        m_longestStall = m_meter->longestStallMs();
-        stop = true;
-        flood.join();
-        probes.join();
-        forgetWhatTheyHeard();
-        return ended;
-    }
-
-    void addListener(Participant *p) { m_listeners.push_back(p); }
-
-    // The longest the co-teacher's strokes, its page turns and the pupil's hands waited, and
-    // the longest of the three; a probe that was never told waited until now.
-    qint64 slowestStroke() const { return slowest(m_strokesSent, m_strokesTold); }
-    qint64 slowestPage() const { return slowest(m_pagesSent, m_pagesTold); }
-    qint64 slowestHand() const { return slowest(m_handsSent, m_handsTold); }
-    qint64 slowestProbe() const
-    {
-        return qMax(slowestStroke(), qMax(slowestPage(), slowestHand()));
-    }
-    qint64 catchUpMs() const { return m_endTold - m_floodEnd; }
-    qint64 longestStallMs() const { return m_longestStall; }
-    long records() const { return m_records; }
-
-    static constexpr quint32 kEndKey = SyncKeySpace::PPTH5Trigger | 0x77;
-
-private:
-    qint64 slowest(const std::vector<qint64> &sent, const std::vector<qint64> &told) const
-    {
-        std::lock_guard<std::mutex> lock(m_sentMutex);
-        qint64 longest = 0;
-        for (size_t k = 0; k < sent.size(); ++k)
-            longest = qMax(longest, (k < told.size() ? told[k] : m_clock.elapsed()) - sent[k]);
-        return longest;
-    }
-
-    void sendProbes(long k)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_sentMutex);
-            const qint64 now = m_clock.elapsed();
-            m_strokesSent.push_back(now);
-            m_pagesSent.push_back(now);
-            m_handsSent.push_back(now);
-        }
-        GraphBytes::Write segment;
-        segment.board = kMainBoard;
-        segment.unit = quint32(k / 20 + 1);
-        segment.x1 = 1000 + int(k % 20) * 400;
-        segment.y1 = 2000;
-        segment.x2 = segment.x1 + 400;
-        segment.y2 = segment.y1;
-        m_coTeacher.sendGraph(true, bytesOf(segment.bytes()));
-        MainViewSyncCommand page;
-        page.cw_id = kMainBoard;
-        page.cw_zorder = 2;
-        page.pos = int(k % 10) * 1000;
-        m_coTeacher.kvSet(SyncKeySpace::CoursewareStateKey(kMainBoard), wire(page));
-        HandupCmd hand;
-        hand.uid = qint32(m_pupil.uid());
-        m_pupil.sendCtrl(0, wire(hand));
-    }
-
-    void forgetWhatTheyHeard()
-    {
-        for (Participant *p : m_listeners)
-            p->clearEvents();
-    }
-
-    Participant &m_coTeacher;
-    Participant &m_pupil;
-    std::vector<Participant *> m_listeners;
-    QElapsedTimer m_clock;
-    mutable std::mutex m_sentMutex;
-    std::vector<qint64> m_strokesSent, m_pagesSent, m_handsSent;
-    std::vector<qint64> m_strokesTold, m_pagesTold, m_handsTold;
-    qint64 m_endTold = -1;
-    std::atomic<qint64> m_floodEnd{0};
-    std::atomic<long> m_records{0};
-    std::unique_ptr<StallMeter> m_meter;
-    qint64 m_longestStall = 0;
-};
 
 QLoggingCategory::CategoryFilter &previousFilter()
 {
@@ -1038,27 +889,9 @@ void tst_RoomFloods::crowdOfWriters()
         m_everybody.push_back(crowd.back());
     }
     QVERIFY(m_room.waitFor([&] { return int(m_room.users().size()) == 4 + writers; }));
-    // Each writer has a cell of the page and writes waves across it, a stroke a quarter of a
-    // second long, one over the other.
+    // A stroke a quarter of a second long for each writer, one over the other.
     const auto write = [&](long n) {
-        const int w = int(n % writers);
-        const long k = n / writers;
-        const int stroke = int(k / kCrowdStrokeSegments);
-        const int piece = int(k % kCrowdStrokeSegments);
-        const int cellX = 400 + (w % 8) * 2300;
-        const int cellY = 400 + (w / 8 % 5) * 2000;
-        const auto at = [&](int i) {
-            const double phase = i * 0.5 + stroke;
-            return QPoint(cellX + i * 40, cellY + 800 + int(std::sin(phase) * 700));
-        };
-        GraphBytes::Write segment;
-        segment.board = kMainBoard;
-        segment.unit = quint32(stroke + 1);
-        segment.x1 = at(piece).x();
-        segment.y1 = at(piece).y();
-        segment.x2 = at(piece + 1).x();
-        segment.y2 = at(piece + 1).y();
-        crowd[size_t(w)]->sendGraph(true, bytesOf(segment.bytes()));
+        writeCrowdSegment(crowd, kMainBoard, kCrowdStrokeSegments, n);
     };
     const int perSecond = int(writers * kCrowdSegmentsPerSecond / stallBudgetMs(1));
     const int ms = floodMs(20000);
