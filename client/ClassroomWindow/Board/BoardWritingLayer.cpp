@@ -96,6 +96,8 @@ void BoardWritingLayer::letGo(BoardWritingLayer *layer)
     // Nothing of the board is drawn or written any more.
     layer->m_settleTimer.stop();
     layer->destroyRecognizer();
+    // The canvas at once: the pen's settings reach it through the layer.
+    delete layer->m_canvas;
     layer->m_canvas = nullptr;
     layer->m_penStroke = nullptr;
     layer->m_mouseStroke = nullptr;
