@@ -200,8 +200,9 @@ void tst_SupervisionGrabs::pageOfLiveTiles()
         return pixelsWhere(image, area, [](QColor c) { return c.lightness() > 235; }) > 20;
     };
     // A busy machine may not have put every tile on the screen yet.
+    // Each name is checked below, with the grab taken last.
     QImage image;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             image = grabScreen(frameOf(m_window));
             for (int row = 0; row < running.size(); ++row) {
