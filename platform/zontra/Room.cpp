@@ -147,6 +147,7 @@ uint32_t Room::join(const UserInfo &user, const std::shared_ptr<Endpoint> &endpo
 
     broadcast([user](IWBZoneEvent &sink) { sink.on_add_user(user); });
     m_members[user.uid] = Member{user, endpoint, {}};
+    setReadersCopy(user);
     endpoint->deliver(std::move(batch));
     record("join " + std::to_string(user.uid) + ' ' + std::to_string(user.role) + ' ' +
            std::to_string(user.state) + ' ' + toHex(user.name));
@@ -168,6 +169,10 @@ void Room::removeMember(std::map<uint32_t, Member>::iterator it)
     const UserInfo gone = it->second.info;
     stopPublications(gone.uid);
     m_members.erase(it);
+    {
+        std::lock_guard<std::mutex> users(m_usersMutex);
+        m_users.erase(gone.uid);
+    }
     broadcast([gone](IWBZoneEvent &sink) { sink.on_del_user(gone); });
     record("leave " + std::to_string(gone.uid));
 }
@@ -190,32 +195,38 @@ void Room::stopPublications(uint32_t sender)
     }
 }
 
+void Room::setReadersCopy(const UserInfo &info)
+{
+    std::lock_guard<std::mutex> users(m_usersMutex);
+    m_users[info.uid] = info;
+}
+
 bool Room::user(uint32_t uid, UserInfo &out) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_members.find(uid);
-    if (it == m_members.end())
+    std::lock_guard<std::mutex> users(m_usersMutex);
+    auto it = m_users.find(uid);
+    if (it == m_users.end())
         return false;
-    out = it->second.info;
+    out = it->second;
     return true;
 }
 
 bool Room::userState(uint32_t uid, uint32_t &state) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_members.find(uid);
-    if (it == m_members.end())
+    std::lock_guard<std::mutex> users(m_usersMutex);
+    auto it = m_users.find(uid);
+    if (it == m_users.end())
         return false;
-    state = it->second.info.state;
+    state = it->second.state;
     return true;
 }
 
 std::vector<UserInfo> Room::users() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> users(m_usersMutex);
     std::vector<UserInfo> list;
-    for (const auto &entry : m_members)
-        list.push_back(entry.second.info);
+    for (const auto &entry : m_users)
+        list.push_back(entry.second);
     return list;
 }
 
@@ -367,6 +378,7 @@ void Room::changeUserBits(Member &member, uint32_t newBits)
     member.info.state = newBits;
     if (!changed)
         return;
+    setReadersCopy(member.info);
     broadcast([uid, newBits](IWBZoneEvent &sink) { sink.on_user_state_notify(uid, newBits); });
     for (uint32_t bit = USER_MIC; bit <= USER_PEN; bit <<= 1) {
         if (!(changed & bit))

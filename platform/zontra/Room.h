@@ -102,6 +102,8 @@ private:
     void sendTo(uint32_t uid, RoomTask task);
     void broadcast(const RoomTask &task, uint32_t except = 0);
     void changeUserBits(Member &member, uint32_t newBits);
+    // Called with the room's lock held, whenever a member's record changes.
+    void setReadersCopy(const UserInfo &info);
     void removeMember(std::map<uint32_t, Member>::iterator it);
     void stopPublications(uint32_t sender);
     int refuse(uint32_t sender, uint32_t code);
@@ -115,6 +117,11 @@ private:
     mutable std::mutex m_mutex;
     const uint32_t m_id;
     std::map<uint32_t, Member> m_members;
+    // The members' records as readers see them, under a lock of their own: the room holds its
+    // lock while it hands an event to every member, and a member asking for its own record at
+    // every turn must not wait for that. Written under both locks, that one taken first.
+    mutable std::mutex m_usersMutex;
+    std::map<uint32_t, UserInfo> m_users;
     uint8_t m_roomBits = 0;
     uint8_t m_roomMode = 0;
     uint16_t m_roomState = 0;

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -293,6 +294,7 @@ private slots:
     void leaveWhileJoiningLeavesNoGhost();
     void peekerStreamsAndStopsBeforeDestroy();
     void peekerUnregisterWaitsForCallbacks();
+    void ownRecordReadWhileTheRoomIsBusy();
     void systemInfoAndBase64_data();
     void systemInfoAndBase64();
 
@@ -1280,4 +1282,54 @@ void tst_Zontra::systemInfoAndBase64()
 }
 
 QTEST_GUILESS_MAIN(tst_Zontra)
+// A member reads its own record while the room hands a flood of strokes to a crowd: the read
+// never waits for the hand-over (an interface thread asks this at every turn).
+void tst_Zontra::ownRecordReadWhileTheRoomIsBusy()
+{
+    QVERIFY(connectFrame(21, 20, ROLE_STUDENT, USER_CHAT));
+    std::vector<std::unique_ptr<Participant>> crowd;
+    for (uint32_t uid = 100; uid < 300; ++uid)
+        crowd.push_back(std::make_unique<Participant>(21, uid, ROLE_STUDENT, "p"));
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::thread writer([&] {
+        const QElapsedTimer started = [] {
+            QElapsedTimer timer;
+            timer.start();
+            return timer;
+        }();
+        // Unreliable: the room's log does not grow; the members' records are cleared as they go.
+        while (!stop && started.elapsed() < 5000) {
+            crowd.front()->sendGraph(false, std::string(24, 's'));
+            if (++sent % 2000 == 0) {
+                for (auto &member : crowd)
+                    member->clearEvents();
+            }
+        }
+    });
+    const auto joined = qScopeGuard([&] {
+        stop = true;
+        writer.join();
+    });
+    QTRY_VERIFY(sent > 1000);
+
+    // A read that waited for a hand-over would let at least one stroke go out meanwhile.
+    const int reads = 2000;
+    const long sentBefore = sent;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < reads; ++i) {
+        UserInfo self;
+        QCOMPARE(m_frame->get_local_user(self), 0);
+        QCOMPARE(self.uid, uint32_t(20));
+    }
+    const long sentMeanwhile = sent - sentBefore;
+    const qint64 ms = clock.elapsed();
+    QVERIFY2(sentMeanwhile < reads / 4,
+             qPrintable(QStringLiteral("%1 reads took %2 ms while %3 strokes went out")
+                            .arg(reads)
+                            .arg(ms)
+                            .arg(sentMeanwhile)));
+}
+
 #include "tst_zontra.moc"
