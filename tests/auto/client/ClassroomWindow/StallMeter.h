@@ -92,8 +92,9 @@ inline pid_t displayServerProcess()
 // that wait (its scheduler statistics), and it is left out: it is the machine's stall, not the
 // client's. So is the wait for Qt's helpers that the interface thread blocks on by design: the
 // X server (a widget asks it where the pointer is, or syncs before painting), Qt's thread that
-// reads the server's answers, and QML's loader thread (a component is loaded on it while the
-// interface thread waits). Helpers kept off a processor answer late. The time the thread slept
+// reads the server's answers, QML's loader thread (a component is loaded on it while the
+// interface thread waits), and the pooled threads that draw a board's tiles and pictures while
+// the interface thread waits for the last of them. Helpers kept off a processor answer late. The time the thread slept
 // in a gap is left out as far as those helpers waited for a processor in the same gap; time the
 // thread ran is always counted.
 class StallMeter : public QObject
@@ -228,7 +229,8 @@ private:
             if (m_seen.contains(tid))
                 return;
             m_seen.insert(tid);
-            if (name == "QXcbEventQueue" || name.startsWith("QQmlThread"))
+            if (name == "QXcbEventQueue" || name.startsWith("QQmlThread") ||
+                name == "Thread (pooled)")
                 track("/proc/self/task/" + QByteArray::number(tid) + "/schedstat", tid);
         });
     }

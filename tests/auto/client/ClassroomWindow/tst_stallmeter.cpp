@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -51,6 +53,7 @@ private slots:
     void countsWorkOnTheThread();
     void leavesOutTheDisplayServersWait();
     void leavesOutTheQmlLoadersWait();
+    void leavesOutTheDrawingPoolsWait();
 };
 
 void tst_StallMeter::countsWorkOnTheThread()
@@ -188,6 +191,47 @@ void tst_StallMeter::leavesOutTheQmlLoadersWait()
             return component.isReady() && ++next < kComponents;
         },
         "QML loader");
+}
+
+// A board's tiles are drawn on pooled threads while the interface thread waits for the last.
+void tst_StallMeter::leavesOutTheDrawingPoolsWait()
+{
+    const auto pooled = [] {
+        QSet<pid_t> found;
+        forEachThreadOfThisProcess([&](pid_t tid, const QByteArray &name) {
+            if (name == "Thread (pooled)")
+                found.insert(tid);
+        });
+        return found;
+    };
+    const QSet<pid_t> before = pooled();
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    pool.setExpiryTimeout(-1);
+    // Waited for by a semaphore: the pool's own wait lets its threads go.
+    QSemaphore done;
+    std::atomic<pid_t> drawer{0};
+    pool.start([&] {
+        drawer = pid_t(::gettid());
+        done.release();
+    });
+    QVERIFY(done.tryAcquire(1, 5000));
+    QVERIFY(pooled().contains(drawer.load()));
+    QVERIFY(!before.contains(drawer.load()));
+
+    StallMeter meter; // finds the pooled thread
+    Starved starved(drawer.load());
+    QVERIFY(starved.ready());
+    checkBlockedOnHelper(
+        meter,
+        [&] {
+            pool.start([&] {
+                work(1);
+                done.release();
+            });
+            return done.tryAcquire(1, 5000) && pooled().contains(drawer.load());
+        },
+        "drawing pool");
 }
 
 QTEST_MAIN(tst_StallMeter)
