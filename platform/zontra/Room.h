@@ -53,6 +53,8 @@ public:
     // A member's state bits alone, without copying the rest of the record.
     bool userState(uint32_t uid, uint32_t &state) const;
     std::vector<UserInfo> users() const;
+    // Tests: the lock the room holds while it hands events over.
+    std::mutex &handOverLock() const { return m_mutex; }
     uint16_t modeWord() const;
     uint16_t state() const;
 

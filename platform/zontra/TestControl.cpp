@@ -389,6 +389,15 @@ std::vector<UserInfo> roomUsers(uint32_t room_id)
     return room ? room->users() : std::vector<UserInfo>();
 }
 
+std::shared_ptr<void> holdRoom(uint32_t room_id)
+{
+    const auto room = RoomService::instance().find(room_id);
+    if (!room)
+        return nullptr;
+    room->handOverLock().lock();
+    return std::shared_ptr<void>(room.get(), [room](void *) { room->handOverLock().unlock(); });
+}
+
 uint16_t roomModeWord(uint32_t room_id)
 {
     const auto room = RoomService::instance().find(room_id);

@@ -124,6 +124,9 @@ ZONTRA_API bool screenCapture(int32_t rect[4]);
 ZONTRA_API std::map<uint32_t, std::string> roomStore(uint32_t room_id);
 ZONTRA_API std::vector<std::pair<uint32_t, std::string>> roomGraphLog(uint32_t room_id);
 ZONTRA_API std::vector<UserInfo> roomUsers(uint32_t room_id);
+// Holds the room as it is held while it hands an event to its members, until the handle is
+// dropped: a test of what must not wait for a busy room. Null when there is no such room.
+ZONTRA_API std::shared_ptr<void> holdRoom(uint32_t room_id);
 ZONTRA_API uint16_t roomModeWord(uint32_t room_id);
 
 // Writes what happened in the room so far as a recording that open_replay plays.

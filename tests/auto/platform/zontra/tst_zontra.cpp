@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1287,49 +1288,21 @@ QTEST_GUILESS_MAIN(tst_Zontra)
 void tst_Zontra::ownRecordReadWhileTheRoomIsBusy()
 {
     QVERIFY(connectFrame(21, 20, ROLE_STUDENT, USER_CHAT));
-    std::vector<std::unique_ptr<Participant>> crowd;
-    for (uint32_t uid = 100; uid < 300; ++uid)
-        crowd.push_back(std::make_unique<Participant>(21, uid, ROLE_STUDENT, "p"));
-    std::atomic<bool> stop{false};
-    std::atomic<long> sent{0};
-    std::thread writer([&] {
-        const QElapsedTimer started = [] {
-            QElapsedTimer timer;
-            timer.start();
-            return timer;
-        }();
-        // Unreliable: the room's log does not grow; the members' records are cleared as they go.
-        while (!stop && started.elapsed() < 5000) {
-            crowd.front()->sendGraph(false, std::string(24, 's'));
-            if (++sent % 2000 == 0) {
-                for (auto &member : crowd)
-                    member->clearEvents();
-            }
-        }
-    });
-    const auto joined = qScopeGuard([&] {
-        stop = true;
-        writer.join();
-    });
-    QTRY_VERIFY(sent > 1000);
+    Participant other(21, 30, ROLE_STUDENT, "p");
 
-    // A read that waited for a hand-over would let at least one stroke go out meanwhile.
-    const int reads = 2000;
-    const long sentBefore = sent;
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < reads; ++i) {
+    // The room is busy handing a crowd's strokes over: its members still read their records.
+    std::shared_ptr<void> busy = Test::holdRoom(21);
+    QVERIFY(busy);
+    auto reads = std::async(std::launch::async, [this] {
         UserInfo self;
-        QCOMPARE(m_frame->get_local_user(self), 0);
-        QCOMPARE(self.uid, uint32_t(20));
-    }
-    const long sentMeanwhile = sent - sentBefore;
-    const qint64 ms = clock.elapsed();
-    QVERIFY2(sentMeanwhile < reads / 4,
-             qPrintable(QStringLiteral("%1 reads took %2 ms while %3 strokes went out")
-                            .arg(reads)
-                            .arg(ms)
-                            .arg(sentMeanwhile)));
+        UserInfo peer;
+        const bool read = m_frame->get_local_user(self) == 0 && m_frame->get_user(30, peer) == 0;
+        return read && self.uid == 20 && peer.uid == 30;
+    });
+    const bool done = reads.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    busy.reset();
+    QVERIFY2(done, "a member's read of its record waited for the room's hand-over");
+    QVERIFY(reads.get());
 }
 
 #include "tst_zontra.moc"
