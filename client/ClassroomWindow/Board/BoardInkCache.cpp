@@ -2,6 +2,7 @@
 
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardDevicePixels.h"
+#include "ClassroomWindow/Board/BoardMemoryBudget.h"
 #include "ClassroomWindow/Board/BoardStrokePicture.h"
 
 #include <QImage>
@@ -9,7 +10,6 @@
 #include <QRegion>
 
 #include <cmath>
-#include <list>
 
 namespace LS {
 
@@ -20,21 +20,13 @@ struct BoardInkCache::Tile
     QImage image;
     // Device pixels (under the key) still to be drawn from the strokes.
     QRegion dirty;
-    quint64 paint = 0;
-    bool listed = false;
-    std::list<Tile *>::iterator recent;
+    BoardMemoryBudget<Tile>::Place place;
 };
 
 namespace {
 
 using Tile = BoardInkCache::Tile;
 
-// Two views of a full-HD board at a device pixel ratio of 2 and more.
-qint64 g_budget = qint64(64) << 20;
-qint64 g_used = 0;
-// Most recently painted first.
-std::list<Tile *> g_recent;
-quint64 g_paint = 0;
 quint64 g_tilesDrawn = 0;
 
 const qint64 kTileBytes = qint64(BoardInkCache::kTileSize) * BoardInkCache::kTileSize * 4;
@@ -77,23 +69,15 @@ QTransform keyFrom(const QTransform &key, const QPoint &origin)
     return QTransform(key.m11(), 0, 0, key.m22(), key.dx() - origin.x(), key.dy() - origin.y());
 }
 
-void unlist(Tile *tile)
-{
-    if (!tile->listed)
-        return;
-    g_recent.erase(tile->recent);
-    tile->listed = false;
-    g_used -= kTileBytes;
-}
-
-void touch(Tile *tile)
-{
-    tile->paint = g_paint;
-    if (tile->listed)
-        g_recent.splice(g_recent.begin(), g_recent, tile->recent);
-}
-
 } // namespace
+
+BoardMemoryBudget<Tile> &BoardInkCache::memory()
+{
+    // Two views of a full-HD board at a device pixel ratio of 2 and more.
+    static BoardMemoryBudget<Tile> budget(
+        &Tile::place, [](Tile *tile) { tile->owner->dropTile(tile); }, qint64(64) << 20, 0);
+    return budget;
+}
 
 BoardInkCache::~BoardInkCache()
 {
@@ -102,19 +86,17 @@ BoardInkCache::~BoardInkCache()
 
 qint64 BoardInkCache::budget()
 {
-    return g_budget;
+    return memory().budget();
 }
 
 void BoardInkCache::setBudget(qint64 bytes)
 {
-    g_budget = qMax<qint64>(0, bytes);
-    while (g_used > g_budget && !g_recent.empty())
-        g_recent.back()->owner->dropTile(g_recent.back());
+    memory().setBudget(bytes);
 }
 
 qint64 BoardInkCache::usedBytes()
 {
-    return g_used;
+    return memory().usedBytes();
 }
 
 quint64 BoardInkCache::tilesDrawn()
@@ -240,7 +222,7 @@ QVector<BoardAbstractWritingUnit *> BoardInkCache::strokesIn(const QRectF &area)
 BoardInkCache::Tile *BoardInkCache::tileAt(const QPoint &index, bool &kept)
 {
     if (Tile *tile = m_tiles.value(tileKey(index))) {
-        touch(tile);
+        memory().touch(tile);
         kept = true;
         return tile;
     }
@@ -249,18 +231,21 @@ BoardInkCache::Tile *BoardInkCache::tileAt(const QPoint &index, bool &kept)
     tile->index = index;
     tile->image = QImage(kTileSize, kTileSize, QImage::Format_ARGB32_Premultiplied);
     tile->dirty = QRegion(tileRect(tile));
-    tile->paint = g_paint;
     // Room is made from the tiles that the current paint does not show.
-    while (g_used + kTileBytes > g_budget && !g_recent.empty() && g_recent.back()->paint != g_paint)
-        g_recent.back()->owner->dropTile(g_recent.back());
-    kept = !tile->image.isNull() && g_used + kTileBytes <= g_budget;
+    const bool room = memory().makeRoom(kTileBytes);
+    kept = !tile->image.isNull() && room;
     if (kept) {
-        tile->recent = g_recent.insert(g_recent.begin(), tile);
-        tile->listed = true;
-        g_used += kTileBytes;
+        memory().enlist(tile);
+        memory().count(kTileBytes);
         m_tiles.insert(tileKey(index), tile);
     }
     return tile;
+}
+
+void BoardInkCache::unlist(Tile *tile)
+{
+    if (memory().unlist(tile))
+        memory().count(-kTileBytes);
 }
 
 void BoardInkCache::dropTile(Tile *tile)
@@ -366,13 +351,13 @@ void BoardInkCache::paint(QPainter *painter, const QRectF &area)
         drawAsTheyAre(painter, area);
         return;
     }
-    ++g_paint;
+    memory().beginPaint();
     // The tiles kept are marked as this paint's first, so that making room for the others
     // never gives them up.
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
             if (Tile *tile = m_tiles.value(tileKey(QPoint(x, y))))
-                touch(tile);
+                memory().touch(tile);
         }
     }
     QVector<Tile *> shown;

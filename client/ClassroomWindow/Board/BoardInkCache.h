@@ -14,6 +14,7 @@ QT_END_NAMESPACE
 namespace LS {
 
 class BoardAbstractWritingUnit;
+template<typename Entry> class BoardMemoryBudget;
 
 // The finished strokes of one writing layer, drawn into tiles of the device they are shown
 // on. A paint copies the tiles in view, whatever the number of strokes under them: a board
@@ -72,6 +73,10 @@ private:
     void drawAsTheyAre(QPainter *painter, const QRectF &area) const;
     void dropTile(Tile *tile);
     void compact();
+    // The budget all tiles share.
+    static BoardMemoryBudget<Tile> &memory();
+    // Takes a tile out of the budget, when it is in it.
+    static void unlist(Tile *tile);
 
     QVector<Entry> m_strokes;
     QHash<const BoardAbstractWritingUnit *, int> m_index;

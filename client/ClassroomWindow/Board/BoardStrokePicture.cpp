@@ -19,12 +19,6 @@ namespace {
 
 using Widths = BoardStrokePicture::Widths;
 
-// About 40 pages of handwriting on a full-HD board.
-qint64 g_budget = qint64(64) << 20;
-qint64 g_used = 0;
-// Most recently painted first; the pictures of the current paint lead.
-std::list<BoardStrokePicture *> g_recent;
-quint64 g_paint = 1;
 quint64 g_drawnWhole = 0;
 quint64 g_piecesAdded = 0;
 
@@ -78,7 +72,7 @@ QRect deviceArea(const QTransform &key, const QRectF &bounds, qreal width)
 
 bool tooLarge(const QRect &area)
 {
-    return area.isEmpty() || bytesFor(area) > g_budget / 2;
+    return area.isEmpty() || bytesFor(area) > BoardStrokePicture::budget() / 2;
 }
 
 // The points of the pieces from element `from` on, with the point the first one starts at.
@@ -249,6 +243,15 @@ QThreadPool *picturePool()
 
 } // namespace
 
+BoardMemoryBudget<BoardStrokePicture> &BoardStrokePicture::memory()
+{
+    // About 40 pages of handwriting on a full-HD board.
+    static BoardMemoryBudget<BoardStrokePicture> budget(
+        &BoardStrokePicture::m_place, [](BoardStrokePicture *picture) { picture->reset(); },
+        qint64(64) << 20, 1);
+    return budget;
+}
+
 BoardStrokePicture::~BoardStrokePicture()
 {
     reset();
@@ -287,18 +290,17 @@ void BoardStrokePicture::forEachInParallel(int count,
 
 qint64 BoardStrokePicture::budget()
 {
-    return g_budget;
+    return memory().budget();
 }
 
 void BoardStrokePicture::setBudget(qint64 bytes)
 {
-    g_budget = qMax<qint64>(0, bytes);
-    trim();
+    memory().setBudget(bytes);
 }
 
 qint64 BoardStrokePicture::usedBytes()
 {
-    return g_used;
+    return memory().usedBytes();
 }
 
 quint64 BoardStrokePicture::drawnWhole()
@@ -313,26 +315,22 @@ quint64 BoardStrokePicture::piecesAdded()
 
 void BoardStrokePicture::releaseAll()
 {
-    while (!g_recent.empty())
-        g_recent.back()->reset();
+    memory().dropAll();
 }
 
 void BoardStrokePicture::beginPaint()
 {
-    ++g_paint;
+    memory().beginPaint();
 }
 
 void BoardStrokePicture::reset()
 {
-    g_used -= bytesOf(m_image) + bytesOf(m_whole);
+    memory().count(-(bytesOf(m_image) + bytesOf(m_whole)));
     m_image = QImage();
     m_whole = QImage();
     m_wholeElements = 0;
     m_drawnElements = 0;
-    if (m_listed) {
-        g_recent.erase(m_recent);
-        m_listed = false;
-    }
+    memory().unlist(this);
 }
 
 bool BoardStrokePicture::matches(const QTransform &key) const
@@ -403,9 +401,9 @@ bool BoardStrokePicture::drawIn(const QPainterPath &outline,
     const qreal width = widest(pen, widths);
     if (m_image.isNull() || from == 0) {
         const QRect area = deviceArea(m_key, outline.boundingRect(), width);
-        if (tooLarge(area) || !makeRoom(bytesFor(area)))
+        if (tooLarge(area) || !memory().makeRoom(bytesFor(area)))
             return false;
-        g_used -= bytesOf(m_whole);
+        memory().count(-bytesOf(m_whole));
         m_whole = QImage();
         m_wholeElements = 0;
         adopt(rendered(outline, pen, widths, m_key, area), area);
@@ -424,7 +422,7 @@ bool BoardStrokePicture::drawIn(const QPainterPath &outline,
                     needed.right() > m_area.right() ? room : 0,
                     needed.bottom() > m_area.bottom() ? room : 0);
         // The old pixels are counted until the new picture replaces them.
-        if (tooLarge(area) || !makeRoom(bytesFor(area) * (m_whole.isNull() ? 1 : 2)))
+        if (tooLarge(area) || !memory().makeRoom(bytesFor(area) * (m_whole.isNull() ? 1 : 2)))
             return false;
         resize(area);
         if (m_image.isNull())
@@ -470,13 +468,13 @@ void BoardStrokePicture::keepWholeParts(const QPainterPath &outline,
     if (lastPart <= m_wholeElements)
         return;
     if (m_whole.isNull()) {
-        if (!makeRoom(bytesOf(m_image)))
+        if (!memory().makeRoom(bytesOf(m_image)))
             return;
         m_whole = QImage(m_image.size(), m_image.format());
         if (m_whole.isNull())
             return;
         m_whole.fill(Qt::transparent);
-        g_used += bytesOf(m_whole);
+        memory().count(bytesOf(m_whole));
     }
     // Parts are drawn in order, each over the ones before.
     const int from = m_wholeElements;
@@ -506,7 +504,7 @@ void BoardStrokePicture::resize(const QRect &area)
     };
     if (!m_whole.isNull()) {
         const QImage whole = moved(m_whole);
-        g_used += bytesOf(whole) - bytesOf(m_whole);
+        memory().count(bytesOf(whole) - bytesOf(m_whole));
         m_whole = whole;
         // Without them the last part's pieces are drawn again from the first.
         if (m_whole.isNull())
@@ -523,7 +521,7 @@ void BoardStrokePicture::resize(const QRect &area)
 
 void BoardStrokePicture::adopt(const QImage &image, const QRect &area)
 {
-    g_used += bytesOf(image) - bytesOf(m_image);
+    memory().count(bytesOf(image) - bytesOf(m_image));
     m_image = image;
     m_area = area;
 }
@@ -565,12 +563,9 @@ void BoardStrokePicture::prepare(const QVector<Request> &requests)
         job.picture->reset();
     // What the budget holds beside the pictures that the paint uses, in the order the
     // strokes came; the paint draws the others as they are.
-    qint64 room = g_budget;
-    for (const BoardStrokePicture *picture : g_recent) {
-        if (picture->m_paint != g_paint)
-            break;
-        room -= bytesOf(picture->m_image) + bytesOf(picture->m_whole);
-    }
+    const qint64 room = memory().roomBesideCurrentPaint([](const BoardStrokePicture *picture) {
+        return bytesOf(picture->m_image) + bytesOf(picture->m_whole);
+    });
     qint64 wanted = 0;
     std::vector<Job> fitting;
     for (Job &job : jobs) {
@@ -580,7 +575,7 @@ void BoardStrokePicture::prepare(const QVector<Request> &requests)
         wanted += bytes;
         fitting.push_back(std::move(job));
     }
-    if (int(fitting.size()) < kMinParallelPictures || !makeRoom(wanted))
+    if (int(fitting.size()) < kMinParallelPictures || !memory().makeRoom(wanted))
         return;
     // Every job has its own path, pen and picture, and only this thread reads the
     // strokes' own paths while the helpers run: it waits for them.
@@ -602,26 +597,7 @@ void BoardStrokePicture::prepare(const QVector<Request> &requests)
 
 void BoardStrokePicture::touch()
 {
-    m_paint = g_paint;
-    if (m_listed) {
-        g_recent.splice(g_recent.begin(), g_recent, m_recent);
-        return;
-    }
-    m_recent = g_recent.insert(g_recent.begin(), this);
-    m_listed = true;
-}
-
-bool BoardStrokePicture::makeRoom(qint64 bytes)
-{
-    while (g_used + bytes > g_budget && !g_recent.empty() && g_recent.back()->m_paint != g_paint)
-        g_recent.back()->reset();
-    return g_used + bytes <= g_budget;
-}
-
-void BoardStrokePicture::trim()
-{
-    while (g_used > g_budget && !g_recent.empty())
-        g_recent.back()->reset();
+    memory().enlist(this);
 }
 
 } // namespace LS

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClassroomWindow/Board/BoardMemoryBudget.h"
+
 #include <QImage>
 #include <QPainterPath>
 #include <QPen>
@@ -8,7 +10,6 @@
 #include <QVector>
 
 #include <functional>
-#include <list>
 
 QT_BEGIN_NAMESPACE
 class QPainter;
@@ -113,10 +114,8 @@ private:
     void adopt(const QImage &image, const QRect &area);
     // Marks the picture as used by the current paint.
     void touch();
-    // Frees pictures that the current paint does not use, least recently painted first,
-    // until `bytes` more fit in the budget; false when they do not.
-    static bool makeRoom(qint64 bytes);
-    static void trim();
+    // The budget all pictures share.
+    static BoardMemoryBudget<BoardStrokePicture> &memory();
 
     QImage m_image;
     // The stroke's parts that no piece joins any more (those before m_wholeElements), for
@@ -128,9 +127,7 @@ private:
     // The painter's device transform without that offset.
     QTransform m_key;
     int m_drawnElements = 0;
-    quint64 m_paint = 0;
-    bool m_listed = false;
-    std::list<BoardStrokePicture *>::iterator m_recent;
+    BoardMemoryBudget<BoardStrokePicture>::Place m_place;
 };
 
 } // namespace LS

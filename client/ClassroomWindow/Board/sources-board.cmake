@@ -25,6 +25,7 @@ target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/BoardStrokePicture.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardStrokePicture.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardDevicePixels.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardDevicePixels.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardInkCache.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardInkCache.h
+    ${CMAKE_CURRENT_LIST_DIR}/BoardMemoryBudget.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardWritingCanvas.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardWritingCanvas.h
     ${CMAKE_CURRENT_LIST_DIR}/GraphEvent.cpp ${CMAKE_CURRENT_LIST_DIR}/GraphEvent.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardStandardObject.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardStandardObject.h
