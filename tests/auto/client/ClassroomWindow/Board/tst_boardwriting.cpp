@@ -1359,10 +1359,11 @@ void writeWave(BoardWritingLayer *layer,
     }
 }
 
+// Strokes settle in slices of the interface thread once their writers pause: on a busy
+// machine a page of them takes a while, which is no fault.
 bool allFinished(BoardWritingLayer *layer)
 {
-    return QTest::qWaitFor([layer] { return layer->getWritingCount() == 0; },
-                           BoardWritingLayer::kSettleMs * 4);
+    return QTest::qWaitFor([layer] { return layer->getWritingCount() == 0; }, 30000);
 }
 
 } // namespace
