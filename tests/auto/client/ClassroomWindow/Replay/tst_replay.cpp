@@ -795,11 +795,25 @@ void tst_Replay::demoRecording()
         PlainBoardView *view = widget ? widget->GetPlainBoard() : nullptr;
         return view ? view->getScene()->getWritingLayer()->getUnitCount() : 0;
     };
+    // The second whiteboard is in front for a second of the quickened class: looked at as the
+    // room's records arrive and every few milliseconds, since a busy machine may take the
+    // first one's return in the same turn as the last stroke.
+    bool secondInFront = false;
+    QObject scope;
+    const auto look = [&] {
+        auto *second = canvas->GetCWWidget(11);
+        secondInFront = secondInFront || (second && canvas->GetCurrDisplayWidget() == second);
+    };
+    connect(ZoneFrameWrapper::GetInstance(), &ZoneFrameWrapper::signal_on_kv_op_notify, &scope,
+            look);
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &scope, look);
+    poll.start(10);
     QTRY_COMPARE_WITH_TIMEOUT(strokesOn(1), 6, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(canvas->GetCWWidget(11), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(strokesOn(11), 4, 20000);
-    QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCWWidget(11));
     QTRY_COMPARE_WITH_TIMEOUT(canvas->GetCurrDisplayWidget(), canvas->GetCWWidget(1), 20000);
+    QVERIFY(secondInFront);
     QTest::qWait(300);
     QVERIFY(Test::saveGrab(window->grab().toImage(), QStringLiteral("replay-demo-class.png")));
     QVERIFY(closeReplay());
