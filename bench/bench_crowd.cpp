@@ -56,9 +56,8 @@ long shownSegments(ClassroomWindow *window)
 {
     BoardView *board = canvasOf(window)->GetCWWidget(kMainBoard)->GetBoardView();
     long shown = 0;
-    for (QGraphicsItem *item : board->getScene()->getWritingLayer()->childItems()) {
-        const auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item);
-        if (unit && unit->getUserId() >= kFirstWriter)
+    for (const BoardAbstractWritingUnit *unit : board->getScene()->getWritingLayer()->getUnits()) {
+        if (unit->getUserId() >= kFirstWriter)
             shown += unit->getSegmentCount();
     }
     return shown;

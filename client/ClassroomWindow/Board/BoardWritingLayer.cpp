@@ -12,6 +12,7 @@
 #include "ClassroomWindow/Board/BoardView.h"
 #include "ClassroomWindow/Board/BoardWritingCanvas.h"
 #include "ClassroomWindow/Board/BoardWritingData.h"
+#include "ClassroomWindow/Board/BoardWritingShelf.h"
 #include "ClassroomWindow/Board/PenEvent.h"
 #include "ClassroomWindow/Canvas/Recognizer/Recognizer.h"
 
@@ -47,6 +48,8 @@ const int kSettleSliceMs = 4;
 const int kSettleBatch = 32;
 // The longest strokes of a board let go are deleted at a time.
 const int kDeleteSliceMs = 4;
+// The strokes a shelf holds.
+const int kShelfStrokes = 256;
 
 QString captureBaseFolder()
 {
@@ -101,7 +104,14 @@ void BoardWritingLayer::letGo(BoardWritingLayer *layer)
     layer->m_canvas = nullptr;
     layer->m_penStroke = nullptr;
     layer->m_mouseStroke = nullptr;
-    layer->m_leftToDelete = layer->childItems();
+    layer->m_shelf = nullptr;
+    // Each shelf's strokes before the shelf.
+    const QList<QGraphicsItem *> children = layer->childItems();
+    for (QGraphicsItem *child : children) {
+        if (dynamic_cast<BoardWritingShelf *>(child))
+            layer->m_leftToDelete << child->childItems();
+        layer->m_leftToDelete << child;
+    }
     if (QCoreApplication::closingDown() || !QCoreApplication::instance()) {
         delete layer;
         return;
@@ -122,8 +132,8 @@ void BoardWritingLayer::deleteSomeStrokes()
 {
     QElapsedTimer slice;
     slice.start();
-    // In the order they were made, each the first of its layer's items: taking it out costs
-    // nothing to look for.
+    // In the order they were made, each the first of its shelf's items, and each shelf once
+    // it is empty: taking one out costs nothing to look for.
     while (!m_leftToDelete.isEmpty() && slice.elapsed() < kDeleteSliceMs) {
         for (int i = 0; i < kSettleBatch && !m_leftToDelete.isEmpty(); ++i)
             delete m_leftToDelete.takeFirst();
@@ -262,6 +272,7 @@ void BoardWritingLayer::addData(const BoardWritingData &data, bool recorded)
         else
             unit = new BoardPlainWritingUnit(width, data.color, data.unitId, data.userId, this);
         m_units.insert({key}, unit);
+        shelve(unit);
     } else if (!unit->acceptsSegment()) {
         return;
     }
@@ -270,6 +281,33 @@ void BoardWritingLayer::addData(const BoardWritingData &data, bool recorded)
     unit->addPoints(transformToScaled(data.point1), transformToScaled(data.point2));
     if (created)
         unit->show();
+}
+
+void BoardWritingLayer::shelve(BoardAbstractWritingUnit *stroke)
+{
+    if (!m_shelf || m_shelved >= kShelfStrokes) {
+        m_shelf = new BoardWritingShelf(this);
+        m_shelved = 0;
+    }
+    stroke->setParentItem(m_shelf);
+    ++m_shelved;
+}
+
+QVector<BoardAbstractWritingUnit *> BoardWritingLayer::getUnits() const
+{
+    QVector<BoardAbstractWritingUnit *> strokes;
+    strokes.reserve(m_units.size());
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        if (!dynamic_cast<BoardWritingShelf *>(child))
+            continue;
+        const QList<QGraphicsItem *> shelved = child->childItems();
+        for (QGraphicsItem *item : shelved) {
+            if (auto *stroke = dynamic_cast<BoardAbstractWritingUnit *>(item))
+                strokes.append(stroke);
+        }
+    }
+    return strokes;
 }
 
 BoardAbstractWritingUnit *BoardWritingLayer::takeUnit(unsigned long long uniqueId)
@@ -562,6 +600,7 @@ void BoardWritingLayer::startPenStroke(const QColor &color)
     m_penStroke = new BoardPlainWritingUnit(kPenStrokeWidth, color, global->newUnitId(),
                                             static_cast<quint32>(global->getUserId()), this);
     m_units.insert({m_penStroke->getUniqueId()}, m_penStroke);
+    shelve(m_penStroke);
     m_sentSegments = 0;
 }
 
@@ -571,6 +610,7 @@ void BoardWritingLayer::startMouseStroke(double width, const QColor &color)
     m_mouseStroke = new BoardSmoothWritingUnit(width, color, global->newUnitId(),
                                                static_cast<quint32>(global->getUserId()), this);
     m_units.insert({m_mouseStroke->getUniqueId()}, m_mouseStroke);
+    shelve(m_mouseStroke);
     m_mouseStrokeSent = false;
     m_sentSegments = 0;
 }

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QSet>
 #include <QTimer>
+#include <QVector>
 
 #include <map>
 
@@ -23,6 +24,7 @@ class BoardAbstractWritingUnit;
 class BoardPlainWritingUnit;
 class BoardSmoothWritingUnit;
 class BoardWritingCanvas;
+class BoardWritingShelf;
 class BoardStandardObject;
 class Recognizer;
 struct BoardWritingData;
@@ -115,6 +117,8 @@ public:
         return m_units.value({uniqueId});
     }
     int getUnitCount() const { return m_units.size(); }
+    // The strokes, bottom first.
+    QVector<BoardAbstractWritingUnit *> getUnits() const;
     BoardWritingCanvas *getCanvas() const { return m_canvas; }
     bool hasRecognizer() const { return m_recognizer != nullptr; }
     bool isRecognitionScheduled() const;
@@ -159,6 +163,8 @@ private:
     // The strokes due by `dueMs` join the ink.
     void settleDueBy(qint64 dueMs);
 
+    // Puts a new stroke on the top shelf, a new one when that is full.
+    void shelve(BoardAbstractWritingUnit *stroke);
     void deleteSomeStrokes();
     static QSet<BoardWritingLayer *> &layersLetGo();
 
@@ -177,6 +183,9 @@ private:
     // Segments sent of the stroke being drawn.
     int m_sentSegments = 0;
     QHash<StrokeKey, BoardAbstractWritingUnit *> m_units;
+    BoardWritingShelf *m_shelf = nullptr;
+    // Strokes put on the top shelf (some may have gone since).
+    int m_shelved = 0;
 
     // Strokes drawn on their own, by the order of their last change, with when each is due
     // to join the ink.

@@ -27,6 +27,7 @@ target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/BoardInkCache.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardInkCache.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardMemoryBudget.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardWritingCanvas.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardWritingCanvas.h
+    ${CMAKE_CURRENT_LIST_DIR}/BoardWritingShelf.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardWritingShelf.h
     ${CMAKE_CURRENT_LIST_DIR}/GraphEvent.cpp ${CMAKE_CURRENT_LIST_DIR}/GraphEvent.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardStandardObject.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardStandardObject.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardEventSender.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardEventSender.h

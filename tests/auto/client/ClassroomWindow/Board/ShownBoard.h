@@ -37,14 +37,13 @@ inline QStringList shownStrokes(BoardView *view)
     QStringList shown;
     if (!view)
         return shown;
-    const QList<QGraphicsItem *> children = view->getScene()->getWritingLayer()->childItems();
-    for (QGraphicsItem *item : children) {
-        if (auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item))
-            shown << QStringLiteral("%1 of %2: %3")
-                         .arg(unit->getUnitId())
-                         .arg(unit->getUserId())
-                         .arg(unit->outline().elementCount());
-    }
+    const QVector<BoardAbstractWritingUnit *> strokes =
+        view->getScene()->getWritingLayer()->getUnits();
+    for (const BoardAbstractWritingUnit *unit : strokes)
+        shown << QStringLiteral("%1 of %2: %3")
+                     .arg(unit->getUnitId())
+                     .arg(unit->getUserId())
+                     .arg(unit->outline().elementCount());
     return shown;
 }
 

@@ -99,11 +99,9 @@ void drawWithMouse(QWidget *view, const QVector<QPoint> &points)
 QList<quint64> strokeOrder(BoardView *view)
 {
     QList<quint64> order;
-    const QList<QGraphicsItem *> children = layerOf(view)->childItems();
-    for (QGraphicsItem *item : children) {
-        if (auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item))
-            order.append(unit->getUniqueId());
-    }
+    const QVector<BoardAbstractWritingUnit *> strokes = layerOf(view)->getUnits();
+    for (const BoardAbstractWritingUnit *unit : strokes)
+        order.append(unit->getUniqueId());
     return order;
 }
 
@@ -132,11 +130,9 @@ bool runEventLoopUntil(const std::function<bool()> &condition, int ms)
 QMap<quint64, QPainterPath> strokesOf(BoardView *view)
 {
     QMap<quint64, QPainterPath> strokes;
-    const QList<QGraphicsItem *> children = layerOf(view)->childItems();
-    for (QGraphicsItem *item : children) {
-        if (auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item))
-            strokes.insert(unit->getUniqueId(), unit->outline());
-    }
+    const QVector<BoardAbstractWritingUnit *> units = layerOf(view)->getUnits();
+    for (const BoardAbstractWritingUnit *unit : units)
+        strokes.insert(unit->getUniqueId(), unit->outline());
     return strokes;
 }
 

@@ -103,11 +103,9 @@ QMultiMap<int, QByteArray> recordedRoom()
 QList<quint64> strokeOrder(BoardView *view)
 {
     QList<quint64> order;
-    const QList<QGraphicsItem *> children = layerOf(view)->childItems();
-    for (QGraphicsItem *item : children) {
-        if (auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item))
-            order.append(unit->getUniqueId());
-    }
+    const QVector<BoardAbstractWritingUnit *> strokes = layerOf(view)->getUnits();
+    for (const BoardAbstractWritingUnit *unit : strokes)
+        order.append(unit->getUniqueId());
     return order;
 }
 

@@ -203,6 +203,7 @@ private slots:
     void inkFollowsTheOrderOfLastSegments_data();
     void inkFollowsTheOrderOfLastSegments();
     void largeStrokesPaintFromTheInk();
+    void longClassKeepsTheLayersChildrenFew();
     void longOwnStrokeGoesOnAsANewOne_data();
     void longOwnStrokeGoesOnAsANewOne();
     void strokeTakesBoundedSegments();
@@ -548,9 +549,9 @@ void tst_BoardWriting::heldEventsWaitForTheBoard()
     QCOMPARE(unitOf(&view, 1, kWriter)->outline(),
              expectedPath(&view, true, {QLineF(0, 0, 100, 0), QLineF(100, 0, 200, 0)}));
     // In arrival order, and without markers or the pointer.
-    const QList<QGraphicsItem *> drawn = layer->childItems();
-    QVERIFY(drawn ==
-            QList<QGraphicsItem *>({unitOf(&view, 1, kWriter), unitOf(&view, 3, kOtherWriter)}));
+    const QVector<BoardAbstractWritingUnit *> drawn = layer->getUnits();
+    QVERIFY(drawn == QVector<BoardAbstractWritingUnit *>(
+                         {unitOf(&view, 1, kWriter), unitOf(&view, 3, kOtherWriter)}));
     QVERIFY(!view.getScene()->getWritingIndicator(kWriter));
     QVERIFY(!view.getScene()->getMouseIndicator()->isVisible());
 
@@ -638,8 +639,8 @@ void tst_BoardWriting::snapshotRestoresStrokes()
     QCOMPARE(unitOf(view.get(), 2, kWriter)->outline(),
              expectedPath(view.get(), true, {QLineF(0, 0, 100, 0), QLineF(100, 0, 200, 0)}));
     // Writers in descending order of uid, each one's strokes in the order drawn.
-    const QList<QGraphicsItem *> drawn = layer->childItems();
-    const QList<QGraphicsItem *> expected = {
+    const QVector<BoardAbstractWritingUnit *> drawn = layer->getUnits();
+    const QVector<BoardAbstractWritingUnit *> expected = {
         unitOf(view.get(), 4, kOtherWriter), unitOf(view.get(), 2, kWriter),
         unitOf(view.get(), 5, self), unitOf(view.get(), 12, self), unitOf(view.get(), 9, self)};
     QVERIFY(drawn == expected);
@@ -1496,6 +1497,44 @@ void tst_BoardWriting::largeStrokesPaintFromTheInk()
         QCOMPARE(view->grab().toImage(), inked);
     QCOMPARE(BoardInkCache::tilesDrawn(), drawn);
     QCOMPARE(BoardStrokePicture::usedBytes(), 0);
+}
+
+// A long class's strokes: the scene sorts an item's children again whenever one is added and
+// goes over them all on each paint and each change of one, so the layer's own children stay
+// few. The strokes keep the order they came in, on screen too.
+void tst_BoardWriting::longClassKeepsTheLayersChildrenFew()
+{
+    auto view = readyView();
+    QVERIFY(view);
+    BoardWritingLayer *layer = layerOf(view.get());
+    const int count = 2000;
+    BoardWritingData data = strokePiece(BoardWritingData::Smooth, 6, BoardColorBlue, 0);
+    for (int i = 1; i <= count; ++i) {
+        // Every stroke crosses the middle of the board; the last is red.
+        data.unitId = quint32(i);
+        data.color = castToColor(i == count ? BoardColorRed : BoardColorBlue);
+        data.point1 = QPointF(100 + i % 300, 100);
+        data.point2 = QPointF(860 - i % 300, 440);
+        layer->addData(data);
+    }
+    QVERIFY2(layer->childItems().size() < 20,
+             qPrintable(QString::number(layer->childItems().size())));
+    QVector<BoardAbstractWritingUnit *> strokes = layer->getUnits();
+    QCOMPARE(strokes.size(), count);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(strokes.at(i)->getUnitId(), quint32(i + 1));
+    const QPoint middle = view->mapFromScene(QPointF(480, 270));
+    const QColor red = castToColor(BoardColorRed);
+    QCOMPARE(view->grab().toImage().pixelColor(middle).rgb(), red.rgb());
+    QVERIFY(allFinished(layer));
+    QCOMPARE(view->grab().toImage().pixelColor(middle).rgb(), red.rgb());
+
+    // The first stroke, long settled on the bottom shelf, goes; the others keep their order.
+    QVERIFY(layer->removeUnit(quint64(1) << 32 | kWriter));
+    strokes = layer->getUnits();
+    QCOMPARE(strokes.size(), count - 1);
+    QCOMPARE(strokes.first()->getUnitId(), 2u);
+    QCOMPARE(strokes.last()->getUnitId(), quint32(count));
 }
 
 void tst_BoardWriting::longOwnStrokeGoesOnAsANewOne_data()

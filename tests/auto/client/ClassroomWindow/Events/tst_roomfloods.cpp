@@ -903,9 +903,8 @@ void tst_RoomFloods::crowdOfWriters()
     });
     BoardView *board = canvas()->GetCWWidget(kMainBoard)->GetBoardView();
     long shown = 0;
-    for (QGraphicsItem *item : board->getScene()->getWritingLayer()->childItems()) {
-        const auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item);
-        if (unit && unit->getUserId() >= kFirstCrowdWriter)
+    for (const BoardAbstractWritingUnit *unit : board->getScene()->getWritingLayer()->getUnits()) {
+        if (unit->getUserId() >= kFirstCrowdWriter)
             shown += unit->getSegmentCount();
     }
     QCOMPARE(shown, segments);

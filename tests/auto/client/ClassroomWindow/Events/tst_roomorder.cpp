@@ -168,10 +168,7 @@ QString describeStrokes(CanvasView *canvas, quint32 firstStroke)
     QStringList strokes;
     int segments = 0;
     if (BoardView *board = canvas->GetCWWidget(kMainBoard)->GetBoardView()) {
-        for (QGraphicsItem *item : board->getScene()->getWritingLayer()->childItems()) {
-            auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item);
-            if (!unit)
-                continue;
+        for (BoardAbstractWritingUnit *unit : board->getScene()->getWritingLayer()->getUnits()) {
             segments += unit->getSegmentCount();
             strokes << QStringLiteral("%1/%2:%3")
                            .arg(qint64(unit->getUniqueId() >> 32) - firstStroke)
@@ -504,7 +501,8 @@ bool tst_RoomOrder::sendAll(int count, const std::function<void(int)> &sendOne, 
 QString tst_RoomOrder::play(const QString &script, bool oneByOne)
 {
     const QStringList operations = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (!sendAll(operations.size(), [&](int i) { send(operations.at(i)); }, oneByOne))
+    if (!sendAll(
+            operations.size(), [&](int i) { send(operations.at(i)); }, oneByOne))
         return QStringLiteral("unsettled");
     return describe(canvas());
 }
@@ -1032,7 +1030,8 @@ void tst_RoomOrder::sendClass(QChar operation, int index)
 QString tst_RoomOrder::playClass(const QString &script, bool oneByOne)
 {
     const quint32 firstStroke = m_nextStroke;
-    if (!sendAll(script.size(), [&](int i) { sendClass(script.at(i), i + 1); }, oneByOne))
+    if (!sendAll(
+            script.size(), [&](int i) { sendClass(script.at(i), i + 1); }, oneByOne))
         return QStringLiteral("unsettled");
     return describeClass(canvas(), firstStroke);
 }
