@@ -1203,9 +1203,14 @@ void tst_UploadTransfer::resumedDriveUploadOfAChangedFile()
     QVERIFY(second.waitForFinished(60000));
     QCOMPARE(second.exitCode(), 0);
     const QByteArray output = second.readAllStandardOutput();
+    // The hand-over's answer is printed as the call returns, the reports as the uploader's
+    // thread makes them: a report may come first.
+    QByteArrayList reports = output.split('\n');
+    reports.removeAll(QByteArray());
+    const bool handedOver = reports.removeOne("hand-over 0");
     const QString stored = m_store->storedFile(QStringLiteral("_d_resumed.pdf"));
     if (change == QLatin1String("none")) {
-        QVERIFY2(output.startsWith("hand-over 0\n") && output.endsWith("progress 100\n"),
+        QVERIFY2(handedOver && !reports.isEmpty() && reports.last() == "progress 100",
                  output.constData());
         QCOMPARE(readFile(stored), content);
     } else if (change == QLatin1String("remove")) {
@@ -1213,7 +1218,7 @@ void tst_UploadTransfer::resumedDriveUploadOfAChangedFile()
         QVERIFY2(output == "hand-over -3\ncancel 0\n", output.constData());
         QVERIFY(stored.isEmpty());
     } else {
-        QVERIFY2(output == "hand-over 0\nprogress -2\n", output.constData());
+        QVERIFY2(handedOver && reports == QByteArrayList{"progress -2"}, output.constData());
         QVERIFY(stored.isEmpty());
     }
     QCOMPARE(m_store->takeCompletedWithOtherBytes(), QStringList());
