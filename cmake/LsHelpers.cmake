@@ -93,6 +93,14 @@ function(add_ls_test name)
         endif()
         if("timing" IN_LIST ARG_LABELS)
             set_property(GLOBAL APPEND PROPERTY LS_TIMING_TESTS ${name})
+            # They measure the interface thread's stalls. AddressSanitizer keeps freed memory
+            # in a quarantine of 256 MB and, once a test has freed that much, gives a tenth of
+            # it back at a time on whichever thread frees next: after a churn of members, a
+            # stall of a second that is the instrument's, not the client's. A small quarantine
+            # spreads that out; a use after free is still found within it.
+            if(LS_SANITIZE MATCHES "address")
+                list(APPEND _environment LS_TEST_ASAN_OPTIONS=quarantine_size_mb=16)
+            endif()
         endif()
     endif()
     # The web engine keeps caches and threads of its own until the process ends: tests that
