@@ -675,6 +675,8 @@ void tst_ClassroomRebuild::floodDuringTheRebuildCostsOnlyTheFlooder()
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 120000);
     QVERIFY(sent);
     QTRY_VERIFY_WITH_TIMEOUT(!BoardViewManager::getInstance()->isSynchronizing(), 60000);
+    // The erasure may still wait in the line behind the flood, which is told a share a turn.
+    m_room.settle();
     QStringList names;
     for (const QString &stroke : shownStrokes(mainBoard(m_window)))
         names << stroke.section(QLatin1Char(':'), 0, 0);
