@@ -94,9 +94,9 @@ inline pid_t displayServerProcess()
 // X server (a widget asks it where the pointer is, or syncs before painting), Qt's thread that
 // reads the server's answers, QML's loader thread (a component is loaded on it while the
 // interface thread waits), and the pooled threads that draw a board's tiles and pictures while
-// the interface thread waits for the last of them. Helpers kept off a processor answer late. The time the thread slept
-// in a gap is left out as far as those helpers waited for a processor in the same gap; time the
-// thread ran is always counted.
+// the interface thread waits for the last of them. Helpers kept off a processor answer late.
+// The time the thread slept in a gap is left out as far as those helpers waited for a processor
+// in the same gap; time the thread ran is always counted.
 class StallMeter : public QObject
 {
 public:

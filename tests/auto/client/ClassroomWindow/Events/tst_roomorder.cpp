@@ -501,8 +501,7 @@ bool tst_RoomOrder::sendAll(int count, const std::function<void(int)> &sendOne, 
 QString tst_RoomOrder::play(const QString &script, bool oneByOne)
 {
     const QStringList operations = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (!sendAll(
-            operations.size(), [&](int i) { send(operations.at(i)); }, oneByOne))
+    if (!sendAll(operations.size(), [&](int i) { send(operations.at(i)); }, oneByOne))
         return QStringLiteral("unsettled");
     return describe(canvas());
 }
@@ -1030,8 +1029,7 @@ void tst_RoomOrder::sendClass(QChar operation, int index)
 QString tst_RoomOrder::playClass(const QString &script, bool oneByOne)
 {
     const quint32 firstStroke = m_nextStroke;
-    if (!sendAll(
-            script.size(), [&](int i) { sendClass(script.at(i), i + 1); }, oneByOne))
+    if (!sendAll(script.size(), [&](int i) { sendClass(script.at(i), i + 1); }, oneByOne))
         return QStringLiteral("unsettled");
     return describeClass(canvas(), firstStroke);
 }
