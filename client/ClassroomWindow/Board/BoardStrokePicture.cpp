@@ -1,9 +1,9 @@
 #include "BoardStrokePicture.h"
 
 #include "ClassroomWindow/Board/BoardDevicePixels.h"
+#include "Common/UsableProcessors.h"
 
 #include <QPainter>
-#include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
@@ -234,7 +234,8 @@ QThreadPool *picturePool()
 {
     static QThreadPool pool;
     static const bool sized = [] {
-        pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
+        // The interface thread draws its share as well.
+        pool.setMaxThreadCount(qMax(1, usableProcessors() - 1));
         return true;
     }();
     Q_UNUSED(sized)

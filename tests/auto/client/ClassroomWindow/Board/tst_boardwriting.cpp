@@ -16,6 +16,7 @@
 #include "ClassroomWindow/Board/PenEvent.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "Common/UsableProcessors.h"
 #include "GraphEventBytes.h"
 
 #include <QDir>
@@ -33,6 +34,8 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+
+#include <sched.h>
 
 using namespace LS;
 using GraphBytes::Write;
@@ -204,6 +207,8 @@ private slots:
     void inkFollowsTheOrderOfLastSegments();
     void largeStrokesPaintFromTheInk();
     void longClassKeepsTheLayersChildrenFew();
+    void processorsGivenToThePictures_data();
+    void processorsGivenToThePictures();
     void longOwnStrokeGoesOnAsANewOne_data();
     void longOwnStrokeGoesOnAsANewOne();
     void strokeTakesBoundedSegments();
@@ -1535,6 +1540,38 @@ void tst_BoardWriting::longClassKeepsTheLayersChildrenFew()
     QCOMPARE(strokes.size(), count - 1);
     QCOMPARE(strokes.first()->getUnitId(), 2u);
     QCOMPARE(strokes.last()->getUnitId(), quint32(count));
+}
+
+void tst_BoardWriting::processorsGivenToThePictures_data()
+{
+    QTest::addColumn<QByteArray>("cpuMax");
+    QTest::addColumn<int>("processors");
+    QTest::newRow("no quota") << QByteArray("max 100000\n") << 0;
+    QTest::newRow("two") << QByteArray("200000 100000\n") << 2;
+    QTest::newRow("one and a half") << QByteArray("150000 100000") << 1;
+    QTest::newRow("a tenth still one") << QByteArray("10000 100000") << 1;
+    QTest::newRow("unreadable") << QByteArray("lots") << 0;
+    QTest::newRow("empty") << QByteArray() << 0;
+}
+
+// The helpers that draw the board's pictures are as many as the processors the process may
+// use, not as the machine has: pinned to one processor, it counts one.
+void tst_BoardWriting::processorsGivenToThePictures()
+{
+    QFETCH(QByteArray, cpuMax);
+    QFETCH(int, processors);
+    QCOMPARE(processorsOfQuota(cpuMax), processors);
+
+    cpu_set_t given;
+    QCOMPARE(sched_getaffinity(0, sizeof(given), &given), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    QCOMPARE(sched_setaffinity(0, sizeof(one), &one), 0);
+    const int pinned = usableProcessors();
+    QCOMPARE(sched_setaffinity(0, sizeof(given), &given), 0);
+    QCOMPARE(pinned, 1);
+    QVERIFY(usableProcessors() <= CPU_COUNT(&given));
 }
 
 void tst_BoardWriting::longOwnStrokeGoesOnAsANewOne_data()
