@@ -142,6 +142,9 @@ QVariant BoardAbstractWritingUnit::itemChange(GraphicsItemChange change, const Q
 {
     switch (change) {
     case ItemSelectedHasChanged:
+        // A selected stroke draws its frame itself: its shelf must not hide it from the scene.
+        if (m_writingLayer)
+            m_writingLayer->strokeSelected(this, value.toBool());
         if (m_baked) {
             setFlag(ItemHasNoContents, !value.toBool());
             update();

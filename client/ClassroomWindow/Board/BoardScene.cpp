@@ -491,12 +491,18 @@ void BoardScene::handleWritingEraseEvent(const GraphWritingEraseEvent *event, bo
 void BoardScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     m_dragging = false;
+    // The scene's own handling looks for what lies under the pointer, strokes too.
+    const auto pressByDefault = [this, event] {
+        if (m_writingLayer)
+            m_writingLayer->lookAt(QRectF(event->scenePos(), QSizeF(1, 1)));
+        QGraphicsScene::mousePressEvent(event);
+    };
     const bool handledByDefault = m_action == BoardActionSelect;
     if (handledByDefault)
-        QGraphicsScene::mousePressEvent(event);
+        pressByDefault();
     if (isMultimediaObject(event->scenePos())) {
         if (!handledByDefault)
-            QGraphicsScene::mousePressEvent(event);
+            pressByDefault();
         return;
     }
     if (event->button() != Qt::LeftButton)

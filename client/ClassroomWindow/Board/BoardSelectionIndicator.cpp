@@ -1,6 +1,8 @@
 #include "BoardSelectionIndicator.h"
 
 #include "ClassroomWindow/Board/BoardLayer.h"
+#include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardWritingLayer.h"
 
 #include <QBrush>
 #include <QGraphicsRectItem>
@@ -71,6 +73,10 @@ void BoardSelectionIndicator::handleMouseMoveEvent(QGraphicsSceneMouseEvent *eve
     QPainterPath area;
     area.addRect(
         QRectF(transformFromScaled(hit.topLeft()), transformFromScaled(hit.bottomRight())));
+    if (auto *board = qobject_cast<BoardScene *>(scene())) {
+        if (BoardWritingLayer *strokes = board->getWritingLayer())
+            strokes->lookAt(area.boundingRect());
+    }
     if (m_type == Adjust) {
         if (scene())
             scene()->setSelectionArea(area);

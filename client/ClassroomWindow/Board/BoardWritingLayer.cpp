@@ -50,6 +50,9 @@ const int kSettleBatch = 32;
 const int kDeleteSliceMs = 4;
 // The strokes a shelf holds.
 const int kShelfStrokes = 256;
+// Shelves opened for the scene's hit tests settle again once they have not been looked at
+// for this long: an eraser or a rubber band goes on over the same strokes.
+const int kLookMs = 1000;
 
 QString captureBaseFolder()
 {
@@ -67,6 +70,8 @@ BoardWritingLayer::BoardWritingLayer(BoardScene *scene) : BoardLayer(true, scene
     m_clock.start();
     m_settleTimer.setSingleShot(true);
     connect(&m_settleTimer, &QTimer::timeout, this, &BoardWritingLayer::settleStrokes);
+    m_shelfTimer.setSingleShot(true);
+    connect(&m_shelfTimer, &QTimer::timeout, this, &BoardWritingLayer::settleShelves);
     createRecognizer();
     // Asked once the scene and its view are complete.
     QTimer::singleShot(0, this, [this] {
@@ -98,6 +103,8 @@ void BoardWritingLayer::letGo(BoardWritingLayer *layer)
         return;
     // Nothing of the board is drawn or written any more.
     layer->m_settleTimer.stop();
+    layer->m_shelfTimer.stop();
+    layer->m_openShelves.clear();
     layer->destroyRecognizer();
     // The canvas at once: the pen's settings reach it through the layer.
     delete layer->m_canvas;
@@ -289,8 +296,82 @@ void BoardWritingLayer::shelve(BoardAbstractWritingUnit *stroke)
         m_shelf = new BoardWritingShelf(this);
         m_shelved = 0;
     }
+    m_shelf->unsettle();
+    m_openShelves.insert(m_shelf);
     stroke->setParentItem(m_shelf);
     ++m_shelved;
+}
+
+void BoardWritingLayer::unsettleShelfOf(BoardAbstractWritingUnit *stroke)
+{
+    auto *shelf = dynamic_cast<BoardWritingShelf *>(stroke->parentItem());
+    if (!shelf)
+        return;
+    shelf->unsettle();
+    m_openShelves.insert(shelf);
+}
+
+void BoardWritingLayer::lookAt(const QRectF &sceneArea)
+{
+    // A point's area still meets the strokes around it.
+    const QRectF area = mapRectFromScene(sceneArea).adjusted(-1, -1, 1, 1);
+    const qint64 now = m_clock.elapsed();
+    bool opened = false;
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children) {
+        auto *shelf = dynamic_cast<BoardWritingShelf *>(child);
+        if (shelf && shelf->isSettled() && shelf->strokesArea().intersects(area)) {
+            shelf->unsettle();
+            shelf->setLookedAt(now);
+            m_openShelves.insert(shelf);
+            opened = true;
+        }
+    }
+    if (opened)
+        m_shelfTimer.start(kLookMs);
+}
+
+void BoardWritingLayer::strokeSelected(BoardAbstractWritingUnit *stroke, bool selected)
+{
+    if (!stroke || stroke->getLayer() != this)
+        return;
+    if (selected) {
+        unsettleShelfOf(stroke);
+    } else if (!m_shelfTimer.isActive()) {
+        m_shelfTimer.start(kSettleMs);
+    }
+}
+
+void BoardWritingLayer::settleShelves()
+{
+    const qint64 now = m_clock.elapsed();
+    for (auto it = m_openShelves.begin(); it != m_openShelves.end();) {
+        BoardWritingShelf *shelf = *it;
+        const qint64 sinceLook = now - shelf->lookedAt();
+        if (sinceLook < kLookMs) {
+            if (!m_shelfTimer.isActive())
+                m_shelfTimer.start(int(kLookMs - sinceLook));
+            ++it;
+            continue;
+        }
+        QRectF area;
+        bool settles = true;
+        const QList<QGraphicsItem *> strokes = shelf->childItems();
+        for (QGraphicsItem *item : strokes) {
+            auto *stroke = dynamic_cast<BoardAbstractWritingUnit *>(item);
+            if (!stroke || !stroke->isBaked() || stroke->isSelected()) {
+                settles = false;
+                break;
+            }
+            area |= stroke->mapRectToParent(stroke->boundingRect());
+        }
+        if (!settles) {
+            ++it;
+            continue;
+        }
+        shelf->settle(area);
+        it = m_openShelves.erase(it);
+    }
 }
 
 QVector<BoardAbstractWritingUnit *> BoardWritingLayer::getUnits() const
@@ -345,8 +426,9 @@ void BoardWritingLayer::erase(const QPointF &position)
     QGraphicsScene *boardScene = scene();
     if (!boardScene)
         return;
-    const QList<QGraphicsItem *> found = boardScene->items(
-        QRectF(position, QSizeF(kEraserSize, kEraserSize)), Qt::IntersectsItemShape);
+    const QRectF square(position, QSizeF(kEraserSize, kEraserSize));
+    lookAt(square);
+    const QList<QGraphicsItem *> found = boardScene->items(square, Qt::IntersectsItemShape);
     QList<unsigned long long> hit;
     for (QGraphicsItem *item : found) {
         auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item);
@@ -410,7 +492,9 @@ void BoardWritingLayer::unbake(BoardAbstractWritingUnit *stroke)
 {
     if (!stroke->isBaked())
         return;
-    // The ink drawn there changes; the stroke repaints itself.
+    // The ink drawn there changes; the stroke repaints itself, which the scene sees only on
+    // an open shelf.
+    unsettleShelfOf(stroke);
     const QRectF changed = m_ink.remove(stroke);
     if (!changed.isEmpty())
         update(changed);
@@ -487,6 +571,8 @@ void BoardWritingLayer::settleDueBy(qint64 dueMs)
         m_settleTimer.stop();
         scheduleSettling();
     }
+    if (settled)
+        settleShelves();
 }
 
 void BoardWritingLayer::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)

@@ -98,6 +98,11 @@ public:
     // Strokes of the room's record and held ones join the ink before a paint, which would
     // otherwise draw each on its own: a rebuild draws thousands.
     void settleRecordedStrokes();
+    // The scene is about to be asked what lies in `sceneArea`: strokes there answer its hit
+    // tests until they have been left alone a while (see BoardWritingShelf).
+    void lookAt(const QRectF &sceneArea);
+    // A stroke was selected, or no longer.
+    void strokeSelected(BoardAbstractWritingUnit *stroke, bool selected);
     // Strokes drawn on their own, not yet finished.
     int getWritingCount() const { return int(m_writing.size()); }
     const BoardInkCache &getInk() const { return m_ink; }
@@ -165,6 +170,10 @@ private:
 
     // Puts a new stroke on the top shelf, a new one when that is full.
     void shelve(BoardAbstractWritingUnit *stroke);
+    void unsettleShelfOf(BoardAbstractWritingUnit *stroke);
+    // The open shelves whose strokes are all in the ink and unselected settle, unless the
+    // scene was asked about their strokes a moment ago.
+    void settleShelves();
     void deleteSomeStrokes();
     static QSet<BoardWritingLayer *> &layersLetGo();
 
@@ -186,6 +195,9 @@ private:
     BoardWritingShelf *m_shelf = nullptr;
     // Strokes put on the top shelf (some may have gone since).
     int m_shelved = 0;
+    // Shelves that are not settled and may settle.
+    QSet<BoardWritingShelf *> m_openShelves;
+    QTimer m_shelfTimer;
 
     // Strokes drawn on their own, by the order of their last change, with when each is due
     // to join the ink.

@@ -11,6 +11,7 @@
 #include "ClassroomWindow/Board/BoardWritingData.h"
 #include "ClassroomWindow/Board/BoardWritingIndicator.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
+#include "ClassroomWindow/Board/BoardWritingShelf.h"
 #include "ClassroomWindow/Board/GraphEvent.h"
 #include "ClassroomWindow/Board/LayerBoardView.h"
 #include "ClassroomWindow/Board/PenEvent.h"
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -207,6 +209,7 @@ private slots:
     void inkFollowsTheOrderOfLastSegments();
     void largeStrokesPaintFromTheInk();
     void longClassKeepsTheLayersChildrenFew();
+    void toolsReachLongSettledStrokes();
     void processorsGivenToThePictures_data();
     void processorsGivenToThePictures();
     void longOwnStrokeGoesOnAsANewOne_data();
@@ -1540,6 +1543,90 @@ void tst_BoardWriting::longClassKeepsTheLayersChildrenFew()
     QCOMPARE(strokes.size(), count - 1);
     QCOMPARE(strokes.first()->getUnitId(), 2u);
     QCOMPARE(strokes.last()->getUnitId(), quint32(count));
+}
+
+// Strokes left alone long ago are kept out of the scene's walks (each paint and hit test
+// would otherwise go over every stroke of a long class), yet every tool still finds them: the
+// eraser's square, its band and the select tool's band.
+void tst_BoardWriting::toolsReachLongSettledStrokes()
+{
+    auto view = readyView();
+    QVERIFY(view);
+    BoardScene *scene = view->getScene();
+    BoardWritingLayer *layer = layerOf(view.get());
+    const quint32 self = quint32(BoardGlobalData::getInstance()->getUserId());
+    // Six hundred of the user's own short strokes in rows, a few shelves' worth.
+    const int count = 600;
+    BoardWritingData data = strokePiece(BoardWritingData::Smooth, 4, BoardColorBlue, 0);
+    data.userId = self;
+    const auto start = [](int i) { return QPointF(40 + (i % 30) * 30, 40 + (i / 30) * 22); };
+    for (int i = 0; i < count; ++i) {
+        data.unitId = quint32(i + 1);
+        data.point1 = start(i);
+        data.point2 = start(i) + QPointF(12, 0);
+        layer->addData(data);
+    }
+    QVERIFY(allFinished(layer));
+    const auto shelves = [layer] {
+        QList<BoardWritingShelf *> found;
+        for (QGraphicsItem *child : layer->childItems()) {
+            if (auto *shelf = dynamic_cast<BoardWritingShelf *>(child))
+                found << shelf;
+        }
+        return found;
+    };
+    const auto allSettled = [&] {
+        const QList<BoardWritingShelf *> all = shelves();
+        return !all.isEmpty() &&
+               std::all_of(all.begin(), all.end(), [](auto *shelf) { return shelf->isSettled(); });
+    };
+    QVERIFY(QTest::qWaitFor(allSettled, 5000));
+    const auto stroke = [&](int i) { return layer->getUnit(quint64(i + 1) << 32 | self); };
+    const auto onStroke = [&](int i) { return start(i) + QPointF(6, 0); };
+
+    // The pen's eraser square.
+    QSignalSpy erased(layer, &BoardWritingLayer::erased);
+    layer->erase(onStroke(0) - QPointF(12, 12));
+    QCOMPARE(erased.count(), 1);
+    QVERIFY(!stroke(0));
+
+    // A drag with the left button held since `from`.
+    const auto drag = [scene](const QPointF &from, const QPointF &to) {
+        const auto send = [&](QEvent::Type type, const QPointF &last, const QPointF &pos) {
+            QGraphicsSceneMouseEvent event(type);
+            event.setButton(Qt::LeftButton);
+            event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton
+                                                                       : Qt::LeftButton);
+            event.setButtonDownScenePos(Qt::LeftButton, from);
+            event.setScenePos(pos);
+            event.setLastScenePos(last);
+            QCoreApplication::sendEvent(scene, &event);
+        };
+        send(QEvent::GraphicsSceneMousePress, from, from);
+        if (to != from)
+            send(QEvent::GraphicsSceneMouseMove, from, to);
+        send(QEvent::GraphicsSceneMouseRelease, to, to);
+    };
+
+    // The eraser's band over two strokes of the first row.
+    view->setAction(BoardActionEraser);
+    QVERIFY(QTest::qWaitFor(allSettled, 5000));
+    drag(onStroke(2) - QPointF(0, 3), onStroke(3) + QPointF(0, 3));
+    QCOMPARE(erased.count(), 3);
+    QVERIFY(!stroke(2) && !stroke(3));
+    QVERIFY(stroke(1) && stroke(4));
+
+    // The select tool's band over a row's first three.
+    view->setAction(BoardActionSelect);
+    QVERIFY(QTest::qWaitFor(allSettled, 5000));
+    drag(start(540) - QPointF(8, 8), start(542) + QPointF(20, 8));
+    QCOMPARE(scene->selectedItems().size(), 3);
+    QVERIFY(stroke(540)->isSelected() && stroke(541)->isSelected() && stroke(542)->isSelected());
+
+    // What is selected is drawn with its frame.
+    const QImage framed = view->grab().toImage();
+    const QPoint corner = view->mapFromScene(stroke(541)->sceneBoundingRect().topLeft());
+    QVERIFY(framed.pixelColor(corner + QPoint(1, 1)) != QColor(Qt::white));
 }
 
 void tst_BoardWriting::processorsGivenToThePictures_data()
