@@ -62,6 +62,15 @@ QList<ClassOverNotificationWidget *> countdowns(QWidget *window)
 const QByteArray kRoomAnswer = "{\"code\":0,\"data\":\"{\\\"course_id\\\":\\\"2001001\\\","
                                "\\\"role\\\":9}\",\"msg\":\"\",\"success\":1}";
 
+// The admission after two refusals comes a while after it was asked for, so that the mask is
+// seen up while the room is still being asked however late a busy machine looks.
+ScriptedReply lateAdmission()
+{
+    ScriptedReply reply = ScriptedReply::json(kRoomAnswer);
+    reply.delayMs = 2000;
+    return reply;
+}
+
 } // namespace
 
 class tst_ClassroomNotices : public QObject
@@ -384,7 +393,7 @@ void tst_ClassroomNotices::rebuild()
     QVERIFY(oldStrip);
     ScriptedReply down;
     down.dropConnection = true;
-    scriptRoomAnswers({down, down, ScriptedReply::json(kRoomAnswer)});
+    scriptRoomAnswers({down, down, lateAdmission()});
     QSignalSpy rebuilding(m_window.data(), &ClassroomWindow::signal_prepareRebuild);
     QVERIFY(Zontra::Test::fireRoomEvent(
         [](Zontra::IWBZoneEvent &sink) { sink.on_disconnect_notify(); }));
@@ -473,7 +482,7 @@ void tst_ClassroomNotices::rebuildAgainBeforeMaskLifts()
                 return;
             disconnect(*again);
             maskUpAtDrop = m_window->rebuildMask();
-            scriptRoomAnswers({down, down, ScriptedReply::json(kRoomAnswer)});
+            scriptRoomAnswers({down, down, lateAdmission()});
             droppedAgain = Zontra::Test::fireRoomEvent(
                 [](Zontra::IWBZoneEvent &sink) { sink.on_disconnect_notify(); });
             Zontra::Test::drain();
