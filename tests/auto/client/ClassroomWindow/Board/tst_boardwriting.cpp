@@ -144,14 +144,17 @@ BoardWritingData strokePiece(quint8 flags, double width, BoardColor color, quint
     return data;
 }
 
+// `down`: where the left button went down, for a drag's rubber band.
 void sendMouse(QGraphicsScene *scene,
                QEvent::Type type,
                const QPointF &last,
                const QPointF &pos,
-               QWidget *widget = nullptr)
+               QWidget *widget = nullptr,
+               const QPointF &down = QPointF())
 {
     QGraphicsSceneMouseEvent event(type);
     event.setWidget(widget);
+    event.setButtonDownScenePos(Qt::LeftButton, down);
     event.setButton(Qt::LeftButton);
     event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
     event.setScenePos(pos);
@@ -1592,20 +1595,10 @@ void tst_BoardWriting::toolsReachLongSettledStrokes()
 
     // A drag with the left button held since `from`.
     const auto drag = [scene](const QPointF &from, const QPointF &to) {
-        const auto send = [&](QEvent::Type type, const QPointF &last, const QPointF &pos) {
-            QGraphicsSceneMouseEvent event(type);
-            event.setButton(Qt::LeftButton);
-            event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton
-                                                                       : Qt::LeftButton);
-            event.setButtonDownScenePos(Qt::LeftButton, from);
-            event.setScenePos(pos);
-            event.setLastScenePos(last);
-            QCoreApplication::sendEvent(scene, &event);
-        };
-        send(QEvent::GraphicsSceneMousePress, from, from);
+        sendMouse(scene, QEvent::GraphicsSceneMousePress, from, from, nullptr, from);
         if (to != from)
-            send(QEvent::GraphicsSceneMouseMove, from, to);
-        send(QEvent::GraphicsSceneMouseRelease, to, to);
+            sendMouse(scene, QEvent::GraphicsSceneMouseMove, from, to, nullptr, from);
+        sendMouse(scene, QEvent::GraphicsSceneMouseRelease, to, to, nullptr, from);
     };
 
     // The eraser's band over two strokes of the first row.
