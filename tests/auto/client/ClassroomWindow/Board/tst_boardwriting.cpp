@@ -1612,6 +1612,7 @@ void tst_BoardWriting::toolsReachLongSettledStrokes()
     // The select tool's band over a row's first three.
     view->setAction(BoardActionSelect);
     QVERIFY(QTest::qWaitFor(allSettled, 5000));
+    const QImage unframed = view->grab().toImage();
     drag(start(540) - QPointF(8, 8), start(542) + QPointF(20, 8));
     QCOMPARE(scene->selectedItems().size(), 3);
     QVERIFY(stroke(540)->isSelected() && stroke(541)->isSelected() && stroke(542)->isSelected());
@@ -1619,7 +1620,7 @@ void tst_BoardWriting::toolsReachLongSettledStrokes()
     // What is selected is drawn with its frame.
     const QImage framed = view->grab().toImage();
     const QPoint corner = view->mapFromScene(stroke(541)->sceneBoundingRect().topLeft());
-    QVERIFY(framed.pixelColor(corner + QPoint(1, 1)) != QColor(Qt::white));
+    QVERIFY(framed.pixelColor(corner) != unframed.pixelColor(corner));
 }
 
 void tst_BoardWriting::processorsGivenToThePictures_data()
