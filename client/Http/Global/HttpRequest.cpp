@@ -3,6 +3,7 @@
 #include "HttpHeader.h"
 #include "UserConfig.h"
 
+#include <QHash>
 #include <QUrl>
 
 namespace LS {
@@ -40,8 +41,33 @@ QString HttpRequest::routing() const
 
 QString HttpRequest::host() const
 {
+    // Every call asks for it (its reply keeps the service's other hosts), and a client calls a
+    // handful of services: the base of a URL depends on its start alone, up to the end of the
+    // authority, so each start is parsed once per thread and remembered.
+    const int authority = m_url.indexOf(QLatin1String("://"));
+    if (authority <= 0)
+        return baseOf(m_url);
+    int end = authority + 3;
+    while (end < m_url.size() && m_url.at(end) != QLatin1Char('/') &&
+           m_url.at(end) != QLatin1Char('?') && m_url.at(end) != QLatin1Char('#'))
+        ++end;
+    constexpr int kRememberedStarts = 32;
+    thread_local QHash<QString, QString> known;
+    const QString start = m_url.left(end);
+    const auto found = known.constFind(start);
+    if (found != known.constEnd())
+        return found.value();
+    if (known.size() >= kRememberedStarts)
+        known.clear();
+    const QString base = baseOf(start);
+    known.insert(start, base);
+    return base;
+}
+
+QString HttpRequest::baseOf(const QString &url)
+{
     const QUrl base =
-        QUrl(m_url).adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        QUrl(url).adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
     QString text = base.toString();
     if (!text.endsWith(QLatin1Char('/')))
         text += QLatin1Char('/');

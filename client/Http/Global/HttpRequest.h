@@ -40,6 +40,8 @@ public:
     QString host() const;
 
 private:
+    static QString baseOf(const QString &url);
+
     QList<QByteArray> m_header;
     QByteArray m_content;
     QString m_url;

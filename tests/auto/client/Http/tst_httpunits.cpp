@@ -230,6 +230,18 @@ void tst_HttpUnits::routingAndHost_data()
         << QStringLiteral("http://h/api/") << QString() << QStringLiteral("http://h/");
     QTest::newRow("user info kept") << QStringLiteral("http://u@h:1/p#frag") << QStringLiteral("p")
                                     << QStringLiteral("http://u@h:1/");
+    // Bases are remembered by the URL's start: each start keeps its own, however alike.
+    QTest::newRow("same start, other path")
+        << QStringLiteral("http://u@h:1/q/r?s=1") << QStringLiteral("r")
+        << QStringLiteral("http://u@h:1/");
+    QTest::newRow("other port") << QStringLiteral("http://u@h:2/p") << QStringLiteral("p")
+                                << QStringLiteral("http://u@h:2/");
+    QTest::newRow("query right after the host")
+        << QStringLiteral("http://h?retry=1") << QString() << QStringLiteral("http://h/");
+    QTest::newRow("upper case") << QStringLiteral("HTTP://H/x") << QStringLiteral("x")
+                                << QStringLiteral("http://h/");
+    QTest::newRow("no scheme") << QStringLiteral("h/x") << QStringLiteral("x")
+                               << QStringLiteral("/");
 }
 
 void tst_HttpUnits::routingAndHost()
