@@ -1200,10 +1200,11 @@ int main(int argc, char **argv)
     registerBenchmarks(ratioTwo);
     benchmark::RunSpecifiedBenchmarks();
     if (g_pageMs.count("first") && g_pageMs.count("plain") && g_pageMs.count("return")) {
-        char line[200];
+        char line[300];
         std::snprintf(line, sizeof line,
-                      "back to a recent page %.1f ms; a page not shown before %.1f ms, plain "
-                      "QPainter %.1f ms: %.2f of its speed; %.1f MiB of stroke pictures",
+                      "back to a recent page %.1f ms (goal: within 16 ms); a page not shown "
+                      "before %.1f ms, plain QPainter %.1f ms: %.2f of its speed (goal: 0.90 at "
+                      "least); %.1f MiB of stroke pictures",
                       g_pageMs["return"], g_pageMs["first"], g_pageMs["plain"],
                       g_pageMs["plain"] / g_pageMs["first"], g_pageMs["memory"]);
         g_summary["pages"] = line;

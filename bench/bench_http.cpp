@@ -270,16 +270,20 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    std::printf("\n%-10s %12s %12s %8s %10s %10s %10s %10s\n", "in flight", "curl req/s",
-                "engine req/s", "ratio", "curl p50", "engine p50", "curl p99", "engine p99");
+    // The engine's rate against plain libcurl's, at every number in flight.
+    constexpr double kGoal = 0.8;
+    std::printf("\n%-10s %12s %12s %8s %6s %10s %10s %10s %10s\n", "in flight", "curl req/s",
+                "engine req/s", "ratio", "goal", "curl p50", "engine p50", "curl p99",
+                "engine p99");
     for (int inFlight : {1, 8, 64}) {
         const auto plain = g_results.find({PlainCurl, inFlight});
         const auto engine = g_results.find({Engine, inFlight});
         if (plain == g_results.end() || engine == g_results.end())
             continue;
-        std::printf("%-10d %12.0f %12.0f %8.2f %8.0fus %8.0fus %8.0fus %8.0fus\n", inFlight,
-                    plain->second.rps, engine->second.rps, engine->second.rps / plain->second.rps,
-                    plain->second.p50Us, engine->second.p50Us, plain->second.p99Us,
+        const double ratio = engine->second.rps / plain->second.rps;
+        std::printf("%-10d %12.0f %12.0f %8.2f %s%.2f %8.0fus %8.0fus %8.0fus %8.0fus\n", inFlight,
+                    plain->second.rps, engine->second.rps, ratio, ratio >= kGoal ? ">=" : "< ",
+                    kGoal, plain->second.p50Us, engine->second.p50Us, plain->second.p99Us,
                     engine->second.p99Us);
     }
 

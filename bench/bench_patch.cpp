@@ -112,8 +112,8 @@ int main(int argc, char **argv)
     const double install = median(g_install);
     printf("\n%-36s %10s %10s %8s\n", "median of runs (ms)", "ours", "baseline", "ratio");
     if (unpack > 0) {
-        printf("%-36s %10.1f %10.1f %8.2f  (baseline time / ours)\n", "unpack patch", unpack * 1e3,
-               plain * 1e3, plain / unpack);
+        printf("%-36s %10.1f %10.1f %8.2f  (baseline time / ours; goal >= 0.9)\n", "unpack patch",
+               unpack * 1e3, plain * 1e3, plain / unpack);
         printf("%-36s %10.1f %10.1f %8.2f  (unpack and copy into the bundle)\n", "apply patch",
                (unpack + install) * 1e3, plain * 1e3, plain / (unpack + install));
     }

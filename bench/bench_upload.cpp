@@ -392,8 +392,8 @@ int main(int argc, char **argv)
     g_fixture->server->stopAndWait();
     // The ratio is taken run by run, ours against the baseline of the same run, so that the
     // load of the moment weighs on both.
-    printf("\n%-30s %10s %10s %8s %13s\n", "median of runs (MiB/s)", "ours", "baseline", "ratio",
-           "ratio range");
+    printf("\n%-30s %10s %10s %8s %13s  (goal >= 0.85 against hashing plain libcurl)\n",
+           "median of runs (MiB/s)", "ours", "baseline", "ratio", "ratio range");
     const auto row = [](const char *what, Sample ours, Sample baseline) {
         const std::vector<double> &a = g_samples[ours];
         const std::vector<double> &b = g_samples[baseline];
