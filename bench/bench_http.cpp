@@ -22,11 +22,16 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
 
-constexpr int kRequests = 10000;
+// Each number in flight runs in rounds, the engine's right after its baseline's, so that a change
+// in the machine's load weighs on both sides of a round's ratio alike; the ratio reported is the
+// median of the rounds'.
+constexpr int kRounds = 5;
+constexpr int kRequests = 2000;
 const QByteArray kBody = "{\"uid\":1001,\"room_id\":42,\"event\":\"bench\"}";
 
 using Clock = std::chrono::steady_clock;
@@ -39,7 +44,7 @@ struct RunResult
     int failures = 0;
 };
 
-std::map<std::pair<int, int>, RunResult> g_results; // (kind, in flight) -> result
+std::map<std::tuple<int, int, int>, RunResult> g_results; // (kind, in flight, round) -> result
 QString g_url;
 
 RunResult summarise(std::vector<double> latenciesUs, Clock::duration elapsed, int failures)
@@ -163,7 +168,7 @@ void report(benchmark::State &state, Kind kind, const RunResult &result)
     state.counters["p50_us"] = result.p50Us;
     state.counters["p99_us"] = result.p99Us;
     state.counters["failures"] = result.failures;
-    g_results[{kind, int(state.range(0))}] = result;
+    g_results[{kind, int(state.range(0)), int(state.range(1))}] = result;
 }
 
 void BM_PlainCurlMulti(benchmark::State &state)
@@ -182,18 +187,18 @@ void BM_HttpEngine(benchmark::State &state)
     report(state, Engine, result);
 }
 
-// Side by side in one run, each engine figure right after its baseline, so that a change in
-// the machine's load during the run falls on both sides of a ratio alike.
 void registerBenchmarks()
 {
     for (int inFlight : {1, 8, 64}) {
-        for (const auto &[name, function] : {std::pair{"BM_PlainCurlMulti", &BM_PlainCurlMulti},
-                                             std::pair{"BM_HttpEngine", &BM_HttpEngine}}) {
-            benchmark::RegisterBenchmark(name, function)
-                ->Arg(inFlight)
-                ->Iterations(1)
-                ->UseRealTime()
-                ->Unit(benchmark::kMillisecond);
+        for (int round = 0; round < kRounds; ++round) {
+            for (const auto &[name, function] : {std::pair{"BM_PlainCurlMulti", &BM_PlainCurlMulti},
+                                                 std::pair{"BM_HttpEngine", &BM_HttpEngine}}) {
+                benchmark::RegisterBenchmark(name, function)
+                    ->Args({inFlight, round})
+                    ->Iterations(1)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
     }
 }
@@ -275,16 +280,34 @@ int main(int argc, char **argv)
     std::printf("\n%-10s %12s %12s %8s %6s %10s %10s %10s %10s\n", "in flight", "curl req/s",
                 "engine req/s", "ratio", "goal", "curl p50", "engine p50", "curl p99",
                 "engine p99");
+    // Rates and latencies: medians of the rounds; the ratio: the median of the rounds' ratios.
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
     for (int inFlight : {1, 8, 64}) {
-        const auto plain = g_results.find({PlainCurl, inFlight});
-        const auto engine = g_results.find({Engine, inFlight});
-        if (plain == g_results.end() || engine == g_results.end())
+        std::vector<double> figures[2][3];
+        std::vector<double> ratios;
+        for (int round = 0; round < kRounds; ++round) {
+            const auto plain = g_results.find({PlainCurl, inFlight, round});
+            const auto engine = g_results.find({Engine, inFlight, round});
+            if (plain == g_results.end() || engine == g_results.end())
+                continue;
+            for (const auto &[kind, result] :
+                 {std::pair{0, plain->second}, std::pair{1, engine->second}}) {
+                figures[kind][0].push_back(result.rps);
+                figures[kind][1].push_back(result.p50Us);
+                figures[kind][2].push_back(result.p99Us);
+            }
+            ratios.push_back(engine->second.rps / plain->second.rps);
+        }
+        if (ratios.empty())
             continue;
-        const double ratio = engine->second.rps / plain->second.rps;
+        const double ratio = median(ratios);
         std::printf("%-10d %12.0f %12.0f %8.2f %s%.2f %8.0fus %8.0fus %8.0fus %8.0fus\n", inFlight,
-                    plain->second.rps, engine->second.rps, ratio, ratio >= kGoal ? ">=" : "< ",
-                    kGoal, plain->second.p50Us, engine->second.p50Us, plain->second.p99Us,
-                    engine->second.p99Us);
+                    median(figures[0][0]), median(figures[1][0]), ratio,
+                    ratio >= kGoal ? ">=" : "< ", kGoal, median(figures[0][1]),
+                    median(figures[1][1]), median(figures[0][2]), median(figures[1][2]));
     }
 
     LS::GlobalNetworkManager::GetInstance()->exitThread();
