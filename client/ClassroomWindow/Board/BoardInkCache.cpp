@@ -158,9 +158,12 @@ void BoardInkCache::add(const QVector<BoardAbstractWritingUnit *> &strokes)
         if (m_hasKey)
             forTilesIn(deviceArea(area), [&](Tile *tile) { reached[tile].append(stroke); });
     }
+    const QTransform fromDevice = m_key.inverted();
     for (auto it = reached.begin(); it != reached.end(); ++it) {
         Tile *tile = it.key();
         const QPoint origin = tile->index * kTileSize;
+        const QRectF reach = fromDevice.mapRect(
+            QRectF(tileRect(tile).adjusted(-kEdgePixels, -kEdgePixels, kEdgePixels, kEdgePixels)));
         QImage pixels = pixelsOf(tile->image);
         QPainter painter(&pixels);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -170,8 +173,8 @@ void BoardInkCache::add(const QVector<BoardAbstractWritingUnit *> &strokes)
                 continue;
             painter.save();
             painter.setTransform(keyFrom(m_key, origin));
-            BoardStrokePicture::drawStroke(painter, stroke->outline(), stroke->getPen(),
-                                           stroke->getWidths());
+            BoardStrokePicture::drawStrokeIn(painter, stroke->outline(), stroke->getPen(),
+                                             stroke->getWidths(), reach);
             painter.restore();
         }
     }
@@ -287,6 +290,7 @@ void BoardInkCache::redraw(const QVector<Tile *> &tiles)
             strokes.append(
                 {entry.stroke->outline(), entry.stroke->getPen(), entry.stroke->getWidths(), area});
     }
+    const QTransform fromDevice = m_key.inverted();
     // Each tile is drawn by one thread; the strokes' paths are only read.
     const auto draw = [&](int i) {
         Tile *tile = tiles.at(i);
@@ -304,9 +308,13 @@ void BoardInkCache::redraw(const QVector<Tile *> &tiles)
         painter.setClipRegion(dirty);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setTransform(keyFrom(m_key, origin));
+        // What the pixels drawn afresh hold, antialiased edges included, in the layer.
+        const QRectF reach = fromDevice.mapRect(
+            QRectF(bounds.adjusted(-kEdgePixels, -kEdgePixels, kEdgePixels, kEdgePixels)));
         for (const Stroke &stroke : strokes) {
             if (stroke.area.intersects(bounds))
-                BoardStrokePicture::drawStroke(painter, stroke.outline, stroke.pen, stroke.widths);
+                BoardStrokePicture::drawStrokeIn(painter, stroke.outline, stroke.pen, stroke.widths,
+                                                 reach);
         }
     };
     if (tiles.size() >= kMinParallelTiles)

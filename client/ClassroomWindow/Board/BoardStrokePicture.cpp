@@ -391,6 +391,38 @@ void BoardStrokePicture::drawStroke(QPainter &painter,
     strokeWhole(painter, outline, pen, widths);
 }
 
+void BoardStrokePicture::drawStrokeIn(QPainter &painter,
+                                      const QPainterPath &outline,
+                                      const QPen &pen,
+                                      const Widths &widths,
+                                      const QRectF &area)
+{
+    // A line of no width, or of a width in device pixels, is drawn along each line of the
+    // path shaded as the path runs before it: left out pieces would shade the rest otherwise.
+    QPen sized(pen);
+    sized.setWidthF(1);
+    bool hairline = sized.isCosmetic() || (widths.isEmpty() && pen.widthF() <= 0);
+    for (const WidthChange &change : widths)
+        hairline = hairline || change.width <= 0;
+    if (hairline) {
+        strokeWhole(painter, outline, pen, widths);
+        return;
+    }
+    // A piece's ink lies within half the pen of the points around it, as round caps and
+    // joins draw it; a corner of another style may reach further, up to the miter's limit.
+    const qreal reachOfPen = pen.capStyle() == Qt::RoundCap && pen.joinStyle() == Qt::RoundJoin
+                                 ? 1
+                                 : qMax<qreal>(M_SQRT2, pen.miterLimit());
+    const qreal half = widest(pen, widths) / 2 * reachOfPen;
+    const QRectF reach = area.adjusted(-half, -half, half, half);
+    // Where a piece is left out the stroke ends with a cap instead of a join, out of reach.
+    painter.setBrush(Qt::NoBrush);
+    strokePieces(painter, outline, pen, widths, [&reach](const QRectF &hull, int) {
+        return hull.left() <= reach.right() && hull.right() >= reach.left() &&
+               hull.top() <= reach.bottom() && hull.bottom() >= reach.top();
+    });
+}
+
 bool BoardStrokePicture::drawIn(const QPainterPath &outline,
                                 int from,
                                 const QPen &pen,

@@ -64,6 +64,14 @@ public:
                            const QPainterPath &outline,
                            const QPen &pen,
                            const Widths &widths);
+    // The same inside `area` (the outline's coordinates), stroking only the pieces whose ink
+    // reaches into it: a stroke across several tiles costs each tile its own share. Outside
+    // `area` pixels may differ from the whole stroke's.
+    static void drawStrokeIn(QPainter &painter,
+                             const QPainterPath &outline,
+                             const QPen &pen,
+                             const Widths &widths,
+                             const QRectF &area);
     // Runs `work` for 0 ..< count on the pictures' threads and this one, and returns when all
     // are done; a helper thread takes part for every `perHelper` of them.
     static void

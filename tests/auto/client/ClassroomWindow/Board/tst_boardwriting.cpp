@@ -211,6 +211,8 @@ private slots:
     void inkFollowsTheOrderOfLastSegments_data();
     void inkFollowsTheOrderOfLastSegments();
     void largeStrokesPaintFromTheInk();
+    void strokeDrawnTileByTile_data();
+    void strokeDrawnTileByTile();
     void longClassKeepsTheLayersChildrenFew();
     void toolsReachLongSettledStrokes();
     void processorsGivenToThePictures_data();
@@ -1621,6 +1623,74 @@ void tst_BoardWriting::toolsReachLongSettledStrokes()
     const QImage framed = view->grab().toImage();
     const QPoint corner = view->mapFromScene(stroke(541)->sceneBoundingRect().topLeft());
     QVERIFY(framed.pixelColor(corner) != unframed.pixelColor(corner));
+}
+
+void tst_BoardWriting::strokeDrawnTileByTile_data()
+{
+    QTest::addColumn<QPen>("pen");
+    QTest::addColumn<bool>("pressure");
+    const QColor ink(0x33, 0x81, 0xFF);
+    QTest::newRow("round") << QPen(ink, 18, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin) << false;
+    QTest::newRow("changing width")
+        << QPen(ink, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin) << true;
+    QTest::newRow("mitred corners")
+        << QPen(ink, 18, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin) << false;
+    QTest::newRow("no width") << QPen(ink, 0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin) << false;
+    QPen devicePixels(ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    devicePixels.setCosmetic(true);
+    QTest::newRow("device pixels") << devicePixels << false;
+}
+
+// The ink draws a tile from the pieces of each stroke that reach into it: tile by tile, a
+// stroke that zigzags over many tiles looks as it does drawn whole.
+void tst_BoardWriting::strokeDrawnTileByTile()
+{
+    QFETCH(QPen, pen);
+    QFETCH(bool, pressure);
+    QPainterPath outline(QPointF(40, 60));
+    BoardStrokePicture::Widths widths;
+    if (pressure)
+        widths.append({0, 6});
+    for (int i = 1; i <= 40; ++i) {
+        const QPointF to(40 + i * 33, i % 2 ? 940 : 60 + i * 7);
+        if (i % 3 == 0)
+            outline.cubicTo(outline.currentPosition() + QPointF(30, 0), to - QPointF(0, 40), to);
+        else
+            outline.lineTo(to);
+        if (pressure)
+            widths.append({outline.elementCount() - (i % 3 == 0 ? 3 : 1), 4.0 + (i * 7) % 23});
+    }
+    // Half a layer unit to a device pixel, the board shifted as a scrolled view shifts it.
+    const QTransform key(0.5, 0, 0, 0.5, 13, -7);
+    const QSize size(720, 480);
+    const auto image = [&size] {
+        QImage made(size, QImage::Format_ARGB32_Premultiplied);
+        made.fill(Qt::transparent);
+        return made;
+    };
+    QImage whole = image();
+    {
+        QPainter painter(&whole);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(key);
+        BoardStrokePicture::drawStroke(painter, outline, pen, widths);
+    }
+    QImage tiled = image();
+    const int tile = 96;
+    for (int y = 0; y < size.height(); y += tile) {
+        for (int x = 0; x < size.width(); x += tile) {
+            const QRect pixels(x, y, tile, tile);
+            QPainter painter(&tiled);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipRect(pixels);
+            painter.setTransform(key);
+            BoardStrokePicture::drawStrokeIn(
+                painter, outline, pen, widths,
+                key.inverted().mapRect(QRectF(pixels.adjusted(-2, -2, 2, 2))));
+        }
+    }
+    QVERIFY(largestDifference(whole, image()) > 100);
+    QVERIFY(largestDifference(tiled, whole) <= 2);
 }
 
 void tst_BoardWriting::processorsGivenToThePictures_data()
