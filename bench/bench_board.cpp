@@ -461,8 +461,10 @@ template<typename Segment> void forEachSegment(Segment segment)
 }
 
 // The whiteboard with its strokes, scrolled to the fourth page; null, the run marked as
-// failed, when strokes are missing.
-std::unique_ptr<PaintedBoardView> fullWhiteboard(benchmark::State &state)
+// failed, when strokes are missing. `settled`: the strokes have been left alone long enough
+// to join the layer's ink, as every stroke written more than half a second ago has; otherwise
+// they are all still being written, as only a burst of the last moment's strokes is.
+std::unique_ptr<PaintedBoardView> fullWhiteboard(benchmark::State &state, bool settled = true)
 {
     auto view = whiteboard(1920, 1080);
     forEachSegment(
@@ -478,6 +480,11 @@ std::unique_ptr<PaintedBoardView> fullWhiteboard(benchmark::State &state)
     }
     view->setBoardPosition(3 * view->getPageHeight());
     QCoreApplication::processEvents();
+    LS::BoardWritingLayer *layer = view->getScene()->getWritingLayer();
+    if (settled && !runUntil([layer] { return layer->getWritingCount() == 0; })) {
+        state.SkipWithError("strokes never settled");
+        return nullptr;
+    }
     return view;
 }
 
@@ -529,10 +536,11 @@ void PageReturn(benchmark::State &state)
     g_pageMs["memory"] = double(LS::BoardStrokePicture::usedBytes()) / (1 << 20);
 }
 
-// Each turn to a page not shown before: its strokes draw afresh.
-void PageFirstVisit(benchmark::State &state)
+// Each turn to a page not shown before: its strokes draw afresh. `settled` as for
+// fullWhiteboard.
+void PageFirstVisit(benchmark::State &state, bool settled)
 {
-    auto view = fullWhiteboard(state);
+    auto view = fullWhiteboard(state, settled);
     if (!view)
         return;
     QImage image = viewportImage(*view);
@@ -540,7 +548,7 @@ void PageFirstVisit(benchmark::State &state)
     int page = 4;
     for (auto _ : state)
         turnAndDraw(*view, page++, image, spent);
-    g_pageMs["first"] = spent / double(state.iterations());
+    g_pageMs[settled ? "first" : "first, being written"] = spent / double(state.iterations());
 }
 
 void PlainPainterRedraw(benchmark::State &state)
@@ -1123,7 +1131,11 @@ void registerBenchmarks(bool ratioTwo)
         ->UseRealTime()
         ->MinTime(2.0);
     // Pages 4 to 48, each once.
-    benchmark::RegisterBenchmark("PageFirstVisit", PageFirstVisit)
+    benchmark::RegisterBenchmark("PageFirstVisit", PageFirstVisit, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(45);
+    benchmark::RegisterBenchmark("PageFirstVisit/beingWritten", PageFirstVisit, false)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(45);
@@ -1208,6 +1220,15 @@ int main(int argc, char **argv)
                       g_pageMs["return"], g_pageMs["first"], g_pageMs["plain"],
                       g_pageMs["plain"] / g_pageMs["first"], g_pageMs["memory"]);
         g_summary["pages"] = line;
+    }
+    if (g_pageMs.count("first, being written") && g_pageMs.count("plain")) {
+        char line[300];
+        std::snprintf(line, sizeof line,
+                      "a page not shown before whose 200 strokes are all still being written (a "
+                      "burst of the last half second) %.1f ms: %.2f of plain QPainter's speed",
+                      g_pageMs["first, being written"],
+                      g_pageMs["plain"] / g_pageMs["first, being written"]);
+        g_summary["pages, strokes being written"] = line;
     }
     for (const auto &entry : g_rebuilds) {
         const std::string &way = std::get<0>(entry.first);
