@@ -64,6 +64,14 @@ QImage pixelsOf(QImage &image)
                   image.format());
 }
 
+// What `pixels` of the device show, their antialiased edges included, in layer coordinates
+// (`fromDevice` maps device pixels back to the layer).
+QRectF layerReach(const QTransform &fromDevice, const QRect &pixels)
+{
+    return fromDevice.mapRect(
+        QRectF(pixels.adjusted(-kEdgePixels, -kEdgePixels, kEdgePixels, kEdgePixels)));
+}
+
 QTransform keyFrom(const QTransform &key, const QPoint &origin)
 {
     return QTransform(key.m11(), 0, 0, key.m22(), key.dx() - origin.x(), key.dy() - origin.y());
@@ -162,8 +170,7 @@ void BoardInkCache::add(const QVector<BoardAbstractWritingUnit *> &strokes)
     for (auto it = reached.begin(); it != reached.end(); ++it) {
         Tile *tile = it.key();
         const QPoint origin = tile->index * kTileSize;
-        const QRectF reach = fromDevice.mapRect(
-            QRectF(tileRect(tile).adjusted(-kEdgePixels, -kEdgePixels, kEdgePixels, kEdgePixels)));
+        const QRectF reach = layerReach(fromDevice, tileRect(tile));
         QImage pixels = pixelsOf(tile->image);
         QPainter painter(&pixels);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -308,9 +315,7 @@ void BoardInkCache::redraw(const QVector<Tile *> &tiles)
         painter.setClipRegion(dirty);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setTransform(keyFrom(m_key, origin));
-        // What the pixels drawn afresh hold, antialiased edges included, in the layer.
-        const QRectF reach = fromDevice.mapRect(
-            QRectF(bounds.adjusted(-kEdgePixels, -kEdgePixels, kEdgePixels, kEdgePixels)));
+        const QRectF reach = layerReach(fromDevice, bounds);
         for (const Stroke &stroke : strokes) {
             if (stroke.area.intersects(bounds))
                 BoardStrokePicture::drawStrokeIn(painter, stroke.outline, stroke.pen, stroke.widths,

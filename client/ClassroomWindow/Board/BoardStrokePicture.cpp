@@ -70,6 +70,14 @@ QRect deviceArea(const QTransform &key, const QRectF &bounds, qreal width)
     return area.toAlignedRect().adjusted(-kEdgePixels, -kEdgePixels, kEdgePixels, kEdgePixels);
 }
 
+// Whether the points around a piece, `hull`, meet `reach`, edges included: the hull of a
+// straight piece along an axis has no width or no height, which QRectF::intersects() refuses.
+bool meets(const QRectF &hull, const QRectF &reach)
+{
+    return hull.left() <= reach.right() && hull.right() >= reach.left() &&
+           hull.top() <= reach.bottom() && hull.bottom() >= reach.top();
+}
+
 bool tooLarge(const QRect &area)
 {
     return area.isEmpty() || bytesFor(area) > BoardStrokePicture::budget() / 2;
@@ -417,10 +425,8 @@ void BoardStrokePicture::drawStrokeIn(QPainter &painter,
     const QRectF reach = area.adjusted(-half, -half, half, half);
     // Where a piece is left out the stroke ends with a cap instead of a join, out of reach.
     painter.setBrush(Qt::NoBrush);
-    strokePieces(painter, outline, pen, widths, [&reach](const QRectF &hull, int) {
-        return hull.left() <= reach.right() && hull.right() >= reach.left() &&
-               hull.top() <= reach.bottom() && hull.bottom() >= reach.top();
-    });
+    strokePieces(painter, outline, pen, widths,
+                 [&reach](const QRectF &hull, int) { return meets(hull, reach); });
 }
 
 bool BoardStrokePicture::drawIn(const QPainterPath &outline,
@@ -475,9 +481,7 @@ bool BoardStrokePicture::drawIn(const QPainterPath &outline,
     // new piece's area with all its pieces.
     const int whole = m_wholeElements;
     const auto reaching = [&reach, whole](const QRectF &hull, int element) {
-        const bool taken = element >= whole && hull.left() <= reach.right() &&
-                           hull.right() >= reach.left() && hull.top() <= reach.bottom() &&
-                           hull.bottom() >= reach.top();
+        const bool taken = element >= whole && meets(hull, reach);
         g_piecesAdded += taken;
         return taken;
     };
