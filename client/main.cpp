@@ -90,8 +90,9 @@ int main(int argc, char **argv)
     LS::Log::GetInstance()->KeepEarlyLines();
     // The log uploader leaves this run's log alone while the mark is held, and the updater
     // installs nothing: held until the log has closed, and gone with the process however it
-    // ends. Taken before the log starts the log uploader. Nothing listens for messages.
-    QSharedMemory runningMark{QLatin1String(LS::MAIN_APP_IDENTIFIER)};
+    // ends. Taken before the log starts the log uploader. Nothing listens for messages. Each
+    // user of the machine has a mark of its own.
+    QSharedMemory runningMark{LS::InstanceMark::UserKey(QLatin1String(LS::MAIN_APP_IDENTIFIER))};
     if (!LS::InstanceMark::Hold(runningMark))
         qWarning() << "cannot mark the client as running:" << runningMark.errorString();
     // Every store below writes into the application-data folder; make sure it exists,

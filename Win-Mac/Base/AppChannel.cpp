@@ -14,7 +14,7 @@ constexpr int kWaitMs = 1000;
 
 bool AppChannel::IsAppRunning(const QString &id)
 {
-    QSharedMemory memory(id);
+    QSharedMemory memory(InstanceMark::UserKey(id));
     if (!InstanceMark::AttachLive(memory))
         return false;
     memory.detach();
@@ -31,7 +31,7 @@ bool AppChannel::SendAppMsg(const QString &id, const QString &message)
 bool AppChannel::WriteMessage(const QString &id, const QString &message)
 {
     QLocalSocket socket;
-    socket.connectToServer(id, QIODevice::WriteOnly);
+    socket.connectToServer(InstanceMark::UserKey(id), QIODevice::WriteOnly);
     if (!socket.waitForConnected(kWaitMs)) {
         qCritical() << "connect to" << id << "failed:" << socket.errorString();
         return false;

@@ -29,6 +29,11 @@ int AttachmentCount(const QSharedMemory &memory)
 
 } // namespace
 
+QString InstanceMark::UserKey(const QString &id)
+{
+    return id + QLatin1Char('_') + QString::number(geteuid());
+}
+
 bool InstanceMark::AttachLive(QSharedMemory &memory)
 {
     if (!memory.attach(QSharedMemory::ReadWrite))

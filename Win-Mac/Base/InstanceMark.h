@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 QT_BEGIN_NAMESPACE
 class QLocalSocket;
@@ -15,6 +15,10 @@ namespace LS {
 class InstanceMark
 {
 public:
+    // The key of program id's mark and the name of its local socket for the user running this
+    // process. Segments and sockets are seen machine-wide and only their owner may use them:
+    // each user's programs mark themselves and meet apart from every other user's.
+    static QString UserKey(const QString &id);
     // Attaches to the mark of memory's key. A mark nobody else holds any more is
     // removed and false is returned, as for a missing one.
     static bool AttachLive(QSharedMemory &memory);

@@ -36,7 +36,7 @@ void SingleApplication::DestroySingleApp()
 
 SingleApplication::SingleApplication(const QString &id) : m_id(id)
 {
-    m_sharedMemory.setKey(id);
+    m_sharedMemory.setKey(InstanceMark::UserKey(id));
     if (!InstanceMark::AttachLive(m_sharedMemory) && InstanceMark::Create(m_sharedMemory)) {
         listen();
         return;
@@ -59,11 +59,12 @@ void SingleApplication::listen()
     m_localServer = new QLocalServer(this);
     m_localServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_localServer, &QLocalServer::newConnection, this, &SingleApplication::receiveMessage);
-    if (m_localServer->listen(m_id))
+    const QString name = InstanceMark::UserKey(m_id);
+    if (m_localServer->listen(name))
         return;
     // We hold the mark, so a socket of this name was left by an instance that died.
     if (m_localServer->serverError() == QAbstractSocket::AddressInUseError &&
-        QLocalServer::removeServer(m_id) && m_localServer->listen(m_id)) {
+        QLocalServer::removeServer(name) && m_localServer->listen(name)) {
         return;
     }
     qWarning() << "listen on" << m_id << "failed:" << m_localServer->errorString();

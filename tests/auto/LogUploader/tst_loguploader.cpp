@@ -326,7 +326,7 @@ void tst_LogUploader::endsWithNothingToSend()
 {
     QFETCH(bool, clientRunning);
     QFETCH(bool, config);
-    QSharedMemory clientMark{QLatin1String(MAIN_APP_IDENTIFIER)};
+    QSharedMemory clientMark{InstanceMark::UserKey(QLatin1String(MAIN_APP_IDENTIFIER))};
     if (clientRunning)
         QVERIFY(InstanceMark::Hold(clientMark));
     const QString aside = m_uploadJson + QStringLiteral(".aside");

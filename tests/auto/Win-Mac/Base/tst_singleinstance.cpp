@@ -11,11 +11,39 @@
 
 #include <memory>
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace LS;
+
+namespace {
+
+// Users of the machine other than the one running the tests; the second exists nowhere.
+constexpr uid_t kFirstUser = 65534;
+constexpr uid_t kSecondUser = 54321;
+
+// Runs its program as another user, with that user as its group.
+class ProcessAs : public QProcess
+{
+public:
+    explicit ProcessAs(uid_t uid) : m_uid(uid) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        if (setgroups(0, nullptr) != 0 || setgid(m_uid) != 0 || setuid(m_uid) != 0)
+            _exit(126);
+    }
+
+private:
+    uid_t m_uid;
+};
+
+} // namespace
 
 // Two processes meeting through the mark and the local socket. Marks and sockets
 // live in the temporary folder, which each run gets to itself.
@@ -34,12 +62,24 @@ private slots:
     void staleMarkAfterKill();
     void createFindsKeyTaken_data();
     void createFindsKeyTaken();
+    void marksPerUser_data();
+    void marksPerUser();
 
 private:
     std::unique_ptr<QProcess> startHolder(const QString &id);
+    std::unique_ptr<QProcess> startAs(uid_t uid, const QStringList &arguments);
+    std::unique_ptr<QProcess> markAs(uid_t uid, const QString &mode, const QString &id);
+    QByteArray runAs(uid_t uid, const QStringList &arguments);
+    bool isRunningFor(uid_t uid, const QString &id)
+    {
+        return runAs(uid, {QStringLiteral("query"), id}) == "running";
+    }
+    void endAs(uid_t uid, QProcess &process, const QString &mode, const QString &id);
     QString id() const { return QLatin1String(UPLOADER_IDENTTIFIER); }
 
     QTemporaryDir m_tmp;
+    QProcessEnvironment m_sharedEnv; // a temporary folder every user may write to, as /tmp
+    QString m_userHelper;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
@@ -151,7 +191,8 @@ void tst_SingleInstance::staleMarkAfterKill()
     QVERIFY(holder);
     ::kill(pid_t(holder->processId()), SIGKILL);
     QVERIFY(holder->waitForFinished(5000));
-    QVERIFY(QFileInfo::exists(QDir::tempPath() + QLatin1Char('/') + id())); // socket left behind
+    // socket left behind
+    QVERIFY(QFileInfo::exists(QDir::tempPath() + QLatin1Char('/') + InstanceMark::UserKey(id())));
 
     QVERIFY(!AppChannel::IsAppRunning(id()));
     SingleApplication *fresh = SingleApplication::CreateSingleApp(id());
@@ -182,8 +223,8 @@ void tst_SingleInstance::createFindsKeyTaken()
 {
     QFETCH(bool, live);
     const QString key = QStringLiteral("taken");
-    QSharedMemory other(key);
-    QSharedMemory memory(key);
+    QSharedMemory other(InstanceMark::UserKey(key));
+    QSharedMemory memory(InstanceMark::UserKey(key));
     key_t taken = -1;
     int leftover = -1;
     const auto removeLeftover = qScopeGuard([&] {
@@ -208,6 +249,100 @@ void tst_SingleInstance::createFindsKeyTaken()
     QVERIFY(AppChannel::IsAppRunning(key));
     memory.detach();
     QCOMPARE(AppChannel::IsAppRunning(key), live);
+}
+
+std::unique_ptr<QProcess> tst_SingleInstance::startAs(uid_t uid, const QStringList &arguments)
+{
+    auto process = std::make_unique<ProcessAs>(uid);
+    process->setProcessEnvironment(m_sharedEnv);
+    process->start(m_userHelper, arguments);
+    return process;
+}
+
+std::unique_ptr<QProcess>
+tst_SingleInstance::markAs(uid_t uid, const QString &mode, const QString &id)
+{
+    auto process = startAs(uid, {mode, id});
+    if (!process->waitForReadyRead(5000) || process->readLine().trimmed() != "ready")
+        return nullptr;
+    return process;
+}
+
+QByteArray tst_SingleInstance::runAs(uid_t uid, const QStringList &arguments)
+{
+    auto process = startAs(uid, arguments);
+    if (!process->waitForFinished(5000) || process->exitCode() != 0)
+        return "failed";
+    return process->readAll().trimmed();
+}
+
+void tst_SingleInstance::endAs(uid_t uid, QProcess &process, const QString &mode, const QString &id)
+{
+    if (mode == QLatin1String("hold"))
+        runAs(uid, {QStringLiteral("send"), id, QLatin1String(APP_EXIT_MSG)});
+    else
+        process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), 0);
+}
+
+void tst_SingleInstance::marksPerUser_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("client: mark alone") << "mark" << QString::fromLatin1(MAIN_APP_IDENTIFIER);
+    QTest::newRow("log uploader: mark and channel")
+        << "hold" << QString::fromLatin1(UPLOADER_IDENTTIFIER);
+}
+
+// Two users of one machine run the program at once; one of them is killed and starts again.
+void tst_SingleInstance::marksPerUser()
+{
+    if (geteuid() != 0)
+        QSKIP("running programs as other users needs root");
+    QFETCH(QString, mode);
+    QFETCH(QString, id);
+    // The test's own folders are its user's alone: the other users get a temporary folder
+    // open to all, as /tmp is, and the helper program in reach.
+    QTemporaryDir shared(QStringLiteral("/tmp/ls-users-XXXXXX"));
+    QVERIFY(shared.isValid());
+    const QString tmp = shared.filePath(QStringLiteral("tmp"));
+    m_userHelper = shared.filePath(QStringLiteral("helper"));
+    QVERIFY(QDir().mkdir(tmp));
+    QVERIFY(QFile::copy(QStringLiteral(LS_INSTANCE_HELPER), m_userHelper));
+    QCOMPARE(chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
+    QCOMPARE(chmod(QFile::encodeName(tmp).constData(), 01777), 0);
+    QCOMPARE(chmod(QFile::encodeName(m_userHelper).constData(), 0755), 0);
+    m_sharedEnv = QProcessEnvironment::systemEnvironment();
+    m_sharedEnv.insert(QStringLiteral("TMPDIR"), tmp);
+
+    auto first = markAs(kFirstUser, mode, id);
+    QVERIFY(first);
+    ::kill(pid_t(first->processId()), SIGKILL);
+    QVERIFY(first->waitForFinished(5000));
+    // The killed program's mark stands in nobody's way, nor counts as a running program.
+    auto second = markAs(kSecondUser, mode, id);
+    QVERIFY(second);
+    QVERIFY(!isRunningFor(kFirstUser, id));
+    first = markAs(kFirstUser, mode, id);
+    QVERIFY(first);
+    QVERIFY(isRunningFor(kFirstUser, id));
+    QVERIFY(isRunningFor(kSecondUser, id));
+
+    if (mode == QLatin1String("hold")) {
+        // Each user's message reaches that user's program alone.
+        QCOMPARE(runAs(kSecondUser, {QStringLiteral("send"), id, QLatin1String(APP_SHOW_MSG)}),
+                 QByteArray());
+        QVERIFY(second->waitForReadyRead(5000));
+        QCOMPARE(second->readLine().trimmed(), QByteArray("message:app_show"));
+        QCOMPARE(first->bytesAvailable(), 0);
+    }
+
+    endAs(kSecondUser, *second, mode, id);
+    QVERIFY(!isRunningFor(kSecondUser, id));
+    QVERIFY(isRunningFor(kFirstUser, id));
+    endAs(kFirstUser, *first, mode, id);
+    QVERIFY(!isRunningFor(kFirstUser, id));
 }
 
 QTEST_GUILESS_MAIN(tst_SingleInstance)

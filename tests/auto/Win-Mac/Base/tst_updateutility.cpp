@@ -177,7 +177,7 @@ void tst_UpdateUtility::startMainProcStartsClient_data()
 void tst_UpdateUtility::startMainProcStartsClient()
 {
     QFETCH(bool, clientMarked);
-    QSharedMemory clientMark{QLatin1String(MAIN_APP_IDENTIFIER)};
+    QSharedMemory clientMark{InstanceMark::UserKey(QLatin1String(MAIN_APP_IDENTIFIER))};
     if (clientMarked)
         QVERIFY(InstanceMark::Hold(clientMark));
     // A stand-in client that notes its arguments and working folder.
