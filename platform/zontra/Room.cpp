@@ -103,54 +103,65 @@ Room::Room(uint32_t id)
 
 uint32_t Room::join(const UserInfo &user, const std::shared_ptr<Endpoint> &endpoint)
 {
+    auto waiting = std::make_shared<Waiting>();
+    GraphRecord::Copy log;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_members.count(user.uid))
+            return ERR_REPEAT_CONNECT;
+
+        std::vector<RoomTask> batch;
+        const uint32_t mode = modeWordLocked();
+        const uint8_t roomState = static_cast<uint8_t>(m_roomState);
+        const uint32_t id = m_id;
+        batch.push_back([id, mode, roomState](IWBZoneEvent &sink) {
+            sink.on_connect_notify(0, 0, id, mode, roomState);
+        });
+        for (const auto &entry : m_members) {
+            const UserInfo other = entry.second.info;
+            batch.push_back([other](IWBZoneEvent &sink) { sink.on_add_user(other); });
+        }
+        for (const auto &publication : m_publications) {
+            const uint32_t sender = publication.first.first;
+            const uint8_t stream = publication.first.second;
+            endpoint->setRemoteStream(sender, stream, true, publication.second.width,
+                                      publication.second.height);
+            batch.push_back(
+                [sender, stream](IWBZoneEvent &sink) { sink.on_vch_start_play(stream, sender); });
+        }
+        batch.push_back([store = m_store](IWBZoneEvent &sink) {
+            for (const auto &item : store)
+                sink.on_kv_sync_notify(SYNC_ITEM, item.first, item.second->data(),
+                                       int(item.second->size()));
+            sink.on_kv_sync_notify(SYNC_END, 0, nullptr, 0);
+        });
+        log = m_graphLog.copy();
+
+        // The others hear of the newcomer once the members' records hold it.
+        m_members[user.uid] = Member{user, endpoint, {}, waiting};
+        setReadersCopy(user);
+        broadcast([user](IWBZoneEvent &sink) { sink.on_add_user(user); }, user.uid);
+        endpoint->deliver(std::move(batch));
+        record("join " + std::to_string(user.uid) + ' ' + std::to_string(user.role) + ' ' +
+               std::to_string(user.state) + ' ' + toHex(user.name));
+    }
+
+    // The graph log as the joiner came, from the chunks the room wrote it in.
+    endpoint->deliver({[log = std::move(log)](IWBZoneEvent &sink) {
+        log.forEach([&sink](uint32_t sender, const char *data, int length) {
+            sink.on_graph_sync_data(SYNC_ITEM, sender, data, length);
+        });
+        sink.on_graph_sync_data(SYNC_END, 0, nullptr, 0);
+    }});
+
+    // Then what the room did meanwhile, in order with what comes next. A joiner that has been
+    // kicked out since still hears of it.
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_members.count(user.uid))
-        return ERR_REPEAT_CONNECT;
-
-    std::vector<RoomTask> batch;
-    const uint32_t mode = modeWordLocked();
-    const uint8_t roomState = static_cast<uint8_t>(m_roomState);
-    const uint32_t id = m_id;
-    batch.push_back([id, mode, roomState](IWBZoneEvent &sink) {
-        sink.on_connect_notify(0, 0, id, mode, roomState);
-    });
-    for (const auto &entry : m_members) {
-        const UserInfo other = entry.second.info;
-        batch.push_back([other](IWBZoneEvent &sink) { sink.on_add_user(other); });
-    }
-    for (const auto &publication : m_publications) {
-        const uint32_t sender = publication.first.first;
-        const uint8_t stream = publication.first.second;
-        endpoint->setRemoteStream(sender, stream, true, publication.second.width,
-                                  publication.second.height);
-        batch.push_back(
-            [sender, stream](IWBZoneEvent &sink) { sink.on_vch_start_play(stream, sender); });
-    }
-    for (const auto &item : m_store) {
-        const uint32_t key = item.first;
-        const std::string value = item.second;
-        batch.push_back([key, value](IWBZoneEvent &sink) {
-            sink.on_kv_sync_notify(SYNC_ITEM, key, value.data(), int(value.size()));
-        });
-    }
-    batch.push_back([](IWBZoneEvent &sink) { sink.on_kv_sync_notify(SYNC_END, 0, nullptr, 0); });
-    for (const LoggedGraph &item : m_graphLog) {
-        const uint32_t uid = item.sender;
-        const std::string value = item.data;
-        const uint64_t count = item.count;
-        batch.push_back([uid, value, count](IWBZoneEvent &sink) {
-            for (uint64_t i = 0; i < count; ++i)
-                sink.on_graph_sync_data(SYNC_ITEM, uid, value.data(), int(value.size()));
-        });
-    }
-    batch.push_back([](IWBZoneEvent &sink) { sink.on_graph_sync_data(SYNC_END, 0, nullptr, 0); });
-
-    broadcast([user](IWBZoneEvent &sink) { sink.on_add_user(user); });
-    m_members[user.uid] = Member{user, endpoint, {}};
-    setReadersCopy(user);
-    endpoint->deliver(std::move(batch));
-    record("join " + std::to_string(user.uid) + ' ' + std::to_string(user.role) + ' ' +
-           std::to_string(user.state) + ' ' + toHex(user.name));
+    auto it = m_members.find(user.uid);
+    if (it != m_members.end() && it->second.waiting == waiting)
+        it->second.waiting.reset();
+    if (!waiting->empty())
+        endpoint->deliver(std::move(*waiting));
     return 0;
 }
 
@@ -406,12 +417,13 @@ void Room::changeUserBits(Member &member, uint32_t newBits)
 
 int Room::kvSet(uint32_t sender, uint32_t key, const std::string &data)
 {
+    const auto value = std::make_shared<const std::string>(data);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_members.count(sender))
         return ERR_CONNECT_INVALID;
-    m_store[key] = data;
-    broadcast([key, data](IWBZoneEvent &sink) {
-        sink.on_kv_op_notify(KV_SET, key, data.data(), int(data.size()));
+    m_store[key] = value;
+    broadcast([key, value](IWBZoneEvent &sink) {
+        sink.on_kv_op_notify(KV_SET, key, value->data(), int(value->size()));
     });
     record("kv " + std::to_string(key) + ' ' + toHex(data));
     return 0;
@@ -437,17 +449,16 @@ int Room::graph(uint32_t sender, bool reliable, const std::string &data)
         sink.on_graph_data(sender, bytes->data(), int(bytes->size()));
     };
     std::string line;
-    LoggedGraph logged;
     if (reliable) {
+        if (data.size() > GraphRecord::kMaxEventBytes)
+            return ERR_INVALID_PARAM;
         line = "graph " + std::to_string(sender) + ' ' + toHex(data);
-        logged.sender = sender;
-        logged.data = data;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_members.count(sender))
         return ERR_CONNECT_INVALID;
     if (reliable) {
-        m_graphLog.push_back(std::move(logged));
+        m_graphLog.append(sender, data.data(), data.size());
         recordLine(std::move(line));
     }
     broadcast(task, sender);
@@ -555,31 +566,52 @@ void Room::publish(uint32_t sender, uint8_t stream, bool on, uint32_t width, uin
 std::map<uint32_t, std::string> Room::store() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_store;
+    std::map<uint32_t, std::string> store;
+    for (const auto &item : m_store)
+        store.emplace(item.first, *item.second);
+    return store;
 }
 
 std::vector<std::pair<uint32_t, std::string>> Room::graphLog() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<std::pair<uint32_t, std::string>> log;
-    for (const LoggedGraph &item : m_graphLog) {
-        for (uint64_t i = 0; i < item.count; ++i)
-            log.emplace_back(item.sender, item.data);
+    GraphRecord::Copy copy;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        copy = m_graphLog.copy();
     }
+    std::vector<std::pair<uint32_t, std::string>> log;
+    copy.forEach([&log](uint32_t sender, const char *data, int length) {
+        log.emplace_back(sender, std::string(data, size_t(length)));
+    });
     return log;
 }
 
 void Room::appendGraphLog(std::vector<std::pair<uint32_t, std::string>> events)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto &event : events)
-        m_graphLog.push_back(LoggedGraph{event.first, std::move(event.second), 1});
+    for (const auto &event : events)
+        m_graphLog.append(event.first, event.second.data(), event.second.size());
 }
 
 void Room::appendGraphRun(uint32_t sender, std::string event, uint64_t count)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_graphLog.push_back(LoggedGraph{sender, std::move(event), count});
+    m_graphLog.append(sender, event.data(), event.size(), count);
+}
+
+void Room::appendGraphEvents(const std::function<bool(uint32_t &, std::string &)> &next)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    uint32_t sender = 0;
+    std::string event;
+    while (next(sender, event))
+        m_graphLog.append(sender, event.data(), event.size());
+}
+
+size_t Room::graphLogCapacity() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_graphLog.capacity();
 }
 
 void Room::setMaxStageCount(int count)
@@ -621,7 +653,7 @@ void Room::sendTo(uint32_t uid, RoomTask task)
 {
     auto it = m_members.find(uid);
     if (it != m_members.end())
-        it->second.endpoint->deliver({std::move(task)});
+        deliver(it->second, {std::move(task)});
 }
 
 void Room::broadcast(const RoomTask &task, uint32_t except)
@@ -629,9 +661,19 @@ void Room::broadcast(const RoomTask &task, uint32_t except)
     for (auto &entry : m_members) {
         if (except != 0 && entry.first == except)
             continue;
-        std::vector<RoomTask> batch(1, task);
-        entry.second.endpoint->deliver(std::move(batch));
+        deliver(entry.second, std::vector<RoomTask>(1, task));
     }
+}
+
+// A joiner's events wait until its copy of the graph log has been handed over.
+void Room::deliver(Member &member, std::vector<RoomTask> batch)
+{
+    if (member.waiting) {
+        for (RoomTask &task : batch)
+            member.waiting->push_back(std::move(task));
+        return;
+    }
+    member.endpoint->deliver(std::move(batch));
 }
 
 void Room::record(const std::string &line)

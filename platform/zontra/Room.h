@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GraphRecord.h"
 #include "ZontraTypes.h"
 
 #include <chrono>
@@ -35,7 +36,8 @@ public:
 
 // One room of the in-process service: members with state bits and roles, room bits,
 // a key-value store, the graph-event log and id counters. Every operation runs under
-// the room's lock, so all members see the same order of events.
+// the room's lock, so all members see the same order of events; only a joiner's copy of the
+// graph log is handed over outside it.
 class Room
 {
 public:
@@ -43,9 +45,10 @@ public:
 
     uint32_t id() const { return m_id; }
 
-    // 0 or an error code. The joining member gets the connect notice, the others
-    // already present, the store and the graph log (in the order the room took its events)
-    // as one batch.
+    // 0 or an error code. The joining member gets the connect notice, the others already
+    // present, the store and the graph log (in the order the room took its events), then what
+    // happened since. The log is handed over without the room's lock: the room's events for the
+    // joiner wait behind it meanwhile, and the others' calls never wait for it.
     uint32_t join(const UserInfo &user, const std::shared_ptr<Endpoint> &endpoint);
     void leave(uint32_t uid, const Endpoint *endpoint);
 
@@ -74,25 +77,25 @@ public:
     std::vector<std::pair<uint32_t, std::string>> graphLog() const;
     void appendGraphLog(std::vector<std::pair<uint32_t, std::string>> events);
     void appendGraphRun(uint32_t sender, std::string event, uint64_t count);
+    // Appends what `next` gives until it returns false, under one hold of the lock.
+    void appendGraphEvents(const std::function<bool(uint32_t &, std::string &)> &next);
+    // The memory the graph log takes.
+    size_t graphLogCapacity() const;
     void setMaxStageCount(int count);
     int maxStageCount() const;
     void setRecording(bool on);
     bool saveRecording(const std::string &path) const;
 
 private:
+    // A joiner's events while its copy of the graph log is handed over.
+    using Waiting = std::vector<RoomTask>;
+
     struct Member
     {
         UserInfo info;
         std::shared_ptr<Endpoint> endpoint;
         std::vector<std::pair<uint32_t, uint32_t>> idBlocks; // (first id, count) granted
-    };
-
-    // One logged graph event, or a run of one event sent `count` times in a row.
-    struct LoggedGraph
-    {
-        uint32_t sender = 0;
-        std::string data;
-        uint64_t count = 1;
+        std::shared_ptr<Waiting> waiting;                    // set while it joins
     };
 
     struct Picture
@@ -103,6 +106,7 @@ private:
 
     void sendTo(uint32_t uid, RoomTask task);
     void broadcast(const RoomTask &task, uint32_t except = 0);
+    void deliver(Member &member, std::vector<RoomTask> batch);
     void changeUserBits(Member &member, uint32_t newBits);
     // Called with the room's lock held, whenever a member's record changes.
     void setReadersCopy(const UserInfo &info);
@@ -127,9 +131,9 @@ private:
     uint8_t m_roomBits = 0;
     uint8_t m_roomMode = 0;
     uint16_t m_roomState = 0;
-    std::map<uint32_t, std::string> m_store;
-    // Deques: a long class grows them under the lock without moving what they hold.
-    std::deque<LoggedGraph> m_graphLog;
+    // Values shared with the tasks that carry them.
+    std::map<uint32_t, std::shared_ptr<const std::string>> m_store;
+    GraphRecord m_graphLog;
     std::map<std::pair<uint32_t, uint8_t>, Picture> m_publications;
     std::vector<uint32_t> m_kicked; // members to remove once their kick has been told
     uint32_t m_nextObjectId = 1;
@@ -137,6 +141,7 @@ private:
     int m_maxStageCount = 0;
     const std::chrono::steady_clock::time_point m_created;
     const int64_t m_createdSeconds;
+    // A deque: a long class grows it under the lock without moving what it holds.
     std::deque<std::string> m_timeline;
     bool m_recording = true;
 };

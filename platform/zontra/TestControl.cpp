@@ -337,6 +337,17 @@ void presetGraphRun(uint32_t room_id, uint32_t sender, std::string event, uint64
     RoomService::instance().room(room_id)->appendGraphRun(sender, std::move(event), count);
 }
 
+void presetGraphEvents(uint32_t room_id, const std::function<bool(uint32_t &, std::string &)> &next)
+{
+    RoomService::instance().room(room_id)->appendGraphEvents(next);
+}
+
+size_t roomGraphLogCapacity(uint32_t room_id)
+{
+    const auto room = RoomService::instance().find(room_id);
+    return room ? room->graphLogCapacity() : 0;
+}
+
 void setMaxStageCount(uint32_t room_id, int count)
 {
     RoomService::instance().room(room_id)->setMaxStageCount(count);

@@ -92,6 +92,12 @@ ZONTRA_API void presetGraphLog(uint32_t room_id,
 // every copy.
 ZONTRA_API void
 presetGraphRun(uint32_t room_id, uint32_t sender, std::string event, uint64_t count);
+// Adds the events `next` gives (a sender and bytes each) in the same way, until it returns
+// false: a long synthetic record made without a list of it in memory.
+ZONTRA_API void presetGraphEvents(uint32_t room_id,
+                                  const std::function<bool(uint32_t &, std::string &)> &next);
+// The memory the room's graph record takes; 0 when there is no such room.
+ZONTRA_API size_t roomGraphLogCapacity(uint32_t room_id);
 // Forgets every room, preset and scripted failure, and plays replays at normal speed;
 // participants and zone frames should have left.
 ZONTRA_API void resetRooms();

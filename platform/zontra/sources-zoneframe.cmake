@@ -11,6 +11,7 @@ target_sources(Zontra PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ZontraTestControl.h
     ${CMAKE_CURRENT_LIST_DIR}/Dispatcher.cpp ${CMAKE_CURRENT_LIST_DIR}/Dispatcher.h
     ${CMAKE_CURRENT_LIST_DIR}/Faults.cpp ${CMAKE_CURRENT_LIST_DIR}/Faults.h
+    ${CMAKE_CURRENT_LIST_DIR}/GraphRecord.cpp ${CMAKE_CURRENT_LIST_DIR}/GraphRecord.h
     ${CMAKE_CURRENT_LIST_DIR}/Room.cpp ${CMAKE_CURRENT_LIST_DIR}/Room.h
     ${CMAKE_CURRENT_LIST_DIR}/SyntheticFrame.cpp ${CMAKE_CURRENT_LIST_DIR}/SyntheticFrame.h
     ${CMAKE_CURRENT_LIST_DIR}/VideoPump.cpp ${CMAKE_CURRENT_LIST_DIR}/VideoPump.h

@@ -11,6 +11,8 @@
 //     ... flood, then let the client settle ...
 //     QVERIFY(heapInUse() - before < 8 << 20);
 
+#include "../../support/MemoryInUse.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,14 +30,6 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <cstddef>
-// The sanitizers' allocator counts what is in use; GCC ships no header that declares it.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
 
 namespace LS {
 namespace Test {
@@ -270,15 +264,5 @@ inline qint64 stallBudgetMs(qint64 plainMs = 100)
 }
 
 // Bytes of heap the process holds in live allocations.
-inline qint64 heapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return qint64(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-#endif
-}
-
 } // namespace Test
 } // namespace LS

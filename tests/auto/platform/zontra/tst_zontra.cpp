@@ -1,4 +1,5 @@
 #include "../../../../LogUploader/upload/Base64.h"
+#include "../../support/MemoryInUse.h"
 #include "IEndpointDevEventCB.h"
 #include "IPeeker.h"
 #include "IVideoFilter.h"
@@ -66,6 +67,11 @@ public:
     }
     bool sawCallerThread() const { return m_onCaller; }
     std::thread::id caller = std::this_thread::get_id();
+    // Set before connecting: graph snapshot items are counted, not kept.
+    bool countGraphItems = false;
+    std::atomic<uint64_t> graphItems{0};
+    // Runs on the frame's thread when another member joins.
+    std::function<void(uint32_t)> onAddUser;
 
     void on_connect_notify(uint32_t r, uint8_t, uint32_t room, uint32_t mode, uint8_t) override
     {
@@ -73,7 +79,12 @@ public:
     }
     void on_disconnect_notify() override { add("disconnect"); }
     void on_reconnect_notify(uint64_t) override {}
-    void on_add_user(const UserInfo &u) override { add("add_user", u.uid, u.role); }
+    void on_add_user(const UserInfo &u) override
+    {
+        if (onAddUser)
+            onAddUser(u.uid);
+        add("add_user", u.uid, u.role);
+    }
     void on_del_user(const UserInfo &u) override { add("del_user", u.uid); }
     void on_open_local_mic_notify() override { add("open_local_mic"); }
     void on_close_local_mic_notify() override {}
@@ -111,6 +122,10 @@ public:
     }
     void on_graph_sync_data(SyncStatus s, uint32_t uid, const char *d, int l) override
     {
+        if (s == SYNC_ITEM && countGraphItems) {
+            ++graphItems;
+            return;
+        }
         add(s == SYNC_END ? "graph_end" : "graph_item", uid, 0, d ? std::string(d, size_t(l)) : "");
     }
     void on_publish_notify(uint8_t, const char *, int) override {}
@@ -255,6 +270,57 @@ bool waitFor(const std::function<bool()> &condition, int ms = 5000)
     return QTest::qWaitFor(condition, ms);
 }
 
+// How long a call on this thread slept, in milliseconds: the time it took less the time it ran
+// and the time it waited for a processor (a loaded machine's wait, not the call's).
+class SleepMeter
+{
+public:
+    SleepMeter()
+    {
+        m_clock.start();
+        m_start = schedule();
+    }
+    double sleptMs() const
+    {
+        const Schedule now = schedule();
+        const long long busy = (now.ran - m_start.ran) + (now.waited - m_start.waited);
+        return double(m_clock.nsecsElapsed() - busy) / 1e6;
+    }
+
+private:
+    struct Schedule
+    {
+        long long ran = 0;
+        long long waited = 0;
+    };
+    static Schedule schedule()
+    {
+        Schedule times;
+        if (FILE *file = std::fopen("/proc/thread-self/schedstat", "r")) {
+            if (std::fscanf(file, "%lld %lld", &times.ran, &times.waited) != 2)
+                times = Schedule();
+            std::fclose(file);
+        }
+        return times;
+    }
+
+    QElapsedTimer m_clock;
+    Schedule m_start;
+};
+
+// A record of `events` distinct graph events of 30 bytes, as members' strokes leave it.
+std::vector<std::pair<uint32_t, std::string>> strokeRecord(int events)
+{
+    std::vector<std::pair<uint32_t, std::string>> log;
+    log.reserve(size_t(events));
+    for (int i = 0; i < events; ++i) {
+        std::string event(30, '\x0b');
+        std::memcpy(&event[8], &i, sizeof i);
+        log.emplace_back(10 + uint32_t(i % 7), std::move(event));
+    }
+    return log;
+}
+
 } // namespace
 
 using Check = std::function<void(IZoneFrame *, SinkRecorder *)>;
@@ -296,6 +362,9 @@ private slots:
     void peekerStreamsAndStopsBeforeDestroy();
     void peekerUnregisterWaitsForCallbacks();
     void ownRecordReadWhileTheRoomIsBusy();
+    void lateJoinHoldsNoCallOfOthers();
+    void othersHearOfANewcomerTheyCanLookUp();
+    void lateJoinsLeaveNoMemoryBehind();
     void systemInfoAndBase64_data();
     void systemInfoAndBase64();
 
@@ -1303,6 +1372,124 @@ void tst_Zontra::ownRecordReadWhileTheRoomIsBusy()
     busy.reset();
     QVERIFY2(done, "a member's read of its record waited for the room's hand-over");
     QVERIFY(reads.get());
+}
+
+// A member joins a room whose record holds hundreds of thousands of graph events while the
+// client turns pages and opens boards: none of the client's calls waits for the join. The joiner
+// gets the record whole, then what the room did meanwhile.
+void tst_Zontra::lateJoinHoldsNoCallOfOthers()
+{
+    const int events = 300000;
+    Test::presetGraphLog(22, strokeRecord(events));
+    m_sink->countGraphItems = true;
+    QVERIFY(connectFrame(22, 20, ROLE_TEACHER));
+    QCOMPARE(m_sink->graphItems.load(), uint64_t(events));
+
+    std::atomic<bool> joined{false};
+    std::unique_ptr<Participant> late;
+    std::thread joining([&] {
+        late = std::make_unique<Participant>(22, 30, ROLE_STUDENT, "late");
+        joined = true;
+    });
+    double longestMs = 0;
+    int calls = 0;
+    for (uint32_t page = 0; !joined; ++page) {
+        SleepMeter meter;
+        QCOMPARE(m_frame->kv_set(0x06000000, reinterpret_cast<const char *>(&page), 4), 0);
+        QCOMPARE(m_frame->request_atomic_id(1, 1), 0);
+        longestMs = std::max(longestMs, meter.sleptMs());
+        ++calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    joining.join();
+    qInfo("%d calls during the join, the longest slept %.1f ms", calls, longestMs);
+    QVERIFY2(longestMs < 50, qPrintable(QString::number(longestMs)));
+
+    const auto seen = late->events();
+    size_t items = 0;
+    size_t end = 0;
+    size_t firstKey = seen.size();
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i].kind == "graph_sync_data" && seen[i].a == SYNC_ITEM)
+            ++items;
+        else if (seen[i].kind == "graph_sync_data")
+            end = i;
+        else if (seen[i].kind == "kv_op_notify" && firstKey == seen.size())
+            firstKey = i;
+    }
+    QCOMPARE(items, size_t(events));
+    QVERIFY(end > 0);
+    QVERIFY(firstKey > end);
+}
+
+// Others hear of a newcomer once the room's records hold it: a member that looks the newcomer up
+// when told finds it, join after join.
+void tst_Zontra::othersHearOfANewcomerTheyCanLookUp()
+{
+    QVERIFY(connectFrame(23, 20, ROLE_TEACHER));
+    std::atomic<int> heard{0};
+    std::atomic<int> unknown{0};
+    m_sink->onAddUser = [&](uint32_t uid) {
+        UserInfo user;
+        if (m_frame->get_user(uid, user) != 0 || user.uid != uid)
+            ++unknown;
+        ++heard;
+    };
+    const int joins = 100;
+    for (int i = 0; i < joins; ++i) {
+        Participant newcomer(23, 100 + uint32_t(i), ROLE_STUDENT, "n");
+        QVERIFY(waitFor([&] { return heard == i + 1; }));
+    }
+    m_sink->onAddUser = nullptr;
+    QCOMPARE(unknown.load(), 0);
+}
+
+// Late joiners one after another, each handed a record of hundreds of thousands of events while
+// the class goes on writing: the room copies none of it for them, and neither the heap nor the
+// resident memory grows join after join.
+void tst_Zontra::lateJoinsLeaveNoMemoryBehind()
+{
+    const int events = 300000;
+    const int joins = 6;
+    Test::setRecording(24, false);
+    Test::presetGraphLog(24, strokeRecord(events));
+    Participant teacher(24, 10, ROLE_TEACHER, "t");
+    m_sink->countGraphItems = true;
+
+    long long peak = 0;
+    std::atomic<bool> sampling{true};
+    const long long base = LS::Test::heapInUse();
+    std::thread sampler([&] {
+        while (sampling) {
+            peak = std::max(peak, LS::Test::heapInUse() - base);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    auto stopSampling = qScopeGuard([&] {
+        sampling = false;
+        sampler.join();
+    });
+    long long firstResident = 0;
+    for (int j = 0; j < joins; ++j) {
+        m_sink->graphItems = 0;
+        QVERIFY(connectFrame(24, 20, ROLE_STUDENT));
+        QCOMPARE(m_sink->graphItems.load(), uint64_t(events + j * 2000));
+        m_frame->leave_room();
+        // The class writes on between joins.
+        for (int i = 0; i < 2000; ++i)
+            QCOMPARE(teacher.sendGraph(true, std::string(30, char(i))), 0);
+        if (j == 0)
+            firstResident = LS::Test::residentBytes();
+    }
+    stopSampling.dismiss();
+    sampling = false;
+    sampler.join();
+    const long long grown = LS::Test::residentBytes() - firstResident;
+    qInfo("the heap grew by %lld KB at most during the joins; resident memory by %lld KB after "
+          "the first",
+          peak / 1024, grown / 1024);
+    QVERIFY2(peak < 8 << 20, qPrintable(QString::number(peak)));
+    QVERIFY2(grown < 8 << 20, qPrintable(QString::number(grown)));
 }
 
 #include "tst_zontra.moc"
