@@ -30,6 +30,8 @@
 #include <QKeyEvent>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace LS {
 namespace {
 
@@ -407,6 +409,31 @@ bool BoardScene::isMultimediaObject(const QPointF &position) const
     return false;
 }
 
+bool BoardScene::isObjectUnderSelect(const QPointF &position)
+{
+    if (isStandardObject(position) || isMultimediaObject(position))
+        return true;
+    // The scene's own press goes through the items under the pixel pressed (the views show
+    // the scene unscaled), and the first selectable one takes it.
+    const QRectF pixel = pixelAt(position);
+    lookAt(pixel);
+    const QList<QGraphicsItem *> found = items(pixel, Qt::IntersectsItemShape);
+    return std::any_of(found.cbegin(), found.cend(), [](const QGraphicsItem *item) {
+        return item->flags().testFlag(QGraphicsItem::ItemIsSelectable);
+    });
+}
+
+QRectF BoardScene::pixelAt(const QPointF &position)
+{
+    return QRectF(position, QSizeF(1, 1));
+}
+
+void BoardScene::lookAt(const QRectF &area)
+{
+    if (m_writingLayer)
+        m_writingLayer->lookAt(area);
+}
+
 IBoardMouseEventHandler *BoardScene::getCurrentMouseHandler() const
 {
     if (!m_currentMouseHandlerGuard)
@@ -493,8 +520,7 @@ void BoardScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     m_dragging = false;
     // The scene's own handling looks for what lies under the pointer, strokes too.
     const auto pressByDefault = [this, event] {
-        if (m_writingLayer)
-            m_writingLayer->lookAt(QRectF(event->scenePos(), QSizeF(1, 1)));
+        lookAt(pixelAt(event->scenePos()));
         QGraphicsScene::mousePressEvent(event);
     };
     const bool handledByDefault = m_action == BoardActionSelect;

@@ -95,6 +95,10 @@ public:
     // Hit tests at a scene position.
     bool isStandardObject(const QPointF &position) const;
     bool isMultimediaObject(const QPointF &position) const;
+    // Whether a press of the select tool at `position` meets something of the board rather
+    // than the blank board: an object, its frame or tool bar, a medium, or anything the press
+    // would select, strokes included.
+    bool isObjectUnderSelect(const QPointF &position);
     IBoardMouseEventHandler *getCurrentMouseHandler() const;
     void handlePenEvent(const PenEvent *event);
     // A segment of another participant's stroke; live ones also move the writer's marker.
@@ -142,6 +146,10 @@ private:
     // (and nothing made) when no id is left.
     bool claimObjectId(BoardStandardObject *object);
     void pressWithTool(QGraphicsSceneMouseEvent *event);
+    // The area of the view's pixel at a scene position, as a press hit-tests it.
+    static QRectF pixelAt(const QPointF &position);
+    // The strokes in `area` answer the scene's hit tests from now on.
+    void lookAt(const QRectF &area);
     bool grabberMovesSelection() const;
     static int registerUploadNotifier(BoardStandardObject *object);
     static void dropUploadNotifier(int notifierId);

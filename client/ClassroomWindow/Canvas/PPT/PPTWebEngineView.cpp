@@ -828,9 +828,10 @@ void PPTWebEngineView::stepByButton(Qt::MouseButton button)
 }
 
 // The board lies over the overlay and, with the select tool (the tool after a picture or a
-// medium was placed), takes its input. A click there that starts on no object while nothing is
-// selected, and moves no further than a click, steps the deck as on the overlay; so do the keys
-// while no text is edited (the board itself would only scroll by them).
+// medium was placed), takes its input. A click there that starts on nothing the board takes for
+// itself (an object, a medium, a stroke it selects) while nothing is selected, and moves no
+// further than a click, steps the deck as on the overlay; so do the keys while no text is edited
+// (the board itself would only scroll by them).
 bool PPTWebEngineView::selectToolStep(QEvent *event)
 {
     BoardScene *scene = m_boardView->getScene();
@@ -838,8 +839,7 @@ bool PPTWebEngineView::selectToolStep(QEvent *event)
     case QEvent::MouseButtonPress: {
         const auto *press = static_cast<QMouseEvent *>(event);
         const QPointF at = m_boardView->mapToScene(press->pos());
-        m_blankPress = scene->selectedItems().isEmpty() && !scene->isStandardObject(at) &&
-                       !scene->isMultimediaObject(at);
+        m_blankPress = scene->selectedItems().isEmpty() && !scene->isObjectUnderSelect(at);
         m_pressAt = press->pos();
         return false;
     }

@@ -6,8 +6,11 @@
 #include "SkinTestSupport.h"
 #include "ZipFixture.h"
 
+#include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardObjectLayer.h"
 #include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardViewManager.h"
+#include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/LayerBoardView.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
@@ -840,11 +843,13 @@ void tst_PPTWindow::canvasLayout()
 
 // Placing a picture on the deck selects the select tool; the deck still steps by a click on the
 // board where no object lies and by the keys, while a drag draws the selection and a click on
-// the picture selects it.
+// the picture, or on one's own writing, selects it and steps nobody's deck.
 void tst_PPTWindow::stepsAfterPlacingAPicture()
 {
     QPointer<ClassroomWindow> classroom = liveClassroom();
     QVERIFY(m_room.enter(9));
+    Zontra::Test::Participant &student =
+        m_room.participant(kDemoStudent.uid, 6, kDemoStudent.nickName);
     classroom->show();
     QVERIFY(QTest::qWaitForWindowExposed(classroom));
     CanvasView *canvas = classroom->GetCanvasView();
@@ -905,6 +910,36 @@ void tst_PPTWindow::stepsAfterPlacingAPicture()
     QVERIFY(board->getScene()->selectedItems().isEmpty());
     QTest::mouseClick(surface, Qt::LeftButton, {}, blank);
     QTRY_COMPARE_WITH_TIMEOUT(deck->currentStep(), 2, 5000);
+
+    // The teacher writes beside the picture, takes the select tool again and clicks the writing:
+    // it is selected, and no page command goes out.
+    const QPoint writingFrom(surface->width() / 10, surface->height() / 5);
+    const QPoint writingTo(surface->width() * 3 / 10, surface->height() / 5);
+    const QPoint onWriting = (writingFrom + writingTo) / 2;
+    QVERIFY(!placed->sceneBoundingRect().contains(board->mapToScene(onWriting)));
+    BoardViewManager::getInstance()->setAction(BoardActionPen);
+    QTest::mousePress(surface, Qt::LeftButton, {}, writingFrom);
+    for (int i = 1; i <= 8; ++i) {
+        const QPoint at = writingFrom + (writingTo - writingFrom) * i / 8;
+        QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &move);
+    }
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, writingTo);
+    QCOMPARE(board->getScene()->getWritingLayer()->getUnitCount(), 1);
+    const BoardAbstractWritingUnit *writing =
+        board->getScene()->getWritingLayer()->getUnits().first();
+    QTRY_VERIFY_WITH_TIMEOUT(writing->isVisible(), 5000);
+    BoardViewManager::getInstance()->setAction(BoardActionSelect);
+    m_room.settle();
+    const int pageCommands = kvNotifies(student, deck->GetId());
+    QTest::mouseClick(surface, Qt::LeftButton, {}, onWriting);
+    QTRY_COMPARE_WITH_TIMEOUT(board->getScene()->selectedItems().size(), 1, 5000);
+    QVERIFY(dynamic_cast<BoardAbstractWritingUnit *>(board->getScene()->selectedItems().first()));
+    QTest::qWait(300);
+    m_room.settle();
+    QCOMPARE(deck->currentStep(), 2);
+    QCOMPARE(kvNotifies(student, deck->GetId()), pageCommands);
     QVERIFY(QDir().mkpath(QStringLiteral(LS_GRAB_DIR)));
     QVERIFY(classroom->grab().save(QStringLiteral(LS_GRAB_DIR "/ppt_window_picture_placed.png")));
     classroom->close();
