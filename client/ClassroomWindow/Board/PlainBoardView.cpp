@@ -56,9 +56,12 @@ BoardOffset PlainBoardView::convertPositionToOffset(const QPointF &position, int
 
 void PlainBoardView::resizeEvent(QResizeEvent *event)
 {
+    const bool wasReady = isReady();
     resizePages(event, kPages, m_pageWidth, m_pageHeight);
     m_pageToolbar->move((width() - m_pageToolbar->width()) / 2,
                         height() - m_pageToolbar->height() - kToolbarBottomMargin);
+    if (!wasReady && isReady())
+        emit ready();
 }
 
 void PlainBoardView::onCurrentPageChanged(int page)

@@ -27,6 +27,9 @@ public:
     PageToolbarView *getPageToolbar() const { return m_pageToolbar; }
 
     void setAllOperable(bool operable) override;
+    // Once laid out: before, its pages have no height and its layers no scale, so nothing
+    // placed on it would keep its place.
+    bool isReady() const override { return m_pageHeight > 0; }
     QPointF convertOffsetToPosition(const BoardOffset &offset) const override;
     BoardOffset convertPositionToOffset(const QPointF &position, int page) const override;
 

@@ -4,9 +4,24 @@
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "Common/Sync/CWStateSyncCmd.h"
 
+#include <QCoreApplication>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 
 namespace LS {
+namespace {
+
+// Delivers the resize that Qt keeps for a hidden widget until it is shown.
+void sendPendingResize(QWidget *widget)
+{
+    if (!widget->testAttribute(Qt::WA_PendingResizeEvent))
+        return;
+    widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+    QResizeEvent resize(widget->size(), QSize());
+    QCoreApplication::sendEvent(widget, &resize);
+}
+
+} // namespace
 
 BoardCWView::BoardCWView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
     : CoursewareBaseWidget(mode, info, parent)
@@ -20,11 +35,23 @@ BoardCWView::BoardCWView(ClassMode mode, const CoursewareInfo &info, QWidget *pa
     connect(board, &PlainBoardView::boardPositionChanged, this,
             &BoardCWView::onMainBoardPositionChanged);
     connect(board, &BoardView::laidOut, this, &BoardCWView::showPlace);
+    connect(board, &BoardView::ready, this, &CoursewareBaseWidget::processPendingBoardCommands);
 }
 
 PlainBoardView *BoardCWView::GetPlainBoard() const
 {
     return qobject_cast<PlainBoardView *>(m_boardView);
+}
+
+void BoardCWView::adjust(QSize size)
+{
+    CoursewareBaseWidget::adjust(size);
+    if (isVisible() || !parentWidget() || !parentWidget()->isVisible() || !m_boardView)
+        return;
+    m_boardView->setGeometry(QRect(QPoint(0, 0), size));
+    // The view lays its viewport out at its own resize, and itself out at the viewport's.
+    sendPendingResize(m_boardView);
+    sendPendingResize(m_boardView->viewport());
 }
 
 void BoardCWView::Sync()

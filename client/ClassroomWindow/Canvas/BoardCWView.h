@@ -15,6 +15,9 @@ public:
     BoardCWView(ClassMode mode, const CoursewareInfo &info, QWidget *parent);
 
     PlainBoardView *GetPlainBoard() const;
+    // A whiteboard behind others is laid out all the same once the canvas is: its board
+    // places what the room holds for it on its pages, shown or not.
+    void adjust(QSize size) override;
 
 public slots:
     void HandleInitSyncCmd(std::shared_ptr<BaseCmd> cmd) override;

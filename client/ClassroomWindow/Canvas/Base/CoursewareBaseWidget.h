@@ -73,7 +73,7 @@ public:
     // reported yet has none.
     virtual bool IsStateReady() const;
     // Places the window at (0, 0) with that size, and its board with it.
-    void adjust(QSize size);
+    virtual void adjust(QSize size);
 
     // Downloads the plain file into the account's courseware folder behind the download
     // panel; a failure offers a retry of the same URL.

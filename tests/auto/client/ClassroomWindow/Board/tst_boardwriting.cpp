@@ -184,7 +184,7 @@ private slots:
     void shortEventsAreDropped_data();
     void shortEventsAreDropped();
     void heldEventsWaitForTheBoard();
-    void heldEventsOfABoardReadyFromTheStart();
+    void heldEventsOfTheWhiteboardWaitForItsLayout();
     void snapshotRestoresStrokes();
 
     void unitGeometry();
@@ -597,17 +597,23 @@ void tst_BoardWriting::heldEventsWaitForTheBoard()
     QVERIFY(unitOf(&second, 6, kWriter));
 }
 
-void tst_BoardWriting::heldEventsOfABoardReadyFromTheStart()
+void tst_BoardWriting::heldEventsOfTheWhiteboardWaitForItsLayout()
 {
-    // The whiteboard is ready as soon as it exists and never signals it: strokes that
-    // arrived before it registered are drawn when it does.
+    // Strokes that arrive before the whiteboard is laid out wait for its layout, when its
+    // pages have their height and its layers their scale: they land where the same segment
+    // drawn afterwards does.
     dispatch(kWriter, segment(1, 0, 0, 2000, 0).bytes());
     QVERIFY(BoardViewManager::getInstance()->hasPendingGraphEvents(kBoard));
     PlainBoardView board(nullptr);
     board.resize(960, 540);
     board.setId(kBoard);
+    QVERIFY(BoardViewManager::getInstance()->hasPendingGraphEvents(kBoard));
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
     QVERIFY(!BoardViewManager::getInstance()->hasPendingGraphEvents(kBoard));
-    QVERIFY(unitOf(&board, 1, kWriter));
+    dispatch(kWriter, segment(2, 0, 0, 2000, 0).bytes());
+    QVERIFY(unitOf(&board, 1, kWriter) && unitOf(&board, 2, kWriter));
+    QCOMPARE(unitOf(&board, 1, kWriter)->outline(), unitOf(&board, 2, kWriter)->outline());
 }
 
 void tst_BoardWriting::snapshotRestoresStrokes()

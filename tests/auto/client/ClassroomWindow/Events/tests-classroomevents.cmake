@@ -20,6 +20,8 @@ if(TARGET ls_testservice)
         ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
         LIBS ls_roomfixture LABELS timing TIMEOUT 300)
     target_include_directories(tst_classroomrebuild PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../Common)
+    target_compile_definitions(tst_classroomrebuild PRIVATE
+        LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
 
     # Floods and commands from a participant who means harm, against the teacher's window.
     add_ls_test(tst_roomfloods SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_roomfloods.cpp

@@ -2,8 +2,9 @@
 // most of them erased, comes back while others go on drawing, without stalling the
 // interface; the mask lifts when the boards show the record; rebuild after rebuild leaves
 // nothing behind; the rebuilt board is the one the class saw live, whoever has left since and
-// whoever floods; a record of tens of millions of events costs a bounded share of memory; and
-// the room's echoes of the client's own board places never move the board back.
+// whoever floods; a record of tens of millions of events costs a bounded share of memory; the
+// room's echoes of the client's own board places never move the board back; and a class
+// entered again shows its board as it was left.
 
 #include "../Board/ShownBoard.h"
 #include "ClassroomEventsSupport.h"
@@ -32,6 +33,7 @@
 
 #include "IWBZoneEvent.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QLoggingCategory>
@@ -334,6 +336,8 @@ private slots:
     void overlongLineTakesTheRoomsState();
     void ownPlaceEchoesNeverMoveTheBoardBack_data();
     void ownPlaceEchoesNeverMoveTheBoardBack();
+    void reenteredBoardShowsEveryStroke_data();
+    void reenteredBoardShowsEveryStroke();
 
 private:
     bool openWindow();
@@ -875,6 +879,90 @@ void tst_ClassroomRebuild::ownPlaceEchoesNeverMoveTheBoardBack()
     // Where the teacher left it, or at the co-teacher's place brought to this screen.
     QCOMPARE(board->getBoardPosition(),
              endsOnTheirs ? TransformYFromStandard(room->pos) : places.last());
+}
+
+void tst_ClassroomRebuild::reenteredBoardShowsEveryStroke_data()
+{
+    QTest::addColumn<bool>("shownFirst");
+    QTest::newRow("the window shows once the room is entered") << false;
+    QTest::newRow("the window shows before the room is entered") << true;
+}
+
+// The teacher and a co-teacher draw on the main whiteboard, the teacher closes the class and
+// enters again: the board shows every stroke at once, as it was before leaving, without a page
+// turn or a new stroke.
+void tst_ClassroomRebuild::reenteredBoardShowsEveryStroke()
+{
+    QFETCH(bool, shownFirst);
+    QVERIFY(openWindow());
+    BoardView *board = mainBoard(m_window);
+    Zontra::Test::Participant coTeacher(kDemoLive.room, kOtherTeacher, 9, "李老师");
+    const int theirs = 120;
+    for (int stroke = 0; stroke < theirs; ++stroke) {
+        const int32_t x = 1000 + (stroke % 12) * 1500;
+        const int32_t y = 6000 + (stroke / 12) * 800;
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(coTeacher.sendGraph(true, writeEvent(uint32_t(stroke + 1), x + i * 400, y,
+                                                          x + (i + 1) * 400, y + 300 * (i % 2), 0)
+                                                   .toStdString()),
+                     0);
+    }
+    BoardViewManager::getInstance()->setAction(BoardActionPen);
+    QWindow *handle = m_window->windowHandle();
+    const QPoint origin = board->viewport()->mapTo(m_window, QPoint(0, 0));
+    for (int stroke = 0; stroke < 3; ++stroke) {
+        const int y = 40 + stroke * 40;
+        QTest::mousePress(handle, Qt::LeftButton, {}, origin + QPoint(60, y));
+        for (int x = 80; x <= 400; x += 20)
+            QTest::mouseMove(handle, origin + QPoint(x, y + (x / 20 % 2) * 15));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, origin + QPoint(400, y));
+    }
+    m_room.settle();
+    BoardWritingLayer *layer = board->getScene()->getWritingLayer();
+    QTRY_COMPARE(layer->getUnitCount(), theirs + 3);
+    QTRY_COMPARE_WITH_TIMEOUT(layer->getWritingCount(), 0, 5000);
+    const QImage before = board->grab().toImage();
+
+    closeWindow(m_window);
+    if (shownFirst) {
+        m_window = openLiveWindow();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(m_room.enter(9));
+        QTRY_VERIFY(mainBoard(m_window));
+    } else {
+        QVERIFY(openWindow());
+    }
+    board = mainBoard(m_window);
+    QTRY_COMPARE_WITH_TIMEOUT(board->getScene()->getWritingLayer()->getUnitCount(), theirs + 3,
+                              10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!BoardViewManager::getInstance()->isSynchronizing(), 10000);
+    // Long enough for the strokes to join the ink and their shelves to settle.
+    QTest::qWait(2 * BoardWritingLayer::kSettleMs);
+    const QImage after = board->grab().toImage();
+    const QString name = shownFirst ? QStringLiteral("shown-first") : QStringLiteral("entered");
+    QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
+    QVERIFY(before.save(QStringLiteral(LS_GRAB_DIR "/classroom-before-leaving.png")));
+    QVERIFY(after.save(QStringLiteral(LS_GRAB_DIR "/classroom-reentered-") + name +
+                       QStringLiteral(".png")));
+    QCOMPARE(after.size(), before.size());
+    // The teacher's own strokes come back from the room's record rounded to its units: their
+    // edges may shade a little differently, never a stroke missing or moved.
+    int largest = 0;
+    int differing = 0;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x) {
+            const QRgb a = before.pixel(x, y);
+            const QRgb b = after.pixel(x, y);
+            const int d = qMax(qAbs(qRed(a) - qRed(b)),
+                               qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
+            largest = qMax(largest, d);
+            differing += d > 32;
+        }
+    }
+    QVERIFY2(largest <= 32, qPrintable(QStringLiteral("%1 pixels differ, by up to %2")
+                                           .arg(differing)
+                                           .arg(largest)));
 }
 
 int main(int argc, char **argv)
