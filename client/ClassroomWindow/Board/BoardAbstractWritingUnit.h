@@ -66,6 +66,8 @@ public:
     // own; it keeps no picture then, and draws only its selection frame.
     bool isBaked() const { return m_baked; }
     void setBaked(bool baked);
+    // Its place among its layer's strokes: drawn over those of a lower order.
+    quint64 getInkOrder() const { return m_inkOrder; }
 
     QRectF rect() const override;
     // rect() with room to grow, so that a stroke being written on repaints only its new
@@ -104,6 +106,9 @@ private:
     BoardWritingLayer *const m_writingLayer;
     // Its place among the strokes its layer draws on their own (0: not among them).
     quint64 m_changeOrder = 0;
+    // Its place among all the layer's strokes, which its ink keeps: the order of its last
+    // change (0: none yet).
+    quint64 m_inkOrder = 0;
     friend class BoardWritingLayer;
     const unsigned int m_unitId;
     const unsigned int m_userId;

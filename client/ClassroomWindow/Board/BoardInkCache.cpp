@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 
 namespace LS {
@@ -153,18 +154,25 @@ template<typename Visit> void BoardInkCache::forTilesIn(const QRect &area, Visit
     }
 }
 
-void BoardInkCache::add(const QVector<BoardAbstractWritingUnit *> &strokes)
+QRectF BoardInkCache::add(const QVector<BoardAbstractWritingUnit *> &strokes)
 {
-    // Per tile kept, the new strokes that reach into it.
+    // Per tile kept, the new strokes on top that reach into it.
     QHash<Tile *, QVector<BoardAbstractWritingUnit *>> reached;
+    // Those that go beneath others.
+    QVector<Entry> beneath;
     for (BoardAbstractWritingUnit *stroke : strokes) {
         if (!stroke || m_index.contains(stroke))
             continue;
-        const QRectF area = stroke->rect();
-        m_index.insert(stroke, m_strokes.size());
-        m_strokes.append({stroke, area});
+        const Entry entry{stroke, stroke->rect(), stroke->getInkOrder()};
+        m_index.insert(stroke, entry.order);
+        if (!m_strokes.isEmpty() && entry.order < m_strokes.last().order) {
+            beneath.append(entry);
+            continue;
+        }
+        m_strokes.append(entry);
         if (m_hasKey)
-            forTilesIn(deviceArea(area), [&](Tile *tile) { reached[tile].append(stroke); });
+            forTilesIn(deviceArea(entry.area),
+                       [&](Tile *tile) { reached[tile].append(stroke); });
     }
     const QTransform fromDevice = m_key.inverted();
     for (auto it = reached.begin(); it != reached.end(); ++it) {
@@ -185,19 +193,47 @@ void BoardInkCache::add(const QVector<BoardAbstractWritingUnit *> &strokes)
             painter.restore();
         }
     }
+    if (beneath.isEmpty())
+        return QRectF();
+    merge(beneath);
+    QRectF changed;
+    for (const Entry &entry : qAsConst(beneath))
+        changed |= invalidate(entry.area);
+    return changed;
+}
+
+QVector<BoardInkCache::Entry>::iterator BoardInkCache::find(const BoardAbstractWritingUnit *stroke)
+{
+    const auto it = m_index.constFind(stroke);
+    if (it == m_index.constEnd())
+        return m_strokes.end();
+    const quint64 order = *it;
+    const auto at = std::lower_bound(m_strokes.begin(), m_strokes.end(), order,
+                                     [](const Entry &entry, quint64 o) { return entry.order < o; });
+    // Strokes of one order are told apart by the stroke.
+    for (auto entry = at; entry != m_strokes.end() && entry->order == order; ++entry) {
+        if (entry->stroke == stroke)
+            return entry;
+    }
+    return m_strokes.end();
 }
 
 QRectF BoardInkCache::remove(BoardAbstractWritingUnit *stroke)
 {
-    const auto it = m_index.find(stroke);
-    if (it == m_index.end())
+    const auto entry = find(stroke);
+    if (entry == m_strokes.end())
         return QRectF();
-    const QRectF area = m_strokes.at(*it).area;
-    m_strokes[*it].stroke = nullptr;
-    m_index.erase(it);
+    const QRectF area = entry->area;
+    entry->stroke = nullptr;
+    m_index.remove(stroke);
     ++m_holes;
     if (m_holes * 2 > m_strokes.size())
         compact();
+    return invalidate(area);
+}
+
+QRectF BoardInkCache::invalidate(const QRectF &area)
+{
     if (!m_hasKey)
         return area;
     const QRect pixels = deviceArea(area);
@@ -205,18 +241,29 @@ QRectF BoardInkCache::remove(BoardAbstractWritingUnit *stroke)
     return m_key.inverted().mapRect(QRectF(pixels));
 }
 
-void BoardInkCache::compact()
+void BoardInkCache::merge(QVector<Entry> entries)
 {
-    QVector<Entry> kept;
-    kept.reserve(m_index.size());
+    const auto byOrder = [](const Entry &a, const Entry &b) { return a.order < b.order; };
+    std::stable_sort(entries.begin(), entries.end(), byOrder);
+    QVector<Entry> merged;
+    merged.reserve(m_strokes.size() - m_holes + entries.size());
+    auto next = entries.cbegin();
     for (const Entry &entry : qAsConst(m_strokes)) {
         if (!entry.stroke)
             continue;
-        m_index[entry.stroke] = kept.size();
-        kept.append(entry);
+        for (; next != entries.cend() && next->order < entry.order; ++next)
+            merged.append(*next);
+        merged.append(entry);
     }
-    m_strokes = kept;
+    for (; next != entries.cend(); ++next)
+        merged.append(*next);
+    m_strokes = merged;
     m_holes = 0;
+}
+
+void BoardInkCache::compact()
+{
+    merge({});
 }
 
 QVector<BoardAbstractWritingUnit *> BoardInkCache::strokesIn(const QRectF &area) const

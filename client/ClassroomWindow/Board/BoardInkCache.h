@@ -18,8 +18,9 @@ template<typename Entry> class BoardMemoryBudget;
 
 // The finished strokes of one writing layer, drawn into tiles of the device they are shown
 // on. A paint copies the tiles in view, whatever the number of strokes under them: a board
-// costs what its view covers, not what its strokes cover. A stroke joins on top of the others
-// and is drawn into the tiles kept; one taken out has its area drawn again from the others.
+// costs what its view covers, not what its strokes cover. Strokes lie in the order of their
+// ink (BoardAbstractWritingUnit::getInkOrder()). One that joins on top of the others is drawn
+// into the tiles kept; one that joins beneath some, or is taken out, has its area drawn again.
 // All tiles share one memory budget; those of the current paint are kept over the others.
 class BoardInkCache
 {
@@ -32,9 +33,10 @@ public:
     BoardInkCache(const BoardInkCache &) = delete;
     BoardInkCache &operator=(const BoardInkCache &) = delete;
 
-    // Drawn over the strokes already here, in this order. Their outlines must not change
-    // while they are here.
-    void add(const QVector<BoardAbstractWritingUnit *> &strokes);
+    // Each takes its place by its ink order. Their outlines and orders must not change while
+    // they are here. Returns the area (layer coordinates) to repaint, where a stroke went
+    // beneath others.
+    QRectF add(const QVector<BoardAbstractWritingUnit *> &strokes);
     // Taken out; returns the area (layer coordinates) whose pixels change.
     QRectF remove(BoardAbstractWritingUnit *stroke);
     bool contains(const BoardAbstractWritingUnit *stroke) const;
@@ -62,6 +64,7 @@ private:
         BoardAbstractWritingUnit *stroke = nullptr;
         // Its area when it joined, in layer coordinates.
         QRectF area;
+        quint64 order = 0;
     };
 
     QRect deviceArea(const QRectF &layerArea) const;
@@ -72,14 +75,23 @@ private:
     void redraw(const QVector<Tile *> &tiles);
     void drawAsTheyAre(QPainter *painter, const QRectF &area) const;
     void dropTile(Tile *tile);
+    // Marks `area` (layer coordinates) to be drawn afresh in the tiles kept; returns the
+    // area whose pixels change.
+    QRectF invalidate(const QRectF &area);
+    // Takes `entries` in among the strokes by their order, leaving no holes.
+    void merge(QVector<Entry> entries);
     void compact();
+    // The stroke's entry, or the end.
+    QVector<Entry>::iterator find(const BoardAbstractWritingUnit *stroke);
     // The budget all tiles share.
     static BoardMemoryBudget<Tile> &memory();
     // Takes a tile out of the budget, when it is in it.
     static void unlist(Tile *tile);
 
+    // By their order; those taken out stay as holes until compacted.
     QVector<Entry> m_strokes;
-    QHash<const BoardAbstractWritingUnit *, int> m_index;
+    // Each stroke's order.
+    QHash<const BoardAbstractWritingUnit *, quint64> m_index;
     int m_holes = 0;
     // By their index (tileKey).
     QHash<quint64, Tile *> m_tiles;

@@ -475,6 +475,7 @@ void BoardWritingLayer::strokeChanged(BoardAbstractWritingUnit *stroke)
         m_writing.emplace(order, writing);
     }
     stroke->m_changeOrder = order;
+    stroke->m_inkOrder = order;
     scheduleSettling();
 }
 
@@ -482,10 +483,23 @@ void BoardWritingLayer::strokeShownAnew(BoardAbstractWritingUnit *stroke)
 {
     if (!stroke || stroke->getLayer() != this || !stroke->scene())
         return;
-    if (!isBakeable(stroke))
+    if (!isBakeable(stroke)) {
         unbake(stroke);
-    else if (!stroke->isBaked() && stroke->m_changeOrder == 0)
+        return;
+    }
+    if (stroke->isBaked() || stroke->m_changeOrder != 0)
+        return;
+    if (stroke->m_inkOrder == 0) {
         strokeChanged(stroke);
+        return;
+    }
+    // Shown as it was (marked for the eraser and no longer, hidden and shown): its ink is
+    // unchanged, so it goes back to its place among the strokes, beneath those changed since,
+    // at the next settling, with whatever else comes back at once.
+    m_writing.emplace(stroke->m_inkOrder, Writing{stroke, m_clock.elapsed()});
+    stroke->m_changeOrder = stroke->m_inkOrder;
+    m_settleTimer.stop();
+    scheduleSettling();
 }
 
 void BoardWritingLayer::unbake(BoardAbstractWritingUnit *stroke)
@@ -563,9 +577,11 @@ void BoardWritingLayer::settleDueBy(qint64 dueMs)
             if (isBakeable(stroke))
                 finished.append(stroke);
         }
-        m_ink.add(finished);
+        const QRectF beneath = m_ink.add(finished);
         for (BoardAbstractWritingUnit *stroke : qAsConst(finished))
             stroke->setBaked(true);
+        if (!beneath.isEmpty())
+            update(beneath);
     }
     if (settled || !m_settleTimer.isActive()) {
         m_settleTimer.stop();

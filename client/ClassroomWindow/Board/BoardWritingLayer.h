@@ -51,8 +51,8 @@ inline uint qHash(const StrokeKey &key, uint seed = 0)
 // A stroke being written is drawn on its own, from its picture; once it has been left alone
 // for a while it is finished and joins the layer's ink (BoardInkCache), which the layer
 // paints itself: a paint costs what the view shows, whatever the number of strokes. Strokes
-// join the ink in the order their last segments came, so a board rebuilt from the room's
-// record looks as the live one does.
+// lie in the ink in the order their last segments came, whenever they join it, so a board
+// rebuilt from the room's record looks as the live one does.
 class BoardWritingLayer : public BoardLayer,
                           public IBoardPenEventHandler,
                           public IBoardMouseEventHandler
@@ -90,8 +90,8 @@ public:
     void preparePictures(const QRectF &sceneArea, const QTransform &viewportTransform, qreal ratio);
     // A stroke's ink or width changed: it is drawn on its own again, until it is finished.
     void strokeChanged(BoardAbstractWritingUnit *stroke);
-    // A stroke was shown, hidden, or marked for the eraser or no longer: the ink takes it
-    // once it is shown as it is, and gives it up when it is not.
+    // A stroke was shown, hidden, or marked for the eraser or no longer: the ink gives it up
+    // while it is not shown as it is, and takes it back at its place among the strokes.
     void strokeShownAnew(BoardAbstractWritingUnit *stroke);
     // The strokes left alone long enough join the ink, for a few milliseconds at most.
     void settleStrokes();

@@ -1450,8 +1450,10 @@ void tst_BoardWriting::finishedStrokesJoinTheInk()
 void tst_BoardWriting::inkFollowsTheOrderOfLastSegments_data()
 {
     QTest::addColumn<bool>("writtenOnAgain");
-    QTest::newRow("two writers' strokes overlapping") << false;
-    QTest::newRow("the first one written on after the second") << true;
+    QTest::addColumn<bool>("markedAndLeft");
+    QTest::newRow("two writers' strokes overlapping") << false << false;
+    QTest::newRow("the first one written on after the second") << true << false;
+    QTest::newRow("both marked for the eraser and left, the second first") << false << true;
 }
 
 // Two writers' strokes overlap, their segments interleaved as the room delivers them: a board
@@ -1459,6 +1461,7 @@ void tst_BoardWriting::inkFollowsTheOrderOfLastSegments_data()
 void tst_BoardWriting::inkFollowsTheOrderOfLastSegments()
 {
     QFETCH(bool, writtenOnAgain);
+    QFETCH(bool, markedAndLeft);
     auto live = readyView();
     auto rebuilt = readyView(kBoard + 1);
     QVERIFY(live && rebuilt);
@@ -1478,6 +1481,18 @@ void tst_BoardWriting::inkFollowsTheOrderOfLastSegments()
     };
     write(false);
     write(true);
+    if (markedAndLeft) {
+        // As an eraser's band does on its way over them and off again: each goes back to
+        // its place, whatever the order they are left in.
+        BoardAbstractWritingUnit *first = unitOf(live.get(), 1, kWriter);
+        BoardAbstractWritingUnit *second = unitOf(live.get(), 1, kOtherWriter);
+        first->setRemoved(true);
+        second->setRemoved(true);
+        QCOMPARE(layerOf(live.get())->getInk().count(), 0);
+        second->setRemoved(false);
+        first->setRemoved(false);
+        QVERIFY(allFinished(layerOf(live.get())));
+    }
     QCOMPARE(layerOf(live.get())->getInk().count(), 2);
     QVERIFY(largestDifference(live->grab().toImage(), rebuilt->grab().toImage()) <= 2);
 }

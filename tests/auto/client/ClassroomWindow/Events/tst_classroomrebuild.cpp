@@ -13,6 +13,7 @@
 #include "ClassroomWindow/Board/BoardView.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingData.h"
+#include "ClassroomWindow/Board/BoardWritingIndicator.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/GraphEvent.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
@@ -44,6 +45,7 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -89,7 +91,7 @@ QByteArray writeEvent(uint32_t unit, int32_t x1, int32_t y1, int32_t x2, int32_t
     event.boardId = kBoard;
     event.flags = 0x04;
     event.page = page;
-    event.color = 2;
+    event.color = BoardColorBlue;
     event.unitId = unit;
     event.x1 = x1;
     event.y1 = y1;
@@ -275,11 +277,27 @@ private:
 };
 ObjectCensus *ObjectCensus::s_census = nullptr;
 
+// Strokes lie in rows by their unit, each segment a step to the right.
+int32_t strokeRow(uint32_t unit)
+{
+    return 1000 + int32_t(unit % 10) * 800;
+}
+
 QByteArray strokeSegment(uint32_t unit, int index)
 {
     const int32_t x = 2000 + index * 600;
-    const int32_t y = 1000 + int32_t(unit % 10) * 800;
+    const int32_t y = strokeRow(unit);
     return writeEvent(unit, x, y, x + 600, y + 200, 0);
+}
+
+// A stroke of another colour down across the row of `unit`'s stroke, crossing its second
+// segment.
+QByteArray crossingSegment(uint32_t unit, int index)
+{
+    const int32_t y = strokeRow(unit) - 600 + index * 400;
+    QByteArray event = writeEvent(unit, 2900, y, 2900, y + 400, 0);
+    reinterpret_cast<GraphWritingWriteEvent *>(event.data())->color = BoardColorPurple;
+    return event;
 }
 
 // The most heap the process held while it lived, sampled from a thread of its own.
@@ -343,6 +361,10 @@ private:
     bool openWindow();
     // Loses the connection and waits until the mask is up.
     bool loseConnection();
+    // Until the main board's strokes have all joined its ink and the writers' markers are gone.
+    bool waitUntilSettled();
+    // Whether the band marked the stroke for the eraser and left it unmarked.
+    bool dragEraserBandOverStroke(uint32_t unit, uint32_t writer, bool cancelled);
 
     RoomFixture m_room;
     QPointer<ClassroomWindow> m_window;
@@ -580,12 +602,18 @@ void tst_ClassroomRebuild::rebuildShowsWhatTheClassSaw_data()
         << "p+1 q+1 p+2" << QStringList{"1 of " + pupil, "1 of " + other, "2 of " + pupil};
     QTest::newRow("a pupil's erasure of another's stroke counts nowhere")
         << "p+1 qx1p" << QStringList{"1 of " + pupil};
+    QTest::newRow("the eraser's band passes over a stroke and off it again")
+        << "p+1 q|1 Bp1" << QStringList{"1 of " + pupil, "1 of " + other};
+    QTest::newRow("the eraser's band over a stroke is cancelled by a change of tool")
+        << "p+1 q|1 Cp1" << QStringList{"1 of " + pupil, "1 of " + other};
 }
 
 // The class does one thing after another, each seen live; the board rebuilt from the room's
-// record after a lost connection shows what the class saw. Steps: p and q are pupils, t a
-// co-teacher; "+n" draws stroke n, "<n" its first segment and ">n" the rest, "xnw" erases w's
-// stroke n, "-" leaves.
+// record after a lost connection shows what the class saw, stroke for stroke and pixel for
+// pixel. Steps: p and q are pupils, t a co-teacher; "+n" draws stroke n, "<n" its first segment
+// and ">n" the rest, "|n" a stroke n of another colour across the row of stroke n, "xnw" erases
+// w's stroke n, "-" leaves. "Bwn" is the teacher's eraser band dragged over w's stroke n and
+// off it again, "Cwn" the same band cancelled by a change of tool while over the stroke.
 void tst_ClassroomRebuild::rebuildShowsWhatTheClassSaw()
 {
     QFETCH(QString, script);
@@ -602,19 +630,27 @@ void tst_ClassroomRebuild::rebuildShowsWhatTheClassSaw()
     const auto uidOf = [&people](QChar who) { return people.at(who)->uid(); };
     m_room.settle();
     for (const QString &step : script.split(QLatin1Char(' '))) {
+        if (step.at(0) == QLatin1Char('B') || step.at(0) == QLatin1Char('C')) {
+            QVERIFY(waitUntilSettled());
+            QVERIFY(dragEraserBandOverStroke(step.mid(2, 1).toUInt(), uidOf(step.at(1)),
+                                             step.at(0) == QLatin1Char('C')));
+            continue;
+        }
         Participant &who = *people.at(step.at(0));
         const QChar act = step.at(1);
         const uint32_t unit = step.mid(2, 1).toUInt();
-        const auto draw = [&who, unit](int from, int to) {
+        const auto draw = [&who, unit](int from, int to, auto segment) {
             for (int i = from; i < to; ++i)
-                QCOMPARE(who.sendGraph(true, strokeSegment(unit, i).toStdString()), 0);
+                QCOMPARE(who.sendGraph(true, segment(unit, i).toStdString()), 0);
         };
         if (act == QLatin1Char('+'))
-            draw(0, 3);
+            draw(0, 3, strokeSegment);
         else if (act == QLatin1Char('<'))
-            draw(0, 1);
+            draw(0, 1, strokeSegment);
         else if (act == QLatin1Char('>'))
-            draw(1, 3);
+            draw(1, 3, strokeSegment);
+        else if (act == QLatin1Char('|'))
+            draw(0, 3, crossingSegment);
         else if (act == QLatin1Char('x'))
             QCOMPARE(who.sendGraph(true, eraseEvent(unit, uidOf(step.at(3))).toStdString()), 0);
         else if (act == QLatin1Char('-'))
@@ -628,10 +664,62 @@ void tst_ClassroomRebuild::rebuildShowsWhatTheClassSaw()
     for (const QString &stroke : live)
         names << stroke.section(QLatin1Char(':'), 0, 0);
     QCOMPARE(names, expected);
+    QVERIFY(waitUntilSettled());
+    const QImage seenLive = mainBoard(m_window)->grab().toImage();
 
     QVERIFY(loseConnection());
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 20000);
     QCOMPARE(shownStrokes(mainBoard(m_window)), live);
+    QVERIFY(waitUntilSettled());
+    const QImage rebuilt = mainBoard(m_window)->grab().toImage();
+    QCOMPARE(rebuilt.size(), seenLive.size());
+    int differing = 0;
+    for (int y = 0; y < rebuilt.height(); ++y) {
+        for (int x = 0; x < rebuilt.width(); ++x)
+            differing += rebuilt.pixel(x, y) != seenLive.pixel(x, y);
+    }
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+}
+
+bool tst_ClassroomRebuild::waitUntilSettled()
+{
+    return m_room.waitFor(
+        [this] {
+            BoardScene *scene = mainBoard(m_window)->getScene();
+            const QList<QGraphicsItem *> items = scene->items();
+            const bool marked = std::any_of(items.cbegin(), items.cend(), [](QGraphicsItem *item) {
+                return dynamic_cast<BoardWritingIndicator *>(item) && item->isVisible();
+            });
+            return !marked && scene->getWritingLayer()->getWritingCount() == 0;
+        },
+        5000);
+}
+
+bool tst_ClassroomRebuild::dragEraserBandOverStroke(uint32_t unit, uint32_t writer, bool cancelled)
+{
+    BoardView *board = mainBoard(m_window);
+    QWindow *handle = m_window->windowHandle();
+    const auto at = [&](int32_t x, int32_t y) {
+        const QPoint onBoard = board->mapFromScene(
+            QPointF(TransformXFromStandardReal(x), TransformYFromStandardReal(y)));
+        return board->viewport()->mapTo(m_window, onBoard);
+    };
+    // From above the stroke's first segment down over it, and back above it.
+    const int32_t row = strokeRow(unit);
+    BoardViewManager *manager = BoardViewManager::getInstance();
+    const BoardAction before = manager->getAction();
+    manager->setAction(BoardActionEraser);
+    QTest::mousePress(handle, Qt::LeftButton, {}, at(2100, row - 400));
+    QTest::mouseMove(handle, at(2300, row + 400));
+    BoardAbstractWritingUnit *stroke =
+        board->getScene()->getWritingLayer()->getUnit(quint64(unit) << 32 | writer);
+    const bool marked = stroke && stroke->opacity() < 1;
+    if (cancelled)
+        manager->setAction(BoardActionPen);
+    QTest::mouseMove(handle, at(2150, row - 300));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at(2150, row - 300));
+    manager->setAction(before);
+    return marked && stroke->opacity() == 1;
 }
 
 // While the record is read after a lost connection, a pupil floods a board no window has with
