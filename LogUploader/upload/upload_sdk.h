@@ -35,7 +35,10 @@ struct filemeta
 // Every hand-over that upload_file or upload_file_hashed took is answered with one end: 100,
 // UPLOAD_FILE_CHANGED, or -1 for an upload that the caller then cancels. A hand-over of a file
 // the store already holds is answered with 100 too.
-enum { UPLOAD_FILE_CHANGED = -2 };
+// UPLOAD_WAITING_CHANGED is no report of a hand-over: what waiting_uploads lists of the file
+// changed by itself (another process on the folder sent it further, let go of it so that it now
+// waits here, or ended it).
+enum { UPLOAD_FILE_CHANGED = -2, UPLOAD_WAITING_CHANGED = -5 };
 typedef void (*upload_progress_callback)(const char *file, int percent, void *user);
 
 // The installation's token key: 64 hexadecimal characters (32 bytes). Without a
@@ -62,11 +65,17 @@ int cancel_upload(const char *path);
 // An upload an earlier run left unfinished that was handed over with its caller's hash. It waits
 // at the next start, sending nothing, until its caller hands the file over again with the same
 // headers and hash (upload_file_hashed; it then goes on where it stopped) or cancels it.
+// Also an upload that another process on the same folder sends (`elsewhere`): this one sends
+// nothing of it while that one holds it, and takes it up, waiting as above, once that one let
+// go of it unfinished.
 struct waiting_upload
 {
     std::string path;
     std::map<std::string, std::string> headers;
     std::string md5;
+    bool elsewhere = false;
+    // Of an upload sent elsewhere: how far that process got, 0 to 99.
+    int percent = 0;
 };
 // The uploads that wait so, oldest first; -1 when the library is not initialised.
 int waiting_uploads(std::vector<waiting_upload> &uploads);

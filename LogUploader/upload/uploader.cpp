@@ -46,6 +46,16 @@ const int32_t kLongestPause = 9000;
 // -1); the record stays queued and keeps its pause, so a caller that wants to go on
 // waiting need not do anything.
 const int32_t kReportedFailures = 5;
+// How often the records another process holds are read for how far it got.
+constexpr std::chrono::milliseconds kFollowInterval(500);
+
+void unlist(std::vector<waiting_upload> &listed, const std::string &path)
+{
+    listed.erase(
+        std::remove_if(listed.begin(), listed.end(),
+                       [&path](const waiting_upload &upload) { return upload.path == path; }),
+        listed.end());
+}
 
 std::string fileMd5(const std::string &path)
 {
@@ -425,6 +435,8 @@ void uploader::resume_records()
         if (!hold(r.file_path)) {
             // Another process on this folder has it; it is taken up here once that one let go.
             log_info("file=%s is sent by another process, it waits.\n", r.file_path.c_str());
+            r.file_size = std::max(check_file_valid(r.file_path.c_str()), 0);
+            list_waiting(r, true, sent_percent(row, r.file_size));
             m_queue.push_back(std::move(r));
             continue;
         }
@@ -490,24 +502,62 @@ bool uploader::adopt(std::list<resume_record>::iterator &it)
     if (it->held || !hold(it->file_path))
         return true;
     const std::string path = it->file_path;
+    // Listed as sent elsewhere no more: it waits here now, or it is gone.
+    unlist_waiting(path);
     std::vector<stored_row> rows = read_rows(&path);
-    if (!rows.empty() && resume_row(rows.front())) {
+    const bool kept = !rows.empty() && resume_row(rows.front());
+    if (kept) {
         rows.front().record.held = true;
         *it = std::move(rows.front().record);
-        return true;
+    } else {
+        // The other process ended it.
+        release(path);
+        it = m_queue.erase(it);
     }
-    // The other process ended it.
-    release(path);
-    it = m_queue.erase(it);
-    return false;
+    report_progress(path, UPLOAD_WAITING_CHANGED);
+    return kept;
 }
 
 void uploader::adopt_waiting()
 {
+    const auto now = std::chrono::steady_clock::now();
+    const bool follows = now >= m_next_follow;
+    if (follows)
+        m_next_follow = now + kFollowInterval;
     for (auto it = m_queue.begin(); it != m_queue.end();) {
-        if (adopt(it))
-            ++it;
+        if (!adopt(it))
+            continue;
+        if (follows && !it->held)
+            follow(*it);
+        ++it;
     }
+}
+
+int uploader::sent_percent(const stored_row &row, int size)
+{
+    const resume_record &r = row.record;
+    if (size < 1 || r.session_id.empty() || row.sent_session != r.session_id)
+        return 0;
+    return int(std::min<int64_t>(99, int64_t(row.sent_to) * 100 / size));
+}
+
+void uploader::follow(const resume_record &record)
+{
+    const std::vector<stored_row> rows = read_rows(&record.file_path);
+    // Ended meanwhile: it is adopted, or found gone, once the other process let go.
+    if (rows.empty())
+        return;
+    const int percent = sent_percent(rows.front(), record.file_size);
+    {
+        std::lock_guard<std::mutex> lock(m_waiting_mutex);
+        const auto listed = std::find_if(
+            m_waiting.begin(), m_waiting.end(),
+            [&record](const waiting_upload &upload) { return upload.path == record.file_path; });
+        if (listed == m_waiting.end() || listed->percent == percent)
+            return;
+        listed->percent = percent;
+    }
+    report_progress(record.file_path, UPLOAD_WAITING_CHANGED);
 }
 
 uint64_t uploader::lock_place(const std::string &path)
@@ -566,9 +616,22 @@ void uploader::release(const std::string &path)
 void uploader::park(resume_record &record)
 {
     record.parked = true;
+    list_waiting(record, false, 0);
+}
+
+void uploader::unpark(resume_record &record)
+{
+    record.parked = false;
+    unlist_waiting(record.file_path);
+}
+
+void uploader::list_waiting(const resume_record &record, bool elsewhere, int percent)
+{
     waiting_upload upload;
     upload.path = record.file_path;
     upload.md5 = record.md5;
+    upload.elsewhere = elsewhere;
+    upload.percent = percent;
     rapidjson::Document ext;
     ext.Parse(record.ext_headers.c_str(), record.ext_headers.size());
     if (ext.IsObject()) {
@@ -577,21 +640,16 @@ void uploader::park(resume_record &record)
                 upload.headers[it->name.GetString()] = it->value.GetString();
         }
     }
+    // In one step: a caller asking meanwhile finds the entry before or after, never none.
     std::lock_guard<std::mutex> lock(m_waiting_mutex);
+    unlist(m_waiting, record.file_path);
     m_waiting.push_back(std::move(upload));
 }
 
-void uploader::unpark(resume_record &record)
+void uploader::unlist_waiting(const std::string &path)
 {
-    if (!record.parked)
-        return;
-    record.parked = false;
     std::lock_guard<std::mutex> lock(m_waiting_mutex);
-    m_waiting.erase(std::remove_if(m_waiting.begin(), m_waiting.end(),
-                                   [&record](const waiting_upload &upload) {
-                                       return upload.path == record.file_path;
-                                   }),
-                    m_waiting.end());
+    unlist(m_waiting, path);
 }
 
 std::vector<waiting_upload> uploader::waiting_uploads() const

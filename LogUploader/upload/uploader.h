@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -178,7 +179,12 @@ private:
     // Takes up a record another process held once it lets go, as its row then is; false when
     // the row went with it (the record is then out of the queue and `it` is the next one).
     bool adopt(std::list<resume_record>::iterator &it);
+    // Adopts what others let go of, and now and then reads how far they got with the rest.
     void adopt_waiting();
+    // How far the session of a row got, 0 to 99, by what its sender noted before the bytes went.
+    static int sent_percent(const stored_row &row, int size);
+    // A record another process holds: how far that one got, told to the caller when it moved.
+    void follow(const resume_record &record);
 
     // One process at a time sends a record and writes its row: it holds the record's lock, a
     // byte of the lock file in the folder, from when it queues the record until it ends.
@@ -220,6 +226,9 @@ private:
     // row back in its list: sent without it, it would reach the store unseen.
     void park(resume_record &record);
     void unpark(resume_record &record);
+    // The list waiting_uploads gives: one entry per path.
+    void list_waiting(const resume_record &record, bool elsewhere, int percent);
+    void unlist_waiting(const std::string &path);
     void insert_record(const resume_record &record);
     void delete_record(const std::string &path);
     void drop_side_tables();
@@ -267,9 +276,12 @@ private:
     std::string upload_back_host;
 
     std::list<resume_record> m_queue;
-    // The parked records, as callers may ask for them from their threads.
+    // The parked records and those another process holds, as callers may ask for them from
+    // their threads.
     mutable std::mutex m_waiting_mutex;
     std::vector<waiting_upload> m_waiting;
+    // When the records another process holds are looked at next (worker thread only).
+    std::chrono::steady_clock::time_point m_next_follow;
     int m_lock_fd = -1;
     std::set<std::string> m_held;
     // Paths held, by their byte of the lock file.

@@ -157,6 +157,8 @@ QList<FileSystemUploader::WaitingUpload> FileSystemUploader::waitingUploads() co
         drive.md5 = QString::fromStdString(upload.md5);
         bool sized = false;
         drive.size = header("X-Marlo-Filesize").toLongLong(&sized);
+        drive.elsewhere = upload.elsewhere;
+        drive.percent = qBound(0, upload.percent, 99);
         if (header("X-Key-Biz") != QLatin1String("lessOra") || drive.cloudPath.isEmpty() ||
             header("X-Marlo-Md5") != drive.md5 || !sized)
             continue;
@@ -167,6 +169,10 @@ QList<FileSystemUploader::WaitingUpload> FileSystemUploader::waitingUploads() co
 
 void FileSystemUploader::OnFileUploadProgress(const char *file, int percent, void *)
 {
+    if (percent == UPLOAD_WAITING_CHANGED) {
+        emit signal_waitingUploadsChanged();
+        return;
+    }
     if (percent == UPLOAD_FILE_CHANGED) {
         emit signal_fileUploadChanged(QString::fromUtf8(file));
         return;

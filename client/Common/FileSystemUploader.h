@@ -29,13 +29,17 @@ public:
     bool cancelUploadFile(const QString &localPath);
 
     // A drive upload an earlier run left unfinished. The library sends nothing of it until it
-    // is handed over again (it then goes on where it stopped) or cancelled.
+    // is handed over again (it then goes on where it stopped) or cancelled. Or one that another
+    // client of the account sends now (`elsewhere`, `percent` of it sent): it waits so here once
+    // that one let go of it unfinished.
     struct WaitingUpload
     {
         QString localPath;
         QString cloudPath;
         QString md5;
         qint64 size = 0;
+        bool elsewhere = false;
+        int percent = 0;
     };
     QList<WaitingUpload> waitingUploads() const;
 
@@ -48,6 +52,9 @@ signals:
     void signal_fileUploadFailed(QString file_path);
     // The file is no longer what was hashed; the library dropped its upload.
     void signal_fileUploadChanged(QString file_path);
+    // What waitingUploads gives changed by itself: another client sent an upload further, let
+    // go of it or ended it.
+    void signal_waitingUploadsChanged();
 
 private:
     FileSystemUploader() = default;

@@ -84,6 +84,11 @@ bool FileSystemUploadTableModel::connectUploader(FileSystemUploader *uploader)
             &FileSystemUploadTableModel::onUploadChanged);
     const bool connected = connect(uploader, &FileSystemUploader::signal_fileUploadProgress, this,
                                    &FileSystemUploadTableModel::updateProgressByLocalPath);
+    connect(uploader, &FileSystemUploader::signal_waitingUploadsChanged, this,
+            [this, source = QPointer<FileSystemUploader>(uploader)] {
+                if (source && source == m_progressSource)
+                    restoreWaiting(source);
+            });
     // Not in the middle of whatever asked for the uploader.
     QMetaObject::invokeMethod(
         this,
@@ -103,17 +108,29 @@ void FileSystemUploadTableModel::takeUpWaitingUploads()
 void FileSystemUploadTableModel::restoreWaiting(FileSystemUploader *uploader)
 {
     const QList<FileSystemUploader::WaitingUpload> waiting = uploader->waitingUploads();
-    if (waiting.isEmpty())
+    followElsewhere(waiting);
+    const auto rowless = [this](const FileSystemUploader::WaitingUpload &upload) {
+        return !hasItem(upload.cloudPath);
+    };
+    if (std::none_of(waiting.cbegin(), waiting.cend(), rowless))
         return;
     beginResetModel();
     for (const FileSystemUploader::WaitingUpload &upload : waiting) {
-        if (hasItem(upload.cloudPath))
+        if (!rowless(upload))
             continue;
-        qInfo().noquote() << "upload of" << upload.cloudPath
-                          << "left unfinished, its row is back:" << upload.localPath;
         auto *item = new UploadFileInfoItem(upload.localPath, upload.cloudPath, upload.size);
         item->setMd5(upload.md5);
         m_items.prepend(item);
+        if (upload.elsewhere) {
+            qInfo().noquote() << "upload of" << upload.cloudPath
+                              << "is sent by another client, its row follows it:"
+                              << upload.localPath;
+            item->setSentElsewhere(true);
+            item->setProgress(upload.percent);
+            continue;
+        }
+        qInfo().noquote() << "upload of" << upload.cloudPath
+                          << "left unfinished, its row is back:" << upload.localPath;
         m_waiting.append(item);
         if (item->checkFileError(QFileInfo(upload.localPath)))
             ensureNeedUpload(item);
@@ -121,6 +138,37 @@ void FileSystemUploadTableModel::restoreWaiting(FileSystemUploader *uploader)
             dropWaiting(item);
     }
     endResetModel();
+}
+
+void FileSystemUploadTableModel::followElsewhere(
+    const QList<FileSystemUploader::WaitingUpload> &waiting)
+{
+    bool moved = false;
+    const QList<UploadFileInfoItem *> items = m_items;
+    for (UploadFileInfoItem *item : items) {
+        if (!item->isSentElsewhere())
+            continue;
+        const auto listed = std::find_if(
+            waiting.cbegin(), waiting.cend(), [item](const FileSystemUploader::WaitingUpload &u) {
+                return u.localPath == item->getLocalPath() && u.cloudPath == item->getCloudPath();
+            });
+        if (listed != waiting.cend() && listed->elsewhere) {
+            moved = moved || item->getProgress() != listed->percent;
+            item->setProgress(listed->percent);
+            continue;
+        }
+        moved = true;
+        // The other client let go of it unfinished, and it waits here now; or that one ended
+        // it, and the pre-check tells whether the file is stored.
+        qInfo().noquote() << "upload of" << item->getCloudPath() << "is no longer sent elsewhere"
+                          << (listed != waiting.cend() ? "and is taken over" : "");
+        item->setSentElsewhere(false);
+        if (listed != waiting.cend())
+            m_waiting.append(item);
+        ensureNeedUpload(item);
+    }
+    if (moved)
+        notifyRows(ColumnProgress, ColumnState);
 }
 
 void FileSystemUploadTableModel::dropWaiting(UploadFileInfoItem *item)
@@ -575,6 +623,9 @@ QVariant FileSystemUploadTableModel::data(const QModelIndex &index, int role) co
     case ColumnRatio:
         return role == Qt::DisplayRole ? QVariant(item->getRatio()) : QVariant();
     case ColumnState:
+        if (role == Qt::DisplayRole && item->isSentElsewhere())
+            return Locale::GetInstance()->GetStringFromID(
+                QStringLiteral("IDS_UPLOADING_ELSEWHERE"));
         if (role == Qt::DisplayRole)
             return item->getError() != UploadFileInfoItem::NoError ? item->errMsg()
                                                                    : getRatioMsg(item);

@@ -2,6 +2,8 @@
 
 #include "UploadFileInfoItem.h"
 
+#include "Common/FileSystemUploader.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
@@ -12,7 +14,6 @@
 namespace LS {
 
 class FileSystemHttpHelper;
-class FileSystemUploader;
 struct FSUploadFileResponse;
 
 // The one upload queue of the client, newest first: checks each file, asks the service
@@ -47,7 +48,9 @@ public:
 
     // Follows the uploader of the account logged in, and puts back the rows of the uploads an
     // earlier run left unfinished: each goes through its pre-check again and then goes on
-    // where it stopped, or ends with the row saying why.
+    // where it stopped, or ends with the row saying why. Uploads that another client of the
+    // account sends show too, following it; once it lets go of one unfinished this client takes
+    // it over, and once it ends one the pre-check tells whether the file is stored.
     void takeUpWaitingUploads();
 
     void remove(int row);
@@ -107,6 +110,8 @@ private:
     // there is none.
     bool connectUploader(FileSystemUploader *uploader);
     void restoreWaiting(FileSystemUploader *uploader);
+    // The rows of uploads sent elsewhere, after what the uploader now lists.
+    void followElsewhere(const QList<FileSystemUploader::WaitingUpload> &waiting);
     // An item put back from an earlier run whose upload waits in the library: it goes with
     // the item, unless the item is handed over.
     void dropWaiting(UploadFileInfoItem *item);

@@ -104,6 +104,7 @@ void UploadFileInfoItem::restore(const QString &localPath)
     const QFileInfo file(localPath);
     m_localPath = localPath;
     m_done = false;
+    m_sentElsewhere = false;
     setErrAndValid(NoError);
     m_size = file.size();
     m_progress = 0;

@@ -74,6 +74,9 @@ public:
     void setDone(bool done) { m_done = done; }
     bool isValid() const { return m_valid; }
     UploadFileErr getError() const { return m_error; }
+    // Another client of the account sends the file: the row follows how far it got.
+    bool isSentElsewhere() const { return m_sentElsewhere; }
+    void setSentElsewhere(bool elsewhere) { m_sentElsewhere = elsewhere; }
 
 private:
     QString m_localPath;
@@ -84,6 +87,7 @@ private:
     int m_progress = 0;
     bool m_done = false;
     bool m_valid = true;
+    bool m_sentElsewhere = false;
     UploadFileErr m_error = NoError;
 };
 

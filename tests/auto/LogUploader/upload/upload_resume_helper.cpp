@@ -12,7 +12,8 @@
 //   linger=<ms>          stay that long after the end, so that whatever the library does
 //                        next shows
 //   io                   print at the end how many bytes the process read ("read <bytes>")
-// Every report is printed as "progress <percent>".
+// Every report is printed as "progress <percent>"; a change of what waiting_uploads lists, which
+// reports no hand-over, as "waiting changed".
 #include "upload_sdk.h"
 
 #include <atomic>
@@ -75,6 +76,11 @@ bool handOver(const Options &options)
 
 void onProgress(const char *, int percent, void *)
 {
+    if (percent == UPLOAD_WAITING_CHANGED) {
+        printf("waiting changed\n");
+        fflush(stdout);
+        return;
+    }
     printf("progress %d\n", percent);
     fflush(stdout);
     if (percent == 100 || percent == UPLOAD_FILE_CHANGED)

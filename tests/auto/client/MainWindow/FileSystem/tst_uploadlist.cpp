@@ -109,6 +109,8 @@ private slots:
     void changedOrGoneBeforeItsTurn();
     void uploadAfterARestart_data();
     void uploadAfterARestart();
+    void uploadSentByAnotherClient_data();
+    void uploadSentByAnotherClient();
 
     // These replace the demo's pre-check with scripted answers for the rest of the run.
     void preCheckAnswers_data();
@@ -123,6 +125,9 @@ private:
     // A file of that size; sparse when `fill` is false.
     QString makeFile(const QString &name, qint64 size, bool fill = false);
     int preCheckCount() const;
+    // The arguments of a run of the upload library in a process of its own (another client of
+    // the account, or an earlier run of this one) that hands the file over as the drive does.
+    QStringList driveUploadArguments(const QString &path, const QByteArray &bytes) const;
     FileSystemUploadTableModel *model() const
     {
         return FileSystemUploadTableModel::getModelInstance();
@@ -182,6 +187,28 @@ int tst_UploadList::preCheckCount() const
     for (const RecordedRequest &request : m_room.service()->requests())
         count += request.path == kPreCheck;
     return count;
+}
+
+QStringList tst_UploadList::driveUploadArguments(const QString &path, const QByteArray &bytes) const
+{
+    const UserConfig *user = UserConfig::Get();
+    QScopedPointer<UploadFileInfoItem> item(
+        UploadFileInfoItem::createFileInfoItem(QStringLiteral("/"), path));
+    if (!user || !item)
+        return {};
+    item->setMd5(
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
+    const std::string uid = std::to_string(user->GetUid());
+    QStringList arguments{user->GetUserConfigDir(),
+                          m_room.resourcesDir(),
+                          InstallSettings::Get()->Value(QStringLiteral("UPLOAD_TOKEN_KEY")),
+                          QStringLiteral("file=") + path,
+                          QStringLiteral("md5=") + item->getMd5(),
+                          QStringLiteral("env=") +
+                              ServerConfig::GetInstance()->GetNetDiskUploadEnv()};
+    for (const auto &header : FileSystemUploader::uploadHeaders(uid, *item))
+        arguments << QString::fromStdString("header=" + header.first + "=" + header.second);
+    return arguments;
 }
 
 // --- The checks of a file ---
@@ -677,22 +704,8 @@ void tst_UploadList::uploadAfterARestart()
     const QString key = fileKey(cloudPath);
 
     // The run that ends part-way: the same library, the same folders and the same headers.
-    const UserConfig *user = UserConfig::Get();
-    QVERIFY(user);
-    QScopedPointer<UploadFileInfoItem> item(
-        UploadFileInfoItem::createFileInfoItem(QStringLiteral("/"), path));
-    item->setMd5(
-        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
-    const std::string uid = std::to_string(user->GetUid());
-    QStringList arguments{user->GetUserConfigDir(),
-                          m_room.resourcesDir(),
-                          InstallSettings::Get()->Value(QStringLiteral("UPLOAD_TOKEN_KEY")),
-                          QStringLiteral("file=") + path,
-                          QStringLiteral("md5=") + item->getMd5(),
-                          QStringLiteral("env=") +
-                              ServerConfig::GetInstance()->GetNetDiskUploadEnv()};
-    for (const auto &header : FileSystemUploader::uploadHeaders(uid, *item))
-        arguments << QString::fromStdString("header=" + header.first + "=" + header.second);
+    const QStringList arguments = driveUploadArguments(path, bytes);
+    QVERIFY(!arguments.isEmpty());
     FileSystemUploader::Destroy();
     m_room.fileStore()->setChunkDelayMs(30);
     QProcess killed;
@@ -760,6 +773,87 @@ void tst_UploadList::uploadAfterARestart()
     for (int row = 0; row < folder->rowCount(); ++row)
         found = found || folder->getFile(row)->getName() == name;
     QVERIFY(found);
+}
+
+void tst_UploadList::uploadSentByAnotherClient_data()
+{
+    QTest::addColumn<bool>("otherKilled");
+    // This client's earlier run was killed, another client of the account took its upload up,
+    // and this one starts again while the other sends it.
+    QTest::newRow("the other ends it") << false;
+    // This client starts while another one sends, and that one is killed.
+    QTest::newRow("the other is killed") << true;
+}
+
+// Two clients of one account on one machine: the upload another one sends shows in this one's
+// list, following it; when the other goes, this one takes the upload over and ends it.
+void tst_UploadList::uploadSentByAnotherClient()
+{
+    QFETCH(bool, otherKilled);
+    const QString name = QStringLiteral("elsewhere-%1.pdf").arg(otherKilled ? "killed" : "ends");
+    const QString path = makeFile(name, 3 * kMiB, true);
+    const QByteArray bytes = contentOf(path);
+    const QString key = fileKey(QStringLiteral("/") + name);
+    const QStringList arguments = driveUploadArguments(path, bytes);
+    QVERIFY(!arguments.isEmpty());
+    // The pre-check of the client that began the upload: the drive then takes the file in.
+    FSUploadFileRequest request;
+    request.upload_dir = QStringLiteral("/");
+    request.filename = name;
+    request.md5 =
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    request.file_size = unsigned(bytes.size());
+    FileSystemHttpHelper preCheck;
+    QSignalSpy answered(&preCheck, &FileSystemHttpHelper::uploadFileReply);
+    preCheck.uploadFile(request);
+    QVERIFY(answered.wait(kWaitMs));
+    FileSystemUploader::Destroy();
+    const auto restore = qScopeGuard([this] { m_room.fileStore()->setChunkDelayMs(0); });
+    m_room.fileStore()->setChunkDelayMs(200);
+    QProcess other;
+    other.start(QStringLiteral(UPLOAD_RESUME_HELPER), arguments);
+    QVERIFY(other.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_room.fileStore()->heldBytes(key) > 0, kWaitMs);
+    if (!otherKilled) {
+        other.kill();
+        QVERIFY(other.waitForFinished());
+        const qint64 held = m_room.fileStore()->heldBytes(key);
+        other.start(QStringLiteral(UPLOAD_RESUME_HELPER), arguments);
+        QVERIFY(other.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(m_room.fileStore()->heldBytes(key) > held, kWaitMs);
+    }
+
+    // This client starts: the row says who sends the file and follows how far it got.
+    model()->takeUpWaitingUploads();
+    QTRY_COMPARE_WITH_TIMEOUT(model()->rowCount(), 1, kWaitMs);
+    QCOMPARE(model()->item(0)->getLocalPath(), path);
+    QCOMPARE(stateText(model(), 0), QString::fromUtf8("其他客户端上传中"));
+    const int seen = model()->item(0)->getProgress();
+    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->getProgress() > seen, kWaitMs);
+    QVERIFY(!model()->item(0)->isDone());
+    const auto sessions = [this] {
+        return m_room.fileStore()->requestCount(FileStore::Credential) +
+               m_room.fileStore()->requestCount(FileStore::TryUpload);
+    };
+    const int sessionsBefore = sessions();
+
+    if (otherKilled) {
+        other.kill();
+        QVERIFY(other.waitForFinished());
+    }
+    m_room.fileStore()->setChunkDelayMs(0);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->item(0)->isDone(), kWaitMs);
+    QCOMPARE(model()->item(0)->getProgress(), 100);
+    QCOMPARE(stateText(model(), 0), QStringLiteral("3.0/3.0MB"));
+    QCOMPARE(contentOf(m_room.fileStore()->storedFile(key)), bytes);
+    if (!otherKilled) {
+        // The other client's end is its own: this one only asked whether the file is stored,
+        // and opened no session of its own.
+        QTRY_COMPARE_WITH_TIMEOUT(other.state(), QProcess::NotRunning, kWaitMs);
+        QVERIFY(other.readAllStandardOutput().contains("progress 100"));
+        QCOMPARE(sessions(), sessionsBefore);
+    }
+    QVERIFY(FileSystemUploader::getInstance()->waitingUploads().isEmpty());
 }
 
 // --- Scripted pre-check answers ---
