@@ -500,8 +500,9 @@ void FileSystemUploadTableModel::remove(int row)
     const bool valid = item->isValid();
     const QString cloudPath = item->getCloudPath();
     // Only the row in flight has an upload in the library; cancelling by path for any
-    // other row would stop that one.
-    if (valid && inFlight(item->getLocalPath()) == item) {
+    // other row would stop that one. A row sent elsewhere has one too, which the library
+    // follows until this client lets go of it: the other client goes on sending.
+    if (valid && (inFlight(item->getLocalPath()) == item || item->isSentElsewhere())) {
         // Without the upload library nothing can be on its way.
         FileSystemUploader *uploader = FileSystemUploader::getInstance();
         if (uploader && uploader->cancelUploadFile(item->getLocalPath())) {
@@ -524,11 +525,15 @@ void FileSystemUploadTableModel::remove(int row)
 
 void FileSystemUploadTableModel::cancelAll()
 {
-    FileSystemUploader *uploader =
-        m_inFlight.isEmpty() ? nullptr : FileSystemUploader::getInstance();
-    for (auto it = m_inFlight.cbegin(); uploader && it != m_inFlight.cend(); ++it) {
-        if (uploader->cancelUploadFile(it.key()))
-            qCritical().noquote() << "cancel upload failed :" << it.key();
+    QStringList followed = m_inFlight.keys();
+    for (const UploadFileInfoItem *item : qAsConst(m_items)) {
+        if (item->isSentElsewhere())
+            followed << item->getLocalPath();
+    }
+    FileSystemUploader *uploader = followed.isEmpty() ? nullptr : FileSystemUploader::getInstance();
+    for (const QString &localPath : qAsConst(followed)) {
+        if (uploader && uploader->cancelUploadFile(localPath))
+            qCritical().noquote() << "cancel upload failed :" << localPath;
     }
     beginResetModel();
     for (UploadFileInfoItem *item : qAsConst(m_items)) {

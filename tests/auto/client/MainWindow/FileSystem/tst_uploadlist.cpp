@@ -777,20 +777,23 @@ void tst_UploadList::uploadAfterARestart()
 
 void tst_UploadList::uploadSentByAnotherClient_data()
 {
-    QTest::addColumn<bool>("otherKilled");
+    // How the other client's upload ends.
+    QTest::addColumn<QString>("end");
     // This client's earlier run was killed, another client of the account took its upload up,
     // and this one starts again while the other sends it.
-    QTest::newRow("the other ends it") << false;
+    QTest::newRow("the other ends it") << "ends";
     // This client starts while another one sends, and that one is killed.
-    QTest::newRow("the other is killed") << true;
+    QTest::newRow("the other is killed") << "killed";
+    // The row is removed here while the other sends: it stays away, the other goes on.
+    QTest::newRow("removed here") << "removed";
 }
 
 // Two clients of one account on one machine: the upload another one sends shows in this one's
 // list, following it; when the other goes, this one takes the upload over and ends it.
 void tst_UploadList::uploadSentByAnotherClient()
 {
-    QFETCH(bool, otherKilled);
-    const QString name = QStringLiteral("elsewhere-%1.pdf").arg(otherKilled ? "killed" : "ends");
+    QFETCH(QString, end);
+    const QString name = QStringLiteral("elsewhere-%1.pdf").arg(end);
     const QString path = makeFile(name, 3 * kMiB, true);
     const QByteArray bytes = contentOf(path);
     const QString key = fileKey(QStringLiteral("/") + name);
@@ -814,7 +817,7 @@ void tst_UploadList::uploadSentByAnotherClient()
     other.start(QStringLiteral(UPLOAD_RESUME_HELPER), arguments);
     QVERIFY(other.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(m_room.fileStore()->heldBytes(key) > 0, kWaitMs);
-    if (!otherKilled) {
+    if (end == QLatin1String("ends")) {
         other.kill();
         QVERIFY(other.waitForFinished());
         const qint64 held = m_room.fileStore()->heldBytes(key);
@@ -837,7 +840,20 @@ void tst_UploadList::uploadSentByAnotherClient()
     };
     const int sessionsBefore = sessions();
 
-    if (otherKilled) {
+    if (end == QLatin1String("removed")) {
+        model()->remove(0);
+        QCOMPARE(model()->rowCount(), 0);
+        QTest::qWait(1200); // past two looks at how far the other got
+        QCOMPARE(model()->rowCount(), 0);
+        m_room.fileStore()->setChunkDelayMs(0);
+        QTRY_COMPARE_WITH_TIMEOUT(other.state(), QProcess::NotRunning, kWaitMs);
+        QVERIFY(other.readAllStandardOutput().contains("progress 100"));
+        QCOMPARE(contentOf(m_room.fileStore()->storedFile(key)), bytes);
+        QCOMPARE(model()->rowCount(), 0);
+        QCOMPARE(sessions(), sessionsBefore);
+        return;
+    }
+    if (end == QLatin1String("killed")) {
         other.kill();
         QVERIFY(other.waitForFinished());
     }
@@ -846,7 +862,7 @@ void tst_UploadList::uploadSentByAnotherClient()
     QCOMPARE(model()->item(0)->getProgress(), 100);
     QCOMPARE(stateText(model(), 0), QStringLiteral("3.0/3.0MB"));
     QCOMPARE(contentOf(m_room.fileStore()->storedFile(key)), bytes);
-    if (!otherKilled) {
+    if (end == QLatin1String("ends")) {
         // The other client's end is its own: this one only asked whether the file is stored,
         // and opened no session of its own.
         QTRY_COMPARE_WITH_TIMEOUT(other.state(), QProcess::NotRunning, kWaitMs);
