@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <unordered_set>
 
 namespace LS {
 namespace {
@@ -36,6 +38,25 @@ QByteArray boundedPointerEvent(const QByteArray &data)
     QByteArray bounded = data;
     std::memcpy(bounded.data(), &event, sizeof(event));
     return bounded;
+}
+
+// A member's malformed events are logged once: a client that sends them sends many. Members
+// past the bound are logged again, once each.
+void warnMalformed(quint32 uid, int type, int length)
+{
+    constexpr int kMembersLogged = 4096;
+    static std::mutex mutex;
+    static std::unordered_set<quint32> logged;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (logged.size() >= size_t(kMembersLogged))
+            logged.clear();
+        if (!logged.insert(uid).second)
+            return;
+    }
+    qWarning().nospace() << "graph event of type " << type << " from member " << uid
+                         << " with " << length
+                         << " bytes dropped; its further malformed events are not logged";
 }
 
 } // namespace
@@ -85,7 +106,7 @@ QByteArray widenWriteEvent(quint32 uid, const char *data, int length)
 {
     GraphWritingWriteEvent event;
     if (!readWriteEvent(uid, data, length, event)) {
-        qWarning() << "graph write event of" << length << "bytes dropped";
+        warnMalformed(uid, GraphEventWrite, length);
         return QByteArray();
     }
     return QByteArray(reinterpret_cast<const char *>(&event), int(sizeof(event)));
@@ -94,15 +115,14 @@ QByteArray widenWriteEvent(quint32 uid, const char *data, int length)
 QByteArray toBoardGraphEvent(quint32 uid, const QByteArray &data)
 {
     if (data.isEmpty()) {
-        qWarning() << "empty graph event dropped";
+        warnMalformed(uid, -1, 0);
         return QByteArray();
     }
     const auto type = static_cast<quint8>(data.at(0));
     if (type == GraphEventWrite)
         return widenWriteEvent(uid, data.constData(), data.size());
     if (data.size() < graphEventLength(type)) {
-        qWarning() << "graph event of type" << int(type) << "with" << data.size()
-                   << "bytes dropped";
+        warnMalformed(uid, type, data.size());
         return QByteArray();
     }
     if (type == GraphEventPointer)

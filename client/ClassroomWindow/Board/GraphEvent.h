@@ -81,14 +81,14 @@ int graphEventLength(quint8 type);
 // A received write event in the form the board reads: the 30-byte record (a version-1
 // event widened with width 0, keeping its version byte) followed by the writer's uid. An
 // event whose version is 0 or negative becomes the empty record. Its colour code and points
-// are held to what the board draws (boundedStandardCoordinate, knownColorCode). Null, with a
-// warning, when the bytes are shorter than their version needs.
+// are held to what the board draws (boundedStandardCoordinate, knownColorCode). Null when the
+// bytes are shorter than their version needs, with a warning the first time for the writer.
 QByteArray widenWriteEvent(quint32 uid, const char *data, int length);
 // The same into `out`, without a warning: false when the bytes are too short.
 bool readWriteEvent(quint32 uid, const char *data, int length, GraphWritingWriteEvent &out);
 // What the classroom hands the board for a live event: write and erase events widened with
-// the sender's uid, a pointer's position bounded, the others as they came. Null, with a
-// warning, when too short.
+// the sender's uid, a pointer's position bounded, the others as they came. Null when too
+// short, with a warning the first time for the sender.
 QByteArray toBoardGraphEvent(quint32 uid, const QByteArray &data);
 
 // A position within a page in standard units, truncated toward zero; a point with both

@@ -1,5 +1,7 @@
 #include "RoomEventQueue.h"
 
+#include "RoomIntake.h"
+
 #include "Common/Sync/SyncKeySpace.h"
 
 #include <algorithm>
@@ -17,10 +19,32 @@ constexpr size_t kRunMembers = 4096;
 constexpr qint64 kRunMemberBytes = 64;
 // Merged events are taken out of the line once they outnumber the rest.
 constexpr int kCompactAfter = 64;
-// The graph event that carries a member's pointer, and the most senders' boards whose last
-// pointer event the line keeps in mind.
+// The graph event that carries a member's pointer: a position, or (-1, -1) that shows it and
+// (-2, -2) that hides it where it last was. A shorter one is no pointer's state.
 constexpr quint8 kPointerEvent = 1;
-constexpr size_t kPointerBoards = 4096;
+constexpr int kPointerBytes = 14;
+
+enum class Pointer { None, Position, State };
+
+Pointer pointerOf(const RoomEventQueue::Event &event)
+{
+    const QByteArray &data = event.data;
+    if (event.kind != RoomEventQueue::Graph || data.size() < kPointerBytes ||
+        quint8(data.at(0)) != kPointerEvent)
+        return Pointer::None;
+    qint32 x = 0;
+    qint32 y = 0;
+    std::memcpy(&x, data.constData() + 6, sizeof(x));
+    std::memcpy(&y, data.constData() + 10, sizeof(y));
+    const bool state = (x == -1 && y == -1) || (x == -2 && y == -2);
+    return state ? Pointer::State : Pointer::Position;
+}
+
+bool isMembersOwn(const RoomEventQueue::Event &event)
+{
+    return event.kind == RoomEventQueue::Control || event.kind == RoomEventQueue::Chat ||
+           event.kind == RoomEventQueue::Graph;
+}
 
 // Where the entry of `seq` is, or would be, in a line of entries in order.
 template<typename Entries>
@@ -32,18 +56,41 @@ auto placeOf(Entries &entries, quint64 seq)
 
 } // namespace
 
+RoomEventQueue::Event::More &RoomEventQueue::Event::extra()
+{
+    if (!more)
+        more.reset(new More);
+    return *more;
+}
+
+const RoomEventQueue::Event::More &RoomEventQueue::Event::extra() const
+{
+    static const More none;
+    return more ? *more : none;
+}
+
+// An entry and the heap block of its bytes fit in what the line counts for an event.
+static_assert(sizeof(RoomEventQueue::Event) + sizeof(quint64) + 40 <= RoomIntake::kLineEventBytes,
+              "an event in the line weighs what its bound counts");
+
 qint64 RoomEventQueue::weight(const Event &event)
 {
-    qint64 bytes = qint64(sizeof(Entry)) + event.data.size() + qint64(event.user.name.size());
-    if (event.run)
+    qint64 bytes = RoomIntake::kLineEventBytes + event.data.size();
+    if (!event.more)
+        return bytes;
+    const Event::More &more = *event.more;
+    bytes += qint64(sizeof(Event::More)) + qint64(more.user.name.size()) + more.inPlace.size() +
+             more.identity.size();
+    if (more.run)
         bytes += qint64(sizeof(StateRun)) +
-                 kRunMemberBytes * qint64(event.run->members.size() + event.run->remoteMics.size());
+                 kRunMemberBytes * qint64(more.run->members.size() + more.run->remoteMics.size());
     return bytes;
 }
 
 void RoomEventQueue::add(Event event)
 {
-    const uint32_t uid = event.kind == Join || event.kind == Leave ? event.user.uid : event.first;
+    const uint32_t uid =
+        event.kind == Join || event.kind == Leave ? event.extra().user.uid : event.first;
     switch (event.kind) {
     case Join:
         arriveJoin(uid);
@@ -82,12 +129,14 @@ void RoomEventQueue::add(Event event)
     }
     if (isObjectRecord(event)) {
         // Nothing came meanwhile that the record it stands for would meet.
-        if (event.replaces && objectRecordWaiting(event.first).place == event.replaces) {
-            drop(event.replaces);
-            if (!event.inPlace.isNull())
-                event.data = std::move(event.inPlace);
+        const quint64 replaces = event.extra().replaces;
+        if (replaces && objectRecordWaiting(event.first).place == replaces) {
+            drop(replaces);
+            if (!event.extra().inPlace.isNull())
+                event.data = std::move(event.extra().inPlace);
         }
-        event.inPlace = QByteArray();
+        if (event.more)
+            event.more->inPlace = QByteArray();
         ObjectRecord last{m_nextSeq, event.first, event.kind == KeySet};
         push(std::move(event));
         m_objects[quint16(last.key)] = last;
@@ -96,25 +145,64 @@ void RoomEventQueue::add(Event event)
     push(std::move(event));
 }
 
+const RoomEventQueue::PointerPlaces *RoomEventQueue::pointerPlaces(uint32_t member,
+                                                                   quint16 board) const
+{
+    const auto it = m_pointers.find(member);
+    if (it == m_pointers.end())
+        return nullptr;
+    for (const PointerPlaces &places : it->second) {
+        if (places.board == board)
+            return &places;
+    }
+    return nullptr;
+}
+
+bool RoomEventQueue::supersedesPointer(const Event &event) const
+{
+    const Pointer pointer = pointerOf(event);
+    if (pointer == Pointer::None)
+        return false;
+    const PointerPlaces *places = pointerPlaces(event.first, quint16(event.second));
+    if (!places)
+        return false;
+    // A position stands for the member's earlier position and show or hide there; a show or
+    // hide only for the earlier show or hide, as it leaves the pointer where it was.
+    return waiting(places->state) || (pointer == Pointer::Position && waiting(places->position));
+}
+
 void RoomEventQueue::arrivePointer(const Event &event)
 {
-    constexpr int kPointerBytes = 14;
-    const QByteArray &data = event.data;
-    if (data.size() < kPointerBytes || quint8(data.at(0)) != kPointerEvent)
+    const Pointer pointer = pointerOf(event);
+    if (pointer == Pointer::None)
         return;
-    qint32 x = 0;
-    qint32 y = 0;
-    std::memcpy(&x, data.constData() + 6, sizeof(x));
-    std::memcpy(&y, data.constData() + 10, sizeof(y));
-    // (-1, -1) shows the pointer and (-2, -2) hides it: only a position stands for another.
-    const bool position = !((x == -1 && y == -1) || (x == -2 && y == -2));
-    // A flood of boards names only so many; beyond them a pointer merges no more for a while.
-    if (m_pointers.size() >= kPointerBoards)
-        m_pointers.clear();
-    PointerRecord &last = m_pointers[quint64(event.first) << 16 | event.second];
-    if (position && last.position && last.seq > m_pointerBarrier)
-        drop(last.seq);
-    last = PointerRecord{m_nextSeq, position};
+    std::vector<PointerPlaces> &boards = m_pointers[event.first];
+    const quint16 board = quint16(event.second);
+    auto it = std::find_if(boards.begin(), boards.end(),
+                           [board](const PointerPlaces &places) { return places.board == board; });
+    if (it == boards.end()) {
+        // Boards whose pointer events were all told make room; beyond the bound the member's
+        // pointer events on further boards wait as any graph event does.
+        if (boards.size() >= size_t(RoomIntake::kPointedBoards)) {
+            boards.erase(std::remove_if(boards.begin(), boards.end(),
+                                        [this](const PointerPlaces &places) {
+                                            return !waiting(places.position) &&
+                                                   !waiting(places.state);
+                                        }),
+                         boards.end());
+            if (boards.size() >= size_t(RoomIntake::kPointedBoards))
+                return;
+        }
+        it = boards.insert(boards.end(), PointerPlaces{board, 0, 0});
+    }
+    drop(it->state);
+    it->state = 0;
+    if (pointer == Pointer::Position) {
+        drop(it->position);
+        it->position = m_nextSeq;
+    } else {
+        it->state = m_nextSeq;
+    }
 }
 
 bool RoomEventQueue::isObjectRecord(const Event &event)
@@ -134,12 +222,14 @@ RoomEventQueue::WaitingObjectRecord RoomEventQueue::objectRecordWaiting(uint32_t
     const Entry *entry = waiting(it->second.seq);
     if (!entry)
         return {}; // told already
-    return {entry->seq, entry->event.data, entry->event.identityRead, entry->event.identity,
-            entry->event.creator};
+    const Event::More &more = entry->event.extra();
+    return {entry->seq, entry->event.data, more.identityRead, more.identity, more.creator};
 }
 
 const RoomEventQueue::Entry *RoomEventQueue::waiting(quint64 seq) const
 {
+    if (seq == 0)
+        return nullptr;
     const auto it = placeOf(m_entries, seq);
     if (it == m_entries.end() || it->seq != seq || it->event.kind == Dropped)
         return nullptr;
@@ -161,6 +251,7 @@ void RoomEventQueue::push(Event event)
     }
     entry.event = std::move(event);
     m_bytes += weight(entry.event);
+    countMember(entry.event, 1);
     ++m_live;
     m_entries.push_back(std::move(entry));
 }
@@ -168,13 +259,13 @@ void RoomEventQueue::push(Event event)
 RoomEventQueue::StateRun &RoomEventQueue::tailRun()
 {
     if (m_entries.empty() || m_entries.back().event.kind != States ||
-        m_entries.back().event.run->members.size() >= kRunMembers) {
+        m_entries.back().event.extra().run->members.size() >= kRunMembers) {
         Event event;
         event.kind = States;
-        event.run = std::make_shared<StateRun>();
+        event.extra().run = std::make_shared<StateRun>();
         push(std::move(event));
     }
-    return *m_entries.back().event.run;
+    return *m_entries.back().event.extra().run;
 }
 
 RoomEventQueue::MemberState &RoomEventQueue::tailMember(uint32_t uid)
@@ -204,7 +295,7 @@ void RoomEventQueue::addMemberBit(uint32_t uid, uint32_t bit, bool set)
     member.reported |= bit;
     member.values = set ? member.values | bit : member.values & ~bit;
     member.afterWord |= bit;
-    reorder(*m_entries.back().event.run, Told{uid, bit}, changed);
+    reorder(*m_entries.back().event.extra().run, Told{uid, bit}, changed);
 }
 
 void RoomEventQueue::addMemberWord(uint32_t uid, uint32_t state)
@@ -298,6 +389,7 @@ void RoomEventQueue::drop(quint64 seq)
         return;
     forget(*it);
     m_bytes -= weight(it->event);
+    countMember(it->event, -1);
     --m_live;
     it->event = Event();
     it->event.kind = Dropped;
@@ -315,7 +407,7 @@ void RoomEventQueue::forget(const Entry &entry)
     const Event &event = entry.event;
     if (event.kind != Join && event.kind != Leave)
         return;
-    const auto it = m_presence.find(event.user.uid);
+    const auto it = m_presence.find(event.extra().user.uid);
     if (it != m_presence.end() && (it->second.join == entry.seq || it->second.leave == entry.seq))
         m_presence.erase(it);
 }
@@ -331,6 +423,7 @@ bool RoomEventQueue::takeFirst(Event *event)
         }
         forget(entry);
         m_bytes -= weight(entry.event);
+        countMember(entry.event, -1);
         --m_live;
         *event = std::move(entry.event);
         return true;
@@ -381,9 +474,41 @@ void RoomEventQueue::clear()
     m_presence.clear();
     m_objects.clear();
     m_pointers.clear();
+    m_members.clear();
+    m_membersWaiting = Waiting();
     m_live = 0;
     m_dropped = 0;
     m_bytes = 0;
+}
+
+void RoomEventQueue::countMember(const Event &event, int sign)
+{
+    if (!isMembersOwn(event))
+        return;
+    const qint64 bytes = sign * weight(event);
+    m_membersWaiting.events += sign;
+    m_membersWaiting.bytes += bytes;
+    MemberWaiting &member = m_members[event.first];
+    member.waiting.events += sign;
+    member.waiting.bytes += bytes;
+    if (member.waiting.events <= 0)
+        m_members.erase(event.first);
+}
+
+RoomEventQueue::Waiting RoomEventQueue::waitingOf(uint32_t member) const
+{
+    const auto it = m_members.find(member);
+    return it == m_members.end() ? Waiting() : it->second.waiting;
+}
+
+bool RoomEventQueue::firstRefusal(uint32_t member)
+{
+    const auto it = m_members.find(member);
+    if (it == m_members.end())
+        return true;
+    const bool first = !it->second.refused;
+    it->second.refused = true;
+    return first;
 }
 
 } // namespace LS

@@ -33,7 +33,7 @@ namespace LS {
 class RoomEventQueue
 {
 public:
-    enum Kind {
+    enum Kind : quint8 {
         KeySet,    // first: the key
         KeyDelete, // first: the key
         Control,   // first: sender, second: receiver, priority
@@ -84,21 +84,30 @@ public:
     struct Event
     {
         Kind kind = Notice;
+        quint8 priority = 0;
         uint32_t first = 0;
         uint32_t second = 0;
-        quint8 priority = 0;
         QByteArray data;
-        Zontra::UserInfo user;
-        std::shared_ptr<StateRun> run;
-        std::function<void()> tell;
-        // A board object's record that stands for the waiting one of this place in the line
-        // (see objectRecordWaiting), and its data as it does; 0: none.
-        quint64 replaces = 0;
-        QByteArray inPlace;
-        // A board object's record: its identity and creator, once its owner has read them.
-        bool identityRead = false;
-        QByteArray identity;
-        qint32 creator = 0;
+
+        // What the rarer kinds carry besides; the many chat lines and graph events stay small.
+        struct More
+        {
+            Zontra::UserInfo user;
+            std::shared_ptr<StateRun> run;
+            std::function<void()> tell;
+            // A board object's record that stands for the waiting one of this place in the
+            // line (see objectRecordWaiting), and its data as it does; 0: none.
+            quint64 replaces = 0;
+            QByteArray inPlace;
+            // A board object's record: its identity and creator, once its owner has read them.
+            bool identityRead = false;
+            QByteArray identity;
+            qint32 creator = 0;
+        };
+        std::unique_ptr<More> more;
+        // Made on first use.
+        More &extra();
+        const More &extra() const;
     };
     // A board object's record waiting in the line that a record of the same key arriving now
     // may take the place of: the key's last record, a set, with only chat, strokes and other
@@ -142,6 +151,24 @@ public:
     qint64 bytes() const { return m_bytes; }
     void clear();
 
+    // What the line counts for an event.
+    static qint64 weight(const Event &event);
+    // A member's own events waiting (its control messages, chat lines and graph events), or
+    // all members' together.
+    struct Waiting
+    {
+        int events = 0;
+        qint64 bytes = 0;
+    };
+    Waiting waitingOf(uint32_t member) const;
+    Waiting membersWaiting() const { return m_membersWaiting; }
+    // Whether this is the first refusal of the member's events since it last had none waiting:
+    // the refusal is told once.
+    bool firstRefusal(uint32_t member);
+    // Whether a graph event is a pointer's state that takes the place of one or two of its
+    // member's earlier ones waiting on its board, so that the line grows none by it.
+    bool supersedesPointer(const Event &event) const;
+
 private:
     struct Entry
     {
@@ -167,7 +194,7 @@ private:
 
     void push(Event event);
     static bool isObjectRecord(const Event &event);
-    // A pointer's graph event: the earlier position it stands for is dropped.
+    // A pointer's graph event: the earlier states it stands for are dropped.
     void arrivePointer(const Event &event);
     const Entry *waiting(quint64 seq) const;
     StateRun &tailRun();
@@ -180,7 +207,8 @@ private:
     void arriveLeave(uint32_t uid);
     void drop(quint64 seq);
     void forget(const Entry &entry);
-    static qint64 weight(const Event &event);
+    // Counts a member's own event in or out of what it has waiting.
+    void countMember(const Event &event, int sign);
 
     std::deque<Entry> m_entries;
     quint64 m_nextSeq = 1;
@@ -191,15 +219,25 @@ private:
     // By object id; and the last event in the line that a board object may meet.
     std::unordered_map<quint16, ObjectRecord> m_objects;
     quint64 m_objectBarrier = 0;
-    // Per sender and board, its last pointer event in the line; and the last event other than
-    // chat and graph events, which may change who may point or what a board is.
-    struct PointerRecord
+    // Per member, its boards with pointer events waiting, and the last of each kind there: a
+    // position, and a show or hide after it (0: none). Forgotten at each event other than chat
+    // and graph events, which may change who may point or what a board is.
+    struct PointerPlaces
     {
-        quint64 seq = 0;
-        bool position = false;
+        quint16 board = 0;
+        quint64 position = 0;
+        quint64 state = 0;
     };
-    std::unordered_map<quint64, PointerRecord> m_pointers;
+    std::unordered_map<uint32_t, std::vector<PointerPlaces>> m_pointers;
+    const PointerPlaces *pointerPlaces(uint32_t member, quint16 board) const;
     quint64 m_pointerBarrier = 0;
+    struct MemberWaiting
+    {
+        Waiting waiting;
+        bool refused = false;
+    };
+    std::unordered_map<uint32_t, MemberWaiting> m_members;
+    Waiting m_membersWaiting;
 };
 
 } // namespace LS

@@ -18,26 +18,39 @@ namespace LS {
 //    client of ours sends. A record is judged by its arrival alone, never by how busy the client
 //    is, so the same records are refused whether it applies them at once or later.
 //    - A key record larger than kMaxRecordBytes.
-//    - Control messages, chat lines and graph events (strokes and erasures) beyond a rate no
-//      hand or pen keeps up for seconds on end: each member may send `perSecond` of them for
-//      as long as it likes and `atOnce` together (kRates). The pointer is not counted: its
-//      positions supersede each other (3.).
+//    - Control messages, chat lines and graph events (strokes, erasures, and pointer events that
+//      stand for none of their member's waiting ones, 3.) beyond a rate no hand or pen keeps up
+//      for seconds on end: each member may send `perSecond` of them for as long as it likes and
+//      `atOnce` together (kRates). A member's allowance outlasts a lost connection and the
+//      room entered again: a burst that filled the line is not sent again at once.
 //    - A stroke beyond its segment cap (BoardAbstractWritingUnit::kMaxSegments, on the board).
+//    These rates are a live member's: a replay is the room's record, and reaches the window
+//    whole (5.).
 // 2. Told in the order it came: every kind of event waits in one line (RoomEventQueue), so a
 //    member's act meets the rights that member had when it was sent.
 // 3. Superseded while it waits, where the outcome stays the one of taking them one by one: a
 //    board object's record stands for a waiting one of its object whose identity it shares
 //    (the board's identity of an object leaves out the fields it ignores for an existing
-//    object); a member's pointer position for its waiting earlier ones; each member's latest
-//    word in a run of state bits; a join and leave with nothing between that concerns the
-//    member; a window described and closed again behind its states, whatever comes between
-//    that does not meet it (kClosedWindowLookAhead).
+//    object); a member's pointer state on a board for its waiting earlier ones there (a
+//    position for the earlier position, show and hide; a show or hide, which leaves the
+//    pointer where it was, for the earlier show or hide), on up to kPointedBoards boards a
+//    member; each member's latest word in a run of state bits; a join and leave with nothing
+//    between that concerns the member; a window described and closed again behind its states,
+//    whatever comes between that does not meet it (kClosedWindowLookAhead).
 // 4. Bounded in memory as a fixed share per member, never one member's excess charged to
-//    another: graph events held for a board that is not ready (kHeldEventsPerBoard; for ids
-//    no board has, kHeldEvents in kHeldBoards ids); the room's graph record (kRecordedEvents
+//    another: what a member has waiting in the line (kMemberLineEvents, kMemberLineBytes,
+//    5.); graph events held for a board that is not ready (kHeldEventsPerBoard; for ids no
+//    board has, kHeldEvents in kHeldBoards ids); the room's graph record (kRecordedEvents
 //    shared equally among its writers; a writer's erasure of a stroke the record keeps stays).
-// 5. Every queue bounded in count and bytes: beyond kLineEvents or kLineBytes waiting, the line
-//    is dropped and the client takes the room's current state as after a lost connection.
+//    A graph event keeps kRecordedEventBytes of its bytes, live as in the record.
+// 5. Every queue bounded in count and bytes. The line has room for every member's share, for
+//    kLineMembers members, besides the room's other records: beyond its share a member's own
+//    events are refused, not the class's line. Beyond kLineEvents or kLineBytes waiting, the
+//    line is dropped and the client takes the room's current state as after a lost
+//    connection; where the members' own events filled it, their excess is refused for
+//    kLineDropQuietMs after, not the line dropped again. A replay's line is bounded as a
+//    record is (kReplayLineEvents, kReplayLineBytes): beyond them its further events go, with
+//    one log line.
 class RoomIntake
 {
 public:
@@ -77,6 +90,9 @@ public:
 
     // How far a window's description looks among the waiting events for its close.
     static constexpr int kClosedWindowLookAhead = 1024;
+    // The boards on which a member's pointer states stand for each other while they wait:
+    // more than a class opens.
+    static constexpr int kPointedBoards = 64;
 
     // ---- 4. A fixed share per member ----
 
@@ -95,10 +111,42 @@ public:
 
     // ---- 5. Queues ----
 
-    // The room's events waiting to be told: far more than a class sends while the client
-    // draws a long rebuild or an eraser over a full board.
-    static constexpr int kLineEvents = 200000;
-    static constexpr qint64 kLineBytes = qint64(64) << 20;
+    // What the line counts for an event besides its bytes: its place and the heap block of
+    // its bytes.
+    static constexpr int kLineEventBytes = 80;
+    // The longest control message or chat line this client writes, with room.
+    static constexpr int kMessageBytes = 4096;
+    // What one member may have waiting of its own: all it may send at once, of every kind.
+    //   events: 500 + 50 + 40,000 = 40,550
+    //   bytes:  40,000 x (80 + 64) + (500 + 50) x (80 + 4,096) = 8,056,800 (7.7 MB)
+    static constexpr int kMemberLineEvents =
+        kRates[ControlMessage].atOnce + kRates[ChatLine].atOnce + kRates[GraphEvent].atOnce;
+    static constexpr qint64 kMemberLineBytes =
+        qint64(kRates[GraphEvent].atOnce) * (kLineEventBytes + kRecordedEventBytes) +
+        qint64(kRates[ControlMessage].atOnce + kRates[ChatLine].atOnce) *
+            (kLineEventBytes + kMessageBytes);
+    // The members whose shares the line holds all at once: more than a class has who write
+    // at once, and every member of it handing over a network stall's backlog together.
+    static constexpr int kLineMembers = 50;
+    // The room's other records waiting (key records, joins, states and notices, which name no
+    // sender): far more than a class sends while the client draws a long rebuild or an eraser
+    // over a full board.
+    static constexpr int kLineOtherEvents = 200000;
+    static constexpr qint64 kLineOtherBytes = qint64(64) << 20;
+    // The line: every member's share and the other records.
+    //   events: 50 x 40,550 + 200,000 = 2,227,500
+    //   bytes:  50 x 8,056,800 + 64 MB = 469,948,864 (448 MB)
+    static constexpr int kLineEvents = kLineMembers * kMemberLineEvents + kLineOtherEvents;
+    static constexpr qint64 kLineBytes = kLineMembers * kMemberLineBytes + kLineOtherBytes;
+    // After the members' own events filled the line, how long their excess is refused rather
+    // than the line dropped again.
+    static constexpr qint64 kLineDropQuietMs = 60000;
+    // A replay's line: the room's whole graph record besides its other records.
+    //   events: 4,194,304 + 200,000 = 4,394,304
+    //   bytes:  4,194,304 x (80 + 64) + 64 MB = 671,088,640 (640 MB)
+    static constexpr int kReplayLineEvents = kRecordedEvents + kLineOtherEvents;
+    static constexpr qint64 kReplayLineBytes =
+        qint64(kRecordedEvents) * (kLineEventBytes + kRecordedEventBytes) + kLineOtherBytes;
 
 private:
     struct Member

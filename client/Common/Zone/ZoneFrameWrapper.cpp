@@ -72,19 +72,16 @@ Zontra::UserInfo shown(Zontra::UserInfo user, bool *cutOff = nullptr)
     return user;
 }
 
-// Copies a control or chat message and logs it under the callback's name.
-QByteArray loggedMessage(const char *callback,
-                         uint32_t sender,
-                         uint32_t receiver,
-                         uint8_t priority,
-                         const char *data,
-                         uint16_t length)
+// Logs a control or chat message under the callback's name.
+void logMessage(const char *callback,
+                uint32_t sender,
+                uint32_t receiver,
+                uint8_t priority,
+                const QByteArray &text)
 {
-    const QByteArray text = copyBytes(data, length);
     qInfo().noquote().nospace() << callback << " sender_id=" << sender
                                 << ",reciver_id =" << receiver << ",pri=" << priority
                                 << ",txt=" << LogExcerpt::of(text);
-    return text;
 }
 
 } // namespace
@@ -283,15 +280,14 @@ void ZoneFrameWrapper::SetMemberWord(uint32_t uid, uint32_t state)
 
 // ---- the line of the room's events ----
 
-bool ZoneFrameWrapper::Admits(RoomIntake::Kind kind, uint32_t sender)
+qint64 ZoneFrameWrapper::RateNow() const
 {
     static const QElapsedTimer clock = [] {
         QElapsedTimer started;
         started.start();
         return started;
     }();
-    std::lock_guard<std::mutex> lock(m_roomMutex);
-    return m_intake.admits(kind, sender, m_rateClock ? m_rateClock() : clock.elapsed());
+    return m_rateClock ? m_rateClock() : clock.elapsed();
 }
 
 void ZoneFrameWrapper::SetRateClock(const std::function<qint64()> &clock)
@@ -299,12 +295,75 @@ void ZoneFrameWrapper::SetRateClock(const std::function<qint64()> &clock)
     std::lock_guard<std::mutex> lock(m_roomMutex);
     m_rateClock = clock;
     m_intake.clear();
+    m_membersFilledLine = false;
+}
+
+bool ZoneFrameWrapper::LineOpen()
+{
+    if (m_lineDropped)
+        return false;
+    if (!m_replaying)
+        return true;
+    if (m_roomEvents.isEmpty())
+        m_replayCut = false;
+    if (m_roomEvents.size() < RoomIntake::kReplayLineEvents &&
+        m_roomEvents.bytes() < RoomIntake::kReplayLineBytes)
+        return true;
+    if (!m_replayCut) {
+        m_replayCut = true;
+        qWarning().nospace() << "the replay's events beyond " << RoomIntake::kReplayLineEvents
+                             << " or " << RoomIntake::kReplayLineBytes
+                             << " bytes waiting left out";
+    }
+    return false;
+}
+
+bool ZoneFrameWrapper::AdmitsFromMember(RoomIntake::Kind kind, const RoomEventQueue::Event &event)
+{
+    // A replay is the room's record, not a live member.
+    if (m_replaying)
+        return true;
+    // A pointer state that takes the place of its member's earlier ones adds nothing.
+    if (kind == RoomIntake::GraphEvent && m_roomEvents.supersedesPointer(event))
+        return true;
+    const qint64 now = RateNow();
+    return FitsMembersShare(event, now) && m_intake.admits(kind, event.first, now);
+}
+
+bool ZoneFrameWrapper::FitsMembersShare(const RoomEventQueue::Event &event, qint64 nowMs)
+{
+    const uint32_t member = event.first;
+    const qint64 bytes = RoomEventQueue::weight(event);
+    const RoomEventQueue::Waiting own = m_roomEvents.waitingOf(member);
+    if (own.events >= RoomIntake::kMemberLineEvents ||
+        own.bytes + bytes > RoomIntake::kMemberLineBytes) {
+        if (m_roomEvents.firstRefusal(member))
+            qWarning().nospace() << "events of member " << member << " beyond its share of "
+                                 << RoomIntake::kMemberLineEvents << " events or "
+                                 << RoomIntake::kMemberLineBytes << " bytes waiting refused";
+        return false;
+    }
+    // For a while after the members' own events filled the line, their excess is refused
+    // rather than the line dropped again.
+    if (!m_membersFilledLine || nowMs - m_membersFilledLineAt >= RoomIntake::kLineDropQuietMs)
+        return true;
+    const RoomEventQueue::Waiting all = m_roomEvents.membersWaiting();
+    if (all.events < RoomIntake::kLineMembers * RoomIntake::kMemberLineEvents &&
+        all.bytes + bytes <= RoomIntake::kLineMembers * RoomIntake::kMemberLineBytes)
+        return true;
+    if (!m_membersPartRefusing) {
+        m_membersPartRefusing = true;
+        qWarning().nospace() << "members' events beyond the line's room for "
+                             << RoomIntake::kLineMembers << " members refused, the line "
+                             << "having been dropped for them lately";
+    }
+    return false;
 }
 
 bool ZoneFrameWrapper::Arrived()
 {
-    if (m_roomEvents.size() > RoomIntake::kLineEvents ||
-        m_roomEvents.bytes() > RoomIntake::kLineBytes)
+    if (!m_replaying && (m_roomEvents.size() > RoomIntake::kLineEvents ||
+                         m_roomEvents.bytes() > RoomIntake::kLineBytes))
         DropLine();
     const int waiting = m_roomEvents.size();
     m_mostWaiting = qMax(m_mostWaiting, waiting);
@@ -319,12 +378,19 @@ void ZoneFrameWrapper::DropLine()
     qWarning().nospace() << m_roomEvents.size() << " room events of " << m_roomEvents.bytes()
                          << " bytes waiting, beyond " << RoomIntake::kLineEvents << " or "
                          << RoomIntake::kLineBytes << ": dropped, and the room's state taken again";
+    const RoomEventQueue::Waiting members = m_roomEvents.membersWaiting();
+    if (members.events > RoomIntake::kLineMembers * RoomIntake::kMemberLineEvents ||
+        members.bytes > RoomIntake::kLineMembers * RoomIntake::kMemberLineBytes) {
+        m_membersFilledLine = true;
+        m_membersFilledLineAt = RateNow();
+        m_membersPartRefusing = false;
+    }
     m_roomEvents.clear();
     // What comes until the receivers hear of it goes with the rest: the room's state brings it.
     m_lineDropped = true;
     RoomEventQueue::Event event;
     event.kind = RoomEventQueue::Notice;
-    event.tell = [this] {
+    event.extra().tell = [this] {
         {
             std::lock_guard<std::mutex> lock(m_roomMutex);
             m_lineDropped = false;
@@ -345,7 +411,7 @@ void ZoneFrameWrapper::Join(const std::function<void(RoomEventQueue &)> &add)
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(m_roomMutex);
-        if (m_lineDropped)
+        if (!LineOpen())
             return;
         add(m_roomEvents);
         post = Arrived();
@@ -359,12 +425,36 @@ void ZoneFrameWrapper::Arrive(RoomEventQueue::Event event)
     Join([&event](RoomEventQueue &line) { line.add(std::move(event)); });
 }
 
+bool ZoneFrameWrapper::ArriveFromMember(RoomIntake::Kind kind, RoomEventQueue::Event event)
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_roomMutex);
+        if (!LineOpen() || !AdmitsFromMember(kind, event))
+            return false;
+        m_roomEvents.add(std::move(event));
+        post = Arrived();
+    }
+    if (post)
+        PostTellRoomEvents();
+    return true;
+}
+
 void ZoneFrameWrapper::ArriveNotice(std::function<void()> tell)
 {
     RoomEventQueue::Event event;
     event.kind = RoomEventQueue::Notice;
-    event.tell = std::move(tell);
+    event.extra().tell = std::move(tell);
     Arrive(std::move(event));
+}
+
+void ZoneFrameWrapper::ArriveReplayNotice(std::function<void()> tell)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_roomMutex);
+        m_replaying = true;
+    }
+    ArriveNotice(std::move(tell));
 }
 
 void ZoneFrameWrapper::ArriveMemberBit(uint32_t uid, uint32_t bit, bool set)
@@ -473,18 +563,18 @@ void ZoneFrameWrapper::Tell(const RoomEventQueue::Event &event)
         emit signal_on_graph_data(event.first, event.data);
         break;
     case RoomEventQueue::Join:
-        KeepMember(event.user);
-        emit signal_on_remote_user_add(event.user);
+        KeepMember(event.extra().user);
+        emit signal_on_remote_user_add(event.extra().user);
         break;
     case RoomEventQueue::Leave:
-        ForgetMember(event.user.uid);
-        emit signal_on_del_user(event.user);
+        ForgetMember(event.extra().user.uid);
+        emit signal_on_del_user(event.extra().user);
         break;
     case RoomEventQueue::States:
-        TellStates(*event.run);
+        TellStates(*event.extra().run);
         break;
     case RoomEventQueue::Notice:
-        event.tell();
+        event.extra().tell();
         break;
     case RoomEventQueue::Dropped:
         break;
@@ -889,9 +979,10 @@ void ZoneFrameWrapper::on_connect_notify(
         roomId = m_zoneFrame->get_room_id();
     }
     {
-        // Members' rates count anew in each room entered.
+        // A live room: its members' rates go on from where they were, so that a burst that
+        // filled the line is not sent again the moment the room is entered again.
         std::lock_guard<std::mutex> lock(m_roomMutex);
-        m_intake.clear();
+        m_replaying = false;
     }
     ArriveNotice([=] {
         emit signal_on_connect_notify(result);
@@ -930,7 +1021,7 @@ void ZoneFrameWrapper::on_add_user(const Zontra::UserInfo &user)
     RoomEventQueue::Event event;
     event.kind = RoomEventQueue::Join;
     bool cutOff = false;
-    event.user = shown(user, &cutOff);
+    event.extra().user = shown(user, &cutOff);
     if (cutOff)
         qWarning().nospace() << "room member " << user.uid << " has a name of " << user.name.size()
                              << " bytes, shown cut";
@@ -941,7 +1032,7 @@ void ZoneFrameWrapper::on_del_user(const Zontra::UserInfo &user)
 {
     RoomEventQueue::Event event;
     event.kind = RoomEventQueue::Leave;
-    event.user = shown(user);
+    event.extra().user = shown(user);
     Arrive(std::move(event));
 }
 
@@ -984,16 +1075,17 @@ void ZoneFrameWrapper::ArriveMessage(RoomEventQueue::Kind kind,
                                      const char *data,
                                      uint16_t length)
 {
-    if (!Admits(kind == RoomEventQueue::Chat ? RoomIntake::ChatLine : RoomIntake::ControlMessage,
-                sender))
-        return;
     RoomEventQueue::Event event;
     event.kind = kind;
     event.first = sender;
     event.second = receiver;
     event.priority = priority;
-    event.data = loggedMessage(callback, sender, receiver, priority, data, length);
-    Arrive(std::move(event));
+    event.data = copyBytes(data, length);
+    const QByteArray text = event.data;
+    if (ArriveFromMember(kind == RoomEventQueue::Chat ? RoomIntake::ChatLine
+                                                      : RoomIntake::ControlMessage,
+                         std::move(event)))
+        logMessage(callback, sender, receiver, priority, text);
 }
 
 void ZoneFrameWrapper::on_ctrl_message(
@@ -1094,22 +1186,18 @@ void ZoneFrameWrapper::on_lock_notify()
 
 void ZoneFrameWrapper::on_graph_data(uint32_t uid, const char *data, int length)
 {
-    // The pointer's positions supersede each other in the line; strokes and erasures count.
-    constexpr quint8 kPointerEvent = 1;
-    const bool pointer = data && length > 0 && quint8(data[0]) == kPointerEvent;
-    if (!pointer && !Admits(RoomIntake::GraphEvent, uid))
-        return;
     RoomEventQueue::Event event;
     event.kind = RoomEventQueue::Graph;
     event.first = uid;
-    event.data = copyBytes(data, length);
+    // The boards read no further, live as in the room's record.
+    event.data = copyBytes(data, qMin(length, RoomIntake::kRecordedEventBytes));
     // The board the event names, beside its type and version.
     if (event.data.size() >= 4) {
         qint16 board = 0;
         std::memcpy(&board, event.data.constData() + 2, sizeof(board));
         event.second = quint16(board);
     }
-    Arrive(std::move(event));
+    ArriveFromMember(RoomIntake::GraphEvent, std::move(event));
 }
 
 void ZoneFrameWrapper::on_graph_sync_data(Zontra::SyncStatus status,
@@ -1229,18 +1317,19 @@ void ZoneFrameWrapper::FindReplacedObjectRecord(RoomEventQueue::Event *event)
     // keeps up reads none), and each record's once.
     if (!earlier.place)
         return;
-    event->identity = BoardObjectIdentity(event->first, event->data, &event->creator);
-    event->identityRead = true;
-    if (event->identity.isEmpty())
+    RoomEventQueue::Event::More &more = event->extra();
+    more.identity = BoardObjectIdentity(event->first, event->data, &more.creator);
+    more.identityRead = true;
+    if (more.identity.isEmpty())
         return;
     if (!earlier.identityRead)
         earlier.identity = BoardObjectIdentity(event->first, earlier.data, &earlier.creator);
-    if (earlier.identity != event->identity)
+    if (earlier.identity != more.identity)
         return;
-    event->replaces = earlier.place;
+    more.replaces = earlier.place;
     // The board takes the creator from the object's first record.
-    if (earlier.creator != event->creator)
-        event->inPlace = BoardObjectRecordWithCreator(event->data, earlier.creator);
+    if (earlier.creator != more.creator)
+        more.inPlace = BoardObjectRecordWithCreator(event->data, earlier.creator);
 }
 
 void ZoneFrameWrapper::on_kv_sync_notify(Zontra::SyncStatus status,
@@ -1276,7 +1365,7 @@ void ZoneFrameWrapper::on_class_over_notify()
 
 void ZoneFrameWrapper::on_rep_read_notify(int total_ms, int64_t start_ts)
 {
-    ArriveNotice([=] {
+    ArriveReplayNotice([=] {
         ForgetMembers();
         emit signal_on_rep_read_notify(static_cast<uint>(total_ms), start_ts);
     });
@@ -1284,22 +1373,22 @@ void ZoneFrameWrapper::on_rep_read_notify(int total_ms, int64_t start_ts)
 
 void ZoneFrameWrapper::on_rep_reading(int per_mille)
 {
-    ArriveNotice([this, per_mille] { emit signal_on_rep_reading(static_cast<uint>(per_mille)); });
+    ArriveReplayNotice([this, per_mille] { emit signal_on_rep_reading(static_cast<uint>(per_mille)); });
 }
 
 void ZoneFrameWrapper::on_rep_playing(int current_ms)
 {
-    ArriveNotice([this, current_ms] { emit signal_on_rep_playing(static_cast<uint>(current_ms)); });
+    ArriveReplayNotice([this, current_ms] { emit signal_on_rep_playing(static_cast<uint>(current_ms)); });
 }
 
 void ZoneFrameWrapper::on_rep_seeking(int per_mille)
 {
-    ArriveNotice([this, per_mille] { emit signal_on_rep_seeking(static_cast<uint>(per_mille)); });
+    ArriveReplayNotice([this, per_mille] { emit signal_on_rep_seeking(static_cast<uint>(per_mille)); });
 }
 
 void ZoneFrameWrapper::on_rep_seek_notify(int result)
 {
-    ArriveNotice([this, result] {
+    ArriveReplayNotice([this, result] {
         // The recording's members up to the new position join again.
         if (result == 0)
             ForgetMembers();
@@ -1309,7 +1398,7 @@ void ZoneFrameWrapper::on_rep_seek_notify(int result)
 
 void ZoneFrameWrapper::on_rep_finished_notify()
 {
-    ArriveNotice([this] { emit signal_on_rep_finished_notify(); });
+    ArriveReplayNotice([this] { emit signal_on_rep_finished_notify(); });
 }
 
 void ZoneFrameWrapper::on_atomic_id_notify(uint8_t type, uint32_t first_id, uint32_t count)

@@ -302,11 +302,16 @@ private:
     void SetMemberState(uint32_t uid, uint32_t bits, bool set);
     void SetMemberWord(uint32_t uid, uint32_t state);
 
-    // On the library's thread: the event joins the line. A record of a member over its rate
-    // is refused first (Admits). Join adds under the line's lock.
+    // On the library's thread: the event joins the line. Join adds under the line's lock.
     void Join(const std::function<void(RoomEventQueue &)> &add);
     void Arrive(RoomEventQueue::Event event);
     void ArriveNotice(std::function<void()> tell);
+    // A notice of a replay: what follows is the room's record, not live members, until a room
+    // is entered.
+    void ArriveReplayNotice(std::function<void()> tell);
+    // A member's own event (a control message, chat line or graph event), refused first
+    // beyond its sender's rate or its share of the line (RoomIntake); whether it joined.
+    bool ArriveFromMember(RoomIntake::Kind kind, RoomEventQueue::Event event);
     // Whether a board object's record `event` stands for a waiting one of the same key in
     // whole (Event::replaces).
     void FindReplacedObjectRecord(RoomEventQueue::Event *event);
@@ -320,11 +325,17 @@ private:
                        uint16_t length);
     void ArriveMemberBit(uint32_t uid, uint32_t bit, bool set);
     void ArriveMic(bool local, uint32_t uid, bool open);
-    bool Admits(RoomIntake::Kind kind, uint32_t sender);
-    // Called with m_roomMutex held; returns whether the caller must post TellRoomEvents.
+    // With m_roomMutex held. The clock members' rates are measured with.
+    qint64 RateNow() const;
+    // Whether anything may join the line now: not while a dropped line is being told, nor
+    // beyond a replay's bounds.
+    bool LineOpen();
+    bool AdmitsFromMember(RoomIntake::Kind kind, const RoomEventQueue::Event &event);
+    bool FitsMembersShare(const RoomEventQueue::Event &event, qint64 nowMs);
+    // Returns whether the caller must post TellRoomEvents.
     bool Arrived();
     // Beyond the line's bound (RoomIntake): what waits is dropped, and the receivers hear of a
-    // lost connection, after which they take the room's state again. With m_roomMutex held.
+    // lost connection, after which they take the room's state again.
     void DropLine();
     void PostTellRoomEvents();
     // On the GUI thread: tells what waits for a share of this turn.
@@ -356,6 +367,14 @@ private:
     bool m_tellPosted = false;
     // The line was dropped; what arrives is dropped too until the receivers heard of it.
     bool m_lineDropped = false;
+    // The members' own events filled the line when it was last dropped, at that time; their
+    // excess is being refused since.
+    bool m_membersFilledLine = false;
+    qint64 m_membersFilledLineAt = 0;
+    bool m_membersPartRefusing = false;
+    // What arrives is a replay's; its events beyond the replay's bounds are being left out.
+    bool m_replaying = false;
+    bool m_replayCut = false;
     int m_mostWaiting = 0;
     bool m_catchingUp = false;
     // GUI thread: a call of TellRoomEvents is telling.

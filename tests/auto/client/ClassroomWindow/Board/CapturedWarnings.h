@@ -4,10 +4,12 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <mutex>
+
 namespace LS {
 namespace Test {
 
-// Every warning the process writes while one of these lives (one at a time).
+// Every warning the process writes while one of these lives (one at a time), from any thread.
 class CapturedWarnings
 {
 public:
@@ -15,12 +17,17 @@ public:
     ~CapturedWarnings()
     {
         qInstallMessageHandler(m_previous);
+        std::lock_guard<std::mutex> lock(mutex());
         lines().clear();
     }
     CapturedWarnings(const CapturedWarnings &) = delete;
     CapturedWarnings &operator=(const CapturedWarnings &) = delete;
 
-    QStringList matching(const QString &part) const { return lines().filter(part); }
+    QStringList matching(const QString &part) const
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        return lines().filter(part);
+    }
 
 private:
     static QStringList &lines()
@@ -28,10 +35,17 @@ private:
         static QStringList kept;
         return kept;
     }
+    static std::mutex &mutex()
+    {
+        static std::mutex guard;
+        return guard;
+    }
     static void keep(QtMsgType type, const QMessageLogContext &, const QString &message)
     {
-        if (type == QtWarningMsg)
-            lines().append(message);
+        if (type != QtWarningMsg)
+            return;
+        std::lock_guard<std::mutex> lock(mutex());
+        lines().append(message);
     }
 
     QtMessageHandler m_previous = nullptr;

@@ -2,11 +2,13 @@
 // meets it: the window stays up and answers, keeps one value per key, shows only a short
 // queue of pop-ups, acts on a command only from whoever may give it, and the class goes on.
 
+#include "../Board/CapturedWarnings.h"
 #include "../Board/GraphEventBytes.h"
 #include "Base/LocaleText.h"
 #include "ClassroomEventsSupport.h"
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardInkCache.h"
+#include "ClassroomWindow/Board/BoardMouseIndicator.h"
 #include "ClassroomWindow/Board/BoardObjectLayer.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardStrokePicture.h"
@@ -48,6 +50,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -182,6 +185,10 @@ private slots:
     void objectRecordForAnotherKey();
     void objectRecordsWaitOneAnObject();
 
+    void membersBurstsFitTheLine();
+    void pointerFloods_data();
+    void pointerFloods();
+
 private:
     // A flood from `flooder` for `ms` while the class goes on; checks and reports what the
     // teacher's window did meanwhile. The heap may grow by `heldPerRecord` bytes for each
@@ -209,6 +216,8 @@ private:
     // The texts of the main board as object id and text, and those the room holds.
     QMap<int, QString> shownTexts() const;
     QMap<int, QString> roomTexts() const;
+    // The segments on the main board of the writers from `first` on.
+    long segmentsShown(uint32_t first) const;
 
     RoomFixture m_room;
     QPointer<ClassroomWindow> m_window;
@@ -1105,6 +1114,173 @@ void tst_RoomFloods::objectRecordsWaitOneAnObject()
     const QMap<int, QString> room = roomTexts();
     QCOMPARE(room.size(), kObjects + 1);
     QCOMPARE(shownTexts(), room);
+}
+
+// ---- What the line holds ----
+
+long tst_RoomFloods::segmentsShown(uint32_t first) const
+{
+    BoardView *board = canvas()->GetCWWidget(kMainBoard)->GetBoardView();
+    long shown = 0;
+    for (const BoardAbstractWritingUnit *unit : board->getScene()->getWritingLayer()->getUnits()) {
+        if (unit->getUserId() >= first)
+            shown += unit->getSegmentCount();
+    }
+    return shown;
+}
+
+// Six members hand over a network stall's backlog together, each all it may send at once, and
+// then again at once (their rates measured on a clock that stands still, so none is regained
+// between): the line holds every member's share, the class is never rebuilt, the first burst is
+// on the board whole, and the second, beyond the members' rates, is refused with one log line a
+// member.
+void tst_RoomFloods::membersBurstsFitTheLine()
+{
+    enterAsTeacher();
+    constexpr int kMembers = 6;
+    const int perMember = RoomIntake::kRates[RoomIntake::GraphEvent].atOnce;
+    constexpr int kStrokeSegments = BoardAbstractWritingUnit::kMaxSentSegments;
+    for (int w = 0; w < kMembers; ++w)
+        m_everybody.push_back(&m_room.participant(kFirstCrowdWriter + uint32_t(w), 6,
+                                                  "学生" + std::to_string(w)));
+    m_room.settle();
+    ZoneFrameWrapper *bridge = m_room.bridge();
+    bridge->SetRateClock([] { return qint64(1000); });
+    auto clockAgain = qScopeGuard([bridge] { bridge->SetRateClock({}); });
+    QSignalSpy rebuilt(m_window.data(), &ClassroomWindow::signal_prepareRebuild);
+    auto warnings = std::make_unique<Test::CapturedWarnings>();
+    bridge->takeMostRoomEventsWaiting();
+    int most = 0;
+    qint64 stall = 0;
+    for (int round = 0; round < 2; ++round) {
+        Zontra::Test::fireRoomEvent([&](Zontra::IWBZoneEvent &sink) {
+            for (long n = 0; n < long(kMembers) * perMember; ++n) {
+                const int w = int(n % kMembers);
+                const long k = n / kMembers;
+                GraphBytes::Write segment;
+                segment.board = kMainBoard;
+                segment.unit = quint32(round * 1000 + k / kStrokeSegments + 1);
+                segment.x1 = 400 + (w % 3) * 6000 + int(k % 40) * 80;
+                segment.y1 = 400 + (w / 3) * 5000 + int(k / kStrokeSegments % 20) * 220;
+                segment.x2 = segment.x1 + 80;
+                segment.y2 = segment.y1 + 40;
+                const QByteArray bytes = segment.bytes();
+                sink.on_graph_data(kFirstCrowdWriter + uint32_t(w), bytes.constData(),
+                                   bytes.size());
+            }
+        });
+        // The bursts wait together, as after a stall of the network.
+        Zontra::Test::drain();
+        most = qMax(most, bridge->takeMostRoomEventsWaiting());
+        StallMeter meter;
+        QVERIFY(m_room.settleInTurns(120000));
+        stall = qMax(stall, meter.longestStallMs());
+    }
+    m_room.settle();
+    const int refusals = warnings->matching(QStringLiteral("refused")).size();
+    warnings.reset();
+    const long shown = segmentsShown(kFirstCrowdWriter);
+    const QString report = QStringLiteral("at most %1 waiting, %2 segments shown, %3 refusals "
+                                          "logged, %4 rebuilds, longest stall %5 ms")
+                               .arg(most)
+                               .arg(shown)
+                               .arg(refusals)
+                               .arg(rebuilt.count())
+                               .arg(stall);
+    qInfo().noquote() << report;
+    QVERIFY2(rebuilt.isEmpty(), qPrintable(report));
+    QVERIFY2(most <= kMembers * RoomIntake::kMemberLineEvents, qPrintable(report));
+    QVERIFY2(shown == long(kMembers) * perMember, qPrintable(report));
+    QVERIFY2(refusals == kMembers, qPrintable(report));
+    clockAgain.dismiss();
+    bridge->SetRateClock({});
+    teacherKeepsWorking();
+}
+
+void tst_RoomFloods::pointerFloods_data()
+{
+    QTest::addColumn<QString>("flood");
+    QTest::addColumn<int>("events");
+    // Beyond the line the client had before the members' shares of it.
+    QTest::newRow("shows and hides") << "codes" << 250000;
+    QTest::newRow("positions over 65,536 boards") << "boards" << 100000;
+    QTest::newRow("short events of the pointer's type") << "short" << 45000;
+}
+
+// The co-teacher, who may point, hands over one flood of pointer events at once: a member's
+// latest pointer state stands for its earlier ones, or the event counts as any graph event, so
+// the line holds no more of its events than its share and the class is never rebuilt; the
+// pointer ends where taking them one by one leaves it; a malformed event is logged once; and
+// a pupil's stroke sent after the flood is on the board.
+void tst_RoomFloods::pointerFloods()
+{
+    QFETCH(QString, flood);
+    QFETCH(int, events);
+    enterAsTeacher();
+    ZoneFrameWrapper *bridge = m_room.bridge();
+    bridge->SetRateClock({});
+    QSignalSpy rebuilt(m_window.data(), &ClassroomWindow::signal_prepareRebuild);
+    const QPointer<BoardView> board = canvas()->GetCWWidget(kMainBoard)->GetBoardView();
+    auto warnings = std::make_unique<Test::CapturedWarnings>();
+    bridge->takeMostRoomEventsWaiting();
+    const auto event = [&](int n) {
+        if (flood == QLatin1String("codes")) {
+            // Shown at a place, then hidden and shown again and again, shown last.
+            if (n == 0)
+                return GraphBytes::pointer(kMainBoard, 0, 4800, 2700);
+            const qint32 code = n % 2 ? -1 : -2;
+            return GraphBytes::pointer(kMainBoard, 0, code, code);
+        }
+        if (flood == QLatin1String("boards"))
+            return GraphBytes::pointer(qint16(2 + n % 65536), 0, 100 + n % 7, 100);
+        return GraphBytes::pointer(kMainBoard, 0, 100, 100).left(13);
+    };
+    Zontra::Test::fireRoomEvent([&](Zontra::IWBZoneEvent &sink) {
+        for (int n = 0; n < events; ++n) {
+            const QByteArray bytes = event(n);
+            sink.on_graph_data(kCoTeacher, bytes.constData(), bytes.size());
+        }
+        GraphBytes::Write stroke;
+        stroke.board = kMainBoard;
+        stroke.unit = 900;
+        stroke.x1 = 1000;
+        stroke.y1 = 1000;
+        stroke.x2 = 3000;
+        stroke.y2 = 1000;
+        const QByteArray bytes = stroke.bytes();
+        sink.on_graph_data(kStudent, bytes.constData(), bytes.size());
+    });
+    Zontra::Test::drain();
+    const int most = bridge->takeMostRoomEventsWaiting();
+    StallMeter meter;
+    QVERIFY(m_room.settleInTurns(120000));
+    const qint64 stall = meter.longestStallMs();
+    m_room.settle();
+    const int malformed = warnings->matching(QStringLiteral("bytes dropped")).size();
+    warnings.reset();
+    // A rebuild makes the board anew.
+    const bool strokeShown =
+        board && board->getScene()->getWritingLayer()->getUnit(quint64(900) << 32 | kStudent);
+    const QString report = QStringLiteral("%1: at most %2 waiting, %3 malformed events logged, "
+                                          "%4 rebuilds, the pupil's stroke %5, longest stall %6 ms")
+                               .arg(flood)
+                               .arg(most)
+                               .arg(malformed)
+                               .arg(rebuilt.count())
+                               .arg(strokeShown ? "shown" : "missing")
+                               .arg(stall);
+    qInfo().noquote() << report;
+    QVERIFY2(rebuilt.isEmpty(), qPrintable(report));
+    // The flooder's share, and the pupil's stroke.
+    QVERIFY2(most <= RoomIntake::kMemberLineEvents + 1, qPrintable(report));
+    QVERIFY2(strokeShown, qPrintable(report));
+    QVERIFY2(stall < kLongestStallMs, qPrintable(report));
+    QVERIFY2(malformed == (flood == QLatin1String("short") ? 1 : 0), qPrintable(report));
+    if (flood == QLatin1String("codes")) {
+        QVERIFY2(most <= 3, qPrintable(report));
+        QVERIFY(board->getScene()->getMouseIndicator()->isVisible());
+    }
+    teacherKeepsWorking();
 }
 
 int main(int argc, char **argv)

@@ -215,6 +215,7 @@ private slots:
     void recordedCameraRequestLeavesTheCamera();
     void demoRecording();
     void demoReplayShowsEachMoment();
+    void seekShowsTheWholeRecord();
     void resumeAtSavedPosition();
     void failedSeek();
     void closeBeforePlayKeepsRow();
@@ -888,6 +889,39 @@ void tst_Replay::demoReplayShowsEachMoment()
     QVERIFY(chat->isVisible());
     QTest::qWait(300);
     QVERIFY(Test::saveGrab(window->grab().toImage(), QStringLiteral("replay-demo-at-25s.png")));
+    QVERIFY(closeReplay());
+}
+
+// A teacher said 120 lines in a burst: a seek past them plays the record up to there at once,
+// and the chat shows every line, as the class saw them. The record is the room's, not a live
+// member held to a member's rate.
+void tst_Replay::seekShowsTheWholeRecord()
+{
+    constexpr int kLines = 120;
+    QVERIFY(makeRecording(QStringLiteral("chat.rec"), 20000, [](uint32_t room) {
+        Participant coTeacher(room, 20009, Zontra::ROLE_TEACHER, "李老师");
+        QThread::msleep(150);
+        for (int i = 1; i <= kLines; ++i)
+            coTeacher.sendChat(0, chatJson(20009, QStringLiteral("第%1句").arg(i)));
+        QThread::msleep(150);
+    }));
+    const CourseInfo info = course(QStringLiteral("7011"), QStringLiteral("chat.rec"));
+    clearStore();
+    ClassroomWindow *window = openReplay(info);
+    QVERIFY(window);
+    QVERIFY(playing(window));
+    MMMaskLayer *mask = maskOf(window);
+    emit mask->signal_posChanged(10);
+    QVERIFY(playing(window, 10));
+    sendSpace(window, false);
+    m_room.settle();
+    PublicChatView *chat = window->GetCanvasView()->GetChatView();
+    QVERIFY(chat);
+    const auto said = [chat] {
+        return Test::chatMessages(chat->displayView()).filter(QStringLiteral("句"));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(said().size(), kLines, 10000);
+    QCOMPARE(said().constLast(), QStringLiteral("第%1句").arg(kLines));
     QVERIFY(closeReplay());
 }
 

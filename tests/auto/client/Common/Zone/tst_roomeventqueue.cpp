@@ -1,8 +1,12 @@
 #include "Common/Sync/SyncKeySpace.h"
 #include "Common/Zone/RoomEventQueue.h"
+#include "Common/Zone/RoomIntake.h"
 
 #include <QTest>
 #include <QtEndian>
+
+#include <map>
+#include <random>
 
 using namespace LS;
 
@@ -18,7 +22,7 @@ Event objectSet(quint32 key, const QByteArray &data, quint64 replaces = 0)
     event.kind = RoomEventQueue::KeySet;
     event.first = key;
     event.data = data;
-    event.replaces = replaces;
+    event.extra().replaces = replaces;
     return event;
 }
 
@@ -66,11 +70,11 @@ void addBetween(RoomEventQueue &line, QChar what)
         return;
     case 'n':
         event.kind = RoomEventQueue::Notice;
-        event.tell = [] {};
+        event.extra().tell = [] {};
         break;
     case 'j':
         event.kind = RoomEventQueue::Join;
-        event.user.uid = 30007;
+        event.extra().user.uid = 30007;
         break;
     case 'b':
         line.addMemberBit(30006, 1, true);
@@ -97,6 +101,9 @@ private slots:
     void recordsOfOneObjectHoldOnePlace();
     void pointerPositionsMerge_data();
     void pointerPositionsMerge();
+    void pointerStatesEndAsOneByOne();
+    void pointerStatesOnManyBoards();
+    void membersWaitingCounted();
     void runToldInArrivalOrder_data();
     void runToldInArrivalOrder();
 };
@@ -217,14 +224,15 @@ void tst_RoomEventQueue::pointerPositionsMerge_data()
     QTest::newRow("chat and strokes between") << "cg" << 1;
     QTest::newRow("its pointer on another board between") << "o" << 1;
     QTest::newRow("another member's pointer between") << "a" << 1;
-    QTest::newRow("its pointer hidden between") << "h" << 2;
+    QTest::newRow("its pointer hidden and shown between") << "hs" << 1;
     QTest::newRow("a member's state bit between") << "b" << 2;
     QTest::newRow("a window's record between") << "k" << 2;
     QTest::newRow("a control message between") << "m" << 2;
 }
 
-// A member's pointer position stands for its earlier one waiting on the same board, where
-// nothing between may change who may point or what the board is.
+// A member's pointer position stands for its earlier one waiting on the same board, and for
+// its showing and hiding there, where nothing between may change who may point or what the
+// board is.
 void tst_RoomEventQueue::pointerPositionsMerge()
 {
     QFETCH(QString, between);
@@ -242,6 +250,9 @@ void tst_RoomEventQueue::pointerPositionsMerge()
             break;
         case 'h':
             line.add(pointerEvent(30006, 2, -2, -2));
+            break;
+        case 's':
+            line.add(pointerEvent(30006, 2, -1, -1));
             break;
         default:
             addBetween(line, what);
@@ -263,6 +274,142 @@ void tst_RoomEventQueue::pointerPositionsMerge()
     }
     QCOMPARE(positions, told);
     QCOMPARE(qFromLittleEndian<qint32>(last.constData() + 6), 200);
+}
+
+namespace {
+
+// A board's pointer as the boards show it: one pointer a board, whoever moves it; a show or
+// hide leaves it where it was.
+struct PointerShown
+{
+    bool visible = false;
+    qint32 x = 0;
+    qint32 y = 0;
+    bool operator==(const PointerShown &other) const
+    {
+        return visible == other.visible && (!visible || (x == other.x && y == other.y));
+    }
+};
+
+void show(std::map<quint16, PointerShown> &boards, const Event &event)
+{
+    // Member 30008 may not point: its events change nothing.
+    if (event.kind != RoomEventQueue::Graph || event.data.size() < 14 || event.data.at(0) != 1 ||
+        event.first == 30008)
+        return;
+    PointerShown &pointer = boards[event.second];
+    const qint32 x = qFromLittleEndian<qint32>(event.data.constData() + 6);
+    const qint32 y = qFromLittleEndian<qint32>(event.data.constData() + 10);
+    if (x == -2 && y == -2) {
+        pointer.visible = false;
+    } else if (x == -1 && y == -1) {
+        pointer.visible = true;
+    } else {
+        pointer = PointerShown{true, x, y};
+    }
+}
+
+} // namespace
+
+// Any mix of pointer positions, shows and hides from members who may point and one who may
+// not, on two boards, with chat, strokes and a short event of the pointer's type between,
+// leaves every board's pointer where taking them one by one does; a pointer event that stands
+// for waiting ones adds nothing to the line, and one that stands for none adds itself.
+void tst_RoomEventQueue::pointerStatesEndAsOneByOne()
+{
+    std::mt19937 random(115);
+    for (int round = 0; round < 300; ++round) {
+        RoomEventQueue line;
+        std::map<quint16, PointerShown> oneByOne;
+        for (int i = 0; i < 40; ++i) {
+            const uint32_t member = 30006 + random() % 3;
+            const qint16 board = qint16(2 + random() % 2);
+            Event event;
+            switch (random() % 8) {
+            case 0:
+                event = pointerEvent(member, board, -2, -2);
+                break;
+            case 1:
+                event = pointerEvent(member, board, -1, -1);
+                break;
+            case 2:
+                addBetween(line, random() % 2 ? QLatin1Char('c') : QLatin1Char('g'));
+                continue;
+            case 3:
+                event = pointerEvent(member, board, 7, 7);
+                event.data.chop(1);
+                break;
+            default:
+                event = pointerEvent(member, board, qint32(random() % 100), 5);
+                break;
+            }
+            show(oneByOne, event);
+            const int before = line.size();
+            const bool supersedes = line.supersedesPointer(event);
+            line.add(std::move(event));
+            if (supersedes)
+                QVERIFY(line.size() <= before);
+            else
+                QCOMPARE(line.size(), before + 1);
+        }
+        std::map<quint16, PointerShown> merged;
+        Event event;
+        while (line.takeFirst(&event))
+            show(merged, event);
+        QVERIFY2(merged == oneByOne, qPrintable(QStringLiteral("round %1").arg(round)));
+    }
+}
+
+// Shows and hides from one member wait as one; on more boards than a member's
+// pointer states are kept for, the further boards' events stand for none and wait each.
+void tst_RoomEventQueue::pointerStatesOnManyBoards()
+{
+    RoomEventQueue line;
+    for (int i = 0; i < 10000; ++i)
+        line.add(pointerEvent(30006, 2, i % 2 ? -1 : -2, i % 2 ? -1 : -2));
+    QCOMPARE(line.size(), 1);
+    const int boards = RoomIntake::kPointedBoards;
+    for (int round = 0; round < 2; ++round) {
+        for (int board = 3; board < 3 + boards + 10; ++board) {
+            const Event event = pointerEvent(30006, qint16(board), 10 + round, 10);
+            QCOMPARE(line.supersedesPointer(event), round == 1 && board < 3 + boards - 1);
+            line.add(pointerEvent(30006, qint16(board), 10 + round, 10));
+        }
+    }
+    // Another member is not touched.
+    line.add(pointerEvent(30007, 3, 5, 5));
+    QVERIFY(line.supersedesPointer(pointerEvent(30007, 3, 6, 6)));
+}
+
+// What each member has waiting of its own, and all members together, as events come, merge
+// and are told.
+void tst_RoomEventQueue::membersWaitingCounted()
+{
+    RoomEventQueue line;
+    addBetween(line, QLatin1Char('c'));
+    addBetween(line, QLatin1Char('m'));
+    line.add(pointerEvent(30007, 2, 1, 1));
+    line.add(pointerEvent(30007, 2, 2, 2));
+    addBetween(line, QLatin1Char('k'));
+    addBetween(line, QLatin1Char('n'));
+    QCOMPARE(line.size(), 5);
+    QCOMPARE(line.waitingOf(30006).events, 2);
+    QCOMPARE(line.waitingOf(30007).events, 1);
+    QCOMPARE(line.membersWaiting().events, 3);
+    QCOMPARE(line.waitingOf(30007).bytes,
+             RoomEventQueue::weight(pointerEvent(30007, 2, 2, 2)));
+    QVERIFY(line.firstRefusal(30006));
+    QVERIFY(!line.firstRefusal(30006));
+    Event event;
+    QVERIFY(line.takeFirst(&event));
+    QCOMPARE(line.waitingOf(30006).events, 1);
+    QVERIFY(line.takeFirst(&event));
+    QCOMPARE(line.waitingOf(30006).events, 0);
+    // Its waiting ones told, a member's next refusal is told again.
+    QVERIFY(line.firstRefusal(30006));
+    line.clear();
+    QCOMPARE(line.membersWaiting().events, 0);
+    QCOMPARE(line.membersWaiting().bytes, 0);
 }
 
 void tst_RoomEventQueue::runToldInArrivalOrder_data()
@@ -314,18 +461,18 @@ void tst_RoomEventQueue::runToldInArrivalOrder()
     QVERIFY(line.takeFirst(&event));
     QCOMPARE(event.kind, RoomEventQueue::States);
     QStringList order;
-    for (const RoomEventQueue::Told &place : event.run->order) {
+    for (const RoomEventQueue::Told &place : event.extra().run->order) {
         bool value = false;
         QChar bit;
         if (place.bit == RoomEventQueue::kRemoteMic) {
             bit = QLatin1Char('o');
-            value = event.run->remoteMics.at(place.uid);
+            value = event.extra().run->remoteMics.at(place.uid);
         } else if (place.bit == RoomEventQueue::kLocalMic) {
             bit = QLatin1Char('l');
-            value = event.run->localMic == 1;
+            value = event.extra().run->localMic == 1;
         } else {
             bit = place.bit == Zontra::USER_STAGE ? QLatin1Char('s') : QLatin1Char('m');
-            value = event.run->members.at(place.uid).values & place.bit;
+            value = event.extra().run->members.at(place.uid).values & place.bit;
         }
         order << QStringLiteral("%1%2%3").arg(place.uid).arg(bit).arg(value ? '+' : '-');
     }
