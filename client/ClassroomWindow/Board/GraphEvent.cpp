@@ -54,9 +54,8 @@ void warnMalformed(quint32 uid, int type, int length)
         if (!logged.insert(uid).second)
             return;
     }
-    qWarning().nospace() << "graph event of type " << type << " from member " << uid
-                         << " with " << length
-                         << " bytes dropped; its further malformed events are not logged";
+    qWarning().nospace() << "graph event of type " << type << " from member " << uid << " with "
+                         << length << " bytes dropped; its further malformed events are not logged";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RoomIntake.h"
 #include "ZontraTypes.h"
 
 #include <QByteArray>
@@ -155,11 +156,7 @@ public:
     static qint64 weight(const Event &event);
     // A member's own events waiting (its control messages, chat lines and graph events), or
     // all members' together.
-    struct Waiting
-    {
-        int events = 0;
-        qint64 bytes = 0;
-    };
+    using Waiting = RoomIntake::Waiting;
     Waiting waitingOf(uint32_t member) const;
     Waiting membersWaiting() const { return m_membersWaiting; }
     // Whether this is the first refusal of the member's events since it last had none waiting:

@@ -68,6 +68,44 @@ void RoomIntake::clear()
         table.members.clear();
         table.byLastRecord.clear();
     }
+    m_membersFilledLine = false;
+}
+
+namespace {
+
+bool beyond(RoomIntake::Waiting waiting, qint64 bytes, int mostEvents, qint64 mostBytes)
+{
+    return waiting.events >= mostEvents || waiting.bytes + bytes > mostBytes;
+}
+
+constexpr int kMembersRoomEvents = RoomIntake::kLineMembers * RoomIntake::kMemberLineEvents;
+constexpr qint64 kMembersRoomBytes = RoomIntake::kLineMembers * RoomIntake::kMemberLineBytes;
+
+} // namespace
+
+RoomIntake::Fit RoomIntake::fitsLine(Waiting own, Waiting all, qint64 bytes, qint64 nowMs)
+{
+    if (beyond(own, bytes, kMemberLineEvents, kMemberLineBytes))
+        return BeyondShare;
+    if (!m_membersFilledLine || nowMs - m_membersFilledLineAt >= kLineDropQuietMs ||
+        !beyond(all, bytes, kMembersRoomEvents, kMembersRoomBytes))
+        return Fits;
+    if (!m_membersRoomRefusing) {
+        m_membersRoomRefusing = true;
+        qWarning().nospace() << "members' events beyond the line's room for " << kLineMembers
+                             << " members refused for " << kLineDropQuietMs / 1000
+                             << " s after the line was dropped for them";
+    }
+    return BeyondMembersRoom;
+}
+
+void RoomIntake::lineDropped(Waiting all, qint64 nowMs)
+{
+    if (all.events <= kMembersRoomEvents && all.bytes <= kMembersRoomBytes)
+        return;
+    m_membersFilledLine = true;
+    m_membersFilledLineAt = nowMs;
+    m_membersRoomRefusing = false;
 }
 
 } // namespace LS

@@ -81,7 +81,7 @@ public:
     // Whether a record of `kind` from `uid` arriving at `nowMs` (a steady clock) is taken.
     // Costs the same whatever the number of members. Not thread-safe: its owner locks.
     bool admits(Kind kind, uint32_t uid, qint64 nowMs);
-    // Members' rates count anew.
+    // Members' rates count anew, and a line dropped before is forgotten.
     void clear();
     // Members whose records are counted now, of one kind.
     int membersCounted(Kind kind) const { return int(m_tables[kind].members.size()); }
@@ -141,6 +141,22 @@ public:
     // After the members' own events filled the line, how long their excess is refused rather
     // than the line dropped again.
     static constexpr qint64 kLineDropQuietMs = 60000;
+    // What is waiting in the line: a member's own events, or all members' together.
+    struct Waiting
+    {
+        int events = 0;
+        qint64 bytes = 0;
+    };
+    enum Fit { Fits, BeyondShare, BeyondMembersRoom };
+    // Whether a member's own event weighing `bytes` may join the line, where the member has
+    // `own` waiting and all members together `all`: within its share, and, for
+    // kLineDropQuietMs after the members' own events filled the line, within the line's room
+    // for kLineMembers members. A refusal of the latter is logged once; the caller logs the
+    // former once a member.
+    Fit fitsLine(Waiting own, Waiting all, qint64 bytes, qint64 nowMs);
+    // The line was dropped with `all` of the members' own events waiting.
+    void lineDropped(Waiting all, qint64 nowMs);
+
     // A replay's line: the room's whole graph record besides its other records.
     //   events: 4,194,304 + 200,000 = 4,394,304
     //   bytes:  4,194,304 x (80 + 64) + 64 MB = 671,088,640 (640 MB)
@@ -168,6 +184,11 @@ private:
     void forgetRested(Table &table, const Rate &rate, qint64 nowMs);
 
     Table m_tables[kKinds];
+    // The members' own events filled the line when it was last dropped, at that time; their
+    // excess beyond the line's room for members is being refused since.
+    bool m_membersFilledLine = false;
+    qint64 m_membersFilledLineAt = 0;
+    bool m_membersRoomRefusing = false;
 };
 
 } // namespace LS

@@ -295,7 +295,6 @@ void ZoneFrameWrapper::SetRateClock(const std::function<qint64()> &clock)
     std::lock_guard<std::mutex> lock(m_roomMutex);
     m_rateClock = clock;
     m_intake.clear();
-    m_membersFilledLine = false;
 }
 
 bool ZoneFrameWrapper::LineOpen()
@@ -312,8 +311,7 @@ bool ZoneFrameWrapper::LineOpen()
     if (!m_replayCut) {
         m_replayCut = true;
         qWarning().nospace() << "the replay's events beyond " << RoomIntake::kReplayLineEvents
-                             << " or " << RoomIntake::kReplayLineBytes
-                             << " bytes waiting left out";
+                             << " or " << RoomIntake::kReplayLineBytes << " bytes waiting left out";
     }
     return false;
 }
@@ -333,29 +331,18 @@ bool ZoneFrameWrapper::AdmitsFromMember(RoomIntake::Kind kind, const RoomEventQu
 bool ZoneFrameWrapper::FitsMembersShare(const RoomEventQueue::Event &event, qint64 nowMs)
 {
     const uint32_t member = event.first;
-    const qint64 bytes = RoomEventQueue::weight(event);
-    const RoomEventQueue::Waiting own = m_roomEvents.waitingOf(member);
-    if (own.events >= RoomIntake::kMemberLineEvents ||
-        own.bytes + bytes > RoomIntake::kMemberLineBytes) {
+    switch (m_intake.fitsLine(m_roomEvents.waitingOf(member), m_roomEvents.membersWaiting(),
+                              RoomEventQueue::weight(event), nowMs)) {
+    case RoomIntake::Fits:
+        return true;
+    case RoomIntake::BeyondShare:
         if (m_roomEvents.firstRefusal(member))
             qWarning().nospace() << "events of member " << member << " beyond its share of "
                                  << RoomIntake::kMemberLineEvents << " events or "
                                  << RoomIntake::kMemberLineBytes << " bytes waiting refused";
         return false;
-    }
-    // For a while after the members' own events filled the line, their excess is refused
-    // rather than the line dropped again.
-    if (!m_membersFilledLine || nowMs - m_membersFilledLineAt >= RoomIntake::kLineDropQuietMs)
-        return true;
-    const RoomEventQueue::Waiting all = m_roomEvents.membersWaiting();
-    if (all.events < RoomIntake::kLineMembers * RoomIntake::kMemberLineEvents &&
-        all.bytes + bytes <= RoomIntake::kLineMembers * RoomIntake::kMemberLineBytes)
-        return true;
-    if (!m_membersPartRefusing) {
-        m_membersPartRefusing = true;
-        qWarning().nospace() << "members' events beyond the line's room for "
-                             << RoomIntake::kLineMembers << " members refused, the line "
-                             << "having been dropped for them lately";
+    case RoomIntake::BeyondMembersRoom:
+        return false;
     }
     return false;
 }
@@ -378,13 +365,7 @@ void ZoneFrameWrapper::DropLine()
     qWarning().nospace() << m_roomEvents.size() << " room events of " << m_roomEvents.bytes()
                          << " bytes waiting, beyond " << RoomIntake::kLineEvents << " or "
                          << RoomIntake::kLineBytes << ": dropped, and the room's state taken again";
-    const RoomEventQueue::Waiting members = m_roomEvents.membersWaiting();
-    if (members.events > RoomIntake::kLineMembers * RoomIntake::kMemberLineEvents ||
-        members.bytes > RoomIntake::kLineMembers * RoomIntake::kMemberLineBytes) {
-        m_membersFilledLine = true;
-        m_membersFilledLineAt = RateNow();
-        m_membersPartRefusing = false;
-    }
+    m_intake.lineDropped(m_roomEvents.membersWaiting(), RateNow());
     m_roomEvents.clear();
     // What comes until the receivers hear of it goes with the rest: the room's state brings it.
     m_lineDropped = true;
@@ -1373,17 +1354,20 @@ void ZoneFrameWrapper::on_rep_read_notify(int total_ms, int64_t start_ts)
 
 void ZoneFrameWrapper::on_rep_reading(int per_mille)
 {
-    ArriveReplayNotice([this, per_mille] { emit signal_on_rep_reading(static_cast<uint>(per_mille)); });
+    ArriveReplayNotice(
+        [this, per_mille] { emit signal_on_rep_reading(static_cast<uint>(per_mille)); });
 }
 
 void ZoneFrameWrapper::on_rep_playing(int current_ms)
 {
-    ArriveReplayNotice([this, current_ms] { emit signal_on_rep_playing(static_cast<uint>(current_ms)); });
+    ArriveReplayNotice(
+        [this, current_ms] { emit signal_on_rep_playing(static_cast<uint>(current_ms)); });
 }
 
 void ZoneFrameWrapper::on_rep_seeking(int per_mille)
 {
-    ArriveReplayNotice([this, per_mille] { emit signal_on_rep_seeking(static_cast<uint>(per_mille)); });
+    ArriveReplayNotice(
+        [this, per_mille] { emit signal_on_rep_seeking(static_cast<uint>(per_mille)); });
 }
 
 void ZoneFrameWrapper::on_rep_seek_notify(int result)

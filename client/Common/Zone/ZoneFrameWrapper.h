@@ -367,11 +367,6 @@ private:
     bool m_tellPosted = false;
     // The line was dropped; what arrives is dropped too until the receivers heard of it.
     bool m_lineDropped = false;
-    // The members' own events filled the line when it was last dropped, at that time; their
-    // excess is being refused since.
-    bool m_membersFilledLine = false;
-    qint64 m_membersFilledLineAt = 0;
-    bool m_membersPartRefusing = false;
     // What arrives is a replay's; its events beyond the replay's bounds are being left out.
     bool m_replaying = false;
     bool m_replayCut = false;

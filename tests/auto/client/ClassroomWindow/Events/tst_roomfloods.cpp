@@ -1141,8 +1141,8 @@ void tst_RoomFloods::membersBurstsFitTheLine()
     const int perMember = RoomIntake::kRates[RoomIntake::GraphEvent].atOnce;
     constexpr int kStrokeSegments = BoardAbstractWritingUnit::kMaxSentSegments;
     for (int w = 0; w < kMembers; ++w)
-        m_everybody.push_back(&m_room.participant(kFirstCrowdWriter + uint32_t(w), 6,
-                                                  "学生" + std::to_string(w)));
+        m_everybody.push_back(
+            &m_room.participant(kFirstCrowdWriter + uint32_t(w), 6, "学生" + std::to_string(w)));
     m_room.settle();
     ZoneFrameWrapper *bridge = m_room.bridge();
     bridge->SetRateClock([] { return qint64(1000); });

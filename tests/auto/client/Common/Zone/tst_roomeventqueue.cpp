@@ -396,8 +396,7 @@ void tst_RoomEventQueue::membersWaitingCounted()
     QCOMPARE(line.waitingOf(30006).events, 2);
     QCOMPARE(line.waitingOf(30007).events, 1);
     QCOMPARE(line.membersWaiting().events, 3);
-    QCOMPARE(line.waitingOf(30007).bytes,
-             RoomEventQueue::weight(pointerEvent(30007, 2, 2, 2)));
+    QCOMPARE(line.waitingOf(30007).bytes, RoomEventQueue::weight(pointerEvent(30007, 2, 2, 2)));
     QVERIFY(line.firstRefusal(30006));
     QVERIFY(!line.firstRefusal(30006));
     Event event;

@@ -4,6 +4,8 @@
 
 using namespace LS;
 
+Q_DECLARE_METATYPE(RoomIntake::Waiting)
+
 class tst_RoomIntake : public QObject
 {
     Q_OBJECT
@@ -12,6 +14,8 @@ private slots:
     void memberRates_data();
     void memberRates();
     void quietMembersAreForgotten();
+    void lineShares_data();
+    void lineShares();
 };
 
 void tst_RoomIntake::memberRates_data()
@@ -65,6 +69,59 @@ void tst_RoomIntake::quietMembersAreForgotten()
     for (int i = 0; i < 3000; ++i)
         intake.admits(RoomIntake::ChatLine, 90000, rested + i);
     QCOMPARE(intake.membersCounted(RoomIntake::ChatLine), 1);
+}
+
+void tst_RoomIntake::lineShares_data()
+{
+    using W = RoomIntake::Waiting;
+    QTest::addColumn<W>("own");
+    QTest::addColumn<W>("all");
+    QTest::addColumn<W>("allAtTheDrop"); // the members' own events when the line was dropped
+    QTest::addColumn<int>("afterMs");    // since the drop
+    QTest::addColumn<int>("fit");
+
+    const int share = RoomIntake::kMemberLineEvents;
+    const qint64 shareBytes = RoomIntake::kMemberLineBytes;
+    const int room = RoomIntake::kLineMembers * share;
+    const qint64 roomBytes = RoomIntake::kLineMembers * shareBytes;
+    const W none;
+    const W filled{room + 1, 0};
+    QTest::newRow("a member's share less one")
+        << W{share - 1, 0} << W{share - 1, 0} << none << 0 << int(RoomIntake::Fits);
+    QTest::newRow("a member's share")
+        << W{share, 0} << W{share, 0} << none << 0 << int(RoomIntake::BeyondShare);
+    QTest::newRow("a member's share of bytes") << W{1, shareBytes - 10} << W{1, shareBytes - 10}
+                                               << none << 0 << int(RoomIntake::BeyondShare);
+    QTest::newRow("every member's room full, no drop")
+        << W{1, 0} << W{room, 0} << none << 0 << int(RoomIntake::Fits);
+    QTest::newRow("every member's room full, dropped for the members lately")
+        << W{1, 0} << W{room, 0} << filled << int(RoomIntake::kLineDropQuietMs - 1)
+        << int(RoomIntake::BeyondMembersRoom);
+    QTest::newRow("... of bytes") << W{1, 0} << W{1000, roomBytes} << filled << 0
+                                  << int(RoomIntake::BeyondMembersRoom);
+    QTest::newRow("... a minute later")
+        << W{1, 0} << W{room, 0} << filled << int(RoomIntake::kLineDropQuietMs)
+        << int(RoomIntake::Fits);
+    QTest::newRow("... with room left")
+        << W{1, 0} << W{room - 1, 0} << filled << 0 << int(RoomIntake::Fits);
+    QTest::newRow("dropped for the room's other records")
+        << W{1, 0} << W{room, 0} << W{room, 0} << 0 << int(RoomIntake::Fits);
+}
+
+// A member's own events wait within its share of the line; for a minute after the members'
+// own events filled the line, the members' excess beyond their room is refused instead of the
+// line dropped again.
+void tst_RoomIntake::lineShares()
+{
+    QFETCH(RoomIntake::Waiting, own);
+    QFETCH(RoomIntake::Waiting, all);
+    QFETCH(RoomIntake::Waiting, allAtTheDrop);
+    QFETCH(int, afterMs);
+    QFETCH(int, fit);
+
+    RoomIntake intake;
+    intake.lineDropped(allAtTheDrop, 5000);
+    QCOMPARE(int(intake.fitsLine(own, all, 100, 5000 + afterMs)), fit);
 }
 
 QTEST_GUILESS_MAIN(tst_RoomIntake)

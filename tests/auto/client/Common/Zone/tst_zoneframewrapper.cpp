@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -211,6 +212,7 @@ private slots:
     void othersNamesShownBounded_data();
     void othersNamesShownBounded();
     void lookupsCostNoMoreForLongNames();
+    void ratesOutlastEnteringAgain();
     void othersTextLoggedCut_data();
     void othersTextLoggedCut();
 
@@ -811,6 +813,32 @@ using Send = std::function<void(Participant &)>;
 
 // A line of the log holds the start of what another member wrote and its length, whatever its
 // size: the log leaves the machine.
+// A member sends all the chat it may at once, and more once the room is entered again: its
+// allowance outlasts the entry (its rate measured on a clock that stands still), so the
+// burst is not taken twice.
+void tst_ZoneFrameWrapper::ratesOutlastEnteringAgain()
+{
+    QVERIFY(enterRoom(9));
+    m_bridge->SetRateClock([] { return qint64(1000); });
+    auto clockAgain = qScopeGuard([this] { m_bridge->SetRateClock({}); });
+    int told = 0;
+    connect(m_bridge, &ZoneFrameWrapper::signal_on_chat_message, m_log.get(),
+            [&told](uint sender) { told += sender == kStudent ? 1 : 0; });
+    const int atOnce = LS::RoomIntake::kRates[LS::RoomIntake::ChatLine].atOnce;
+    const auto burst = [](int lines) {
+        Zontra::Test::fireRoomEvent([lines](Zontra::IWBZoneEvent &sink) {
+            for (int i = 0; i < lines; ++i)
+                sink.on_chat_message(kStudent, 0, 0, "{}", 2);
+        });
+    };
+    burst(atOnce);
+    Zontra::Test::fireRoomEvent(
+        [](Zontra::IWBZoneEvent &sink) { sink.on_connect_notify(0, 0, kRoom, 0, 0); });
+    burst(10);
+    m_fixture.settle();
+    QCOMPARE(told, atOnce);
+}
+
 void tst_ZoneFrameWrapper::othersTextLoggedCut_data()
 {
     QTest::addColumn<bool>("beforeEntry");
