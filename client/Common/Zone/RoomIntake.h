@@ -43,14 +43,19 @@ namespace LS {
 //    board has, kHeldEvents in kHeldBoards ids); the room's graph record (kRecordedEvents
 //    shared equally among its writers; a writer's erasure of a stroke the record keeps stays).
 //    A graph event keeps kRecordedEventBytes of its bytes, live as in the record.
-// 5. Every queue bounded in count and bytes. The line has room for every member's share, for
-//    kLineMembers members, besides the room's other records: beyond its share a member's own
-//    events are refused, not the class's line. Beyond kLineEvents or kLineBytes waiting, the
-//    line is dropped and the client takes the room's current state as after a lost
-//    connection; where the members' own events filled it, their excess is refused for
-//    kLineDropQuietMs after, not the line dropped again. A replay's line is bounded as a
-//    record is (kReplayLineEvents, kReplayLineBytes): beyond them its further events go, with
-//    one log line.
+// 5. Every queue bounded in count and bytes. The line holds a share for each of kLineMembers
+//    members at once (all a member may send at once, of every kind) besides the room's other
+//    records, so that no records within the members' rates from up to kLineMembers members
+//    ever drop it. A client that has fallen a whole share behind a member refuses that
+//    member's further own events, with one log line until they are told: never another
+//    member's, nor the class's line. Beyond kLineEvents or kLineBytes waiting (the shares of
+//    more members), or the room's other records (which name no sender) beyond their own room
+//    (kLineOtherEvents, kLineOtherBytes), the line is dropped and the client takes the room's
+//    current state as after a lost connection; where the members'
+//    own events filled it, their excess beyond the members' room is refused for
+//    kLineDropQuietMs after, rather than the line dropped again. A replay's line is bounded as
+//    a record is (kReplayLineEvents, kReplayLineBytes): beyond them its further events go,
+//    with one log line.
 class RoomIntake
 {
 public:

@@ -297,11 +297,12 @@ void ZoneFrameWrapper::SetRateClock(const std::function<qint64()> &clock)
     m_intake.clear();
 }
 
-bool ZoneFrameWrapper::LineOpen()
+bool ZoneFrameWrapper::LineOpen(bool notice)
 {
     if (m_lineDropped)
         return false;
-    if (!m_replaying)
+    // The replay's own notices (a seek done, its end) always go.
+    if (!m_replaying || notice)
         return true;
     if (m_roomEvents.isEmpty())
         m_replayCut = false;
@@ -347,10 +348,22 @@ bool ZoneFrameWrapper::FitsMembersShare(const RoomEventQueue::Event &event, qint
     return false;
 }
 
+bool ZoneFrameWrapper::LineOverflows() const
+{
+    if (m_replaying)
+        return false;
+    // The room's other records have their own room beside the members' shares.
+    const RoomIntake::Waiting members = m_roomEvents.membersWaiting();
+    const int events = m_roomEvents.size();
+    const qint64 bytes = m_roomEvents.bytes();
+    return events > RoomIntake::kLineEvents || bytes > RoomIntake::kLineBytes ||
+           events - members.events > RoomIntake::kLineOtherEvents ||
+           bytes - members.bytes > RoomIntake::kLineOtherBytes;
+}
+
 bool ZoneFrameWrapper::Arrived()
 {
-    if (!m_replaying && (m_roomEvents.size() > RoomIntake::kLineEvents ||
-                         m_roomEvents.bytes() > RoomIntake::kLineBytes))
+    if (LineOverflows())
         DropLine();
     const int waiting = m_roomEvents.size();
     m_mostWaiting = qMax(m_mostWaiting, waiting);
@@ -362,10 +375,14 @@ bool ZoneFrameWrapper::Arrived()
 
 void ZoneFrameWrapper::DropLine()
 {
+    const RoomIntake::Waiting members = m_roomEvents.membersWaiting();
     qWarning().nospace() << m_roomEvents.size() << " room events of " << m_roomEvents.bytes()
-                         << " bytes waiting, beyond " << RoomIntake::kLineEvents << " or "
-                         << RoomIntake::kLineBytes << ": dropped, and the room's state taken again";
-    m_intake.lineDropped(m_roomEvents.membersWaiting(), RateNow());
+                         << " bytes waiting (members' own " << members.events << " of "
+                         << members.bytes << "), beyond " << RoomIntake::kLineEvents << " or "
+                         << RoomIntake::kLineBytes << " (others " << RoomIntake::kLineOtherEvents
+                         << " or " << RoomIntake::kLineOtherBytes
+                         << "): dropped, and the room's state taken again";
+    m_intake.lineDropped(members, RateNow());
     m_roomEvents.clear();
     // What comes until the receivers hear of it goes with the rest: the room's state brings it.
     m_lineDropped = true;
@@ -387,38 +404,33 @@ void ZoneFrameWrapper::PostTellRoomEvents()
     QMetaObject::invokeMethod(this, &ZoneFrameWrapper::TellRoomEvents, Qt::QueuedConnection);
 }
 
-void ZoneFrameWrapper::Join(const std::function<void(RoomEventQueue &)> &add)
+bool ZoneFrameWrapper::Join(const std::function<void(RoomEventQueue &)> &add,
+                            bool notice,
+                            const std::function<bool()> &admits)
 {
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(m_roomMutex);
-        if (!LineOpen())
-            return;
+        if (!LineOpen(notice) || (admits && !admits()))
+            return false;
         add(m_roomEvents);
         post = Arrived();
     }
     if (post)
         PostTellRoomEvents();
+    return true;
 }
 
 void ZoneFrameWrapper::Arrive(RoomEventQueue::Event event)
 {
-    Join([&event](RoomEventQueue &line) { line.add(std::move(event)); });
+    const bool notice = event.kind == RoomEventQueue::Notice;
+    Join([&event](RoomEventQueue &line) { line.add(std::move(event)); }, notice);
 }
 
 bool ZoneFrameWrapper::ArriveFromMember(RoomIntake::Kind kind, RoomEventQueue::Event event)
 {
-    bool post = false;
-    {
-        std::lock_guard<std::mutex> lock(m_roomMutex);
-        if (!LineOpen() || !AdmitsFromMember(kind, event))
-            return false;
-        m_roomEvents.add(std::move(event));
-        post = Arrived();
-    }
-    if (post)
-        PostTellRoomEvents();
-    return true;
+    return Join([&event](RoomEventQueue &line) { line.add(std::move(event)); }, false,
+                [&] { return AdmitsFromMember(kind, event); });
 }
 
 void ZoneFrameWrapper::ArriveNotice(std::function<void()> tell)

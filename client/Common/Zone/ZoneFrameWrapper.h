@@ -302,8 +302,11 @@ private:
     void SetMemberState(uint32_t uid, uint32_t bits, bool set);
     void SetMemberWord(uint32_t uid, uint32_t state);
 
-    // On the library's thread: the event joins the line. Join adds under the line's lock.
-    void Join(const std::function<void(RoomEventQueue &)> &add);
+    // On the library's thread: the event joins the line. Join adds under the line's lock,
+    // where `admits` takes it first; whether it joined.
+    bool Join(const std::function<void(RoomEventQueue &)> &add,
+              bool notice = false,
+              const std::function<bool()> &admits = {});
     void Arrive(RoomEventQueue::Event event);
     void ArriveNotice(std::function<void()> tell);
     // A notice of a replay: what follows is the room's record, not live members, until a room
@@ -327,11 +330,13 @@ private:
     void ArriveMic(bool local, uint32_t uid, bool open);
     // With m_roomMutex held. The clock members' rates are measured with.
     qint64 RateNow() const;
-    // Whether anything may join the line now: not while a dropped line is being told, nor
-    // beyond a replay's bounds.
-    bool LineOpen();
+    // Whether an event may join the line now: nothing while a dropped line is being told, and
+    // none of a replay's records beyond its bounds.
+    bool LineOpen(bool notice);
     bool AdmitsFromMember(RoomIntake::Kind kind, const RoomEventQueue::Event &event);
     bool FitsMembersShare(const RoomEventQueue::Event &event, qint64 nowMs);
+    // Whether more waits than the line holds.
+    bool LineOverflows() const;
     // Returns whether the caller must post TellRoomEvents.
     bool Arrived();
     // Beyond the line's bound (RoomIntake): what waits is dropped, and the receivers hear of a

@@ -263,6 +263,10 @@ void RoomFixture::leave()
     m_participants.clear();
     settle();
     Zontra::Test::resetRooms();
+    // The members of the next test send with their whole allowances, as in a process of its
+    // own: within one run they outlast entering a room again.
+    if (LS::ZoneFrameWrapper *line = bridge())
+        line->SetRateClock({});
     m_room = 0;
     m_courseId.clear();
 }

@@ -91,7 +91,8 @@ public:
     bool
     enter(int role, uint32_t state = Zontra::USER_CHAT, const DemoCourseIds &course = kDemoLive);
     // Leaves the room, lets the scripted participants go and forgets every room and
-    // scripted failure; what the room still had queued has reached the client.
+    // scripted failure; what the room still had queued has reached the client, and members'
+    // rates count anew on the steady clock.
     void leave();
 
     // A scripted participant in the room, kept until leave(); joins at once.

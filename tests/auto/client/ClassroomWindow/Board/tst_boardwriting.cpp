@@ -499,12 +499,17 @@ void tst_BoardWriting::shortEventsAreDropped()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, kept);
-    if (!kept)
+    if (!kept) {
+        // A writer's malformed events are logged the first time only: each row's is another.
+        static quint32 writer = kWriter + 1000;
+        ++writer;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("dropped")));
-    const QByteArray event = toBoardGraphEvent(kWriter, bytes);
-    QCOMPARE(!event.isNull(), kept);
-    if (!kept)
+        QVERIFY(toBoardGraphEvent(writer, bytes).isNull());
+        QVERIFY(toBoardGraphEvent(writer, bytes).isNull());
         return;
+    }
+    const QByteArray event = toBoardGraphEvent(kWriter, bytes);
+    QVERIFY(!event.isNull());
     // The board's form of a write event is 34 bytes ending with the writer, that of an erase
     // event 16 ending with its sender.
     if (bytes.at(0) == 11) {

@@ -872,9 +872,9 @@ void tst_ClassroomRebuild::erasureOverTheRecordsBoundStays()
     QCOMPARE(names, QStringList{QStringLiteral("2 of %1").arg(kOtherTeacher)});
 }
 
-// More of the room's events wait than the line holds (the client was busy, here with writing
-// them): what waits is dropped, the classroom takes the room's state again, and ends where the
-// room stands.
+// More of the room's key records wait than the line holds for records that name no sender (the
+// client was busy, here with writing them): what waits is dropped, the classroom takes the
+// room's state again, and ends where the room stands.
 void tst_ClassroomRebuild::overlongLineTakesTheRoomsState()
 {
     QVERIFY(openWindow());
@@ -889,7 +889,7 @@ void tst_ClassroomRebuild::overlongLineTakesTheRoomsState()
     const auto logAgain =
         qScopeGuard([] { QLoggingCategory::setFilterRules(QStringLiteral("default.info=true")); });
     m_room.bridge()->takeMostRoomEventsWaiting();
-    const int records = RoomIntake::kLineEvents + 1000;
+    const int records = RoomIntake::kLineOtherEvents + 1000;
     MainViewSyncCommand state;
     state.cw_id = 1;
     state.cw_zorder = window->GetZOrder();
@@ -899,7 +899,7 @@ void tst_ClassroomRebuild::overlongLineTakesTheRoomsState()
     }
     Zontra::Test::drain();
     const int most = m_room.bridge()->takeMostRoomEventsWaiting();
-    QVERIFY2(most <= RoomIntake::kLineEvents + 1, qPrintable(QString::number(most)));
+    QVERIFY2(most <= RoomIntake::kLineOtherEvents + 1, qPrintable(QString::number(most)));
     QTRY_VERIFY_WITH_TIMEOUT(!rebuilt.isEmpty(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 30000);
     window = qobject_cast<BoardCWView *>(m_window->GetCanvasView()->GetCWWidget(1));
