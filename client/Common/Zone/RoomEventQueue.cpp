@@ -488,11 +488,16 @@ void RoomEventQueue::countMember(const Event &event, int sign)
     const qint64 bytes = sign * weight(event);
     m_membersWaiting.events += sign;
     m_membersWaiting.bytes += bytes;
+    // A member whose events were all told keeps its place until the line is empty: members
+    // writing at a steady pace come and go from it at every event.
     MemberWaiting &member = m_members[event.first];
     member.waiting.events += sign;
     member.waiting.bytes += bytes;
-    if (member.waiting.events <= 0)
-        m_members.erase(event.first);
+    if (member.waiting.events > 0)
+        return;
+    member.refused = false;
+    if (m_membersWaiting.events == 0)
+        m_members.clear();
 }
 
 RoomEventQueue::Waiting RoomEventQueue::waitingOf(uint32_t member) const
@@ -504,7 +509,7 @@ RoomEventQueue::Waiting RoomEventQueue::waitingOf(uint32_t member) const
 bool RoomEventQueue::firstRefusal(uint32_t member)
 {
     const auto it = m_members.find(member);
-    if (it == m_members.end())
+    if (it == m_members.end() || it->second.waiting.events == 0)
         return true;
     const bool first = !it->second.refused;
     it->second.refused = true;
