@@ -28,8 +28,10 @@ namespace LS {
 // words came; a member who joins and leaves again, with nothing between that concerns the
 // member, takes no place in the line until its last join; a board object's record takes the
 // place of a waiting one of the same key that it stands for in whole when only chat, strokes
-// and other objects' records lie between; and a member's pointer position on a board stands
-// for its earlier one waiting there when only chat and graph events lie between.
+// and other objects' records lie between; and a member's pointer state on a board stands for
+// its earlier ones waiting there when only chat and graph events lie between (a position for
+// the earlier position, show and hide; a show or hide for the earlier show or hide). It counts
+// what each member has waiting of its own, for the member's share of the line.
 // Not thread-safe: its owner locks.
 class RoomEventQueue
 {
