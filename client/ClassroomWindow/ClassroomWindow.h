@@ -3,6 +3,7 @@
 #include "ClassroomWindow/Board/BleItemData.h"
 #include "ClassroomWindow/Board/IRobotPenEngineListener.h"
 #include "ClassroomWindow/ClassMode.h"
+#include "ClassroomWindow/RebuildMask.h"
 #include "ClassroomWindow/RebuildRetryDelay.h"
 #include "Common/MovableFramelessDlg.h"
 #include "Common/Zone/GraphSnapshot.h"
@@ -271,7 +272,7 @@ public:
     void ProcessCameraViewRebuild();
     void ProcessCanvasViewRebuild();
     void HideRebuildMask();
-    QFrame *rebuildMask() const { return m_rebuildMask; }
+    RebuildMask *rebuildMask() const { return m_rebuildMask; }
     void InitPen();
     void SearchBlePen(bool autoConnect);
     // The pen picker's rows, in the order the pens were found.
@@ -372,7 +373,7 @@ private:
     void setChosenBlePenState(BlePenState state);
 
     // Children of the window: gone with the mask, however it goes.
-    QPointer<QFrame> m_rebuildMask;
+    QPointer<RebuildMask> m_rebuildMask;
     QPointer<MovieLabel> m_rebuildImage;
     QPointer<QLabel> m_rebuildText;
     QtHttpRoomService *m_rebuildService = nullptr;

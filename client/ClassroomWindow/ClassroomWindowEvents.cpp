@@ -23,6 +23,7 @@
 #include "ClassroomWindow/ControlSenderPolicy.h"
 #include "ClassroomWindow/Gadget/AnswerCard/AnswerCard.h"
 #include "ClassroomWindow/PublicChatView.h"
+#include "ClassroomWindow/RebuildMask.h"
 #include "Common/CustomMsgBox.h"
 #include "Common/MovieLabel.h"
 #include "Common/Sync/BaseCmd.h"
@@ -41,13 +42,10 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMovie>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -59,7 +57,6 @@ namespace {
 const int kToastMs = 3000;
 const quint16 kRoomChatProhibited = 0x100;
 const quint16 kRoomMicOpen = 0x200;
-const int kMaskFadeMs = 250;
 
 std::shared_ptr<BaseCmd> decode(const QByteArray &data, const char *failure)
 {
@@ -118,21 +115,6 @@ bool objectRecordMatchesKey(uint key, const BaseCmd &cmd)
     qWarning() << "board object record under key" << key << "for object" << object->object_id
                << "dropped";
     return false;
-}
-
-// Runs the opacity animation to its end before returning; events go on meanwhile.
-void runFade(QGraphicsOpacityEffect *effect, qreal from, qreal to)
-{
-    auto *fade = new QPropertyAnimation(effect, "opacity");
-    fade->setDuration(kMaskFadeMs);
-    fade->setStartValue(from);
-    fade->setEndValue(to);
-    QEventLoop loop;
-    QObject::connect(fade, &QAbstractAnimation::finished, &loop, &QEventLoop::quit);
-    // A mask deleted during the fade takes its animation with it.
-    QObject::connect(fade, &QObject::destroyed, &loop, &QEventLoop::quit);
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
-    loop.exec();
 }
 
 } // namespace
@@ -567,7 +549,7 @@ void ClassroomWindow::OnGraphSyncData(const GraphSnapshot &data)
         // new rebuild, whose own snapshot lifts it.
         const int rebuild = m_rebuildCount;
         auto shown = std::make_shared<QMetaObject::Connection>();
-        // Queued: the fade runs events, which must not reach the boards mid-slice.
+        // Queued: lifting the mask draws the boards, which must not happen mid-slice.
         *shown = connect(
             boards, &BoardViewManager::synchronized, this,
             [this, rebuild, shown] {
@@ -868,11 +850,7 @@ void ClassroomWindow::PrepareRebuild()
     bridge->StopRotateStage();
     if (Zontra::IZoneFrame *zone = bridge->GetZoneFrameInterface())
         zone->leave_room();
-    // The fade lets other events run; one of them may close the window.
-    QPointer<ClassroomWindow> self(this);
     ShowRebuildMask();
-    if (!self)
-        return;
     if (m_canvasView)
         m_canvasView->PrepareRebuild();
 
@@ -928,36 +906,31 @@ void ClassroomWindow::ShowRebuildMask()
     // A second disconnect before the first rebuild ended keeps the mask that is up.
     if (m_rebuildMask) {
         m_rebuildMask->raise();
+        m_rebuildMask->fadeIn();
         return;
     }
-    m_rebuildMask = new QFrame(this);
-    m_rebuildMask->setObjectName(QStringLiteral("RebuildMask"));
-    auto *effect = new QGraphicsOpacityEffect(m_rebuildMask);
-    effect->setOpacity(0.0);
-    m_rebuildMask->setGraphicsEffect(effect);
-    m_rebuildMask->show();
+    m_rebuildMask = new RebuildMask(this);
     placeRebuildMask();
 
-    m_rebuildImage = new MovieLabel(m_rebuildMask);
+    QWidget *content = m_rebuildMask->content();
+    m_rebuildImage = new MovieLabel(content);
     m_rebuildImage->setFixedSize(48, 48);
     auto *movie =
         new QMovie(QStringLiteral(":/Image/Main/ReloadIcon.gif"), QByteArray(), m_rebuildImage);
     movie->setScaledSize(QSize(48, 48));
     m_rebuildImage->setMovie(movie);
-    m_rebuildText = new QLabel(text("IDS_REBUILD_TEXT"), m_rebuildMask);
+    m_rebuildText = new QLabel(text("IDS_REBUILD_TEXT"), content);
     m_rebuildText->setObjectName(QStringLiteral("RebuildText"));
-    auto *column = new QVBoxLayout(m_rebuildMask);
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(30);
     column->addStretch();
     column->addWidget(m_rebuildImage, 0, Qt::AlignHCenter);
     column->addWidget(m_rebuildText, 0, Qt::AlignHCenter);
     column->addStretch();
-    m_rebuildImage->show();
-    m_rebuildText->show();
     m_rebuildMask->raise();
-
-    runFade(effect, 0.0, 1.0);
+    // The call returns at once; the mask fades in as the window goes on.
+    m_rebuildMask->fadeIn();
 }
 
 void ClassroomWindow::placeRebuildMask()
@@ -1008,22 +981,9 @@ void ClassroomWindow::ProcessCanvasViewRebuild()
 
 void ClassroomWindow::HideRebuildMask()
 {
-    if (!m_rebuildMask)
-        return;
-    QPointer<QFrame> mask = m_rebuildMask;
-    const int rebuild = m_rebuildCount;
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(mask->graphicsEffect());
-    if (effect)
-        runFade(effect, 1.0, 0.0);
-    if (!mask)
-        return;
-    // A connection lost again during the fade keeps its mask.
-    if (rebuild != m_rebuildCount) {
-        if (effect)
-            effect->setOpacity(1.0);
-        return;
-    }
-    mask->deleteLater();
+    // The mask deletes itself once it has faded; a connection lost again meanwhile keeps it.
+    if (m_rebuildMask)
+        m_rebuildMask->fadeOut();
 }
 
 // ---- Pens ----

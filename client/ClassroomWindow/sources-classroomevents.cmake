@@ -8,4 +8,6 @@ target_sources(ls_client_objects PRIVATE
 target_sources(ls_client_rc PRIVATE ${CMAKE_CURRENT_LIST_DIR}/classroomevents.qrc)
 target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ClassroomWindowEvents.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RebuildMask.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RebuildMask.h
     ${CMAKE_CURRENT_LIST_DIR}/RebuildRetryDelay.h)

@@ -391,6 +391,7 @@ void tst_ClassroomNotices::rebuild()
     QPointer<ClassOverNotificationWidget> countdown = countdowns(m_window).first();
     QPointer<CameraView> oldStrip = m_window->findChild<CameraView *>();
     QVERIFY(oldStrip);
+    const QImage unmasked = m_window->grab().toImage();
     ScriptedReply down;
     down.dropConnection = true;
     scriptRoomAnswers({down, down, lateAdmission()});
@@ -400,15 +401,32 @@ void tst_ClassroomNotices::rebuild()
     QTRY_VERIFY_WITH_TIMEOUT(m_window->rebuildMask(), 5000);
     QCOMPARE(rebuilding.size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!countdown, 2000);
-    QFrame *mask = m_window->rebuildMask();
+    RebuildMask *mask = m_window->rebuildMask();
     auto *text = mask->findChild<QLabel *>(QStringLiteral("RebuildText"));
     QVERIFY(text);
     QCOMPARE(text->text(), QStringLiteral("重新连接中"));
-    QVERIFY(mask->findChild<MovieLabel *>()->isVisible());
     QCOMPARE(mask->geometry(), QRect(QPoint(0, m_window->getTitleBarSize().height()),
                                      m_window->rect().bottomRight()));
-    QTest::qWait(400);
+    // Halfway through its fade the mask darkens the window beneath by less than once shown.
+    QTest::qWait(100);
+    const QImage fading = m_window->grab().toImage();
+    const bool grabbedFading = mask->isFading();
+    save(m_window, QStringLiteral("classroom-rebuild-mask-fading"));
+    QTRY_VERIFY_WITH_TIMEOUT(!mask->isFading(), 2000);
+    QVERIFY(mask->findChild<MovieLabel *>()->isVisible());
     save(m_window, QStringLiteral("classroom-rebuild-mask"));
+    if (grabbedFading) {
+        const QImage shown = m_window->grab().toImage();
+        const QPoint inside = mask->geometry().center() + QPoint(-mask->width() / 4, 0);
+        const int before = qGray(unmasked.pixel(inside));
+        const int during = qGray(fading.pixel(inside));
+        const int after = qGray(shown.pixel(inside));
+        QVERIFY2(before > after + 40 && during < before && during > after,
+                 qPrintable(QStringLiteral("grey %1 beneath, %2 fading, %3 shown")
+                                .arg(before)
+                                .arg(during)
+                                .arg(after)));
+    }
 
     // Two refused connections, one second and then two seconds apart.
     QTRY_COMPARE_WITH_TIMEOUT(roomRequestTimes().size(), 3, 10000);

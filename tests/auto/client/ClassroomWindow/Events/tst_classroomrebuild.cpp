@@ -36,12 +36,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QQuickWidget>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <QSignalSpy>
 
@@ -413,7 +415,7 @@ bool tst_ClassroomRebuild::loseConnection()
 class RebuildWatch : public QObject
 {
 public:
-    RebuildWatch(ClassroomWindow *window, QFrame *mask) : m_window(window)
+    RebuildWatch(ClassroomWindow *window, RebuildMask *mask) : m_window(window)
     {
         m_clock.start();
         connect(BoardViewManager::getInstance(), &BoardViewManager::synchronized, this,
@@ -426,17 +428,7 @@ public:
                     m_meter = std::make_unique<StallMeter>();
                     arrivedMs = m_clock.elapsed();
                 });
-        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(mask->graphicsEffect());
-        if (!effect)
-            return;
-        m_shown = effect->opacity() >= 1.0;
-        connect(effect, &QGraphicsOpacityEffect::opacityChanged, this, [this](qreal opacity) {
-            if (opacity >= 1.0) {
-                m_shown = true;
-                return;
-            }
-            if (!m_shown || liftingMs >= 0)
-                return;
+        connect(mask, &RebuildMask::lifting, this, [this] {
             liftingMs = m_clock.elapsed();
             stillSynchronizing = BoardViewManager::getInstance()->isSynchronizing();
             shownWhenLifting = recordShown(mainBoard(m_window));
@@ -456,14 +448,61 @@ private:
     ClassroomWindow *m_window;
     QElapsedTimer m_clock;
     std::unique_ptr<StallMeter> m_meter;
-    bool m_shown = false;
+};
+
+// Watches the rebuild mask's fades from before the connection is lost: how often each board
+// beneath was drawn while the mask faded, and how deep event loops were nested meanwhile
+// beyond the test's own.
+class FadeWatch : public QObject
+{
+public:
+    explicit FadeWatch(ClassroomWindow *window)
+        : m_window(window), m_loopLevel(QThread::currentThread()->loopLevel())
+    {
+        qApp->installEventFilter(this);
+        m_ticks.setInterval(5);
+        connect(&m_ticks, &QTimer::timeout, this, [this] {
+            deepestLoop = qMax(deepestLoop, QThread::currentThread()->loopLevel() - m_loopLevel);
+        });
+        m_ticks.start();
+    }
+
+    int mostBoardPaints() const
+    {
+        int most = 0;
+        for (int paints : m_boardPaints)
+            most = qMax(most, paints);
+        return most;
+    }
+    int deepestLoop = 0;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !m_window || !m_window->rebuildMask() ||
+            !m_window->rebuildMask()->isFading())
+            return false;
+        if (auto *board = qobject_cast<BoardView *>(object->parent()))
+            ++m_boardPaints[board];
+        return false;
+    }
+
+private:
+    QPointer<ClassroomWindow> m_window;
+    const int m_loopLevel;
+    QTimer m_ticks;
+    QHash<QObject *, int> m_boardPaints;
 };
 
 // An empty record is shown at once: the mask lifts then, not a fixed time after the room's
-// keys came.
+// keys came. The mask's fades hold nothing up: no event loop of their own, the window beneath
+// drawn once for each fade rather than for each of its steps, and no stall.
 void tst_ClassroomRebuild::maskLiftsWhenTheBoardsShowTheRecord()
 {
     QVERIFY(openWindow());
+    m_window->grab();
+    FadeWatch fades(m_window);
+    StallMeter meter;
     QVERIFY(loseConnection());
     RebuildWatch watch(m_window, m_window->rebuildMask());
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 10000);
@@ -474,6 +513,17 @@ void tst_ClassroomRebuild::maskLiftsWhenTheBoardsShowTheRecord()
              qPrintable(QStringLiteral("shown at %1 ms, the mask lifts at %2 ms")
                             .arg(watch.synchronizedMs)
                             .arg(watch.liftingMs)));
+    // The window drawn again without the mask.
+    QTest::qWait(100);
+    const qint64 stall = meter.longestStallMs();
+    qInfo("an empty rebuild: longest stall %lld ms; a board drawn at most %d times while the "
+          "mask faded; event loops nested %d deep",
+          stall, fades.mostBoardPaints(), fades.deepestLoop);
+    QCOMPARE(fades.deepestLoop, 0);
+    // Once for each fade's picture of what lies beneath.
+    QVERIFY2(fades.mostBoardPaints() <= 2, qPrintable(QString::number(fades.mostBoardPaints())));
+    QVERIFY2(stall <= stallBudgetMs(100),
+             qPrintable(QStringLiteral("the interface stalled %1 ms").arg(stall)));
 }
 
 // A long class drawn live, none of it in the room's record (its writers send unreliably):
