@@ -38,6 +38,15 @@ set(LS_MEDIA_CLIP_ARGS
     -filter_complex "[0:v][1:v][2:v][3:v]vstack=inputs=4,format=yuv420p[v]"
     -map "[v]" -map 4:a -c:v libx264 -c:a aac -movflags +faststart -shortest)
 
+# ARGS of a clip as ffmpeg writes it by default, with its index after its data: 3 s of 320x240
+# noise at 15 fps, lossless, with a 440 Hz tone, for an ".mp4" output. At over 4 MB a streaming
+# player jumps over the data to the index rather than reading through it, so the clip plays over
+# HTTP only from a server that sends parts of files.
+set(LS_MEDIA_LATE_INDEX_CLIP_ARGS
+    -f lavfi -i "nullsrc=s=320x240:r=15:d=3,geq=lum='random(1)*255':cb=128:cr=128,format=yuv420p"
+    -f lavfi -i sine=frequency=440:duration=3:sample_rate=44100
+    -map 0:v -map 1:a -c:v libx264 -preset ultrafast -crf 0 -c:a aac -shortest)
+
 # ARGS of a short test sound: 0.3 s of an 880 Hz tone, for a ".wav" output.
 set(LS_MEDIA_BEEP_ARGS -f lavfi -i sine=frequency=880:duration=0.3:sample_rate=44100 -c:a pcm_s16le)
 

@@ -111,10 +111,7 @@ ScriptedReply FileStore::storedBytes(const RecordedRequest &request) const
     QFile file(storedFile(key));
     if (key.isEmpty() || !file.open(QIODevice::ReadOnly))
         return ScriptedReply::text("no such file", 404);
-    ScriptedReply reply;
-    reply.setHeader("Content-Type", "application/octet-stream");
-    reply.body = file.readAll();
-    return reply;
+    return ScriptedReply::file(file, request, "application/octet-stream");
 }
 
 void FileStore::setCheckCompletedBytes(bool check)

@@ -398,9 +398,7 @@ bool LocalService::serveStatic(const RecordedRequest &request, ScriptedReply *re
         *reply = errorReply(403, QStringLiteral("unreadable"), request.path);
         return true;
     }
-    *reply = ScriptedReply();
-    reply->setHeader("Content-Type", contentType(file.fileName()));
-    reply->body = in.readAll();
+    *reply = ScriptedReply::file(in, request, contentType(file.fileName()));
     return true;
 }
 

@@ -5,8 +5,14 @@
 #include <QPair>
 #include <QString>
 
+QT_BEGIN_NAMESPACE
+class QIODevice;
+QT_END_NAMESPACE
+
 namespace LS {
 namespace Test {
+
+struct RecordedRequest;
 
 // What the local service answers to one request, including the ways a real
 // service misbehaves (slow, silent, cut short).
@@ -33,6 +39,12 @@ struct ScriptedReply
 
     static ScriptedReply json(const QByteArray &body, int status = 200);
     static ScriptedReply text(const QByteArray &body, int status = 200);
+    // The bytes of an open file as a store serves them: the whole file, or the one byte range
+    // the request's Range header asks for (206 with Content-Range; 416 with "bytes */<size>"
+    // when the range lies beyond the end). A Range header that is malformed, names another unit
+    // or asks for several ranges is ignored, as HTTP allows: the whole file follows.
+    static ScriptedReply
+    file(QIODevice &file, const RecordedRequest &request, const QByteArray &contentType);
 };
 
 } // namespace Test

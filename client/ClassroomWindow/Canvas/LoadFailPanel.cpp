@@ -35,4 +35,9 @@ LoadFailPanel::LoadFailPanel(QWidget *parent) : QFrame(parent)
     connect(reload, &QPushButton::clicked, this, &LoadFailPanel::signal_reload);
 }
 
+void LoadFailPanel::setTip(const QString &tip)
+{
+    findChild<QLabel *>(QStringLiteral("LoadFailTip"))->setText(tip);
+}
+
 } // namespace LS

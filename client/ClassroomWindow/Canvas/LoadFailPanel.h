@@ -11,6 +11,9 @@ class LoadFailPanel : public QFrame
 public:
     explicit LoadFailPanel(QWidget *parent);
 
+    // What the panel says; the text that the content could not be loaded until set.
+    void setTip(const QString &tip);
+
 signals:
     void signal_reload();
 };

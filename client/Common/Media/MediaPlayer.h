@@ -46,6 +46,9 @@ public:
         AccessDeniedError = 4, // no permission to read the file or address
         StalledError = 5,      // a stream gave no data for longer than the interrupt timeout
         BackendError = 6,      // no playback service on this machine
+        // A stream that can only be played by reading it out of order (a clip whose index lies
+        // at its end) from a server that sends it only whole.
+        UnseekableError = 7,
     };
     Q_ENUM(Error)
 

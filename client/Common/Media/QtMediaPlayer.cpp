@@ -5,7 +5,12 @@
 
 #include <QFileInfo>
 #include <QMediaPlaylist>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTimer>
+
+#include <memory>
 
 namespace LS {
 
@@ -13,6 +18,8 @@ namespace {
 
 // Often enough for a seconds display and for the board's check of which medium plays.
 constexpr int NotifyInterval = 200;
+// How long the server of a stream that broke off may take to answer whether it sends parts.
+constexpr int RangeProbeTimeoutMs = 5000;
 
 MediaPlayer::Error errorFromBackend(QMediaPlayer::Error error)
 {
@@ -452,7 +459,45 @@ void QtMediaPlayer::onBackendError(QMediaPlayer::Error error)
         return;
     const Error code = errorFromBackend(error);
     const QString text = m_player->errorString();
+    if (code == NetworkError && m_network) {
+        afterBackendCallback([this, text] { reportNetworkFailure(text); });
+        return;
+    }
     afterBackendCallback([this, code, text] { reportFailure(code, text); });
+}
+
+void QtMediaPlayer::reportNetworkFailure(const QString &text)
+{
+    if (!m_networkProbe)
+        m_networkProbe = new QNetworkAccessManager(this);
+    QNetworkRequest request(m_openUrl);
+    request.setRawHeader("Range", "bytes=0-0");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(RangeProbeTimeoutMs);
+    QNetworkReply *reply = m_networkProbe->get(request);
+    const quint64 openId = m_openId;
+    auto answered = std::make_shared<bool>(false);
+    // Decided by the answer's status line; the medium itself is not wanted.
+    const auto decide = [this, reply, openId, text, answered] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (*answered || (status == 0 && !reply->isFinished()))
+            return;
+        *answered = true;
+        reply->abort();
+        reply->deleteLater();
+        if (m_openId != openId) // opened again since: that news is stale
+            return;
+        if (status == 200)
+            reportFailure(UnseekableError,
+                          tr("The server sends this medium only whole, and it cannot be played "
+                             "without reading parts of it out of order (%1)")
+                              .arg(text));
+        else
+            reportFailure(NetworkError, text);
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, decide);
+    connect(reply, &QNetworkReply::finished, this, decide);
 }
 
 void QtMediaPlayer::onBackendPosition(qint64 ms)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QMediaPlaylist;
+class QNetworkAccessManager;
 class QTimer;
 
 namespace LS {
@@ -69,6 +70,10 @@ private:
     void afterBackendCallback(std::function<void()> report);
     void finishEnd();
     void reportLoaded();
+    // A stream that broke off before it ever played may have needed to jump within the medium:
+    // asks its server for one byte of it and reports UnseekableError when the server answers
+    // with the whole medium instead.
+    void reportNetworkFailure(const QString &text);
     void updateWatchdog();
     void noteProgress();
 
@@ -83,6 +88,7 @@ private:
     MediaVideoSurface *m_surface = nullptr;
     QMediaPlaylist *m_playlist = nullptr;
     QTimer *m_watchdog = nullptr;
+    QNetworkAccessManager *m_networkProbe = nullptr;
 
     QString m_source;
     int m_loopCount = 1;

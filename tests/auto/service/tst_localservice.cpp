@@ -248,6 +248,8 @@ private slots:
     void recording();
     void staticFiles_data();
     void staticFiles();
+    void rangeRequests_data();
+    void rangeRequests();
     void contentConfigFollowsPort();
     void requestBodies_data();
     void requestBodies();
@@ -567,6 +569,103 @@ void tst_LocalService::staticFiles()
     QVERIFY(!bodyOf(response).startsWith("secret"));
     if (status == 200)
         QCOMPARE(bodyOf(response), body);
+}
+
+// Byte ranges as a media player asks for them, over a file of 100 bytes.
+void tst_LocalService::rangeRequests_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentRange");
+    QTest::addColumn<int>("from"); // the bytes expected: [from, to)
+    QTest::addColumn<int>("to");
+
+    QTest::newRow("no range") << QByteArray("GET") << QByteArray() << 200 << QByteArray() << 0
+                              << 100;
+    QTest::newRow("first bytes") << QByteArray("GET") << QByteArray("bytes=0-9") << 206
+                                 << QByteArray("bytes 0-9/100") << 0 << 10;
+    QTest::newRow("open-ended") << QByteArray("GET") << QByteArray("bytes=90-") << 206
+                                << QByteArray("bytes 90-99/100") << 90 << 100;
+    QTest::newRow("last byte") << QByteArray("GET") << QByteArray("bytes=99-99") << 206
+                               << QByteArray("bytes 99-99/100") << 99 << 100;
+    QTest::newRow("suffix") << QByteArray("GET") << QByteArray("bytes=-5") << 206
+                            << QByteArray("bytes 95-99/100") << 95 << 100;
+    QTest::newRow("suffix longer than the file") << QByteArray("GET") << QByteArray("bytes=-500")
+                                                 << 206 << QByteArray("bytes 0-99/100") << 0 << 100;
+    QTest::newRow("end past the file") << QByteArray("GET") << QByteArray("bytes=95-200") << 206
+                                       << QByteArray("bytes 95-99/100") << 95 << 100;
+    QTest::newRow("unit in capitals, spaces") << QByteArray("GET") << QByteArray("Bytes= 10-19 ")
+                                              << 206 << QByteArray("bytes 10-19/100") << 10 << 20;
+    QTest::newRow("head") << QByteArray("HEAD") << QByteArray("bytes=0-9") << 206
+                          << QByteArray("bytes 0-9/100") << 0 << 0;
+    QTest::newRow("starts at the end") << QByteArray("GET") << QByteArray("bytes=100-") << 416
+                                       << QByteArray("bytes */100") << 0 << 0;
+    QTest::newRow("beyond the end") << QByteArray("GET") << QByteArray("bytes=150-160") << 416
+                                    << QByteArray("bytes */100") << 0 << 0;
+    QTest::newRow("empty suffix") << QByteArray("GET") << QByteArray("bytes=-0") << 416
+                                  << QByteArray("bytes */100") << 0 << 0;
+    QTest::newRow("number past any file")
+        << QByteArray("GET") << QByteArray("bytes=99999999999999999999999-") << 416
+        << QByteArray("bytes */100") << 0 << 0;
+    // Ignored, as HTTP allows: the whole file.
+    QTest::newRow("backwards") << QByteArray("GET") << QByteArray("bytes=9-2") << 200
+                               << QByteArray() << 0 << 100;
+    QTest::newRow("not a number") << QByteArray("GET") << QByteArray("bytes=a-9") << 200
+                                  << QByteArray() << 0 << 100;
+    QTest::newRow("no dash") << QByteArray("GET") << QByteArray("bytes=5") << 200 << QByteArray()
+                             << 0 << 100;
+    QTest::newRow("bare dash") << QByteArray("GET") << QByteArray("bytes=-") << 200 << QByteArray()
+                               << 0 << 100;
+    QTest::newRow("other unit") << QByteArray("GET") << QByteArray("items=0-9") << 200
+                                << QByteArray() << 0 << 100;
+    QTest::newRow("several ranges")
+        << QByteArray("GET") << QByteArray("bytes=0-1,5-6") << 200 << QByteArray() << 0 << 100;
+}
+
+void tst_LocalService::rangeRequests()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentRange);
+    QFETCH(int, from);
+    QFETCH(int, to);
+
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QByteArray content = patterned(100);
+    QFile file(scratch.filePath(QStringLiteral("clip.mp4")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+    m_service->setContentRoot(scratch.path());
+
+    const QByteArray rangeLine = range.isNull() ? QByteArray() : "Range: " + range + "\r\n";
+    const QByteArray response =
+        rawExchange(m_service->port(), method + " /cdn/clip.mp4 HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                           rangeLine + "Connection: close\r\n\r\n");
+    QCOMPARE(statusOf(response), status);
+    const QByteArray head = response.left(response.indexOf("\r\n\r\n") + 2);
+    const auto header = [&head](const QByteArray &name) {
+        const QRegularExpression line(
+            QStringLiteral("\r\n%1: ([^\r]*)\r\n").arg(QString::fromLatin1(name)),
+            QRegularExpression::CaseInsensitiveOption);
+        return line.match(QString::fromLatin1(head)).captured(1).toLatin1();
+    };
+    QCOMPARE(header("Content-Range"), contentRange);
+    if (status != 416) {
+        QCOMPARE(header("Accept-Ranges"), QByteArray("bytes"));
+        QCOMPARE(header("Content-Type"), QByteArray("video/mp4"));
+    }
+    if (status == 416)
+        return;
+    QCOMPARE(bodyOf(response), content.mid(from, to - from));
+    if (status == 206) {
+        // "bytes a-b/100": b - a + 1 bytes, also for a HEAD that sends none.
+        const QList<QByteArray> ends =
+            contentRange.mid(6, contentRange.indexOf('/') - 6).split('-');
+        QCOMPARE(header("Content-Length").toInt(), ends.at(1).toInt() - ends.at(0).toInt() + 1);
+    }
 }
 
 void tst_LocalService::contentConfigFollowsPort()

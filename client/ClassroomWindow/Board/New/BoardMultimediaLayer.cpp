@@ -286,10 +286,10 @@ void BoardMultimediaLayer::createVideoSnapshot(BoardVideoMediaObject *video)
     // says at once that it cannot be played.
     connect(
         engine, &BoardPlayerEngine::failed, this,
-        [release, target] {
+        [release, target](const QString &tip) {
             release();
             if (target)
-                target->markFailed();
+                target->markFailed(tip);
         },
         Qt::QueuedConnection);
     engine->setCapture(capture);

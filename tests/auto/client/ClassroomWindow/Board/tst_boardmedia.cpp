@@ -764,29 +764,41 @@ void tst_BoardMedia::stalledStreamReloads()
 
 void tst_BoardMedia::endAndError_data()
 {
-    QTest::addColumn<bool>("error");
-    QTest::newRow("end of the medium") << false;
-    QTest::newRow("error") << true;
+    QTest::addColumn<int>("error"); // MediaPlayer::NoError: the medium ends
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("end of the medium") << int(MediaPlayer::NoError) << QString();
+    QTest::newRow("error") << int(MediaPlayer::FormatError) << QStringLiteral("额，加载失败了~");
+    QTest::newRow("store sends whole files only")
+        << int(MediaPlayer::UnseekableError)
+        << QStringLiteral("文件服务器不支持分段读取，无法播放");
 }
 
 void tst_BoardMedia::endAndError()
 {
-    QFETCH(bool, error);
+    QFETCH(int, error);
+    QFETCH(QString, tip);
     auto *audio = medium<BoardAudioMediaObject>(scene(), 101, 0, QStringLiteral("/a.mp3"));
     emit audio->getWidget()->playButtonClicked();
     BoardPlayerEngine *engine = layer()->getCurrentEngine();
     ScriptedMediaPlayer *player = playerOf(engine);
     player->scriptPosition(3000);
     QSignalSpy modified(audio, &BoardStandardObject::modified);
-    if (error)
-        player->scriptError(MediaPlayer::FormatError, QStringLiteral("not a medium"));
-    else
+    if (error != MediaPlayer::NoError) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Player\\] Error")));
+        player->scriptError(error, QStringLiteral("cannot be played"));
+    } else {
         player->scriptEnd();
+    }
     QVERIFY(!engine->isRunning());
-    // An error tells nobody that the medium finished.
-    QCOMPARE(audio->getPos(), error ? 3 : -1);
-    QCOMPARE(audio->isPlaying(), error);
-    QCOMPARE(modified.count(), error ? 0 : 1);
+    // An error tells nobody that the medium finished; the card says why it stopped.
+    const bool failed = error != MediaPlayer::NoError;
+    QCOMPARE(audio->getPos(), failed ? 3 : -1);
+    QCOMPARE(audio->isPlaying(), failed);
+    QCOMPARE(modified.count(), failed ? 0 : 1);
+    QCOMPARE(audio->isFailed(), failed);
+    if (failed)
+        QCOMPARE(static_cast<BoardAudioMediaWidget *>(audio->getWidget())->getTimeLabel()->text(),
+                 tip);
 }
 
 void tst_BoardMedia::downloadSwapsInWithoutEnd()

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QMediaPlayer>
 #include <QMutex>
@@ -167,6 +168,8 @@ private slots:
     void failures();
     void stalledStream_data();
     void stalledStream();
+    void indexAtTheEnd_data();
+    void indexAtTheEnd();
     void newSourceWhilePlayingRestarts();
     void installedMakerIsUsed();
     void soundBackEndComplainsOncePerRun();
@@ -622,6 +625,53 @@ void tst_MediaPlayer::stalledStream()
     QCOMPARE(player->mediaStatus(), MediaPlayer::StalledMedia);
     QTest::qWait(timeout + 500);
     QCOMPARE(events.errors, 1);
+    QCOMPARE(events.ends, 0);
+}
+
+// A clip as ffmpeg writes it by default, with its index after its data, streamed from a store that
+// sends parts of files plays; from one that sends only whole files it cannot, and the player says
+// why.
+void tst_MediaPlayer::indexAtTheEnd_data()
+{
+    QTest::addColumn<bool>("partsSent");
+    QTest::newRow("store sends parts of files") << true;
+    QTest::newRow("store sends whole files only") << false;
+}
+
+void tst_MediaPlayer::indexAtTheEnd()
+{
+    QFETCH(bool, partsSent);
+    const QFileInfo clip(QStringLiteral(LS_TEST_LATE_INDEX_CLIP));
+    QVERIFY2(clip.size() > 4 * 1024 * 1024, LS_TEST_LATE_INDEX_CLIP);
+    QString url = m_service.baseUrl() + QStringLiteral("cdn/") + clip.fileName();
+    if (partsSent) {
+        m_service.setContentRoot(clip.absolutePath());
+    } else {
+        QFile file(clip.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        ScriptedReply whole;
+        whole.body = file.readAll();
+        whole.setHeader("Content-Type", "video/mp4");
+        m_service.addRoute(QStringLiteral("GET"), QStringLiteral("/media/whole.mp4"), whole);
+        url = m_service.baseUrl() + QStringLiteral("media/whole.mp4");
+    }
+
+    Events events;
+    std::unique_ptr<MediaPlayer> player(MediaPlayer::create());
+    events.attach(player.get());
+    player->setSource(url);
+    player->play();
+    if (partsSent) {
+        QTRY_COMPARE_WITH_TIMEOUT(events.ends, 1, kClipEventMs);
+        QCOMPARE(events.errors, 0);
+        QCOMPARE(events.loads, 1);
+        QCOMPARE(player->duration() / 1000, 3);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(events.errors, 1, kClipEventMs);
+    QCOMPARE(events.lastError, int(MediaPlayer::UnseekableError));
+    QCOMPARE(events.log.last(), QStringLiteral("state:0"));
+    QCOMPARE(player->mediaStatus(), MediaPlayer::InvalidMedia);
     QCOMPARE(events.ends, 0);
 }
 

@@ -70,8 +70,7 @@ void BoardAudioMediaWidget::initUI()
 void BoardAudioMediaWidget::updateTimeLabel()
 {
     if (m_failed)
-        m_timeLabel->setText(
-            Locale::GetInstance()->GetStringFromID(QStringLiteral("IDS_LOAD_FAILED")));
+        m_timeLabel->setText(failureText(m_failureTip));
     else
         m_timeLabel->setText(audioTimeText(m_pos, m_time));
 }
@@ -148,11 +147,12 @@ void BoardAudioMediaWidget::setFinished(bool finished)
     showStopped();
 }
 
-void BoardAudioMediaWidget::setFailed(bool failed)
+void BoardAudioMediaWidget::setFailed(bool failed, const QString &tip)
 {
-    if (failed == m_failed)
+    if (failed == m_failed && tip == m_failureTip)
         return;
     m_failed = failed;
+    m_failureTip = tip;
     m_timeLabel->setTextFormat(failed ? Qt::PlainText : Qt::RichText);
     m_timeLabel->setFixedWidth(failed ? m_nameLabel->width() : 130);
     updateTimeLabel();

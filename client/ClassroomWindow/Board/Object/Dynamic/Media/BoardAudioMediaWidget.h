@@ -26,7 +26,7 @@ public:
     void setName(const QString &name) override;
     void setFinished(bool finished) override;
     // The time gives way to the failure's words; the play button reloads.
-    void setFailed(bool failed) override;
+    void setFailed(bool failed, const QString &tip) override;
 
     QFrame *getFrame() const { return m_frame; }
     QLabel *getNameLabel() const { return m_nameLabel; }
@@ -54,6 +54,7 @@ private:
     int m_pos = 0;
     int m_time = 0;
     bool m_failed = false;
+    QString m_failureTip;
     QFrame *m_frame = nullptr;
     QLabel *m_nameLabel = nullptr;
     QLabel *m_timeLabel = nullptr;

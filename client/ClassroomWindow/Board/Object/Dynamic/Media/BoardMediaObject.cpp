@@ -128,11 +128,11 @@ void BoardMediaObject::pause()
     emit changed();
 }
 
-void BoardMediaObject::setFailed(bool failed)
+void BoardMediaObject::setFailed(bool failed, const QString &tip)
 {
     m_failed = failed;
     if (m_widget)
-        m_widget->setFailed(failed);
+        m_widget->setFailed(failed, tip);
 }
 
 void BoardMediaObject::onReloadButtonClicked()

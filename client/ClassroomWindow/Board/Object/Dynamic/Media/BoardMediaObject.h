@@ -46,8 +46,9 @@ public:
     void pause();
     bool isFailed() const { return m_failed; }
     // The local player's failure, shown here only: the room's state of the medium stays.
-    void setFailed(bool failed);
-    void markFailed() { setFailed(true); }
+    // tip: why, in the user's words (BoardMediaWidget::setFailed).
+    void setFailed(bool failed, const QString &tip = QString());
+    void markFailed(const QString &tip = QString()) { setFailed(true, tip); }
 
     void squeeze() override;
     void unsqueeze() override;

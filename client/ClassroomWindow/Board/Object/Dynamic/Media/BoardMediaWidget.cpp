@@ -1,5 +1,7 @@
 #include "BoardMediaWidget.h"
 
+#include "Base/Locale.h"
+
 #include <QMouseEvent>
 #include <QSlider>
 
@@ -30,6 +32,12 @@ QString BoardMediaWidget::playerTimeText(int pos, int time)
 {
     return QStringLiteral("<font color='#FFFFFF'>%1</font><font color='#FFFFFF'> / %2</font>")
         .arg(clock(pos), clock(time));
+}
+
+QString BoardMediaWidget::failureText(const QString &tip)
+{
+    return tip.isEmpty() ? Locale::GetInstance()->GetStringFromID(QStringLiteral("IDS_LOAD_FAILED"))
+                         : tip;
 }
 
 bool BoardMediaWidget::handleSliderPress(QSlider *slider, QObject *watched, QEvent *event)

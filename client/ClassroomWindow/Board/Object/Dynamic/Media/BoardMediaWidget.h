@@ -22,12 +22,15 @@ public:
     virtual void setPlay(bool play) = 0;
     virtual void setName(const QString &name) = 0;
     virtual void setFinished(bool finished) = 0;
-    // The local player could not play the medium: say so and offer a reload.
-    virtual void setFailed(bool failed) = 0;
+    // The local player could not play the medium: say so and offer a reload. tip says why in
+    // the user's words; empty, that the medium could not be loaded.
+    virtual void setFailed(bool failed, const QString &tip) = 0;
 
     // "mm:ss" pairs of the time labels; minutes do not wrap at 60.
     static QString audioTimeText(int pos, int time);
     static QString playerTimeText(int pos, int time);
+    // What a failed medium's widget says: tip, or that the medium could not be loaded.
+    static QString failureText(const QString &tip);
 
 signals:
     void playButtonClicked();

@@ -236,7 +236,7 @@ void BoardPlayerMediaWidget::setFinished(bool finished)
         m_finishFrame->setVisible(finished);
 }
 
-void BoardPlayerMediaWidget::setFailed(bool failed)
+void BoardPlayerMediaWidget::setFailed(bool failed, const QString &tip)
 {
     m_failed = failed;
     if (!m_frame)
@@ -252,6 +252,7 @@ void BoardPlayerMediaWidget::setFailed(bool failed)
                 &BoardMediaWidget::reloadButtonClicked);
         layoutChildren(int(size().width()), int(size().height()));
     }
+    m_loadFailPanel->setTip(failureText(tip));
     m_loadFailPanel->show();
     m_loadFailPanel->raise();
     if (m_nameLabel)

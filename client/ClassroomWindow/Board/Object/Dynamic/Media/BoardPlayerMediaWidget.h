@@ -36,7 +36,7 @@ public:
     void setName(const QString &name) override;
     void setFinished(bool finished) override;
     // Lays the load-failed panel over the window below its name and close button.
-    void setFailed(bool failed) override;
+    void setFailed(bool failed, const QString &tip) override;
 
     QFrame *getFrame() const { return m_frame; }
     QFrame *getBottomFrame() const { return m_bottomFrame; }

@@ -50,12 +50,14 @@ void BoardVideoMediaWidget::setLoop(bool) {}
 
 void BoardVideoMediaWidget::setFinished(bool) {}
 
-void BoardVideoMediaWidget::setFailed(bool failed)
+void BoardVideoMediaWidget::setFailed(bool failed, const QString &tip)
 {
     if (failed && !m_failPanel)
         makeFailPanel();
-    if (m_failPanel)
+    if (m_failPanel) {
+        m_failPanel->findChild<QLabel *>(QStringLiteral("VideoFailTip"))->setText(failureText(tip));
         m_failPanel->setVisible(failed);
+    }
     m_playButton->setHidden(failed);
 }
 
@@ -68,8 +70,12 @@ void BoardVideoMediaWidget::makeFailPanel()
     auto *icon = new QLabel(m_failPanel);
     icon->setObjectName(QStringLiteral("VideoFailIcon"));
     icon->setFixedSize(62, 48);
-    auto *tip = new QLabel(texts->GetStringFromID(QStringLiteral("IDS_LOAD_FAILED")), m_failPanel);
+    auto *tip = new QLabel(m_failPanel);
     tip->setObjectName(QStringLiteral("VideoFailTip"));
+    // A reason may take two lines on the small picture.
+    tip->setWordWrap(true);
+    tip->setAlignment(Qt::AlignCenter);
+    tip->setMaximumWidth(m_frame->width() - 16);
     auto *reload =
         new QPushButton(texts->GetStringFromID(QStringLiteral("IDS_RELOAD")), m_failPanel);
     reload->setObjectName(QStringLiteral("CommonBtn1"));

@@ -26,7 +26,7 @@ public:
     void setFinished(bool finished) override;
     // A clip that cannot be played says so over its picture, with a reload in place of the
     // play button; a playing video's failure shows in its player window.
-    void setFailed(bool failed) override;
+    void setFailed(bool failed, const QString &tip) override;
 
     QLabel *getPictureLabel() const { return m_pictureLabel; }
     QPushButton *getPlayButton() const { return m_playButton; }

@@ -1,5 +1,6 @@
 #include "BoardPlayerEngine.h"
 
+#include "Base/Locale.h"
 #include "ClassroomWindow/Board/Object/Dynamic/Media/Engine/BoardPlayerCapture.h"
 #include "ClassroomWindow/Board/Object/Dynamic/Media/Engine/BoardPlayerRenderer.h"
 #include "Common/Media/MediaPlayer.h"
@@ -144,7 +145,12 @@ void BoardPlayerEngine::onException(int code, const QString &text)
     }
     qWarning().noquote() << "[Board][Player] Error:" << (name ? name : "unknown error") << code
                          << "|" << (text.isEmpty() ? QStringLiteral("no detail") : text);
-    emit failed();
+    // Only a store that cannot send parts of a file is a reason a user can act on.
+    const QString tip =
+        code == MediaPlayer::UnseekableError
+            ? Locale::GetInstance()->GetStringFromID(QStringLiteral("IDS_MEDIA_CANNOT_SEEK"))
+            : QString();
+    emit failed(tip);
 }
 
 void BoardPlayerEngine::onPositionChanged(qint64 position)

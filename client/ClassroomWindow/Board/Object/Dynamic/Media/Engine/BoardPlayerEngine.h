@@ -49,8 +49,9 @@ public:
 signals:
     // The medium played to its end; never sent for an error.
     void finished();
-    // The medium cannot be played (a stalled stream is reopened instead).
-    void failed();
+    // The medium cannot be played (a stalled stream is reopened instead). tip says why in the
+    // user's words where the reason is one a user can act on; empty otherwise.
+    void failed(const QString &tip);
     void posChanged(int pos);
     void timeChanged(int time);
 
