@@ -1,5 +1,6 @@
 #include "DemoRoutes.h"
 
+#include "DemoState.h"
 #include "LocalService.h"
 #include "ServiceClientRoutes.h"
 #include "UserServiceRoutes.h"
@@ -10,8 +11,10 @@ namespace Test {
 std::shared_ptr<DemoState> registerDemoRoutes(LocalService &service, const QString &sessionFile)
 {
     // The demo accounts, and the courses, drive, scores, tools and rooms that go with them.
-    registerUserServiceRoutes(service, sessionFile);
-    return registerServiceClientRoutes(service);
+    const SessionCheck sessions = registerUserServiceRoutes(service, sessionFile);
+    std::shared_ptr<DemoState> demo = registerServiceClientRoutes(service);
+    demo->setSessionCheck(sessions);
+    return demo;
 }
 
 } // namespace Test

@@ -418,16 +418,16 @@ DemoState::ContentFile DemoState::content(const QString &relative)
     return info;
 }
 
-void DemoState::setPushSink(std::function<void(quint16, const QByteArray &)> sink)
+void DemoState::setPushSink(std::function<void(unsigned int, quint16, const QByteArray &)> sink)
 {
     QMutexLocker locker(&lock);
     m_push = std::move(sink);
 }
 
-void DemoState::push(quint16 messageId, const QJsonObject &body) const
+void DemoState::push(unsigned int uid, quint16 messageId, const QJsonObject &body) const
 {
     if (m_push)
-        m_push(messageId, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        m_push(uid, messageId, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
 void DemoState::setTranscodeDelayMs(int ms)

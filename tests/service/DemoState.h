@@ -127,10 +127,20 @@ public:
     // Uploads a pre-check asked for, as (uid, drive path), until they complete.
     QSet<QPair<unsigned int, QString>> &expectedUploads() { return m_expectedUploads; }
 
-    // Push messages go to the logged-in client once a push channel is linked. The two
+    // Push messages go to the user's clients once a push channel is linked. The two
     // setters take the lock themselves (call them from outside a route).
-    void setPushSink(std::function<void(quint16 messageId, const QByteArray &body)> sink);
-    void push(quint16 messageId, const QJsonObject &body) const;
+    void setPushSink(
+        std::function<void(unsigned int uid, quint16 messageId, const QByteArray &body)> sink);
+    void push(unsigned int uid, quint16 messageId, const QJsonObject &body) const;
+    // The user service's sessions, for the service's other channels; any thread.
+    void setSessionCheck(std::function<bool(unsigned int uid, const QString &token)> check)
+    {
+        m_sessionCheck = std::move(check);
+    }
+    bool isLiveSession(unsigned int uid, const QString &token) const
+    {
+        return m_sessionCheck && m_sessionCheck(uid, token);
+    }
     // How long a new upload of a transcoded kind stays converting.
     void setTranscodeDelayMs(int ms);
     int transcodeDelayMs() const { return m_transcodeDelayMs; }
@@ -169,7 +179,8 @@ private:
 
     QHash<QString, ContentFile> m_content; // filled on first use
     QSet<QPair<unsigned int, QString>> m_expectedUploads;
-    std::function<void(quint16, const QByteArray &)> m_push;
+    std::function<void(unsigned int, quint16, const QByteArray &)> m_push;
+    std::function<bool(unsigned int, const QString &)> m_sessionCheck;
     int m_transcodeDelayMs = 3000;
     bool m_holdTranscoding = false;
     QVector<std::function<void()>> m_heldTranscodes;

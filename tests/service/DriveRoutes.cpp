@@ -217,7 +217,7 @@ void finishTranscoding(const std::weak_ptr<DemoState> &weak,
     if (!file || file->transStatus != 1)
         return; // deleted or replaced meanwhile
     file->transStatus = 2;
-    state->push(119, fileStatus(*state, *file));
+    state->push(owner, 119, fileStatus(*state, *file));
 }
 
 // An upload the pre-check asked for becomes a drive entry in the folder it named.
@@ -255,7 +255,7 @@ void takeUpload(const std::weak_ptr<DemoState> &weak, const FileStore::Completed
     state->keepDrive();
     if (entry.transStatus != 1)
         return;
-    state->push(118, fileStatus(*state, entry));
+    state->push(owner, 118, fileStatus(*state, entry));
     state->scheduleTranscodeEnd([weak, owner, path] { finishTranscoding(weak, owner, path); });
 }
 

@@ -138,13 +138,18 @@ QJsonObject loginAnswer(UserState &state, const DemoAccount &account)
     };
 }
 
+bool isLiveSession(const UserState &state, quint32 uid, const QString &token)
+{
+    const auto it = state.sessions.constFind(token);
+    return it != state.sessions.constEnd() && it.value() == uid && uid != 0;
+}
+
 // The uid of a request whose uid and token headers name a live session; 0 otherwise.
 quint32 sessionUid(UserState &state, const RecordedRequest &request)
 {
     const QString token = QString::fromUtf8(request.header("ls-token"));
     const quint32 uid = request.header("ls-uid").toUInt();
-    const auto it = state.sessions.constFind(token);
-    return it != state.sessions.constEnd() && it.value() == uid && uid != 0 ? uid : 0;
+    return isLiveSession(state, uid, token) ? uid : 0;
 }
 
 ScriptedReply unauthorised()
@@ -324,7 +329,7 @@ QString servicePasswordForm(const DemoAccount &account)
             .toUtf8());
 }
 
-void registerUserServiceRoutes(LocalService &service, const QString &sessionFile)
+SessionCheck registerUserServiceRoutes(LocalService &service, const QString &sessionFile)
 {
     auto state = std::make_shared<UserState>();
     state->sessionFile = sessionFile;
@@ -357,6 +362,10 @@ void registerUserServiceRoutes(LocalService &service, const QString &sessionFile
                                  QMutexLocker locker(&state->mutex);
                                  return avatar(*state, r);
                              });
+    return [state](quint32 uid, const QString &token) {
+        QMutexLocker locker(&state->mutex);
+        return isLiveSession(*state, uid, token);
+    };
 }
 
 } // namespace Test

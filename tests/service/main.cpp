@@ -165,9 +165,14 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << pushPort << '\n';
         return 1;
     }
-    // Drive notices reach the client that is logged in on the push channel.
-    demo->setPushSink(
-        [&push](quint16 id, const QByteArray &body) { push.sendMessage(id, 3, body); });
+    // The push channel knows its users by the sessions the user service gives out, and a
+    // user's drive notices reach every client of that user.
+    push.setSessionCheck([demo](quint32 uid, const QByteArray &token) {
+        return demo->isLiveSession(uid, QString::fromUtf8(token));
+    });
+    demo->setPushSink([&push](unsigned int uid, quint16 id, const QByteArray &body) {
+        push.sendToUser(uid, id, 3, body);
+    });
     out() << "HTTP service on " << service.baseUrl() << Qt::endl;
     out() << "Push channel on " << push.address() << Qt::endl;
     out() << "File store keeps uploads in " << storeDir << Qt::endl;

@@ -7,10 +7,17 @@ add_ls_test(tst_reliablestream
 target_include_directories(tst_reliablestream PRIVATE ${LS_RELIABLE_GENERATED_DIR})
 
 if(TARGET ls_testservice)
+    # A push client in a process of its own, for tests of several clients at once.
+    add_executable(ls_push_client ${CMAKE_CURRENT_LIST_DIR}/push_client.cpp)
+    ls_apply_common(ls_push_client)
+    target_link_libraries(ls_push_client PRIVATE ls_reliable)
     add_ls_test(tst_reliableengine
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_reliableengine.cpp
         LIBS ls_reliable ls_testservice Qt5::Network
         LABELS threads)
+    target_compile_definitions(tst_reliableengine PRIVATE
+        LS_PUSH_CLIENT="$<TARGET_FILE:ls_push_client>")
+    add_dependencies(tst_reliableengine ls_push_client)
 endif()
 
 # The frame handling under AddressSanitizer, built from the engine's own sources.

@@ -5,11 +5,15 @@
 
 #include "PushService.h"
 
+#include <QHash>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -183,6 +187,7 @@ private slots:
     void silentStreamStartsOver();
     void resumePastAGapDeliversWhatWasParked();
     void perMessageLinesAtDebugLevel();
+    void everyClientHoldsItsOwnChannel();
 
 private:
     // Drops the connection and waits until the engine has resumed on a new one.
@@ -642,4 +647,79 @@ void tst_ReliableEngine::resumePastAGapDeliversWhatWasParked()
 }
 
 QTEST_GUILESS_MAIN(tst_ReliableEngine)
+// Clients of two users, one user on two machines, each client in a process of its own, hold
+// their connections at once: none takes the channel from another for longer than the engine
+// waits between reconnects, and each receives the messages meant for its user. A client with a
+// stranger's session is sent away.
+void tst_ReliableEngine::everyClientHoldsItsOwnChannel()
+{
+    const QHash<quint32, QByteArray> sessions{{10001, "teacher-session"}, {10002, "pupil-session"}};
+    m_service->setSessionCheck(
+        [sessions](quint32 uid, const QByteArray &token) { return sessions.value(uid) == token; });
+    struct Client
+    {
+        quint32 uid;
+        QByteArray token;
+        QByteArray said;
+        std::unique_ptr<QProcess> process;
+    };
+    Client clients[] = {{10001, "teacher-session", {}, {}},
+                        {10001, "teacher-session", {}, {}},
+                        {10002, "pupil-session", {}, {}},
+                        {10002, "teacher-session", {}, {}}};
+    for (Client &client : clients) {
+        client.process.reset(new QProcess);
+        QProcess *process = client.process.get();
+        connect(process, &QProcess::readyReadStandardOutput, process,
+                [&client] { client.said += client.process->readAllStandardOutput(); });
+        process->start(QStringLiteral(LS_PUSH_CLIENT),
+                       {QString::number(m_service->port()), QString::number(client.uid),
+                        QString::fromLatin1(client.token)});
+        QVERIFY(process->waitForStarted(5000));
+    }
+    const auto ending = qScopeGuard([&clients] {
+        for (Client &client : clients) {
+            client.process->closeWriteChannel();
+            if (!client.process->waitForFinished(15000))
+                client.process->kill();
+        }
+    });
+    const auto saidByAll = [&clients](int first, int last, const QByteArray &line) {
+        for (int i = first; i <= last; ++i) {
+            if (!clients[i].said.contains(line + '\n'))
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(saidByAll(0, 2, "logged-in"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(saidByAll(3, 3, "error 2"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->connectionCount() -
+                                  (m_service->clientsOf(10001) + m_service->clientsOf(10002)),
+                              1, 5000);
+    QCOMPARE(m_service->clientsOf(10001), 2);
+    QCOMPARE(m_service->clientsOf(10002), 1);
+    const int connections = m_service->connectionCount();
+
+    for (int round = 1; round <= 2; ++round) {
+        const QByteArray forTeacher =
+            "{\"to\":\"teacher\",\"n\":" + QByteArray::number(round) + '}';
+        const QByteArray forPupil = "{\"to\":\"pupil\",\"n\":" + QByteArray::number(round) + '}';
+        m_service->sendToUser(10001, 118, 3, forTeacher);
+        m_service->sendToUser(10002, 119, 3, forPupil);
+        QTRY_VERIFY_WITH_TIMEOUT(saidByAll(0, 1, "message 118 " + forTeacher), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(saidByAll(2, 2, "message 119 " + forPupil), 5000);
+        // Longer than a client that lost its channel waits before it takes it back.
+        if (round == 1)
+            QTest::qWait(5000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->unacknowledged().isEmpty(), 5000);
+    QCOMPARE(m_service->connectionCount(), connections);
+    for (int i = 0; i <= 2; ++i) {
+        QVERIFY2(!clients[i].said.contains("disconnected"), clients[i].said.constData());
+        QVERIFY2(!clients[i].said.contains(i < 2 ? "message 119" : "message 118"),
+                 clients[i].said.constData());
+    }
+    QVERIFY(!clients[3].said.contains("message"));
+}
+
 #include "tst_reliableengine.moc"

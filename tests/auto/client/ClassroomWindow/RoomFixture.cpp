@@ -119,8 +119,10 @@ bool RoomFixture::start(int extras, const DemoPerson &user)
             return false;
         pushHost = m_push->service()->address();
         PushService *channel = m_push->service();
-        m_demo->setPushSink(
-            [channel](quint16 id, const QByteArray &body) { channel->sendMessage(id, 3, body); });
+        // The fixture's one client is the user every notice is for.
+        m_demo->setPushSink([channel](unsigned int, quint16 id, const QByteArray &body) {
+            channel->sendMessage(id, 3, body);
+        });
     }
 
     if (extras & RdEnvironment) {

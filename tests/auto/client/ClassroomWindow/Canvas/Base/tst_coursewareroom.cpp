@@ -184,7 +184,7 @@ void tst_CoursewareRoom::pushStatus(const QString &path, int status)
                              {QStringLiteral("trans_result_msg"), QString()},
                              {QStringLiteral("trans_zip_url"), QString()}};
     QMutexLocker locker(&m_room.demo()->lock);
-    m_room.demo()->push(119, notice);
+    m_room.demo()->push(m_room.uid(), 119, notice);
 }
 
 void tst_CoursewareRoom::downloadSucceedsAndFails()

@@ -330,12 +330,13 @@ void PDFRoomTest::wordWaitsForItsConversion()
 
     // The service's notice of the converted file: the PDF is fetched and opened.
     const QString converted = m_room.baseUrl() + QStringLiteral("cdn/drive") + kDemoPdf;
-    m_room.demo()->push(119, {{QStringLiteral("filepath"), info.cw_netpath},
-                              {QStringLiteral("trans_status"), 2},
-                              {QStringLiteral("upload_status"), 2},
-                              {QStringLiteral("trans_result_code"), 0},
-                              {QStringLiteral("trans_url"), converted},
-                              {QStringLiteral("trans_zip_url"), QString()}});
+    m_room.demo()->push(m_room.uid(), 119,
+                        {{QStringLiteral("filepath"), info.cw_netpath},
+                         {QStringLiteral("trans_status"), 2},
+                         {QStringLiteral("upload_status"), 2},
+                         {QStringLiteral("trans_result_code"), 0},
+                         {QStringLiteral("trans_url"), converted},
+                         {QStringLiteral("trans_zip_url"), QString()}});
     QVERIFY(m_room.waitFor([&] { return view->IsOpened() && view->GetPDFBoard()->isReady(); }));
     QVERIFY(!panel->isVisible());
     const int height = view->GetPDFBoard()->getPageHeight();
@@ -381,11 +382,12 @@ void PDFRoomTest::wordConversionFails()
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view));
 
-    m_room.demo()->push(119, {{QStringLiteral("filepath"), info.cw_netpath},
-                              {QStringLiteral("trans_status"), 3},
-                              {QStringLiteral("upload_status"), 2},
-                              {QStringLiteral("trans_result_code"), 5},
-                              {QStringLiteral("trans_url"), QString()}});
+    m_room.demo()->push(m_room.uid(), 119,
+                        {{QStringLiteral("filepath"), info.cw_netpath},
+                         {QStringLiteral("trans_status"), 3},
+                         {QStringLiteral("upload_status"), 2},
+                         {QStringLiteral("trans_result_code"), 5},
+                         {QStringLiteral("trans_url"), QString()}});
     auto *panel = view->findChild<ConvertingPanel *>();
     QVERIFY(panel);
     const QString failed =
