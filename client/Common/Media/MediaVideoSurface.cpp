@@ -28,6 +28,12 @@ void MediaVideoSurface::beginMedium()
 QList<QVideoFrame::PixelFormat>
 MediaVideoSurface::supportedPixelFormats(QAbstractVideoBuffer::HandleType type) const
 {
+    return pixelFormats(type);
+}
+
+QList<QVideoFrame::PixelFormat>
+MediaVideoSurface::pixelFormats(QAbstractVideoBuffer::HandleType type)
+{
     if (type != QAbstractVideoBuffer::NoHandle)
         return {};
     // RGB first, so that the backend converts on its own streaming thread; the YUV forms are

@@ -27,6 +27,8 @@ public:
 
     QList<QVideoFrame::PixelFormat>
     supportedPixelFormats(QAbstractVideoBuffer::HandleType type) const override;
+    // The formats present() takes, for a surface that hands its frames on to this one.
+    static QList<QVideoFrame::PixelFormat> pixelFormats(QAbstractVideoBuffer::HandleType type);
     bool present(const QVideoFrame &frame) override;
 
     // An image that owns its pixels, or a null image for an empty or unreadable frame.

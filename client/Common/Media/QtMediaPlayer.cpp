@@ -3,8 +3,11 @@
 #include "Base/log/Log.h"
 #include "Common/Media/MediaVideoSurface.h"
 
+#include <QMutexLocker>
+#include <QPointer>
+
 #include <QFileInfo>
-#include <QMediaPlaylist>
+#include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -16,14 +19,14 @@ namespace LS {
 
 namespace {
 
-// Often enough for a seconds display and for the board's check of which medium plays.
-constexpr int NotifyInterval = 200;
 // How long the server of a stream that broke off may take to answer whether it sends parts.
 constexpr int RangeProbeTimeoutMs = 5000;
 
-MediaPlayer::Error errorFromBackend(QMediaPlayer::Error error)
+MediaPlayer::Error errorFromBackend(int error)
 {
-    switch (error) {
+    if (error < 0)
+        return MediaPlayer::BackendError;
+    switch (QMediaPlayer::Error(error)) {
     case QMediaPlayer::NoError:
         return MediaPlayer::NoError;
     case QMediaPlayer::FormatError:
@@ -45,8 +48,8 @@ MediaPlayer::Error errorFromBackend(QMediaPlayer::Error error)
 
 QtMediaPlayer::QtMediaPlayer(QObject *parent)
     : MediaPlayer(parent)
-    , m_player(new QMediaPlayer(this))
     , m_surface(new MediaVideoSurface(this))
+    , m_relay(std::make_shared<MediaBackend::FrameRelay>())
     , m_watchdog(new QTimer(this))
 {
     // Without a sound server GStreamer's PulseAudio output complains at every clip before the
@@ -59,30 +62,62 @@ QtMediaPlayer::QtMediaPlayer(QObject *parent)
         return true;
     }();
     Q_UNUSED(explained)
-    m_player->setNotifyInterval(NotifyInterval);
-    m_player->setVideoOutput(m_surface);
+    m_relay->surface = m_surface;
+    startBackend();
     m_watchdog->setSingleShot(true);
     // A coarse timer may fire early; the stream must have waited the whole timeout.
     m_watchdog->setTimerType(Qt::PreciseTimer);
     connect(m_watchdog, &QTimer::timeout, this, [this] {
         fail(StalledError, tr("The stream gave no data for %1 ms").arg(m_interruptTimeout));
     });
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtMediaPlayer::onBackendStatus);
-    connect(m_player, &QMediaPlayer::stateChanged, this, &QtMediaPlayer::onBackendState);
-    connect(m_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
-            &QtMediaPlayer::onBackendError);
-    connect(m_player, &QMediaPlayer::positionChanged, this, &QtMediaPlayer::onBackendPosition);
-    connect(m_player, &QMediaPlayer::durationChanged, this, &QtMediaPlayer::onBackendDuration);
-    connect(m_player, &QMediaPlayer::bufferStatusChanged, this, &QtMediaPlayer::onBackendBuffer);
+}
+
+void QtMediaPlayer::startBackend()
+{
+    QPointer<QtMediaPlayer> self(this);
+    m_backend = MediaBackend::start(m_relay, [self] {
+        if (self)
+            self->replaceBackend();
+    });
+    connect(m_backend, &MediaBackend::statusChanged, this, &QtMediaPlayer::onBackendStatus);
+    connect(m_backend, &MediaBackend::stateChanged, this, &QtMediaPlayer::onBackendState);
+    connect(m_backend, &MediaBackend::failed, this, &QtMediaPlayer::onBackendError);
+    connect(m_backend, &MediaBackend::positionChanged, this, &QtMediaPlayer::onBackendPosition);
+    connect(m_backend, &MediaBackend::durationChanged, this, &QtMediaPlayer::onBackendDuration);
+    connect(m_backend, &MediaBackend::bufferChanged, this, &QtMediaPlayer::onBackendBuffer);
+}
+
+void QtMediaPlayer::replaceBackend()
+{
+    // The old backend waits behind another player's pipeline that does not answer; it does
+    // nothing more. The new one takes up where this player stands.
+    m_backend->disconnect(this);
+    startBackend();
+    m_backend->setVolume(qRound(m_volume * 100));
+    m_backend->setMuted(m_muted);
+    if (!m_backendOpen)
+        return;
+    m_backend->open(m_openId, m_openUrl, m_openLoops > 1 ? m_openLoops : 1, m_openLoops < 0);
+    if (m_position > 0)
+        m_backend->seek(m_position);
+    if (m_state == PlayingState)
+        m_backend->play();
+    else if (m_state == PausedState)
+        m_backend->pause();
 }
 
 QtMediaPlayer::~QtMediaPlayer()
 {
-    // The backend signals while it is torn down; by then nothing here may react.
-    m_player->disconnect(this);
+    // The backend reports while it is torn down; by then nothing here may react, and no
+    // picture may reach the surface, which goes with this player.
+    m_backend->disconnect(this);
+    {
+        QMutexLocker lock(&m_relay->mutex);
+        m_relay->surface = nullptr;
+    }
     m_watchdog->stop();
-    delete m_player;
-    m_player = nullptr;
+    m_backend->finish();
+    m_backend = nullptr;
 }
 
 QUrl QtMediaPlayer::mediaUrl(const QString &source, QString *problem)
@@ -127,7 +162,7 @@ void QtMediaPlayer::play()
 {
     switch (m_state) {
     case PausedState:
-        m_player->play();
+        m_backend->play();
         setState(PlayingState);
         break;
     case PlayingState: {
@@ -152,18 +187,18 @@ void QtMediaPlayer::start()
 {
     if (!m_open)
         open();
-    if (m_playlist) // none when the source was refused; that failure is on its way
-        m_player->play();
+    if (m_backendOpen) // not when the source was refused; that failure is on its way
+        m_backend->play();
     setState(PlayingState);
 }
 
 void QtMediaPlayer::pause(bool paused)
 {
     if (paused && m_state == PlayingState) {
-        m_player->pause();
+        m_backend->pause();
         setState(PausedState);
     } else if (!paused && m_state == PausedState) {
-        m_player->play();
+        m_backend->play();
         setState(PlayingState);
     }
     updateWatchdog();
@@ -180,12 +215,13 @@ void QtMediaPlayer::stop()
 
 void QtMediaPlayer::seek(qint64 ms)
 {
-    if (!m_open || !m_playlist)
+    if (!m_open || !m_backendOpen)
         return;
     ms = qMax<qint64>(ms, 0);
     if (m_duration > 0)
         ms = qMin(ms, m_duration);
-    m_player->setPosition(ms);
+    m_position = ms;
+    m_backend->seek(ms);
 }
 
 void QtMediaPlayer::setLoopCount(int count)
@@ -196,13 +232,13 @@ void QtMediaPlayer::setLoopCount(int count)
 void QtMediaPlayer::setVolume(qreal volume)
 {
     m_volume = qBound<qreal>(0.0, volume, 1.0);
-    m_player->setVolume(qRound(m_volume * 100));
+    m_backend->setVolume(qRound(m_volume * 100));
 }
 
 void QtMediaPlayer::setMuted(bool muted)
 {
     m_muted = muted;
-    m_player->setMuted(muted);
+    m_backend->setMuted(muted);
 }
 
 void QtMediaPlayer::setInterruptTimeout(int ms)
@@ -214,7 +250,7 @@ void QtMediaPlayer::setInterruptTimeout(int ms)
 
 qint64 QtMediaPlayer::position() const
 {
-    return m_open ? m_player->position() : 0;
+    return m_open ? m_position : 0;
 }
 
 void QtMediaPlayer::setFrameSink(MediaFrameSink *sink)
@@ -235,6 +271,8 @@ void QtMediaPlayer::open()
     m_endPending = false;
     m_lastPosition = 0;
     m_lastBuffer = 0;
+    m_position = 0;
+    m_backendStopped = true;
     m_status = LoadingMedia;
 
     QString problem;
@@ -246,25 +284,14 @@ void QtMediaPlayer::open()
         m_duration = 0;
         m_surface->beginMedium();
     }
-    releaseBackend();
-    if (problem.isEmpty() && m_player->availability() == QMultimedia::ServiceMissing) {
-        failLater(BackendError, tr("No media playback service is installed"));
-        return;
-    }
     if (!problem.isEmpty()) {
+        releaseBackend();
         failLater(ResourceError, problem);
         return;
     }
-
-    auto *playlist = new QMediaPlaylist(this);
-    const int copies = m_loopCount > 1 ? m_loopCount : 1;
-    for (int i = 0; i < copies; ++i)
-        playlist->addMedia(m_openUrl);
-    playlist->setPlaybackMode(m_loopCount < 0 ? QMediaPlaylist::CurrentItemInLoop
-                                              : QMediaPlaylist::Sequential);
-    playlist->setCurrentIndex(0);
-    m_playlist = playlist;
-    m_player->setPlaylist(playlist);
+    m_backendOpen = true;
+    m_openLoops = m_loopCount;
+    m_backend->open(m_openId, m_openUrl, m_openLoops > 1 ? m_openLoops : 1, m_openLoops < 0);
     updateWatchdog();
 }
 
@@ -285,13 +312,10 @@ void QtMediaPlayer::endOpening()
 
 void QtMediaPlayer::releaseBackend()
 {
-    if (!m_playlist)
+    if (!m_backendOpen)
         return;
-    QMediaPlaylist *playlist = m_playlist;
-    m_playlist = nullptr;
-    // Also ends the backend's own retries of a failed item.
-    m_player->setPlaylist(nullptr);
-    playlist->deleteLater();
+    m_backendOpen = false;
+    m_backend->release();
 }
 
 void QtMediaPlayer::setState(State state)
@@ -360,12 +384,12 @@ void QtMediaPlayer::finishEnd()
     });
 }
 
-void QtMediaPlayer::reportLoaded()
+void QtMediaPlayer::reportLoaded(qint64 duration)
 {
     if (m_loadedSent)
         return;
     m_loadedSent = true;
-    onBackendDuration(m_player->duration());
+    onBackendDuration(m_openId, duration);
     emit loaded();
 }
 
@@ -386,31 +410,30 @@ void QtMediaPlayer::noteProgress()
         m_watchdog->start(m_interruptTimeout);
 }
 
-void QtMediaPlayer::onBackendStatus(QMediaPlayer::MediaStatus status)
+void QtMediaPlayer::onBackendStatus(quint64 openId, int status, bool lastItem, qint64 duration)
 {
-    if (!m_open)
+    if (!m_open || openId != m_openId)
         return;
-    switch (status) {
+    switch (QMediaPlayer::MediaStatus(status)) {
     case QMediaPlayer::LoadingMedia:
         m_status = LoadingMedia;
         break;
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferedMedia:
         m_status = LoadedMedia;
-        reportLoaded();
+        reportLoaded(duration);
         break;
     case QMediaPlayer::BufferingMedia:
         m_status = BufferingMedia;
-        reportLoaded();
+        reportLoaded(duration);
         break;
     case QMediaPlayer::StalledMedia:
         m_status = StalledMedia;
-        reportLoaded();
+        reportLoaded(duration);
         break;
     case QMediaPlayer::EndOfMedia:
         // Between loops the backend moves on to the next copy by itself.
-        if (m_loopCount >= 0 && m_playlist &&
-            m_playlist->currentIndex() >= m_playlist->mediaCount() - 1)
+        if (m_loopCount >= 0 && lastItem)
             m_endPending = true;
         break;
     case QMediaPlayer::NoMedia:
@@ -420,9 +443,8 @@ void QtMediaPlayer::onBackendStatus(QMediaPlayer::MediaStatus status)
         }
         break;
     case QMediaPlayer::InvalidMedia:
-        // The backend's error follows at once; this only guards against one that never comes.
+        // The backend's error follows.
         m_status = InvalidMedia;
-        failLater(ResourceError, tr("The medium cannot be played"));
         break;
     case QMediaPlayer::UnknownMediaStatus:
         break;
@@ -431,9 +453,12 @@ void QtMediaPlayer::onBackendStatus(QMediaPlayer::MediaStatus status)
         updateWatchdog();
 }
 
-void QtMediaPlayer::onBackendState(QMediaPlayer::State state)
+void QtMediaPlayer::onBackendState(quint64 openId, int state)
 {
-    if (!m_open || state != QMediaPlayer::StoppedState)
+    if (!m_open || openId != m_openId)
+        return;
+    m_backendStopped = state == QMediaPlayer::StoppedState;
+    if (!m_backendStopped)
         return;
     if (m_endPending) {
         finishEnd();
@@ -443,22 +468,21 @@ void QtMediaPlayer::onBackendState(QMediaPlayer::State state)
         return;
     // A stop nobody asked for: the backend's error is on its way. Should none come, the stop is
     // still reported as a failure rather than passing unnoticed.
-    const quint64 openId = m_openId;
     QMetaObject::invokeMethod(
         this,
         [this, openId] {
-            if (m_openId == openId && m_player->state() == QMediaPlayer::StoppedState)
+            if (m_openId == openId && m_backendStopped)
                 fail(ResourceError, tr("Playback stopped unexpectedly"));
         },
         Qt::QueuedConnection);
 }
 
-void QtMediaPlayer::onBackendError(QMediaPlayer::Error error)
+void QtMediaPlayer::onBackendError(quint64 openId, int error, const QString &backendText)
 {
-    if (!m_open || error == QMediaPlayer::NoError)
+    if (!m_open || openId != m_openId || error == QMediaPlayer::NoError)
         return;
     const Error code = errorFromBackend(error);
-    const QString text = m_player->errorString();
+    const QString text = error < 0 ? tr("No media playback service is installed") : backendText;
     if (code == NetworkError && m_network) {
         afterBackendCallback([this, text] { reportNetworkFailure(text); });
         return;
@@ -500,26 +524,29 @@ void QtMediaPlayer::reportNetworkFailure(const QString &text)
     connect(reply, &QNetworkReply::finished, this, decide);
 }
 
-void QtMediaPlayer::onBackendPosition(qint64 ms)
+void QtMediaPlayer::onBackendPosition(quint64 openId, qint64 ms)
 {
-    if (!m_open || m_endPending || ms == m_lastPosition)
+    if (!m_open || openId != m_openId || m_endPending)
+        return;
+    m_position = ms;
+    if (ms == m_lastPosition)
         return;
     m_lastPosition = ms;
     noteProgress();
     emit positionChanged(ms);
 }
 
-void QtMediaPlayer::onBackendDuration(qint64 ms)
+void QtMediaPlayer::onBackendDuration(quint64 openId, qint64 ms)
 {
-    if (!m_open || ms <= 0 || ms == m_duration)
+    if (!m_open || openId != m_openId || ms <= 0 || ms == m_duration)
         return;
     m_duration = ms;
     emit durationChanged(ms);
 }
 
-void QtMediaPlayer::onBackendBuffer(int percent)
+void QtMediaPlayer::onBackendBuffer(quint64 openId, int percent)
 {
-    if (!m_open)
+    if (!m_open || openId != m_openId)
         return;
     if (percent > m_lastBuffer)
         noteProgress();

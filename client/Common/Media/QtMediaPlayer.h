@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Common/Media/MediaBackend.h"
 #include "Common/Media/MediaPlayer.h"
 
-#include <QMediaPlayer>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
-class QMediaPlaylist;
 class QNetworkAccessManager;
 class QTimer;
 
@@ -17,8 +17,10 @@ class MediaVideoSurface;
 
 // MediaPlayer on Qt Multimedia: a QMediaPlayer whose playlist holds the medium once per loop
 // (or once, repeated, for endless loops) and whose video goes through a MediaVideoSurface into
-// the frame sink. The backend's own signals are translated here: its stops between loops, its
-// retries after a failed item and its signals after a close never reach the player's users.
+// the frame sink. The QMediaPlayer runs on a thread of its own (MediaBackend), so that neither a
+// call nor the player's destruction waits on its pipeline. The backend's own signals are
+// translated here: its stops between loops, its retries after a failed item and its signals
+// after a close never reach the player's users.
 class QtMediaPlayer : public MediaPlayer
 {
     Q_OBJECT
@@ -53,7 +55,13 @@ public:
     // cannot be played by this player.
     static QUrl mediaUrl(const QString &source, QString *problem);
 
+    // The backend on its thread, for tests that look at what it did.
+    const MediaBackend *backend() const { return m_backend; }
+
 private:
+    void startBackend();
+    // This player's backend was given up with its thread (another player's pipeline holds it).
+    void replaceBackend();
     void open();
     void start();
     void close();
@@ -64,12 +72,12 @@ private:
     void fail(Error code, const QString &text);
     void failLater(Error code, const QString &text);
     void reportFailure(Error code, const QString &text);
-    // From inside the backend's signals: the opening ends now, so that nothing more of the
-    // backend is passed on; the backend is released and report runs from the event loop, where
-    // receivers may safely open the next medium.
+    // From the backend's reports: the opening ends now, so that nothing more of the backend is
+    // passed on; the backend is released and report runs from the event loop, where receivers
+    // may safely open the next medium.
     void afterBackendCallback(std::function<void()> report);
     void finishEnd();
-    void reportLoaded();
+    void reportLoaded(qint64 duration);
     // A stream that broke off before it ever played may have needed to jump within the medium:
     // asks its server for one byte of it and reports UnseekableError when the server answers
     // with the whole medium instead.
@@ -77,16 +85,17 @@ private:
     void updateWatchdog();
     void noteProgress();
 
-    void onBackendStatus(QMediaPlayer::MediaStatus status);
-    void onBackendState(QMediaPlayer::State state);
-    void onBackendError(QMediaPlayer::Error error);
-    void onBackendPosition(qint64 ms);
-    void onBackendDuration(qint64 ms);
-    void onBackendBuffer(int percent);
+    // Reports of the backend, for the opening they name.
+    void onBackendStatus(quint64 openId, int status, bool lastItem, qint64 duration);
+    void onBackendState(quint64 openId, int state);
+    void onBackendError(quint64 openId, int error, const QString &text);
+    void onBackendPosition(quint64 openId, qint64 ms);
+    void onBackendDuration(quint64 openId, qint64 ms);
+    void onBackendBuffer(quint64 openId, int percent);
 
-    QMediaPlayer *m_player = nullptr;
+    MediaBackend *m_backend = nullptr;
     MediaVideoSurface *m_surface = nullptr;
-    QMediaPlaylist *m_playlist = nullptr;
+    std::shared_ptr<MediaBackend::FrameRelay> m_relay;
     QTimer *m_watchdog = nullptr;
     QNetworkAccessManager *m_networkProbe = nullptr;
 
@@ -105,6 +114,10 @@ private:
     bool m_open = false;
     quint64 m_openId = 0;
     QUrl m_openUrl;
+    bool m_backendOpen = false; // the backend holds an opening (until released)
+    int m_openLoops = 1;
+    bool m_backendStopped = true; // the backend's last state for the current opening
+    qint64 m_position = 0;
     QUrl m_mediumUrl; // the medium the sink's pictures belong to
     bool m_network = false;
     bool m_loadedSent = false;

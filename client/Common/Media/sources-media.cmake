@@ -3,6 +3,7 @@
 target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/MediaPlayer.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaPlayer.h
     ${CMAKE_CURRENT_LIST_DIR}/QtMediaPlayer.cpp ${CMAKE_CURRENT_LIST_DIR}/QtMediaPlayer.h
+    ${CMAKE_CURRENT_LIST_DIR}/MediaBackend.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaBackend.h
     ${CMAKE_CURRENT_LIST_DIR}/MediaVideoSurface.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaVideoSurface.h
     ${CMAKE_CURRENT_LIST_DIR}/MediaFrameSink.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaFrameSink.h
     ${CMAKE_CURRENT_LIST_DIR}/MediaVideoItem.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaVideoItem.h

@@ -1,8 +1,10 @@
+#include "Common/Media/MediaBackend.h"
 #include "Common/Media/MediaFrameSink.h"
 #include "Common/Media/MediaPlayer.h"
 #include "Common/Media/MediaVideoItem.h"
 #include "Common/Media/MediaVideoSurface.h"
 #include "Common/Media/MediaVideoWidget.h"
+#include "Common/Media/QtMediaPlayer.h"
 #include "Common/Media/SoundEffect.h"
 
 #include "LocalService.h"
@@ -27,6 +29,10 @@
 
 #include <algorithm>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using LS::MediaFrameSink;
 using LS::MediaPlayer;
@@ -171,6 +177,7 @@ private slots:
     void indexAtTheEnd_data();
     void indexAtTheEnd();
     void newSourceWhilePlayingRestarts();
+    void pipelineThatDoesNotAnswer();
     void installedMakerIsUsed();
     void soundBackEndComplainsOncePerRun();
 
@@ -308,17 +315,16 @@ void tst_MediaPlayer::clipScenarios()
         break;
     }
     case Action::Volume: {
-        auto *backend = player->findChild<QMediaPlayer *>();
-        QVERIFY(backend);
+        const LS::MediaBackend *backend = static_cast<LS::QtMediaPlayer *>(player.get())->backend();
         QTRY_COMPARE_WITH_TIMEOUT(events.loads, 1, 10000);
-        QCOMPARE(backend->volume(), 25);
-        QVERIFY(backend->isMuted());
+        QCOMPARE(backend->appliedVolume(), 25);
+        QVERIFY(backend->appliedMuted());
         player->setVolume(3.0);
         QCOMPARE(player->volume(), 1.0);
-        QCOMPARE(backend->volume(), 100);
+        QTRY_COMPARE_WITH_TIMEOUT(backend->appliedVolume(), 100, 5000);
         player->setMuted(false);
         QVERIFY(!player->isMuted());
-        QVERIFY(!backend->isMuted());
+        QTRY_VERIFY_WITH_TIMEOUT(!backend->appliedMuted(), 5000);
         break;
     }
     case Action::None:
@@ -587,10 +593,10 @@ void tst_MediaPlayer::failures()
     QCOMPARE(player->mediaStatus(), MediaPlayer::InvalidMedia);
 
     // No retries behind the caller's back, not even unseen ones, and never an end.
-    QSignalSpy backendActivity(player->findChild<QMediaPlayer *>(),
-                               &QMediaPlayer::mediaStatusChanged);
+    const LS::MediaBackend *backend = static_cast<LS::QtMediaPlayer *>(player.get())->backend();
+    const int backendActivity = backend->statusReports();
     QTest::qWait(1500);
-    QCOMPARE(backendActivity.count(), 0);
+    QCOMPARE(backend->statusReports(), backendActivity);
     QCOMPARE(events.log.size(), 3);
     QCOMPARE(events.ends, 0);
 }
@@ -673,6 +679,44 @@ void tst_MediaPlayer::indexAtTheEnd()
     QCOMPARE(events.log.last(), QStringLiteral("state:0"));
     QCOMPARE(player->mediaStatus(), MediaPlayer::InvalidMedia);
     QCOMPARE(events.ends, 0);
+}
+
+// A medium whose pipeline does not answer: its file is a pipe whose writer went quiet, so the
+// pipeline's reading thread never returns and stopping the pipeline waits for ever. Stopping and
+// destroying its player never waits on it, the next player plays, and the pipeline is left to
+// end with the process (the writer is never closed).
+void tst_MediaPlayer::pipelineThatDoesNotAnswer()
+{
+    static QTemporaryDir dir; // outlives the test: the pipeline holds the pipe until the end
+    const QString pipe = dir.filePath(QStringLiteral("stuck.mp4"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Read and write ends in one: the open does not wait for a reader, and the reader never
+    // sees the end of the data.
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    QCOMPARE(::write(writer, m_clip.constData(), 8192), ssize_t(8192));
+
+    Events events;
+    auto *player = MediaPlayer::create();
+    events.attach(player);
+    player->setSource(pipe);
+    player->play();
+    // The pipeline has read what there is and waits for more.
+    QTest::qWait(1000);
+    QCOMPARE(events.errors, 0);
+    QElapsedTimer clock;
+    clock.start();
+    player->stop();
+    delete player;
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+
+    Events next;
+    std::unique_ptr<MediaPlayer> another(MediaPlayer::create());
+    next.attach(another.get());
+    another->setSource(clipUrl(QStringLiteral("file")));
+    another->play();
+    QTRY_COMPARE_WITH_TIMEOUT(next.ends, 1, kClipEventMs);
+    QCOMPARE(next.errors, 0);
 }
 
 void tst_MediaPlayer::newSourceWhilePlayingRestarts()

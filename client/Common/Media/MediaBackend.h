@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QMediaPlayer>
+#include <QMutex>
+#include <QObject>
+#include <QUrl>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QMediaPlaylist;
+
+namespace LS {
+
+class MediaVideoSurface;
+
+// The Qt Multimedia player behind one QtMediaPlayer, on the media thread that all players
+// share, so that the interface thread never waits on a media pipeline: commands reach it queued,
+// in the order given, and its reports go back queued, each tagged with the opening it belongs to
+// (0 once the opening was released). A player that does not stop in time (its pipeline does not
+// answer) keeps that thread: new players get another, and the pipeline ends with the process.
+class MediaBackend : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Where the pictures go: the surface it names, while it names one.
+    struct FrameRelay
+    {
+        QMutex mutex;
+        MediaVideoSurface *surface = nullptr;
+    };
+
+    // A backend on the media thread; nobody owns it: finish() ends it. lost runs on the
+    // application's thread when the backend's thread was given up before the backend was
+    // finished: the backend does nothing more, and its owner starts another.
+    static MediaBackend *start(std::shared_ptr<FrameRelay> relay, std::function<void()> lost);
+    // Stops and destroys the player and then the backend, without waiting for either. Nothing
+    // may be called after it.
+    void finish();
+    // At exit: ends the media threads once their work is done, waiting up to ms; a thread
+    // held by a pipeline that does not answer is left until the process ends.
+    static void waitForEnded(int ms);
+
+    // Commands.
+    void open(quint64 openId, const QUrl &url, int copies, bool endless);
+    void release();
+    void play();
+    void pause();
+    void seek(qint64 ms);
+    void setVolume(int volume);
+    void setMuted(bool muted);
+
+    // What the backend did, for tests; any thread.
+    int appliedVolume() const { return m_appliedVolume.load(); }
+    bool appliedMuted() const { return m_appliedMuted.load(); }
+    int statusReports() const { return m_statusReports.load(); }
+
+signals:
+    // lastItem: the playlist stands at its last copy; duration as the player knows it now.
+    void statusChanged(quint64 openId, int status, bool lastItem, qint64 duration);
+    void stateChanged(quint64 openId, int state);
+    // error is one of QMediaPlayer::Error, or -1 when no playback service is installed.
+    void failed(quint64 openId, int error, const QString &text);
+    void positionChanged(quint64 openId, qint64 ms);
+    void durationChanged(quint64 openId, qint64 ms);
+    void bufferChanged(quint64 openId, int percent);
+
+private:
+    explicit MediaBackend(std::shared_ptr<FrameRelay> relay);
+    // Gives up a thread held by a pipeline: new backends go elsewhere, and the owners of those
+    // still on it are told. On the application's thread.
+    static void giveUp(QThread *thread);
+    // On the backend's thread.
+    void create();
+    void destroyPlayer();
+    void guardInvalidMedia();
+    template<typename F> void later(F work);
+
+    std::shared_ptr<FrameRelay> m_relay;
+    QMediaPlayer *m_player = nullptr;
+    QAbstractVideoSurface *m_surface = nullptr;
+    QMediaPlaylist *m_playlist = nullptr;
+    quint64 m_openId = 0;
+    int m_errors = 0;
+    std::atomic<int> m_appliedVolume{100};
+    std::atomic<bool> m_appliedMuted{false};
+    std::atomic<int> m_statusReports{0};
+};
+
+} // namespace LS
