@@ -12,6 +12,7 @@
 #include "Base/InstallSettings.h"
 #include "Base/InstanceMark.h"
 #include "Base/PrivatePath.h"
+#include "Base/QuitOnSignal.h"
 #include "Base/commandline/CArgumentParser.h"
 #include "Base/log/Log.h"
 
@@ -21,61 +22,11 @@
 #include <QMap>
 #include <QPixmapCache>
 #include <QSharedMemory>
-#include <QSocketNotifier>
 #include <QStandardPaths>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kPixmapCacheKb = 204800;
-
-// Ends the event loop on SIGTERM and SIGINT, so that a session ending or a
-// Ctrl+C in a terminal still shuts the client down in order.
-class QuitOnSignal
-{
-public:
-    QuitOnSignal()
-    {
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_fds) != 0)
-            return;
-        m_notifier = new QSocketNotifier(s_fds[1], QSocketNotifier::Read);
-        QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [] {
-            char byte = 0;
-            if (::read(s_fds[1], &byte, 1) != 1)
-                return;
-            // Closed windows are released before the event loop returns.
-            LS::CustomQApplication::closeWindows();
-            QCoreApplication::quit();
-        });
-        struct sigaction action = {};
-        action.sa_handler = &QuitOnSignal::onSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
-    }
-    ~QuitOnSignal()
-    {
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGINT, SIG_DFL);
-        delete m_notifier;
-    }
-
-private:
-    static void onSignal(int)
-    {
-        const char byte = 1;
-        [[maybe_unused]] auto written = ::write(s_fds[0], &byte, 1);
-    }
-
-    static int s_fds[2];
-    QSocketNotifier *m_notifier = nullptr;
-};
-
-int QuitOnSignal::s_fds[2] = {-1, -1};
 
 } // namespace
 
@@ -117,7 +68,11 @@ int main(int argc, char **argv)
     CArgumentParser::ParseArguments(QCoreApplication::arguments(), arguments);
     qInfo() << "client arguments:" << QCoreApplication::arguments();
 
-    QuitOnSignal quitOnSignal;
+    // Closed windows are released before the event loop returns.
+    LS::QuitOnSignal quitOnSignal([] {
+        LS::CustomQApplication::closeWindows();
+        QCoreApplication::quit();
+    });
     LS::LoginWindow *loginWindow = nullptr;
     {
         // The first window hosts no OpenGL content: showing it need not wait for the GL driver.

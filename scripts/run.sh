@@ -281,29 +281,48 @@ run_processes() {
         fi
     done < <(ls -l /proc/[0-9]*/exe 2>/dev/null || true)
 }
+# Sends the signal given ($1, TERM when empty) to the run's programs; with "all" ($2), to its log
+# uploaders too.
 end_programs() {
     local pid
-    for pid in $(run_processes "$@"); do
-        kill "$pid" 2>/dev/null || true
+    for pid in $(run_processes "${2:-}"); do
+        kill "-${1:-TERM}" "$pid" 2>/dev/null || true
     done
 }
-# A client on its way out may still start a log uploader: the uploaders go once the clients
-# and updaters have ended.
-end_run() {
-    end_programs
-    for ((attempt = 0; attempt < 100; attempt++)); do
-        [ -n "$(run_processes)" ] || break
+# Waits up to $1 tenths of a second for the run's programs ("all": the log uploaders too) to end.
+programs_end_within() {
+    for ((attempt = 0; attempt < $1; attempt++)); do
+        [ -n "$(run_processes "${2:-}")" ] || return 0
         sleep 0.1
     done
-    end_programs all
+    return 1
+}
+# Ctrl+C in the terminal reached the client too: it ends in order, or ends itself a few seconds
+# later when its interface thread does not answer. A signal to this script alone is passed on at
+# once. Whatever still runs after that is ended, and what ignores it is killed. A client on its
+# way out may still start a log uploader: the uploaders go once the clients and updaters have
+# ended.
+end_run() {
+    if [ "$1" = INT ]; then
+        programs_end_within 60 || true
+    fi
+    end_programs TERM
+    programs_end_within 80 || end_programs KILL
+    end_programs TERM all
+    programs_end_within 50 all || end_programs KILL all
     exit 130
 }
-trap end_run INT TERM
+trap 'end_run INT' INT
+trap 'end_run TERM' TERM
 
+# The client runs in the background, so that a signal to this script is handled at once rather
+# than once the client has ended; it keeps the terminal's input.
 status=0
-"$client" "$@" || status=$?
+"$client" "$@" <&0 &
+client_pid=$!
+wait "$client_pid" || status=$?
 while [ -n "$(run_processes)" ]; do
     sleep 1
 done
-end_programs all
+end_programs TERM all
 exit "$status"

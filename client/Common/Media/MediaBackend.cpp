@@ -41,13 +41,12 @@ private:
     std::shared_ptr<MediaBackend::FrameRelay> m_relay;
 };
 
-// How long a player may take to stop before its thread is given up for new players.
+// How long a player may take to stop before the log says that its pipeline does not answer.
 constexpr int TeardownLimitMs = 2000;
 
-// The media thread new backends go to, and every media thread not yet ended. All backends
-// share one thread, so that Qt Multimedia's objects (some of them children of its own shared
-// objects) are made and destroyed on one thread at a time; a thread held by a pipeline that
-// does not answer is given up and a new one takes new players.
+// The media thread, and every media thread not yet ended. All backends share one thread: Qt
+// Multimedia's objects (some of them children of its own shared objects, which belong to the
+// thread that first made a player) are made and destroyed on that one thread.
 struct MediaThreads
 {
     QMutex mutex;
@@ -56,8 +55,6 @@ struct MediaThreads
     // the thread has to do. Never freed: a thread held by a pipeline keeps its QThread until
     // the process ends (a QThread destroyed while it runs aborts the program).
     QHash<QThread *, QObject *> running;
-    // Backends not yet finished, each with what to do when its thread is given up.
-    QHash<MediaBackend *, std::function<void()>> live;
 };
 
 MediaThreads &mediaThreads()
@@ -104,7 +101,7 @@ QThread *currentMediaThread()
 
 MediaBackend::MediaBackend(std::shared_ptr<FrameRelay> relay) : m_relay(std::move(relay)) {}
 
-MediaBackend *MediaBackend::start(std::shared_ptr<FrameRelay> relay, std::function<void()> lost)
+MediaBackend *MediaBackend::start(std::shared_ptr<FrameRelay> relay)
 {
     static const bool atExit = [] {
         qAddPostRoutine([] { waitForEnded(3000); });
@@ -112,61 +109,25 @@ MediaBackend *MediaBackend::start(std::shared_ptr<FrameRelay> relay, std::functi
     }();
     Q_UNUSED(atExit)
     auto *backend = new MediaBackend(std::move(relay));
-    QThread *thread = currentMediaThread();
-    backend->moveToThread(thread);
-    {
-        MediaThreads &threads = mediaThreads();
-        QMutexLocker lock(&threads.mutex);
-        threads.live.insert(backend, std::move(lost));
-    }
+    backend->moveToThread(currentMediaThread());
     backend->later([backend] { backend->create(); });
     return backend;
 }
 
 void MediaBackend::finish()
 {
-    QThread *thread = this->thread();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    {
-        MediaThreads &threads = mediaThreads();
-        QMutexLocker lock(&threads.mutex);
-        threads.live.remove(this);
-    }
     later([this, done] {
         destroyPlayer();
         *done = true;
         deleteLater();
     });
-    QTimer::singleShot(TeardownLimitMs, qApp, [thread, done] {
-        if (*done)
-            return;
-        qWarning() << "[Media] A player did not stop within" << TeardownLimitMs
-                   << "ms: its pipeline is left to its thread, the other players move on";
-        giveUp(thread);
+    QTimer::singleShot(TeardownLimitMs, qApp, [done] {
+        if (!*done)
+            qWarning() << "[Media] A player did not stop within" << TeardownLimitMs
+                       << "ms: its pipeline does not answer and holds the media thread; it "
+                          "ends with the program";
     });
-}
-
-void MediaBackend::giveUp(QThread *thread)
-{
-    QList<std::function<void()>> lost;
-    {
-        MediaThreads &threads = mediaThreads();
-        QMutexLocker lock(&threads.mutex);
-        if (threads.current == thread)
-            threads.current = nullptr;
-        quitAfterQueuedWork(threads, thread);
-        for (auto it = threads.live.begin(); it != threads.live.end();) {
-            if (it.key()->thread() == thread) {
-                lost << it.value();
-                it = threads.live.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    // Their owners start backends on a new thread.
-    for (const auto &tell : qAsConst(lost))
-        tell();
 }
 
 void MediaBackend::waitForEnded(int ms)
@@ -195,7 +156,7 @@ void MediaBackend::create()
 {
     m_player = new QMediaPlayer(this);
     m_surface = new RelaySurface(m_relay, this);
-    m_player->setNotifyInterval(200);
+    m_player->setNotifyInterval(NotifyIntervalMs);
     m_player->setVideoOutput(m_surface);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
             [this](QMediaPlayer::MediaStatus status) {

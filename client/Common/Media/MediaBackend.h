@@ -6,7 +6,6 @@
 #include <QUrl>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 
 class QMediaPlaylist;
@@ -18,13 +17,16 @@ class MediaVideoSurface;
 // The Qt Multimedia player behind one QtMediaPlayer, on the media thread that all players
 // share, so that the interface thread never waits on a media pipeline: commands reach it queued,
 // in the order given, and its reports go back queued, each tagged with the opening it belongs to
-// (0 once the opening was released). A player that does not stop in time (its pipeline does not
-// answer) keeps that thread: new players get another, and the pipeline ends with the process.
+// (0 once the opening was released). A pipeline that does not answer holds the media thread and
+// ends with the process: the players after it do not play, but nothing else waits on it.
 class MediaBackend : public QObject
 {
     Q_OBJECT
 
 public:
+    // How often a playing medium reports its position.
+    static constexpr int NotifyIntervalMs = 200;
+
     // Where the pictures go: the surface it names, while it names one.
     struct FrameRelay
     {
@@ -32,10 +34,8 @@ public:
         MediaVideoSurface *surface = nullptr;
     };
 
-    // A backend on the media thread; nobody owns it: finish() ends it. lost runs on the
-    // application's thread when the backend's thread was given up before the backend was
-    // finished: the backend does nothing more, and its owner starts another.
-    static MediaBackend *start(std::shared_ptr<FrameRelay> relay, std::function<void()> lost);
+    // A backend on the media thread; nobody owns it: finish() ends it.
+    static MediaBackend *start(std::shared_ptr<FrameRelay> relay);
     // Stops and destroys the player and then the backend, without waiting for either. Nothing
     // may be called after it.
     void finish();
@@ -69,9 +69,6 @@ signals:
 
 private:
     explicit MediaBackend(std::shared_ptr<FrameRelay> relay);
-    // Gives up a thread held by a pipeline: new backends go elsewhere, and the owners of those
-    // still on it are told. On the application's thread.
-    static void giveUp(QThread *thread);
     // On the backend's thread.
     void create();
     void destroyPlayer();

@@ -4,7 +4,6 @@
 #include "Common/Media/MediaVideoSurface.h"
 
 #include <QMutexLocker>
-#include <QPointer>
 
 #include <QFileInfo>
 #include <QMediaPlayer>
@@ -63,47 +62,19 @@ QtMediaPlayer::QtMediaPlayer(QObject *parent)
     }();
     Q_UNUSED(explained)
     m_relay->surface = m_surface;
-    startBackend();
-    m_watchdog->setSingleShot(true);
-    // A coarse timer may fire early; the stream must have waited the whole timeout.
-    m_watchdog->setTimerType(Qt::PreciseTimer);
-    connect(m_watchdog, &QTimer::timeout, this, [this] {
-        fail(StalledError, tr("The stream gave no data for %1 ms").arg(m_interruptTimeout));
-    });
-}
-
-void QtMediaPlayer::startBackend()
-{
-    QPointer<QtMediaPlayer> self(this);
-    m_backend = MediaBackend::start(m_relay, [self] {
-        if (self)
-            self->replaceBackend();
-    });
+    m_backend = MediaBackend::start(m_relay);
     connect(m_backend, &MediaBackend::statusChanged, this, &QtMediaPlayer::onBackendStatus);
     connect(m_backend, &MediaBackend::stateChanged, this, &QtMediaPlayer::onBackendState);
     connect(m_backend, &MediaBackend::failed, this, &QtMediaPlayer::onBackendError);
     connect(m_backend, &MediaBackend::positionChanged, this, &QtMediaPlayer::onBackendPosition);
     connect(m_backend, &MediaBackend::durationChanged, this, &QtMediaPlayer::onBackendDuration);
     connect(m_backend, &MediaBackend::bufferChanged, this, &QtMediaPlayer::onBackendBuffer);
-}
-
-void QtMediaPlayer::replaceBackend()
-{
-    // The old backend waits behind another player's pipeline that does not answer; it does
-    // nothing more. The new one takes up where this player stands.
-    m_backend->disconnect(this);
-    startBackend();
-    m_backend->setVolume(qRound(m_volume * 100));
-    m_backend->setMuted(m_muted);
-    if (!m_backendOpen)
-        return;
-    m_backend->open(m_openId, m_openUrl, m_openLoops > 1 ? m_openLoops : 1, m_openLoops < 0);
-    if (m_position > 0)
-        m_backend->seek(m_position);
-    if (m_state == PlayingState)
-        m_backend->play();
-    else if (m_state == PausedState)
-        m_backend->pause();
+    m_watchdog->setSingleShot(true);
+    // A coarse timer may fire early; the stream must have waited the whole timeout.
+    m_watchdog->setTimerType(Qt::PreciseTimer);
+    connect(m_watchdog, &QTimer::timeout, this, [this] {
+        fail(StalledError, tr("The stream gave no data for %1 ms").arg(m_interruptTimeout));
+    });
 }
 
 QtMediaPlayer::~QtMediaPlayer()
@@ -195,6 +166,8 @@ void QtMediaPlayer::start()
 void QtMediaPlayer::pause(bool paused)
 {
     if (paused && m_state == PlayingState) {
+        m_position = position();
+        m_positionClock.invalidate();
         m_backend->pause();
         setState(PausedState);
     } else if (!paused && m_state == PausedState) {
@@ -221,6 +194,7 @@ void QtMediaPlayer::seek(qint64 ms)
     if (m_duration > 0)
         ms = qMin(ms, m_duration);
     m_position = ms;
+    m_positionClock.invalidate();
     m_backend->seek(ms);
 }
 
@@ -250,7 +224,13 @@ void QtMediaPlayer::setInterruptTimeout(int ms)
 
 qint64 QtMediaPlayer::position() const
 {
-    return m_open ? m_position : 0;
+    if (!m_open)
+        return 0;
+    // Between the backend's reports a playing medium moves on by the time that passed.
+    if (m_state == PlayingState && m_backendPlaying && m_positionClock.isValid())
+        return m_position +
+               qMin<qint64>(m_positionClock.elapsed(), 2 * MediaBackend::NotifyIntervalMs);
+    return m_position;
 }
 
 void QtMediaPlayer::setFrameSink(MediaFrameSink *sink)
@@ -272,7 +252,9 @@ void QtMediaPlayer::open()
     m_lastPosition = 0;
     m_lastBuffer = 0;
     m_position = 0;
+    m_positionClock.invalidate();
     m_backendStopped = true;
+    m_backendPlaying = false;
     m_status = LoadingMedia;
 
     QString problem;
@@ -290,8 +272,7 @@ void QtMediaPlayer::open()
         return;
     }
     m_backendOpen = true;
-    m_openLoops = m_loopCount;
-    m_backend->open(m_openId, m_openUrl, m_openLoops > 1 ? m_openLoops : 1, m_openLoops < 0);
+    m_backend->open(m_openId, m_openUrl, m_loopCount > 1 ? m_loopCount : 1, m_loopCount < 0);
     updateWatchdog();
 }
 
@@ -458,6 +439,7 @@ void QtMediaPlayer::onBackendState(quint64 openId, int state)
     if (!m_open || openId != m_openId)
         return;
     m_backendStopped = state == QMediaPlayer::StoppedState;
+    m_backendPlaying = state == QMediaPlayer::PlayingState;
     if (!m_backendStopped)
         return;
     if (m_endPending) {
@@ -529,6 +511,7 @@ void QtMediaPlayer::onBackendPosition(quint64 openId, qint64 ms)
     if (!m_open || openId != m_openId || m_endPending)
         return;
     m_position = ms;
+    m_positionClock.start();
     if (ms == m_lastPosition)
         return;
     m_lastPosition = ms;

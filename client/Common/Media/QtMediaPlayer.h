@@ -3,6 +3,7 @@
 #include "Common/Media/MediaBackend.h"
 #include "Common/Media/MediaPlayer.h"
 
+#include <QElapsedTimer>
 #include <QUrl>
 
 #include <functional>
@@ -59,9 +60,6 @@ public:
     const MediaBackend *backend() const { return m_backend; }
 
 private:
-    void startBackend();
-    // This player's backend was given up with its thread (another player's pipeline holds it).
-    void replaceBackend();
     void open();
     void start();
     void close();
@@ -114,10 +112,11 @@ private:
     bool m_open = false;
     quint64 m_openId = 0;
     QUrl m_openUrl;
-    bool m_backendOpen = false; // the backend holds an opening (until released)
-    int m_openLoops = 1;
+    bool m_backendOpen = false;   // the backend holds an opening (until released)
     bool m_backendStopped = true; // the backend's last state for the current opening
-    qint64 m_position = 0;
+    qint64 m_position = 0;        // as the backend last reported it, or as set since
+    QElapsedTimer m_positionClock; // since that report, while it plays
+    bool m_backendPlaying = false;
     QUrl m_mediumUrl; // the medium the sink's pictures belong to
     bool m_network = false;
     bool m_loadedSent = false;
