@@ -47,6 +47,9 @@ set(LS_MEDIA_LATE_INDEX_CLIP_ARGS
     -f lavfi -i sine=frequency=440:duration=3:sample_rate=44100
     -map 0:v -map 1:a -c:v libx264 -preset ultrafast -crf 0 -c:a aac -shortest)
 
+# ARGS of a song: 3 s of a 660 Hz tone, for an ".mp3" output.
+set(LS_MEDIA_SONG_ARGS -f lavfi -i sine=frequency=660:duration=3:sample_rate=44100 -c:a libmp3lame)
+
 # ARGS of a short test sound: 0.3 s of an 880 Hz tone, for a ".wav" output.
 set(LS_MEDIA_BEEP_ARGS -f lavfi -i sine=frequency=880:duration=0.3:sample_rate=44100 -c:a pcm_s16le)
 

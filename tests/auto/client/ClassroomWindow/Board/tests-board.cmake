@@ -5,6 +5,7 @@
 # widgets and engine (a clip made at build time plays through the real player).
 set(_board_media_dir ${CMAKE_BINARY_DIR}/media/tst_board)
 ls_make_media(OUTPUT ${_board_media_dir}/clip.mp4 ARGS ${LS_MEDIA_CLIP_ARGS})
+ls_make_media(OUTPUT ${_board_media_dir}/song.mp3 ARGS ${LS_MEDIA_SONG_ARGS})
 add_ls_test(tst_board
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_board.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_boardmodel.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tst_boardscene.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_smartpen.cpp
@@ -14,13 +15,14 @@ add_ls_test(tst_board
         ${CMAKE_CURRENT_LIST_DIR}/tst_boardobjects.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tst_boardmedia.cpp
         ${CMAKE_SOURCE_DIR}/tests/auto/client/Common/Media/ScriptedMediaPlayer.h
-        ${_board_media_dir}/clip.mp4
+        ${_board_media_dir}/clip.mp4 ${_board_media_dir}/song.mp3
     LIBS ls_client_shared
     LABELS threads)
 target_include_directories(tst_board PRIVATE ${CMAKE_SOURCE_DIR}/tests/auto/client/Common)
 get_property(LS_RECOGNIZER_MODEL_DIR GLOBAL PROPERTY LS_RECOGNIZER_MODEL_DIR)
 target_compile_definitions(tst_board PRIVATE LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs"
     LS_TEST_CLIP="${_board_media_dir}/clip.mp4"
+    LS_TEST_SONG="${_board_media_dir}/song.mp3"
     LS_RECOGNIZER_PLUGIN_DIR="$<TARGET_FILE_DIR:LSRecognizerPlugin>"
     LS_RECOGNIZER_MODEL_DIR="${LS_RECOGNIZER_MODEL_DIR}")
 # The recogniser bridge loads the plug-in the build made, with its test models.

@@ -25,6 +25,7 @@
 #include "SkinTestSupport.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsSceneMouseEvent>
@@ -40,6 +41,10 @@
 #include <QTest>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace LS;
 using LS::Test::ScriptedMediaPlayer;
@@ -179,6 +184,8 @@ private slots:
     void clipThatCannotPlay_data();
     void clipThatCannotPlay();
     void damagedClipShowsItsFailureAtOnce();
+    // Last: the pipeline it leaves holds the media thread until the program ends.
+    void leavingNeverWaitsOnAPipeline();
 
 private:
     BoardScene *scene() const { return m_view->getScene(); }
@@ -1228,6 +1235,57 @@ void tst_BoardMedia::damagedClipShowsItsFailureAtOnce()
     QVERIFY(!video->isVisible());
     QVERIFY(!frame->isVisible());
     QVERIFY(grab("board-media-player-failed"));
+}
+
+// A board holding a played mp4, a broken mp4, a played mp3 and a clip whose pipeline does not
+// answer (its file is a pipe whose writer went quiet) is left and shown again ten times, the
+// media coming back as the room's records bring them: leaving never waits on a pipeline.
+void tst_BoardMedia::leavingNeverWaitsOnAPipeline()
+{
+    MediaPlayer::setMaker({});
+    static QTemporaryDir pipes; // the pipeline holds its pipe until the program ends
+    const QString stuck = pipes.filePath(QStringLiteral("stuck.mp4"));
+    QCOMPARE(::mkfifo(QFile::encodeName(stuck).constData(), 0600), 0);
+    const int writer = ::open(QFile::encodeName(stuck).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    QFile clip(QStringLiteral(LS_TEST_CLIP));
+    QVERIFY(clip.open(QIODevice::ReadOnly));
+    const QByteArray start = clip.read(8192);
+    QCOMPARE(::write(writer, start.constData(), size_t(start.size())), ssize_t(start.size()));
+    const QString broken = m_dir.filePath(QStringLiteral("broken.mp4"));
+    QFile noise(broken);
+    QVERIFY(noise.open(QIODevice::WriteOnly));
+    noise.write(QByteArray(64 * 1024, '\x5a'));
+    noise.close();
+
+    for (int round = 0; round < 10; ++round) {
+        m_view = board();
+        QVERIFY(m_view);
+        auto *video = medium<BoardVideoMediaObject>(scene(), 101, 0, QStringLiteral(LS_TEST_CLIP));
+        auto *damaged = medium<BoardVideoMediaObject>(scene(), 102, 0, broken);
+        auto *song = medium<BoardAudioMediaObject>(scene(), 103, 0, QStringLiteral(LS_TEST_SONG));
+        auto *silent = medium<BoardVideoMediaObject>(scene(), 104, 0, stuck);
+        if (round > 0) {
+            // Entered again: the song was playing, at its second second.
+            song->setPos(1);
+            song->setPlay(true);
+            layer()->activate();
+        }
+        emit silent->getWidget()->playButtonClicked();
+        emit video->getWidget()->playButtonClicked();
+        QTest::qWait(100 * round);
+        emit damaged->getWidget()->playButtonClicked();
+        emit song->getWidget()->playButtonClicked();
+        QTest::qWait(300);
+
+        QElapsedTimer leaving;
+        leaving.start();
+        m_view.reset();
+        deleteLaterNow();
+        QVERIFY2(leaving.elapsed() < 1000 * Test::kInstrumentedSlowdown,
+                 qPrintable(QStringLiteral("round %1: %2 ms").arg(round).arg(leaving.elapsed())));
+    }
+    m_view = board(); // for cleanup()
 }
 
 QObject *createBoardMediaTest()
