@@ -111,8 +111,10 @@ start_service() {
 }
 stop_service() {
     if [ -n "$service" ]; then
-        kill "$service" 2>/dev/null || true
-        wait "$service" 2>/dev/null || true
+        # Waited for only while it is there: a wait for one that has gone waits for any other.
+        if kill "$service" 2>/dev/null; then
+            wait "$service" 2>/dev/null || true
+        fi
         service=
     fi
 }
@@ -293,7 +295,7 @@ end_programs() {
 programs_end_within() {
     for ((attempt = 0; attempt < $1; attempt++)); do
         [ -n "$(run_processes "${2:-}")" ] || return 0
-        sleep 0.1
+        sleep 0.1 || true
     done
     return 1
 }
@@ -312,17 +314,21 @@ end_run() {
     programs_end_within 50 all || end_programs KILL all
     exit 130
 }
-trap 'end_run INT' INT
-trap 'end_run TERM' TERM
+# The traps only take note: the run ends outside them (a wait inside a trap that interrupted a
+# wait may wait for ever).
+stop=
+trap 'stop=INT' INT
+trap 'stop=TERM' TERM
 
-# The client runs in the background, so that a signal to this script is handled at once rather
-# than once the client has ended; it keeps the terminal's input.
+# The client runs in the background, so that a signal to this script ends the wait for it at
+# once rather than once the client has ended; it keeps the terminal's input.
 status=0
 "$client" "$@" <&0 &
 client_pid=$!
 wait "$client_pid" || status=$?
-while [ -n "$(run_processes)" ]; do
-    sleep 1
+while [ -z "$stop" ] && [ -n "$(run_processes)" ]; do
+    sleep 1 || true # (Ctrl+C ends the sleep too)
 done
+[ -z "$stop" ] || end_run "$stop"
 end_programs TERM all
 exit "$status"

@@ -103,15 +103,20 @@ MediaBackend::MediaBackend(std::shared_ptr<FrameRelay> relay) : m_relay(std::mov
 
 MediaBackend *MediaBackend::start(std::shared_ptr<FrameRelay> relay)
 {
+    auto *backend = new MediaBackend(std::move(relay));
+    backend->moveToThread(mediaThread());
+    backend->later([backend] { backend->create(); });
+    return backend;
+}
+
+QThread *MediaBackend::mediaThread()
+{
     static const bool atExit = [] {
         qAddPostRoutine([] { waitForEnded(3000); });
         return true;
     }();
     Q_UNUSED(atExit)
-    auto *backend = new MediaBackend(std::move(relay));
-    backend->moveToThread(currentMediaThread());
-    backend->later([backend] { backend->create(); });
-    return backend;
+    return currentMediaThread();
 }
 
 void MediaBackend::finish()

@@ -39,6 +39,8 @@ public:
     // Stops and destroys the player and then the backend, without waiting for either. Nothing
     // may be called after it.
     void finish();
+    // The thread new backends go to (made at the first call).
+    static QThread *mediaThread();
     // At exit: ends the media threads once their work is done, waiting up to ms; a thread
     // held by a pipeline that does not answer is left until the process ends.
     static void waitForEnded(int ms);

@@ -72,10 +72,6 @@ void BoardVideoMediaWidget::makeFailPanel()
     icon->setFixedSize(62, 48);
     auto *tip = new QLabel(m_failPanel);
     tip->setObjectName(QStringLiteral("VideoFailTip"));
-    // A reason may take two lines on the small picture.
-    tip->setWordWrap(true);
-    tip->setAlignment(Qt::AlignCenter);
-    tip->setMaximumWidth(m_frame->width() - 16);
     auto *reload =
         new QPushButton(texts->GetStringFromID(QStringLiteral("IDS_RELOAD")), m_failPanel);
     reload->setObjectName(QStringLiteral("CommonBtn1"));
