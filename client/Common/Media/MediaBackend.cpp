@@ -165,7 +165,8 @@ void MediaBackend::create()
     m_player->setVideoOutput(m_surface);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
             [this](QMediaPlayer::MediaStatus status) {
-                ++m_statusReports;
+                if (m_openId != 0)
+                    ++m_statusReports;
                 if (status == QMediaPlayer::InvalidMedia)
                     guardInvalidMedia();
                 const bool lastItem =
@@ -177,7 +178,12 @@ void MediaBackend::create()
     connect(m_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
             [this](QMediaPlayer::Error error) {
                 ++m_errors;
-                emit failed(m_openId, error, m_player->errorString());
+                const quint64 openId = m_openId;
+                // The opening ends here, and with it the player's own retries of the failed
+                // item: released next, without waiting for the owner to ask.
+                m_openId = 0;
+                later([this] { releasePlaylist(); });
+                emit failed(openId, error, m_player->errorString());
             });
     connect(m_player, &QMediaPlayer::positionChanged, this,
             [this](qint64 ms) { emit positionChanged(m_openId, ms); });
@@ -241,13 +247,18 @@ void MediaBackend::release()
 {
     later([this] {
         m_openId = 0;
-        if (!m_playlist)
-            return;
-        // Also ends the player's own retries of a failed item.
-        m_player->setPlaylist(nullptr);
-        m_playlist->deleteLater();
-        m_playlist = nullptr;
+        releasePlaylist();
     });
+}
+
+void MediaBackend::releasePlaylist()
+{
+    if (!m_playlist || m_openId != 0)
+        return; // opened again since
+    // Also ends the player's own retries of a failed item.
+    m_player->setPlaylist(nullptr);
+    m_playlist->deleteLater();
+    m_playlist = nullptr;
 }
 
 void MediaBackend::play()

@@ -54,7 +54,8 @@ public:
     void setVolume(int volume);
     void setMuted(bool muted);
 
-    // What the backend did, for tests; any thread.
+    // What the backend did, for tests; any thread. Status reports count while an opening is
+    // held (not those of its release).
     int appliedVolume() const { return m_appliedVolume.load(); }
     bool appliedMuted() const { return m_appliedMuted.load(); }
     int statusReports() const { return m_statusReports.load(); }
@@ -75,6 +76,8 @@ private:
     void create();
     void destroyPlayer();
     void guardInvalidMedia();
+    // Lets go of the playlist unless a new opening holds it.
+    void releasePlaylist();
     template<typename F> void later(F work);
 
     std::shared_ptr<FrameRelay> m_relay;

@@ -696,7 +696,8 @@ void tst_MediaPlayer::pipelineThatDoesNotAnswer()
     // sees the end of the data.
     const int writer = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
     QVERIFY(writer >= 0);
-    QCOMPARE(::write(writer, m_clip.constData(), 8192), ssize_t(8192));
+    const QByteArray start = m_clip.left(8192);
+    QCOMPARE(::write(writer, start.constData(), size_t(start.size())), ssize_t(start.size()));
 
     Events events;
     auto *player = MediaPlayer::create();
