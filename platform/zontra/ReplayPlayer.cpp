@@ -1,13 +1,12 @@
 #include "ReplayPlayer.h"
 
 #include "Faults.h"
+#include "Recording.h"
 #include "IWBZoneEvent.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 namespace Zontra {
 namespace Internal {
@@ -19,68 +18,15 @@ constexpr int64_t kProgressPeriodMs = 250;
 
 std::atomic<double> g_speed{1.0};
 
-// Kinds with their count of numbers and whether hex data follows.
-struct KindFormat
-{
-    const char *kind;
-    int numbers;
-    bool data;
-};
-
-constexpr KindFormat kFormats[] = {
-    {"join", 3, true},  {"leave", 1, false}, {"state", 2, false},
-    {"room", 2, false}, {"kv", 1, true},     {"kvdel", 1, false},
-    {"graph", 1, true}, {"ctrl", 3, true},   {"chat", 3, true},
-};
-
-const KindFormat *formatOf(const std::string &kind)
-{
-    for (const KindFormat &format : kFormats) {
-        if (kind == format.kind)
-            return &format;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 std::unique_ptr<ReplayPlayer>
 ReplayPlayer::open(const std::string &path, uint32_t roomId, Poster poster)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    if (!in || !std::getline(in, line))
-        return nullptr;
-    std::istringstream header(line);
-    std::string magic;
-    int version = 0;
     int64_t startTs = 0;
-    if (!(header >> magic >> version >> startTs) || magic != "ZONTRA-RECORDING" || version != 1)
-        return nullptr;
-
     std::vector<Entry> entries;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        Entry entry;
-        if (!(fields >> entry.ms >> entry.kind))
-            continue;
-        const KindFormat *format = formatOf(entry.kind);
-        if (!format)
-            continue; // a kind of a later version
-        bool complete = true;
-        for (int i = 0; i < format->numbers && complete; ++i) {
-            uint32_t number = 0;
-            complete = static_cast<bool>(fields >> number);
-            entry.numbers.push_back(number);
-        }
-        if (format->data) {
-            std::string hex;
-            fields >> hex;
-            entry.data = fromHex(hex);
-        }
-        if (complete)
-            entries.push_back(std::move(entry));
-    }
+    if (!readRecording(path, startTs, entries))
+        return nullptr;
     return std::unique_ptr<ReplayPlayer>(
         new ReplayPlayer(roomId, std::move(poster), std::move(entries), startTs));
 }
@@ -246,7 +192,7 @@ void ReplayPlayer::apply(const Entry &entry)
         task = [uid, data](IWBZoneEvent &sink) {
             sink.on_graph_data(uid, data.data(), int(data.size()));
         };
-    } else {
+    } else if (entry.kind == "ctrl" || entry.kind == "chat") {
         const bool chat = entry.kind == "chat";
         const uint32_t sender = n[0];
         const uint32_t receiver = n[1];
@@ -256,6 +202,8 @@ void ReplayPlayer::apply(const Entry &entry)
             chat ? sink.on_chat_message(sender, receiver, pri, data.data(), length)
                  : sink.on_ctrl_message(sender, receiver, pri, data.data(), length);
         };
+    } else {
+        return; // the room's own bookkeeping, such as its id counters
     }
     m_post({std::move(task)});
 }

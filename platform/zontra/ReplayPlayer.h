@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IZoneFrame.h"
+#include "Recording.h"
 #include "Room.h"
 
 #include <condition_variable>
@@ -40,13 +41,7 @@ public:
     static void setSpeed(double factor);
 
 private:
-    struct Entry
-    {
-        int64_t ms = 0;
-        std::string kind;
-        std::vector<uint32_t> numbers;
-        std::string data;
-    };
+    using Entry = RecordedLine;
 
     ReplayPlayer(uint32_t roomId, Poster poster, std::vector<Entry> entries, int64_t startTs);
     void run();

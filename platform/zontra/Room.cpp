@@ -1,6 +1,8 @@
 #include "Room.h"
 
 #include "IWBZoneEvent.h"
+#include "Recording.h"
+#include "RoomRules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,8 +44,6 @@ void reportBit(IWBZoneEvent &sink, uint32_t bit, uint32_t uid, bool set)
     }
 }
 
-namespace {
-
 int roleFromRoomData(const std::string &roomData)
 {
     const std::string::size_type key = roomData.find("\"role\"");
@@ -58,7 +58,62 @@ int roleFromRoomData(const std::string &roomData)
     return std::atoi(roomData.c_str() + pos);
 }
 
-} // namespace
+std::string roomDataString(const std::string &roomData, const char *key)
+{
+    constexpr size_t kLongest = 256;
+    const std::string quoted = std::string("\"") + key + '"';
+    const std::string::size_type at = roomData.find(quoted);
+    if (at == std::string::npos)
+        return std::string();
+    std::string::size_type pos = at + quoted.size();
+    auto skipSpace = [&] {
+        while (pos < roomData.size() && std::isspace(static_cast<unsigned char>(roomData[pos])))
+            ++pos;
+    };
+    skipSpace();
+    if (pos >= roomData.size() || roomData[pos] != ':')
+        return std::string();
+    ++pos;
+    skipSpace();
+    if (pos >= roomData.size() || roomData[pos] != '"')
+        return std::string();
+    const std::string::size_type end = roomData.find('"', ++pos);
+    if (end == std::string::npos || end - pos > kLongest)
+        return std::string();
+    std::string value = roomData.substr(pos, end - pos);
+    for (const char c : value) {
+        if (c == '\\' || static_cast<unsigned char>(c) < 0x20)
+            return std::string();
+    }
+    return value;
+}
+
+bool servedRoomAddress(const std::string &roomData, std::string &host, uint16_t &port)
+{
+    const std::string address = roomDataString(roomData, "room_addr");
+    const std::string::size_type colon = address.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= address.size() ||
+        address.size() - colon > 6)
+        return false;
+    unsigned long number = 0;
+    for (std::string::size_type i = colon + 1; i < address.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(address[i])))
+            return false;
+        number = number * 10 + unsigned(address[i] - '0');
+    }
+    if (number == 0 || number > 0xFFFF)
+        return false;
+    std::string name = address.substr(0, colon);
+    if (name.size() > 2 && name.front() == '[' && name.back() == ']')
+        name = name.substr(1, name.size() - 2);
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ':')
+            return false;
+    }
+    host = name;
+    port = uint16_t(number);
+    return !host.empty();
+}
 
 std::string toHex(const std::string &bytes)
 {
@@ -261,17 +316,15 @@ uint16_t Room::state() const
 int Room::sendMessage(
     uint32_t sender, uint32_t dst, uint16_t priority, const std::string &data, bool chat)
 {
-    if (data.size() > 0xFFFF)
+    if (data.size() > kMaxMessageBytes)
         return ERR_INVALID_PARAM;
     std::lock_guard<std::mutex> lock(m_mutex);
     auto from = m_members.find(sender);
     if (from == m_members.end())
         return ERR_CONNECT_INVALID;
-    if (chat && !privileged(sender)) {
-        if (m_roomBits & ROOM_CHAT_FORBIDDEN)
-            return ERR_TEXT_CHAT_LOCKED;
-        if (!(from->second.info.state & USER_CHAT))
-            return ERR_TEXT_CHAT_LIMITED;
+    if (chat) {
+        if (const uint32_t refusal = chatRefusal(from->second.info, m_roomBits))
+            return int(refusal);
     }
     const uint8_t pri = static_cast<uint8_t>(priority);
     RoomTask task = [sender, dst, pri, data, chat](IWBZoneEvent &sink) {
@@ -299,26 +352,11 @@ int Room::refuse(uint32_t sender, uint32_t code)
 // 0 when the sender may make the change, else the code it is refused with.
 int Room::checkStateChange(uint32_t sender, int32_t operation, uint32_t uid, uint32_t value)
 {
-    const bool set = operation == STATE_OP_SET_USER_BITS;
-    const bool userOp = set || operation == STATE_OP_CLEAR_USER_BITS;
-    if (!privileged(sender)) {
-        // Others may only open or close their own microphone and give up their grants.
-        if (!userOp || uid != sender)
-            return ERR_FORBIDDEN_REQUEST;
-        if (set ? (value & ~uint32_t(USER_MIC)) != 0 : (value & USER_KICKED) != 0)
-            return ERR_FORBIDDEN_REQUEST;
-    }
-    if (!set || !(value & USER_STAGE) || m_maxStageCount <= 0)
-        return 0;
-    int holders = 0;
-    int newcomers = 0;
-    for (const auto &entry : m_members) {
-        if (entry.second.info.state & USER_STAGE)
-            ++holders;
-        else if (uid == 0 || entry.first == uid)
-            ++newcomers;
-    }
-    return newcomers > 0 && holders + newcomers > m_maxStageCount ? int(ERR_UP_MIC_FULL) : 0;
+    return stateChangeRefusal(m_members.at(sender).info, operation, uid, value, m_maxStageCount,
+                              [this](const auto &visit) {
+                                  for (const auto &entry : m_members)
+                                      visit(entry.first, entry.second.info.state);
+                              });
 }
 
 int Room::stateOp(uint32_t sender, int32_t operation, uint32_t uid, uint32_t value)
@@ -506,12 +544,10 @@ int Room::atomicId(uint32_t sender, uint8_t type, uint32_t count)
     auto member = m_members.find(sender);
     if (member == m_members.end())
         return ERR_CONNECT_INVALID;
-    if (count == 0 || type > 1)
-        return ERR_INVALID_PARAM;
+    if (const uint32_t refusal = atomicIdRefusal(type, count))
+        return int(refusal);
     uint32_t first = 0;
     if (type == 0) {
-        if (count > kMaxObjectId)
-            return ERR_INVALID_PARAM;
         // Go on from the last grant; once that no longer fits, take the lowest free run.
         first = m_nextObjectId <= kMaxObjectId ? freeObjectIds(m_nextObjectId, count) : 0;
         if (!first)
@@ -524,6 +560,9 @@ int Room::atomicId(uint32_t sender, uint8_t type, uint32_t count)
         first = m_nextZOrder;
         m_nextZOrder += count;
     }
+    // A room taken up again after a restart goes on from where its counters stood.
+    record("ids " + std::to_string(type) + ' ' +
+           std::to_string(type == 0 ? m_nextObjectId : m_nextZOrder));
     sendTo(sender, [type, first, count](IWBZoneEvent &sink) {
         sink.on_atomic_id_notify(type, first, count);
     });
@@ -640,7 +679,7 @@ bool Room::saveRecording(const std::string &path) const
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
             return false;
-        out << "ZONTRA-RECORDING 1 " << m_createdSeconds << '\n';
+        out << recordingHeader(m_createdSeconds);
         for (const std::string &line : m_timeline)
             out << line << '\n';
         if (!out.flush())
@@ -689,14 +728,54 @@ void Room::recordLine(std::string line)
                         std::chrono::steady_clock::now() - m_created)
                         .count();
     line.insert(0, std::to_string(ms) + ' ');
+    if (m_recordSink)
+        m_recordSink(line);
     m_timeline.push_back(std::move(line));
 }
 
-bool Room::privileged(uint32_t uid) const
+void Room::setRecordSink(std::function<void(const std::string &)> sink)
 {
-    auto it = m_members.find(uid);
-    return it != m_members.end() &&
-           (it->second.info.role == ROLE_TEACHER || it->second.info.role == ROLE_ASSISTANT);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_recordSink = std::move(sink);
+    if (!m_recordSink)
+        return;
+    for (const std::string &line : m_timeline)
+        m_recordSink(line);
+}
+
+int64_t Room::recordingStart() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_createdSeconds;
+}
+
+void Room::restore(int64_t startSeconds, const std::vector<RecordedLine> &lines)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // The recording's clock goes on from its start.
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    m_createdSeconds = startSeconds;
+    m_created = std::chrono::steady_clock::now() - std::chrono::seconds(std::max<int64_t>(
+                                                        0, now - startSeconds));
+    for (const RecordedLine &line : lines) {
+        const std::vector<uint32_t> &n = line.numbers;
+        if (line.kind == "kv") {
+            m_store[n[0]] = std::make_shared<const std::string>(line.data);
+        } else if (line.kind == "kvdel") {
+            m_store.erase(n[0]);
+        } else if (line.kind == "graph") {
+            m_graphLog.append(n[0], line.data.data(), line.data.size());
+        } else if (line.kind == "room") {
+            m_roomMode = static_cast<uint8_t>(n[0] & 0xFF);
+            m_roomBits = static_cast<uint8_t>(n[0] >> 8);
+            m_roomState = static_cast<uint16_t>(n[1]);
+        } else if (line.kind == "ids") {
+            (n[0] == 0 ? m_nextObjectId : m_nextZOrder) = n[1];
+        }
+        m_timeline.push_back(line.text);
+    }
 }
 
 RoomService &RoomService::instance()
@@ -732,25 +811,20 @@ uint32_t RoomService::roomOf(uint32_t uid) const
     return 0;
 }
 
-UserInfo RoomService::profile(uint32_t roomId,
-                              uint32_t uid,
-                              const std::string &name,
-                              const std::string &roomData) const
+UserInfo
+RoomService::profile(uint32_t roomId, uint32_t uid, const std::string &name, int32_t role) const
 {
     UserInfo user;
     user.uid = uid;
     user.name = name;
-    user.role = ROLE_STUDENT;
+    user.role = role ? role : int32_t(ROLE_STUDENT);
     user.state = USER_CHAT;
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_presets.find({roomId, uid});
     if (it != m_presets.end()) {
         user.role = it->second.first;
         user.state = it->second.second;
-        return user;
     }
-    if (const int role = roleFromRoomData(roomData))
-        user.role = role;
     return user;
 }
 

@@ -19,6 +19,8 @@ class IWBZoneEvent;
 
 namespace Internal {
 
+struct RecordedLine;
+
 using RoomTask = std::function<void(IWBZoneEvent &)>;
 
 // Where a member's events go. A batch is delivered whole, in order.
@@ -85,6 +87,16 @@ public:
     int maxStageCount() const;
     void setRecording(bool on);
     bool saveRecording(const std::string &path) const;
+    // Hands every line the recording takes to `sink` as well, as it is taken (under the room's
+    // lock: the sink only keeps it).
+    // The lines taken so far come first.
+    void setRecordSink(std::function<void(const std::string &line)> sink);
+    // When the recording started, in seconds since the epoch.
+    int64_t recordingStart() const;
+    // Takes up a recording of this room made before: the keys, the graph record, the room's state
+    // and id counters as they stood at its end, and the recording itself, which goes on. For a
+    // room that nobody has joined yet.
+    void restore(int64_t startSeconds, const std::vector<RecordedLine> &lines);
 
 private:
     // A joiner's events while its copy of the graph log is handed over.
@@ -118,7 +130,6 @@ private:
     void record(const std::string &line);
     void recordLine(std::string line);
     uint16_t modeWordLocked() const;
-    bool privileged(uint32_t uid) const;
 
     mutable std::mutex m_mutex;
     const uint32_t m_id;
@@ -139,11 +150,12 @@ private:
     uint32_t m_nextObjectId = 1;
     uint32_t m_nextZOrder = 1;
     int m_maxStageCount = 0;
-    const std::chrono::steady_clock::time_point m_created;
-    const int64_t m_createdSeconds;
+    std::chrono::steady_clock::time_point m_created;
+    int64_t m_createdSeconds;
     // A deque: a long class grows it under the lock without moving what it holds.
     std::deque<std::string> m_timeline;
     bool m_recording = true;
+    std::function<void(const std::string &)> m_recordSink;
 };
 
 // All rooms of the process and the roles that joining users get.
@@ -156,11 +168,9 @@ public:
     std::shared_ptr<Room> find(uint32_t id) const;
     // The room the uid is in, 0 when none.
     uint32_t roomOf(uint32_t uid) const;
-    // The member record a zone frame's user joins with.
-    UserInfo profile(uint32_t roomId,
-                     uint32_t uid,
-                     const std::string &name,
-                     const std::string &roomData) const;
+    // The member record a zone frame's user joins with: the role the service gave (a student's
+    // when 0) and the chat bit, unless a test preset the user.
+    UserInfo profile(uint32_t roomId, uint32_t uid, const std::string &name, int32_t role) const;
     void preset(uint32_t roomId, uint32_t uid, int32_t role, uint32_t state);
     void reset();
 
@@ -169,6 +179,15 @@ private:
     std::map<uint32_t, std::shared_ptr<Room>> m_rooms;
     std::map<std::pair<uint32_t, uint32_t>, std::pair<int32_t, uint32_t>> m_presets;
 };
+
+// The role a room's data names as its numeric "role" field; 0 when it names none.
+int roleFromRoomData(const std::string &roomData);
+// A plain string field of a room's data (a JSON object from the service): without escapes, at
+// most 256 bytes; empty otherwise.
+std::string roomDataString(const std::string &roomData, const char *key);
+// The room host that a room's data names in its "room_addr" field ("host:port", a host in
+// brackets for an IPv6 address); false when it names none, or not a usable one.
+bool servedRoomAddress(const std::string &roomData, std::string &host, uint16_t &port);
 
 // The callback that reports one user state bit.
 void reportBit(IWBZoneEvent &sink, uint32_t bit, uint32_t uid, bool set);

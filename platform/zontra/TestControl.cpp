@@ -4,6 +4,8 @@
 #include "IWBZoneEvent.h"
 #include "ReplayPlayer.h"
 #include "Room.h"
+#include "RoomAccess.h"
+#include "ServedRoom.h"
 #include "ZoneFrame.h"
 #include "ZoneFrameRegistry.h"
 
@@ -11,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <mutex>
 
 namespace Zontra {
 namespace Test {
@@ -212,7 +215,7 @@ private:
 
 struct Participant::Impl
 {
-    std::shared_ptr<Room> room;
+    std::shared_ptr<Internal::RoomAccess> room;
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
     uint32_t uid = 0;
     bool joined = false;
@@ -222,14 +225,40 @@ Participant::Participant(
     uint32_t room_id, uint32_t uid, int32_t role, const std::string &name, uint32_t state)
     : d(std::make_shared<Impl>())
 {
-    d->room = RoomService::instance().room(room_id);
+    const std::shared_ptr<Room> room = RoomService::instance().room(room_id);
+    d->room = std::make_shared<Internal::LocalRoom>(room, uid, d->recorder);
     d->uid = uid;
     UserInfo user;
     user.uid = uid;
     user.role = role;
     user.name = name;
     user.state = state;
-    d->joined = d->room->join(user, d->recorder) == 0;
+    d->joined = room->join(user, d->recorder) == 0;
+}
+
+Participant::Participant(const std::string &host,
+                         uint16_t port,
+                         uint32_t room_id,
+                         uint32_t uid,
+                         const std::string &ticket,
+                         const std::string &name)
+    : d(std::make_shared<Impl>())
+{
+    d->uid = uid;
+    auto answered = std::make_shared<std::promise<void>>();
+    auto once = std::make_shared<std::once_flag>();
+    const auto answer = [answered, once] {
+        std::call_once(*once, [&] { answered->set_value(); });
+    };
+    Internal::ServedRoom::Hooks hooks;
+    hooks.joined = answer;
+    hooks.ended = answer;
+    auto served = std::make_shared<Internal::ServedRoom>(
+        Internal::ServedRoom::Address{host, port}, room_id, uid, ticket, name, d->recorder,
+        std::move(hooks));
+    d->room = served;
+    answered->get_future().wait_for(std::chrono::seconds(20));
+    d->joined = served->joined();
 }
 
 Participant::~Participant()
@@ -242,54 +271,57 @@ uint32_t Participant::uid() const
     return d->uid;
 }
 
+bool Participant::joined() const
+{
+    return d->joined;
+}
+
 void Participant::leave()
 {
-    if (!d->joined)
-        return;
     d->joined = false;
-    d->room->leave(d->uid, d->recorder.get());
+    d->room->leave();
 }
 
 int Participant::sendCtrl(uint32_t dst_uid, const std::string &data, uint16_t priority)
 {
-    return d->room->sendMessage(d->uid, dst_uid, priority, data, false);
+    return d->room->sendMessage(dst_uid, priority, data, false);
 }
 
 int Participant::sendChat(uint32_t dst_uid, const std::string &data, uint16_t priority)
 {
-    return d->room->sendMessage(d->uid, dst_uid, priority, data, true);
+    return d->room->sendMessage(dst_uid, priority, data, true);
 }
 
 int Participant::stateOp(int32_t operation, uint32_t uid, uint32_t value)
 {
-    return d->room->stateOp(d->uid, operation, uid, value);
+    return d->room->stateOp(operation, uid, value);
 }
 
 int Participant::kvSet(uint32_t key, const std::string &data)
 {
-    return d->room->kvSet(d->uid, key, data);
+    return d->room->kvSet(key, data);
 }
 
 int Participant::kvDelete(uint32_t key)
 {
-    return d->room->kvDelete(d->uid, key);
+    return d->room->kvDelete(key);
 }
 
 int Participant::sendGraph(bool reliable, const std::string &data)
 {
-    return d->room->graph(d->uid, reliable, data);
+    return d->room->graph(reliable, data);
 }
 
 int Participant::requestAtomicId(uint8_t type, uint32_t count)
 {
-    return d->room->atomicId(d->uid, type, count);
+    return d->room->atomicId(type, count);
 }
 
 void Participant::publish(uint8_t stream, bool on, uint32_t width, uint32_t height)
 {
     if (stream > 1)
         return;
-    d->room->publish(d->uid, stream, on, stream == 0 ? 320 : width, stream == 0 ? 240 : height);
+    d->room->publish(stream, on, stream == 0 ? 320 : width, stream == 0 ? 240 : height);
 }
 
 std::vector<Participant::Event> Participant::events() const

@@ -4,6 +4,7 @@
 #include "IEndpointDevEventCB.h"
 #include "IWBZoneEvent.h"
 #include "ReplayPlayer.h"
+#include "ServedRoom.h"
 
 #include <algorithm>
 #include <chrono>
@@ -286,7 +287,13 @@ int ZoneFrame::connect_room(const ConnectRoomInfo &info)
 {
     if (info.uid == 0 || info.room_id == 0)
         return ERR_INVALID_PARAM;
+    // The room data of a room that a room host serves names the host and the member's ticket.
+    ServedRoom::Address address;
+    const bool served = servedRoomAddress(info.room_data, address.host, address.port);
+    auto endpoint = std::make_shared<FrameEndpoint>(this);
     uint64_t serial = 0;
+    uint32_t fault = 0;
+    bool failing = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_connecting || m_member.room || m_replay)
@@ -295,43 +302,93 @@ int ZoneFrame::connect_room(const ConnectRoomInfo &info)
         serial = ++m_connectSerial;
         m_courseId = info.course_id;
         m_roomId = info.room_id;
+        failing = takeFault(Test::ConnectRoom, fault);
+        // Made under the lock: the room may take the join before this returns.
+        if (served && !failing)
+            m_joining = Membership{joinServed(info, endpoint, serial), endpoint, info.uid, serial};
     }
-    log(1,
-        "connect_room uid=" + std::to_string(info.uid) + " room=" + std::to_string(info.room_id));
-    uint32_t fault = 0;
-    const bool failing = takeFault(Test::ConnectRoom, fault);
-
-    auto endpoint = std::make_shared<FrameEndpoint>(this);
-    const ConnectRoomInfo request = info;
-    m_dispatcher.post([this, endpoint, request, serial, failing, fault] {
-        RoomService &service = RoomService::instance();
-        const UserInfo user =
-            service.profile(request.room_id, request.uid, request.nick_name, request.room_data);
-        std::shared_ptr<Room> room = service.room(request.room_id);
-        const uint32_t result = failing ? fault : room->join(user, endpoint);
-        bool stale = false;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            // A leave_room that came while joining: the join is undone below.
-            stale = !m_connecting || serial != m_connectSerial;
-            if (!stale) {
-                m_connecting = false;
-                if (result == 0)
-                    m_member = Membership{room, endpoint, request.uid};
-            }
-        }
-        if (result == 0 && !stale)
-            return;
-        endpoint->detach();
-        if (result == 0) {
-            room->leave(request.uid, endpoint.get());
-            return;
-        }
-        if (!stale)
-            postRoomTasks(
-                {[result](IWBZoneEvent &sink) { sink.on_connect_notify(result, 0, 0, 0, 0); }});
+    log(1, "connect_room uid=" + std::to_string(info.uid) + " room=" +
+               std::to_string(info.room_id) +
+               (served ? " served by " + address.host + ':' + std::to_string(address.port)
+                       : std::string()));
+    if (served && !failing)
+        return 0;
+    m_dispatcher.post([this, endpoint, request = info, serial, fault] {
+        joinInProcess(request, endpoint, serial, fault);
     });
     return 0;
+}
+
+void ZoneFrame::joinInProcess(const ConnectRoomInfo &request,
+                              const std::shared_ptr<FrameEndpoint> &endpoint,
+                              uint64_t serial,
+                              uint32_t fault)
+{
+    RoomService &service = RoomService::instance();
+    const UserInfo user = service.profile(request.room_id, request.uid, request.nick_name,
+                                          roleFromRoomData(request.room_data));
+    std::shared_ptr<Room> room = service.room(request.room_id);
+    const uint32_t result = fault ? fault : room->join(user, endpoint);
+    bool stale = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // A leave_room that came while joining: the join is undone below.
+        stale = !m_connecting || serial != m_connectSerial;
+        if (!stale) {
+            m_connecting = false;
+            if (result == 0)
+                m_member = Membership{std::make_shared<LocalRoom>(room, request.uid, endpoint),
+                                      endpoint, request.uid, serial};
+        }
+    }
+    if (result == 0 && !stale)
+        return;
+    endpoint->detach();
+    if (result == 0) {
+        room->leave(request.uid, endpoint.get());
+        return;
+    }
+    if (!stale)
+        postRoomTasks({[result](IWBZoneEvent &sink) { sink.on_connect_notify(result, 0, 0, 0, 0); }});
+}
+
+// Called with the frame's lock held.
+std::shared_ptr<RoomAccess> ZoneFrame::joinServed(const ConnectRoomInfo &request,
+                                                  const std::shared_ptr<FrameEndpoint> &endpoint,
+                                                  uint64_t serial)
+{
+    ServedRoom::Address address;
+    servedRoomAddress(request.room_data, address.host, address.port);
+    ServedRoom::Hooks hooks;
+    // The room took the join: from now on the frame is in it.
+    hooks.joined = [this, serial] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_connecting || serial != m_connectSerial || m_joining.serial != serial)
+            return;
+        m_member = m_joining;
+        m_joining = Membership();
+        m_connecting = false;
+    };
+    // Lost or refused: the frame is in no room. The link goes on another thread than its own.
+    hooks.ended = [this, serial] {
+        std::shared_ptr<RoomAccess> ended;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_joining.serial == serial && m_joining.room) {
+                ended = std::move(m_joining.room);
+                m_joining = Membership();
+                m_connecting = false;
+            } else if (m_member.serial == serial && m_member.room) {
+                ended = std::move(m_member.room);
+                m_member = Membership();
+            }
+        }
+        if (ended)
+            m_dispatcher.post([ended] {});
+    };
+    return std::make_shared<ServedRoom>(address, request.room_id, request.uid,
+                                        roomDataString(request.room_data, "room_token"),
+                                        request.nick_name, endpoint, std::move(hooks));
 }
 
 IReplayPlayer *ZoneFrame::open_replay(const ConnectRoomInfo &info)
@@ -363,11 +420,14 @@ IReplayPlayer *ZoneFrame::open_replay(const ConnectRoomInfo &info)
 void ZoneFrame::leave_room()
 {
     Membership member;
+    Membership joining;
     std::unique_ptr<ReplayPlayer> replay;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        member = m_member;
+        member = std::move(m_member);
         m_member = Membership();
+        joining = std::move(m_joining);
+        m_joining = Membership();
         m_connecting = false;
         ++m_connectSerial;
         replay = std::move(m_replay);
@@ -376,11 +436,15 @@ void ZoneFrame::leave_room()
     replay.reset(); // joins the playback thread
     m_video.stopAll();
     updateCamera();
+    if (joining.room) {
+        joining.endpoint->detach();
+        joining.room->leave();
+    }
     if (!member.room)
         return;
     member.endpoint->detach();
-    member.room->leave(member.uid, member.endpoint.get());
-    log(1, "leave_room room=" + std::to_string(member.room->id()));
+    member.room->leave();
+    log(1, "leave_room room=" + std::to_string(member.room->roomId()));
 }
 
 std::string ZoneFrame::get_course_id()
@@ -504,8 +568,8 @@ int ZoneFrame::sendMessage(
     uint32_t fault = 0;
     if (takeFault(chat ? Test::SendChatMessage : Test::SendCtrlMessage, fault))
         return int(fault);
-    return member.room->sendMessage(member.uid, dst_uid, priority,
-                                    std::string(data ? data : "", length), chat);
+    return member.room->sendMessage(dst_uid, priority, std::string(data ? data : "", length),
+                                    chat);
 }
 
 int ZoneFrame::send_ctrl_message(uint32_t dst_uid,
@@ -529,7 +593,7 @@ int ZoneFrame::state_op(int32_t operation, uint32_t uid, uint32_t value)
     const Membership member = membership();
     if (!member.room)
         return ERR_CONNECT_INVALID;
-    return member.room->stateOp(member.uid, operation, uid, value);
+    return member.room->stateOp(operation, uid, value);
 }
 
 int ZoneFrame::send_graph_data(uint8_t reliable, const char *data, uint32_t length)
@@ -539,7 +603,7 @@ int ZoneFrame::send_graph_data(uint8_t reliable, const char *data, uint32_t leng
         return ERR_CONNECT_INVALID;
     if (!data || !length)
         return ERR_INVALID_PARAM;
-    return member.room->graph(member.uid, reliable != 0, std::string(data, length));
+    return member.room->graph(reliable != 0, std::string(data, length));
 }
 
 void ZoneFrame::pre_open_camera()
@@ -612,7 +676,7 @@ void ZoneFrame::publish(uint8_t stream, bool on)
         width = m_screenWidth;
         height = m_screenHeight;
     }
-    member.room->publish(member.uid, stream, on, width, height);
+    member.room->publish(stream, on, width, height);
 }
 
 int ZoneFrame::start_local_preview()
@@ -795,7 +859,7 @@ int ZoneFrame::kv_set(uint32_t key, const char *data, uint32_t length)
     uint32_t fault = 0;
     if (takeFault(Test::KvSet, fault))
         return int(fault);
-    return member.room->kvSet(member.uid, key, std::string(data ? data : "", length));
+    return member.room->kvSet(key, std::string(data ? data : "", length));
 }
 
 int ZoneFrame::kv_delete(uint32_t key)
@@ -803,7 +867,7 @@ int ZoneFrame::kv_delete(uint32_t key)
     const Membership member = membership();
     if (!member.room)
         return ERR_CONNECT_INVALID;
-    return member.room->kvDelete(member.uid, key);
+    return member.room->kvDelete(key);
 }
 
 void ZoneFrame::add_local_video_filter(ILocalVideoFilter *filter)
@@ -843,7 +907,7 @@ int ZoneFrame::request_atomic_id(uint8_t type, uint32_t count)
     const Membership member = membership();
     if (!member.room)
         return ERR_CONNECT_INVALID;
-    return member.room->atomicId(member.uid, type, count);
+    return member.room->atomicId(type, count);
 }
 
 int ZoneFrame::get_max_stage_count()

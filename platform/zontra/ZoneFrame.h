@@ -3,6 +3,7 @@
 #include "Dispatcher.h"
 #include "IZoneFrame.h"
 #include "Room.h"
+#include "RoomAccess.h"
 #include "VideoPump.h"
 
 #include <atomic>
@@ -137,16 +138,25 @@ private:
         uint32_t volume = 200;
     };
 
+    // The room the frame is in (or is joining, over a socket), and where its events go.
     struct Membership
     {
-        std::shared_ptr<Room> room;
+        std::shared_ptr<RoomAccess> room;
         std::shared_ptr<FrameEndpoint> endpoint;
         uint32_t uid = 0;
+        uint64_t serial = 0; // the connect it came from
     };
 
     void log(int level, const std::string &text) const;
     int
     sendMessage(uint32_t dst_uid, uint16_t priority, const char *data, uint32_t length, bool chat);
+    void joinInProcess(const ConnectRoomInfo &request,
+                       const std::shared_ptr<FrameEndpoint> &endpoint,
+                       uint64_t serial,
+                       uint32_t fault);
+    std::shared_ptr<RoomAccess> joinServed(const ConnectRoomInfo &request,
+                                           const std::shared_ptr<FrameEndpoint> &endpoint,
+                                           uint64_t serial);
     void publish(uint8_t stream, bool on);
     Membership membership() const;
     DeviceList &devices(int kind);
@@ -164,6 +174,7 @@ private:
     mutable std::mutex m_mutex;
     std::string m_dataDir;
     Membership m_member;
+    Membership m_joining; // a join over a socket that the room has not taken yet
     bool m_connecting = false;
     uint64_t m_connectSerial = 0; // tells a pending connect that it was left or replaced
     std::string m_courseId;

@@ -42,11 +42,23 @@ public:
                 int32_t role,
                 const std::string &name,
                 uint32_t state = USER_CHAT);
+    // Joins a room that a room host serves (ZontraRoomHost.h), over a socket, with a ticket the
+    // host issued for that uid and room, which also gives the role; returns once the room took
+    // the join or refused it. Its operations go out without waiting for the room; what it
+    // receives is recorded as the room sends it.
+    Participant(const std::string &host,
+                uint16_t port,
+                uint32_t room_id,
+                uint32_t uid,
+                const std::string &ticket,
+                const std::string &name);
     ~Participant();
     Participant(const Participant &) = delete;
     Participant &operator=(const Participant &) = delete;
 
     uint32_t uid() const;
+    // Whether the room took the join, until the participant leaves.
+    bool joined() const;
     void leave();
 
     int sendCtrl(uint32_t dst_uid, const std::string &data, uint16_t priority = 0);
