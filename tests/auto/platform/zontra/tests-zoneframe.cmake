@@ -1,3 +1,6 @@
-# The real-time library's zone frame, room service, video, replay and peeker.
-add_ls_test(tst_zontra SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_zontra.cpp LIBS Zontra Qt5::Core
+# The real-time library's zone frame, room service, video, replay and peeker; the same zone frame
+# joining through the room host; and the host's own cases.
+add_ls_test(tst_zontra
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_zontra.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_zontraserved.cpp
+    LIBS Zontra Qt5::Core
     LABELS threads)

@@ -6,6 +6,7 @@
 #include "IWBZoneEvent.h"
 #include "IZoneFrame.h"
 #include "SystemInfo.h"
+#include "ZontraRoomHost.h"
 #include "ZontraTestControl.h"
 
 #include <QElapsedTimer>
@@ -321,6 +322,32 @@ std::vector<std::pair<uint32_t, std::string>> strokeRecord(int events)
     return log;
 }
 
+// Whether a participant heard of `kind`: waited for when it should have (a zone frame's operation
+// may cross a socket first), looked at once when not.
+bool heard(const Participant &participant, const std::string &kind, bool expected)
+{
+    const auto has = [&] { return !participant.eventsOf(kind).empty(); };
+    return expected ? waitFor(has) : has();
+}
+
+// The port of the room host the zone frame joins its rooms through; 0: rooms of the process.
+uint16_t g_hostPort = 0;
+
+// What a client hands over to join a room: with a room host, the room data the service gives
+// (the host's address and a ticket for the user, which also gives the role).
+ConnectRoomInfo roomInfo(uint32_t room, uint32_t uid, int32_t role = ROLE_STUDENT)
+{
+    ConnectRoomInfo info;
+    info.uid = uid;
+    info.room_id = room;
+    if (g_hostPort) {
+        info.room_data = "{\"role\":" + std::to_string(role) + ",\"room_addr\":\"127.0.0.1:" +
+                         std::to_string(g_hostPort) + "\",\"room_token\":\"" +
+                         Host::issueTicket(room, uid, role) + "\"}";
+    }
+    return info;
+}
+
 } // namespace
 
 using Check = std::function<void(IZoneFrame *, SinkRecorder *)>;
@@ -328,11 +355,18 @@ using Attempt = std::function<int(IZoneFrame *, SinkRecorder *)>;
 Q_DECLARE_METATYPE(Check)
 Q_DECLARE_METATYPE(Attempt)
 
+// The zone frame joins its rooms in the process, or (the same tests, in tst_ZontraServedFrame)
+// through a room host over a socket; the scripted participants join in the process either way.
 class tst_Zontra : public QObject
 {
     Q_OBJECT
 
+public:
+    explicit tst_Zontra(bool served = false) : m_served(served) {}
+
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void participantsSeeJoinsAndLeaves();
@@ -365,15 +399,50 @@ private slots:
     void lateJoinHoldsNoCallOfOthers();
     void othersHearOfANewcomerTheyCanLookUp();
     void lateJoinsLeaveNoMemoryBehind();
+    void hostRestartKeepsTheRoom();
     void systemInfoAndBase64_data();
     void systemInfoAndBase64();
+
+protected:
+    // Tests of the room alone, without the zone frame, are not run again through a host.
+    bool roomAlone() const { return m_served; }
 
 private:
     IZoneFrame *connectFrame(uint32_t room, uint32_t uid, int32_t role, uint32_t state = 0);
 
+    const bool m_served;
     SinkRecorder *m_sink = nullptr;
     IZoneFrame *m_frame = nullptr;
 };
+
+class tst_ZontraServedFrame : public tst_Zontra
+{
+    Q_OBJECT
+
+public:
+    tst_ZontraServedFrame() : tst_Zontra(true) {}
+};
+
+#define SKIP_ROOM_ALONE                                                                            \
+    if (roomAlone())                                                                               \
+        QSKIP("the room alone, as in the process");
+
+void tst_Zontra::initTestCase()
+{
+    if (!m_served)
+        return;
+    std::string error;
+    QVERIFY2(Host::start("127.0.0.1", 0, &error), error.c_str());
+    g_hostPort = Host::port();
+}
+
+void tst_Zontra::cleanupTestCase()
+{
+    if (!m_served)
+        return;
+    Host::stop();
+    g_hostPort = 0;
+}
 
 void tst_Zontra::init()
 {
@@ -395,9 +464,7 @@ IZoneFrame *tst_Zontra::connectFrame(uint32_t room, uint32_t uid, int32_t role, 
 {
     Test::presetUser(room, uid, role, state);
     m_sink->clear();
-    ConnectRoomInfo info;
-    info.uid = uid;
-    info.room_id = room;
+    ConnectRoomInfo info = roomInfo(room, uid, role);
     info.course_id = "course-1";
     info.nick_name = "me";
     if (m_frame->connect_room(info) != 0)
@@ -409,6 +476,7 @@ IZoneFrame *tst_Zontra::connectFrame(uint32_t room, uint32_t uid, int32_t role, 
 
 void tst_Zontra::participantsSeeJoinsAndLeaves()
 {
+    SKIP_ROOM_ALONE
     Participant teacher(1, 10, ROLE_TEACHER, "t");
     {
         Participant student(1, 20, ROLE_STUDENT, "s");
@@ -426,6 +494,7 @@ void tst_Zontra::participantsSeeJoinsAndLeaves()
 
 void tst_Zontra::messagesReachReceiversWithoutEcho()
 {
+    SKIP_ROOM_ALONE
     Participant a(1, 10, ROLE_TEACHER, "a");
     Participant b(1, 20, ROLE_STUDENT, "b");
     Participant c(1, 30, ROLE_STUDENT, "c");
@@ -459,6 +528,7 @@ void tst_Zontra::messagesReachReceiversWithoutEcho()
 
 void tst_Zontra::keyValuesReachEveryoneAndStay()
 {
+    SKIP_ROOM_ALONE
     Participant a(1, 10, ROLE_TEACHER, "a");
     Participant b(1, 20, ROLE_STUDENT, "b");
     QCOMPARE(a.kvSet(0x06000000, "{\"is_on\":true}"), 0);
@@ -476,6 +546,7 @@ void tst_Zontra::keyValuesReachEveryoneAndStay()
 
 void tst_Zontra::graphEventsLoggedOnlyWhenReliable()
 {
+    SKIP_ROOM_ALONE
     Participant a(1, 10, ROLE_TEACHER, "a");
     Participant b(1, 20, ROLE_STUDENT, "b");
     QCOMPARE(a.sendGraph(true, "stroke"), 0);
@@ -490,6 +561,7 @@ void tst_Zontra::graphEventsLoggedOnlyWhenReliable()
 
 void tst_Zontra::idBlocksNeverOverlap()
 {
+    SKIP_ROOM_ALONE
     Participant a(1, 10, ROLE_TEACHER, "a");
     Participant b(1, 20, ROLE_STUDENT, "b");
     QCOMPARE(a.requestAtomicId(0, 5000), 0);
@@ -559,6 +631,7 @@ void tst_Zontra::stateOperations_data()
 
 void tst_Zontra::stateOperations()
 {
+    SKIP_ROOM_ALONE
     QFETCH(int, senderRole);
     QFETCH(bool, ownBits);
     QFETCH(int, operation);
@@ -597,6 +670,7 @@ void tst_Zontra::stateOperations()
 
 void tst_Zontra::roomBitsShiftIntoModeWord()
 {
+    SKIP_ROOM_ALONE
     Participant teacher(1, 10, ROLE_TEACHER, "t");
     Participant student(1, 20, ROLE_STUDENT, "s");
     QCOMPARE(teacher.stateOp(5, 0, 4), 0);
@@ -648,6 +722,7 @@ void tst_Zontra::connectDeliversSnapshotsInOrder()
 
     // An empty room still ends both snapshots.
     m_frame->leave_room();
+    QVERIFY(heard(teacher, "del_user", true));
     QCOMPARE(teacher.eventsOf("del_user").at(0).a, 20u);
     m_sink->clear();
     QVERIFY(connectFrame(8, 20, ROLE_STUDENT));
@@ -676,17 +751,14 @@ void tst_Zontra::connectAnswersOnLibraryThread()
 void tst_Zontra::repeatedConnectIsRefused()
 {
     QVERIFY(connectFrame(3, 20, ROLE_STUDENT));
-    ConnectRoomInfo info;
-    info.uid = 20;
-    info.room_id = 3;
+    ConnectRoomInfo info = roomInfo(3, 20);
     QCOMPARE(m_frame->connect_room(info), int(ERR_REPEAT_CONNECT));
     info.uid = 0;
     m_frame->leave_room();
     QCOMPARE(m_frame->connect_room(info), int(ERR_INVALID_PARAM));
     // Somebody else already in the room under the same uid.
     Participant twin(4, 21, ROLE_STUDENT, "twin");
-    info.uid = 21;
-    info.room_id = 4;
+    info = roomInfo(4, 21);
     m_sink->clear();
     QCOMPARE(m_frame->connect_room(info), 0);
     QVERIFY(waitFor([this] { return m_sink->has("connect"); }));
@@ -738,6 +810,7 @@ void tst_Zontra::publishedStreamsReachZoneFrame()
     QCOMPARE(m_frame->start_video_record(1), 0);
     const int32_t rect[4] = {16, 40, 640, 360};
     QCOMPARE(m_frame->start_screen_capture(rect), 0);
+    QVERIFY(heard(student, "vch_start_play", true));
     const auto plays = student.eventsOf("vch_start_play");
     QCOMPARE(plays.size(), size_t(1));
     QCOMPARE(plays[0].a, 1u);
@@ -859,6 +932,7 @@ void tst_Zontra::libraryOperations_data()
 
 void tst_Zontra::libraryOperations()
 {
+    SKIP_ROOM_ALONE
     QFETCH(Check, check);
     check(m_frame, m_sink);
 }
@@ -932,21 +1006,20 @@ void tst_Zontra::chatRules()
 
     // A zone-frame user without a preset may chat, as a default participant may.
     if (role == 6 && bits == 0x4 && !roomBan) {
-        ConnectRoomInfo info;
-        info.uid = 40;
-        info.room_id = 3;
+        ConnectRoomInfo info = roomInfo(3, 40);
         QCOMPARE(m_frame->connect_room(info), 0);
         QVERIFY(waitFor([this] { return m_sink->has("graph_end"); }));
         UserInfo self;
         QCOMPARE(m_frame->get_local_user(self), 0);
         QCOMPARE(self.state, uint32_t(USER_CHAT));
         QCOMPARE(m_frame->send_chat_message(0, 0, "hi", 2), 0);
-        QCOMPARE(teacher.eventsOf("chat_message").size(), size_t(2));
+        QTRY_COMPARE(teacher.eventsOf("chat_message").size(), size_t(2));
     }
 }
 
 void tst_Zontra::stageLimit()
 {
+    SKIP_ROOM_ALONE
     Test::setMaxStageCount(4, 2);
     Participant teacher(4, 10, ROLE_TEACHER, "t");
     Participant first(4, 20, ROLE_STUDENT, "a", USER_CHAT | USER_STAGE);
@@ -1006,19 +1079,20 @@ void tst_Zontra::failNext_data()
         << int(Test::SendChatMessage) << Attempt([](IZoneFrame *f, SinkRecorder *) {
                Participant peer(12, 30, ROLE_TEACHER, "p");
                const int r = f->send_chat_message(0, 0, "hi", 2);
-               const bool got = !peer.eventsOf("chat_message").empty();
+               const bool got = heard(peer, "chat_message", r == 0);
                return got == (r == 0) ? r : -1;
            });
     QTest::newRow("send_ctrl_message")
         << int(Test::SendCtrlMessage) << Attempt([](IZoneFrame *f, SinkRecorder *) {
                Participant peer(12, 30, ROLE_TEACHER, "p");
                const int r = f->send_ctrl_message(0, 0, "x", 1);
-               const bool got = !peer.eventsOf("ctrl_message").empty();
+               const bool got = heard(peer, "ctrl_message", r == 0);
                return got == (r == 0) ? r : -1;
            });
     QTest::newRow("kv_set") << int(Test::KvSet) << Attempt([](IZoneFrame *f, SinkRecorder *) {
         const int r = f->kv_set(7, "v", 1);
-        const bool stored = Test::roomStore(12).count(7) != 0;
+        const auto inStore = [] { return Test::roomStore(12).count(7) != 0; };
+        const bool stored = r == 0 ? waitFor(inStore) : inStore();
         f->kv_delete(7);
         return stored == (r == 0) ? r : -1;
     });
@@ -1026,9 +1100,7 @@ void tst_Zontra::failNext_data()
                                   << Attempt([](IZoneFrame *f, SinkRecorder *sink) {
                                          f->leave_room();
                                          sink->clear();
-                                         ConnectRoomInfo info;
-                                         info.uid = 20;
-                                         info.room_id = 12;
+                                         ConnectRoomInfo info = roomInfo(12, 20);
                                          if (f->connect_room(info) != 0)
                                              return -1;
                                          waitFor([sink] { return sink->has("connect"); });
@@ -1075,6 +1147,7 @@ void tst_Zontra::failNext()
 
 void tst_Zontra::idBlocksStayBelowLimit()
 {
+    SKIP_ROOM_ALONE
     Test::setNextAtomicId(2, 0, 65000);
     Participant a(2, 10, ROLE_TEACHER, "a");
     Participant b(2, 20, ROLE_STUDENT, "b");
@@ -1113,6 +1186,7 @@ void tst_Zontra::idBlocksStayBelowLimit()
 
 void tst_Zontra::replayPlaysSeeksAndFinishes()
 {
+    SKIP_ROOM_ALONE
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("room.rec")).toStdString();
     {
@@ -1125,9 +1199,7 @@ void tst_Zontra::replayPlaysSeeksAndFinishes()
         teacher.sendCtrl(0, "praise");
         QVERIFY(Test::saveRecording(9, path));
     }
-    ConnectRoomInfo info;
-    info.uid = 88888888;
-    info.room_id = 9;
+    ConnectRoomInfo info = roomInfo(9, 88888888);
     info.replay = true;
     info.replay_path = dir.filePath(QStringLiteral("missing.rec")).toStdString();
     QVERIFY(!m_frame->open_replay(info));
@@ -1169,6 +1241,7 @@ void tst_Zontra::replayPlaysSeeksAndFinishes()
 
 void tst_Zontra::replaySpeedAndFailedSeek()
 {
+    SKIP_ROOM_ALONE
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("fast.rec")).toStdString();
     {
@@ -1179,9 +1252,7 @@ void tst_Zontra::replaySpeedAndFailedSeek()
         QVERIFY(Test::saveRecording(9, path));
     }
     Test::setReplaySpeed(8);
-    ConnectRoomInfo info;
-    info.uid = 88888888;
-    info.room_id = 9;
+    ConnectRoomInfo info = roomInfo(9, 88888888);
     info.replay = true;
     info.replay_path = path;
     QElapsedTimer timer;
@@ -1223,9 +1294,7 @@ void tst_Zontra::replaySpeedAndFailedSeek()
 void tst_Zontra::leaveWhileJoiningLeavesNoGhost()
 {
     Participant teacher(13, 10, ROLE_TEACHER, "t");
-    ConnectRoomInfo info;
-    info.uid = 20;
-    info.room_id = 13;
+    ConnectRoomInfo info = roomInfo(13, 20);
     for (int round = 0; round < 200; ++round) {
         QCOMPARE(m_frame->connect_room(info), 0);
         if (round % 3)
@@ -1251,6 +1320,7 @@ void tst_Zontra::leaveWhileJoiningLeavesNoGhost()
 
 void tst_Zontra::peekerStreamsAndStopsBeforeDestroy()
 {
+    SKIP_ROOM_ALONE
     struct Events : IPeekEvent
     {
         void on_connect_notify(uint32_t) override { ++connects; }
@@ -1281,6 +1351,7 @@ void tst_Zontra::peekerStreamsAndStopsBeforeDestroy()
 
 void tst_Zontra::peekerUnregisterWaitsForCallbacks()
 {
+    SKIP_ROOM_ALONE
     struct SlowEvents : IPeekEvent
     {
         void on_connect_notify(uint32_t) override
@@ -1342,6 +1413,7 @@ void tst_Zontra::systemInfoAndBase64_data()
 
 void tst_Zontra::systemInfoAndBase64()
 {
+    SKIP_ROOM_ALONE
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, encoded);
     QCOMPARE(
@@ -1351,13 +1423,13 @@ void tst_Zontra::systemInfoAndBase64()
     QVERIFY(!Base::SystemInfo::GetModel().empty());
 }
 
-QTEST_GUILESS_MAIN(tst_Zontra)
 // A member reads its own record while the room hands a flood of strokes to a crowd: the read
 // never waits for the hand-over (an interface thread asks this at every turn).
 void tst_Zontra::ownRecordReadWhileTheRoomIsBusy()
 {
     QVERIFY(connectFrame(21, 20, ROLE_STUDENT, USER_CHAT));
     Participant other(21, 30, ROLE_STUDENT, "p");
+    QVERIFY(waitFor([this] { return m_sink->has("add_user", 30); }));
 
     // The room is busy handing a crowd's strokes over: its members still read their records.
     std::shared_ptr<void> busy = Test::holdRoom(21);
@@ -1490,6 +1562,59 @@ void tst_Zontra::lateJoinsLeaveNoMemoryBehind()
           peak / 1024, grown / 1024);
     QVERIFY2(peak < 8 << 20, qPrintable(QString::number(peak)));
     QVERIFY2(grown < 8 << 20, qPrintable(QString::number(grown)));
+}
+
+// The room host stops in the middle of a class and starts again: the zone frame hears that the
+// connection is lost, and joining again it gets the room as it stood (keys, strokes, room bits).
+void tst_Zontra::hostRestartKeepsTheRoom()
+{
+    if (!m_served)
+        QSKIP("a room host's own case");
+    QTemporaryDir folder;
+    Host::setRecordingFolder(folder.path().toStdString());
+    const auto forget = qScopeGuard([] { Host::setRecordingFolder(std::string()); });
+    QVERIFY(connectFrame(43, 20, ROLE_STUDENT));
+    Participant teacher("127.0.0.1", g_hostPort, 43, 10, Host::issueTicket(43, 10, ROLE_TEACHER),
+                        "t");
+    QVERIFY(teacher.joined());
+    QCOMPARE(teacher.kvSet(5, "five"), 0);
+    QCOMPARE(teacher.sendGraph(true, "g1"), 0);
+    QCOMPARE(teacher.sendGraph(true, "g2"), 0);
+    QCOMPARE(teacher.stateOp(STATE_OP_SET_ROOM_BITS, 0, ROOM_MIC_OPEN), 0);
+    QVERIFY(waitFor([this] { return m_sink->has("room_state"); }));
+
+    const uint16_t port = g_hostPort;
+    Host::stop();
+    QVERIFY(waitFor([this] { return m_sink->has("disconnect"); }));
+    QVERIFY(heard(teacher, "disconnect_notify", true));
+    QCOMPARE(m_frame->kv_set(1, "x", 1), int(ERR_CONNECT_INVALID));
+    teacher.leave();
+    Test::resetRooms();
+    QCOMPARE(Host::restoreRooms(), 1);
+    QVERIFY(Host::start("127.0.0.1", port));
+
+    m_frame->leave_room();
+    QVERIFY(connectFrame(43, 20, ROLE_STUDENT));
+    QCOMPARE(m_sink->kinds(), (std::vector<std::string>{"connect", "kv_item", "kv_end", "graph_item",
+                                                        "graph_item", "graph_end"}));
+    const auto items = m_sink->items();
+    QCOMPARE(items[0].b, uint32_t(ROOM_MIC_OPEN) << 8);
+    QCOMPARE(items[1].data, std::string("five"));
+    QCOMPARE(items[3].a, 10u);
+    QCOMPARE(items[4].data, std::string("g2"));
+}
+
+int runZontraServedTests(int argc, char **argv); // tst_zontraserved.cpp
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    tst_Zontra inProcess;
+    tst_ZontraServedFrame servedFrame;
+    int status = QTest::qExec(&inProcess, argc, argv);
+    status |= QTest::qExec(&servedFrame, argc, argv);
+    status |= runZontraServedTests(argc, argv);
+    return status;
 }
 
 #include "tst_zontra.moc"

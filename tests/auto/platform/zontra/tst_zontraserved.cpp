@@ -1,0 +1,376 @@
+// A room served by the room host: members that join over a socket hear what members in the
+// process hear, and what no member of ours sends (no ticket, another's ticket, bytes that are not
+// the room's frames, a frame beyond every bound, a member that is gone or does not read) ends
+// that connection without harm to the room.
+#include "ZontraRoomHost.h"
+#include "ZontraTestControl.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Zontra;
+using Zontra::Test::Participant;
+
+namespace {
+
+constexpr uint32_t kRoom = 40;
+
+std::string u16(uint16_t value)
+{
+    return std::string{char(value & 0xFF), char(value >> 8)};
+}
+
+std::string u32(uint32_t value)
+{
+    std::string bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(char((value >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+std::string field(const std::string &bytes)
+{
+    return u32(uint32_t(bytes.size())) + bytes;
+}
+
+// One frame of the room's wire, written out by hand.
+std::string frame(uint8_t type, const std::string &fields)
+{
+    return u32(uint32_t(fields.size() + 1)) + char(type) + fields;
+}
+
+std::string hello(uint16_t version = 1)
+{
+    return frame(1, u32(0x4D52525A) + u16(version));
+}
+
+std::string join(uint32_t room, uint32_t uid, const std::string &ticket)
+{
+    return frame(10, u32(room) + u32(uid) + field(ticket) + field("intruder"));
+}
+
+// A connection to the host that says what a test makes it say.
+class RawPeer
+{
+public:
+    explicit RawPeer(uint16_t port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~RawPeer() { close(); }
+
+    bool connected() const { return m_connected; }
+    bool send(const std::string &bytes)
+    {
+        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    // Reads what comes until the host ends the connection (true) or the time is out (false).
+    bool endedWithin(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        char buffer[65536];
+        while (timer.elapsed() < ms) {
+            pollfd polled{m_fd, POLLIN, 0};
+            if (::poll(&polled, 1, 50) <= 0)
+                continue;
+            const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                return true;
+            received.append(buffer, size_t(got));
+        }
+        return false;
+    }
+
+    std::string received;
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+// The events a participant heard, as comparable text.
+std::vector<std::string> described(const std::vector<Participant::Event> &events)
+{
+    std::vector<std::string> lines;
+    for (const Participant::Event &e : events) {
+        lines.push_back(e.kind + ' ' + std::to_string(e.a) + ' ' + std::to_string(e.b) + ' ' +
+                        std::to_string(e.c) + ' ' + std::to_string(e.data.size()) + ':' + e.data);
+    }
+    return lines;
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms = 10000)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+
+} // namespace
+
+using WireBytes = std::function<std::string()>;
+Q_DECLARE_METATYPE(WireBytes)
+
+class tst_ZontraServed : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void servedMemberHearsWhatALocalMemberHears();
+    void refusedWithoutHarm_data();
+    void refusedWithoutHarm();
+    void membersThatAreGoneAreSeenToLeave();
+    void memberThatDoesNotReadIsDroppedAtItsShare();
+
+private:
+    std::unique_ptr<Participant> served(uint32_t uid, int32_t role, const std::string &name);
+    uint16_t m_port = 0;
+};
+
+void tst_ZontraServed::initTestCase()
+{
+    std::string error;
+    QVERIFY2(Host::start("127.0.0.1", 0, &error), error.c_str());
+    m_port = Host::port();
+}
+
+void tst_ZontraServed::cleanupTestCase()
+{
+    Host::stop();
+}
+
+void tst_ZontraServed::cleanup()
+{
+    Test::resetRooms();
+}
+
+std::unique_ptr<Participant>
+tst_ZontraServed::served(uint32_t uid, int32_t role, const std::string &name)
+{
+    return std::make_unique<Participant>("127.0.0.1", m_port, kRoom, uid,
+                                         Host::issueTicket(kRoom, uid, role), name);
+}
+
+// Every kind of event the room sends reaches a member over the socket as it reaches one in the
+// process, byte for byte; and what the served member does reaches the others.
+void tst_ZontraServed::servedMemberHearsWhatALocalMemberHears()
+{
+    Participant teacher(kRoom, 10, ROLE_TEACHER, "老师");
+    QCOMPARE(teacher.kvSet(1, "one"), 0);
+    QCOMPARE(teacher.sendGraph(true, "stroke"), 0);
+    Participant local(kRoom, 20, ROLE_STUDENT, "local");
+    auto remote = served(30, ROLE_STUDENT, "远方");
+    QVERIFY(remote->joined());
+    QVERIFY(waitFor([&] { return remote->eventsOf("graph_sync_data").size() == 2; }));
+    QCOMPARE(described(remote->events()),
+             (std::vector<std::string>{"connect_notify 0 40 0 1:0", "add_user 10 4 9 6:老师",
+                                       "add_user 20 4 6 5:local", "kv_sync_notify 1 1 0 3:one",
+                                       "kv_sync_notify 2 0 0 0:", "graph_sync_data 1 10 0 6:stroke",
+                                       "graph_sync_data 2 0 0 0:"}));
+    QVERIFY(waitFor([&] { return !local.eventsOf("add_user").empty(); }));
+    local.clearEvents();
+    remote->clearEvents();
+
+    // What everybody hears.
+    teacher.sendCtrl(0, std::string("c\0trl", 5), 3);
+    teacher.sendChat(0, "聊天");
+    teacher.kvSet(0x06000001, std::string("\0\1\xff", 3));
+    teacher.kvSet(0x06000002, "");
+    teacher.kvDelete(0x06000001);
+    teacher.sendGraph(true, std::string(1000, '\x7f'));
+    teacher.sendGraph(false, "pointer");
+    teacher.stateOp(STATE_OP_SET_ROOM_BITS, 0, ROOM_MIC_OPEN);
+    teacher.stateOp(STATE_OP_ROOM_MODE, 0, 3);
+    teacher.stateOp(STATE_OP_ROOM_STATE, 0, 7);
+    teacher.stateOp(STATE_OP_SET_USER_BITS, 10, USER_MIC | USER_PEN);
+    teacher.publish(1, true, 640, 360);
+    teacher.publish(1, false);
+    { Participant guest(kRoom, 50, ROLE_ASSISTANT, "guest"); }
+    const size_t expected = local.eventCount();
+    QVERIFY(expected >= 18);
+    QVERIFY(waitFor([&] { return remote->eventCount() >= expected; }));
+    QCOMPARE(described(remote->events()), described(local.events()));
+
+    // What the served member does.
+    local.clearEvents();
+    teacher.clearEvents();
+    QCOMPARE(remote->sendChat(0, "from afar"), 0);
+    QCOMPARE(remote->kvSet(7, "x"), 0);
+    QCOMPARE(remote->sendGraph(true, "remote stroke"), 0);
+    QCOMPARE(remote->requestAtomicId(0, 100), 0);
+    QVERIFY(waitFor([&] { return !local.eventsOf("graph_data").empty(); }));
+    QCOMPARE(teacher.eventsOf("chat_message").size(), size_t(1));
+    QCOMPARE(teacher.eventsOf("chat_message")[0].a, 30u);
+    QCOMPARE(Test::roomStore(kRoom).at(7), std::string("x"));
+    QCOMPARE(Test::roomGraphLog(kRoom).back(), std::make_pair(30u, std::string("remote stroke")));
+    QVERIFY(waitFor([&] { return !remote->eventsOf("atomic_id_notify").empty(); }));
+    QCOMPARE(remote->eventsOf("atomic_id_notify")[0].c, 100u);
+    // The room's rules answer at once, as in the process, with the error told as well.
+    QCOMPARE(remote->stateOp(STATE_OP_SET_USER_BITS, 20, USER_STAGE), int(ERR_FORBIDDEN_REQUEST));
+    QVERIFY(waitFor([&] { return !remote->eventsOf("error").empty(); }));
+    QCOMPARE(remote->eventsOf("error")[0].a, uint32_t(ERR_FORBIDDEN_REQUEST));
+    teacher.stateOp(STATE_OP_SET_ROOM_BITS, 0, ROOM_CHAT_FORBIDDEN);
+    QVERIFY(waitFor([&] { return remote->eventsOf("room_state_notify").size() == 4; }));
+    QCOMPARE(remote->sendChat(0, "closed"), int(ERR_TEXT_CHAT_LOCKED));
+
+    // Addressed to it alone, and its removal.
+    remote->clearEvents();
+    teacher.sendCtrl(30, "to you");
+    teacher.stateOp(STATE_OP_SET_USER_BITS, 30, USER_MIC);
+    teacher.stateOp(STATE_OP_SET_USER_BITS, 30, USER_KICKED);
+    QVERIFY(waitFor([&] { return !remote->eventsOf("kickout_notify").empty(); }));
+    QCOMPARE(remote->eventsOf("ctrl_message").at(0).data, std::string("to you"));
+    QVERIFY(!remote->eventsOf("open_local_mic_notify").empty());
+    QVERIFY(!local.eventsOf("open_remote_mic_notify").empty());
+    QCOMPARE(local.eventsOf("del_user").back().a, 30u);
+    QCOMPARE(remote->sendCtrl(0, "still here"), int(ERR_CONNECT_INVALID));
+}
+
+void tst_ZontraServed::refusedWithoutHarm_data()
+{
+    QTest::addColumn<WireBytes>("bytes");
+    QTest::addColumn<bool>("answered"); // a join refused with on_connect_notify(101)
+
+    using Bytes = WireBytes;
+    QTest::newRow("no ticket") << Bytes([] { return hello() + join(kRoom, 30, ""); }) << true;
+    QTest::newRow("a stranger's ticket") << Bytes([] {
+        return hello() + join(kRoom, 30, Host::issueTicket(kRoom, 31, ROLE_TEACHER));
+    }) << true;
+    QTest::newRow("another room's ticket") << Bytes([] {
+        return hello() + join(kRoom, 30, Host::issueTicket(kRoom + 1, 30, ROLE_TEACHER));
+    }) << true;
+    QTest::newRow("a made-up ticket")
+        << Bytes([] { return hello() + join(kRoom, 30, std::string(32, 'a')); }) << true;
+    QTest::newRow("not the room's wire")
+        << Bytes([] { return std::string("GET / HTTP/1.1\r\nHost: x\r\n\r\n"); }) << false;
+    QTest::newRow("a frame longer than any bound")
+        << Bytes([] { return hello() + u32((1u << 20) + 1) + std::string(4096, 'k'); }) << false;
+    QTest::newRow("an empty frame") << Bytes([] { return hello() + u32(0); }) << false;
+    QTest::newRow("another version") << Bytes([] { return hello(2); }) << false;
+    QTest::newRow("a join before the hello")
+        << Bytes([] { return join(kRoom, 30, Host::issueTicket(kRoom, 30, 6)); }) << false;
+    QTest::newRow("a key written before joining")
+        << Bytes([] { return hello() + frame(13, u32(1) + field("stolen")); }) << false;
+    QTest::newRow("a field that runs past its frame") << Bytes([] {
+        return hello() + frame(10, u32(kRoom) + u32(30) + u32(1000) + "short");
+    }) << false;
+    QTest::newRow("bytes left over in a frame") << Bytes([] {
+        return hello() + frame(10, u32(kRoom) + u32(30) + field("t") + field("n") + "extra");
+    }) << false;
+    QTest::newRow("an unknown frame") << Bytes([] { return hello() + frame(99, ""); }) << false;
+}
+
+void tst_ZontraServed::refusedWithoutHarm()
+{
+    QFETCH(WireBytes, bytes);
+    QFETCH(bool, answered);
+
+    Participant teacher(kRoom, 10, ROLE_TEACHER, "t");
+    QCOMPARE(teacher.kvSet(1, "kept"), 0);
+    auto pupil = served(20, ROLE_STUDENT, "p");
+    QVERIFY(pupil->joined());
+    teacher.clearEvents();
+
+    RawPeer peer(m_port);
+    QVERIFY(peer.connected());
+    peer.send(bytes());
+    QVERIFY2(peer.endedWithin(5000), "the host kept the connection");
+    // A refused join is told so; nobody else hears of the attempt.
+    const std::string refusal = frame(64, std::string(1, '\1') + u32(ERR_CONNECT_INVALID) + u32(0) +
+                                              u32(0) + u32(0));
+    QCOMPARE(peer.received.find(refusal) != std::string::npos, answered);
+    QVERIFY(teacher.eventsOf("add_user").empty());
+    QCOMPARE(Test::roomUsers(kRoom).size(), size_t(2));
+    QCOMPARE(Test::roomStore(kRoom), (std::map<uint32_t, std::string>{{1, "kept"}}));
+
+    // The room goes on for its members, both ways.
+    QCOMPARE(teacher.sendCtrl(0, "still here"), 0);
+    QCOMPARE(pupil->sendCtrl(0, "me too"), 0);
+    QVERIFY(waitFor([&] { return !pupil->eventsOf("ctrl_message").empty(); }));
+    QVERIFY(waitFor([&] { return !teacher.eventsOf("ctrl_message").empty(); }));
+}
+
+// A member whose process ends is seen to leave at once; one that falls silent (a machine that
+// went away) once its silence passes the bound.
+void tst_ZontraServed::membersThatAreGoneAreSeenToLeave()
+{
+    Participant teacher(kRoom, 10, ROLE_TEACHER, "t");
+    RawPeer killed(m_port);
+    RawPeer silent(m_port);
+    killed.send(hello() + join(kRoom, 30, Host::issueTicket(kRoom, 30, ROLE_STUDENT)));
+    silent.send(hello() + join(kRoom, 31, Host::issueTicket(kRoom, 31, ROLE_STUDENT)));
+    QVERIFY(waitFor([&] { return teacher.eventsOf("add_user").size() == 2; }));
+
+    QElapsedTimer timer;
+    timer.start();
+    killed.close();
+    QVERIFY(waitFor([&] { return teacher.eventsOf("del_user").size() == 1; }, 5000));
+    QCOMPARE(teacher.eventsOf("del_user")[0].a, 30u);
+    QVERIFY2(timer.elapsed() < 1000, QByteArray::number(timer.elapsed()));
+
+    QVERIFY(waitFor([&] { return teacher.eventsOf("del_user").size() == 2; }, 8000));
+    QCOMPARE(teacher.eventsOf("del_user")[1].a, 31u);
+    QVERIFY(silent.endedWithin(1000));
+}
+
+// A member that stops reading while the class writes on is disconnected once what waits for it
+// passes its share; members that read get everything.
+void tst_ZontraServed::memberThatDoesNotReadIsDroppedAtItsShare()
+{
+    Test::setRecording(kRoom, false);
+    Participant teacher(kRoom, 10, ROLE_TEACHER, "t");
+    auto reader = served(20, ROLE_STUDENT, "reads");
+    QVERIFY(reader->joined());
+    RawPeer stalled(m_port);
+    stalled.send(hello() + join(kRoom, 30, Host::issueTicket(kRoom, 30, ROLE_STUDENT)));
+    QVERIFY(waitFor([&] { return teacher.eventsOf("add_user").size() == 2; }));
+
+    // 40 MB at 10 MB a second: far more than a member's share and the socket's buffers hold; the
+    // stalled member keeps saying it is there.
+    const std::string segment(2000, 's');
+    constexpr int kSegments = 20000;
+    for (int sent = 0; sent < kSegments; sent += 500) {
+        for (int i = 0; i < 500; ++i)
+            teacher.sendGraph(false, segment);
+        stalled.send(frame(2, ""));
+        QTest::qWait(100);
+    }
+    QVERIFY(waitFor([&] { return !teacher.eventsOf("del_user").empty(); }));
+    QCOMPARE(teacher.eventsOf("del_user")[0].a, 30u);
+    QVERIFY(waitFor([&] { return reader->eventsOf("graph_data").size() == size_t(kSegments); },
+                    30000));
+    QVERIFY(reader->joined());
+    QCOMPARE(Test::roomUsers(kRoom).size(), size_t(2));
+}
+
+int runZontraServedTests(int argc, char **argv)
+{
+    tst_ZontraServed test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_zontraserved.moc"
