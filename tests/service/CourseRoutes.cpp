@@ -4,6 +4,8 @@
 #include "DemoState.h"
 #include "LocalService.h"
 #include "ServiceClientRoutes.h"
+#include "UserServiceRoutes.h"
+#include "ZontraRoomHost.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -257,10 +259,23 @@ QJsonObject subjects(DemoState &, const DemoCall &)
     return DemoState::ok({{QStringLiteral("infos"), infos}});
 }
 
-// The real-time library's peeker is in-process; the address only has to be usable.
-QJsonObject monitorAddress(DemoState &, const DemoCall &)
+// Where the real-time library's peeker asks about the watched users: the room host, for a
+// logged-in monitor; without a host the peeker looks at the rooms of its own process, and the
+// address only has to be usable.
+QJsonObject monitorAddress(DemoState &s, const DemoCall &call)
 {
-    return DemoState::ok({{QStringLiteral("service_addr"), QStringLiteral("127.0.0.1:9700")}});
+    const quint16 port = s.roomHostPort();
+    if (!port)
+        return DemoState::ok({{QStringLiteral("service_addr"), QStringLiteral("127.0.0.1:9700")}});
+    const QList<DemoAccount> accounts = demoAccounts();
+    const bool monitor = std::any_of(accounts.cbegin(), accounts.cend(), [&](const auto &a) {
+        return a.uid == call.uid && a.monitor != 0;
+    });
+    if (!s.hasSession(call) || !monitor)
+        return DemoState::refused(3, QStringLiteral("not a monitor"));
+    Zontra::Host::allowPeeker(call.uid);
+    const QString address = call.host + QLatin1Char(':') + QString::number(port);
+    return DemoState::ok({{QStringLiteral("service_addr"), address}});
 }
 
 } // namespace

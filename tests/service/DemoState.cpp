@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 
 namespace LS {
 namespace Test {
@@ -488,6 +489,29 @@ QStringList demoContentRoots()
     return {QStringLiteral(LS_DEMO_CONTENT_DIR), QStringLiteral(LS_SOURCE_CONTENT_DIR)};
 }
 
+namespace {
+
+// The host part of a Host header ("127.0.0.1:18080", "[::1]:18080", "name"): letters, digits,
+// dots, dashes and an IPv6 address's colons only; loopback when there is none of that kind.
+QString hostOf(const QByteArray &header)
+{
+    QByteArray host = header.trimmed();
+    if (host.startsWith('[')) {
+        const int end = host.indexOf(']');
+        host = end > 1 ? host.mid(1, end - 1) : QByteArray();
+    } else if (host.count(':') == 1) {
+        host = host.left(host.indexOf(':'));
+    }
+    const bool usable = !host.isEmpty() && host.size() <= 253 &&
+                        std::all_of(host.cbegin(), host.cend(), [](char c) {
+                            return std::isalnum(static_cast<unsigned char>(c)) || c == '.' ||
+                                   c == '-' || c == ':';
+                        });
+    return usable ? QString::fromLatin1(host) : QStringLiteral("127.0.0.1");
+}
+
+} // namespace
+
 void addDemoRoute(LocalService &service,
                   const std::shared_ptr<DemoState> &state,
                   const QString &method,
@@ -498,6 +522,8 @@ void addDemoRoute(LocalService &service,
     service.addHandler(method, path, [owner, state, route](const RecordedRequest &request) {
         DemoCall call;
         call.uid = request.header("ls-uid").toUInt();
+        call.token = QString::fromUtf8(request.header("ls-token"));
+        call.host = hostOf(request.header("host"));
         call.body = QJsonDocument::fromJson(request.body).object();
         call.base = owner->baseUrl();
         QJsonObject reply;

@@ -26,6 +26,8 @@ struct DemoPerson;
 struct DemoCall
 {
     unsigned int uid = 0; // from the "ls-uid" header
+    QString token;        // from the "ls-token" header
+    QString host;         // the host the caller reached the service by, without the port
     QJsonObject body;
     QString base; // "http://127.0.0.1:port/"
 };
@@ -164,8 +166,16 @@ public:
 
     LocalService *service() const { return m_service; }
 
+    // Whether the call comes from the logged-in user it names.
+    bool hasSession(const DemoCall &call) const { return isLiveSession(call.uid, call.token); }
+    // The port of the room host that holds the classes' rooms; 0 when there is none (each
+    // client's rooms are then in its own process). Set before the service starts.
+    void setRoomHostPort(quint16 port) { m_roomHostPort = port; }
+    quint16 roomHostPort() const { return m_roomHostPort; }
+
 private:
     LocalService *const m_service;
+    quint16 m_roomHostPort = 0;
     QVector<DemoCourse> m_courses;
     QVector<DemoDriveEntry> m_drive;
     QString m_keptDriveFile;

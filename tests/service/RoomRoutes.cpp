@@ -1,9 +1,11 @@
 // The room service: entering a class's room (with the room data that tells the
-// real-time library the user's role) and the room's state.
+// real-time library the user's role, and where a room host holds the rooms, the host and a
+// ticket for the user) and the room's state.
 
 #include "DemoState.h"
 #include "LocalService.h"
 #include "ServiceClientRoutes.h"
+#include "ZontraRoomHost.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -39,7 +41,22 @@ QJsonObject connectRoom(DemoState &s, const DemoCall &call)
                 {QStringLiteral("msg"), QStringLiteral("too early")}};
     const bool takesPart = DemoState::takesPart(*c, uid);
     const int role = c->host == uid ? 9 : takesPart ? 6 : kObserverRole;
-    const QJsonObject data{{QStringLiteral("role"), role}, {QStringLiteral("course_id"), c->id}};
+    QJsonObject data{{QStringLiteral("role"), role}, {QStringLiteral("course_id"), c->id}};
+    // Rooms that the room host holds are for the logged-in user the request names: the data
+    // names the host, by the address the caller reached this service at, and a ticket for it.
+    if (const quint16 port = s.roomHostPort()) {
+        if (!s.hasSession(call) || call.uid != uid)
+            return {{QStringLiteral("code"), -1},
+                    {QStringLiteral("success"), 0},
+                    {QStringLiteral("msg"), QStringLiteral("not logged in")}};
+        const QString host = call.host.contains(QLatin1Char(':'))
+                                 ? QString(QLatin1Char('[') + call.host + QLatin1Char(']'))
+                                 : call.host;
+        data.insert(QStringLiteral("room_addr"),
+                    QString(host + QLatin1Char(':') + QString::number(port)));
+        data.insert(QStringLiteral("room_token"),
+                    QString::fromStdString(Zontra::Host::issueTicket(c->room, uid, role)));
+    }
     return {{QStringLiteral("code"), 0},
             {QStringLiteral("success"), 1},
             {QStringLiteral("msg"), QString()},

@@ -4,6 +4,7 @@
 #include "FileStore.h"
 #include "LocalService.h"
 #include "PushService.h"
+#include "RoomHosting.h"
 #include "ServiceClientRoutes.h"
 #include "UnixSignalWatcher.h"
 #include "UpdateRoutes.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr quint16 DefaultHttpPort = 18080;
 constexpr quint16 DefaultPushPort = 18669;
+constexpr quint16 DefaultRoomPort = 18670;
 constexpr char kTokenKeyVariable[] = "LS_UPLOAD_TOKEN_KEY";
 
 QTextStream &out()
@@ -92,17 +94,27 @@ int main(int argc, char *argv[])
     const QCommandLineOption pushPortOption(QStringLiteral("push-port"),
                                             QStringLiteral("Push-channel port on 127.0.0.1."),
                                             QStringLiteral("N"), QString::number(DefaultPushPort));
+    const QCommandLineOption roomPortOption(
+        QStringLiteral("room-port"),
+        QStringLiteral("Port of the classes' rooms (the real-time room host)."), QStringLiteral("N"),
+        QString::number(DefaultRoomPort));
+    const QCommandLineOption roomListenOption(
+        QStringLiteral("room-listen"),
+        QStringLiteral("Numeric address the rooms are served on: 0.0.0.0 for every network."),
+        QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption storeOption(
         QStringLiteral("store"), QStringLiteral("Folder that keeps uploaded files and logins."),
         QStringLiteral("DIR"));
     parser.addOptions({portOption, contentOption, updateOption, pushPortOption, storeOption,
-                       transcodeOption, demoUpdateOption});
+                       transcodeOption, demoUpdateOption, roomPortOption, roomListenOption});
     parser.process(app);
 
     quint16 port = 0;
     quint16 pushPort = 0;
+    quint16 roomPort = 0;
     if (!parsePort(parser.value(portOption), &port) ||
-        !parsePort(parser.value(pushPortOption), &pushPort)) {
+        !parsePort(parser.value(pushPortOption), &pushPort) ||
+        !parsePort(parser.value(roomPortOption), &roomPort)) {
         QTextStream(stderr) << "Invalid port\n";
         return 2;
     }
@@ -156,13 +168,26 @@ int main(int argc, char *argv[])
                   << request.connectionId << ' ' << describe(request) << Qt::endl;
         });
 
+    // The rooms, and what was said in them before a restart, kept beside the logins.
+    LS::Test::RoomHosting rooms;
+    rooms.listenAddress = parser.value(roomListenOption);
+    rooms.port = roomPort;
+    rooms.recordingFolder = storeDir + QStringLiteral("/.rooms");
+    QString roomError;
+    if (!LS::Test::startRoomHosting(*demo, rooms, &roomError)) {
+        QTextStream(stderr) << "Cannot serve the rooms on " << rooms.listenAddress << ':'
+                            << roomPort << ": " << roomError << '\n';
+        return 1;
+    }
     if (!service.start(port)) {
         QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << port << '\n';
+        LS::Test::stopRoomHosting(*demo);
         return 1;
     }
     LS::Test::PushService push;
     if (!push.start(pushPort)) {
         QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << pushPort << '\n';
+        LS::Test::stopRoomHosting(*demo);
         return 1;
     }
     // The push channel knows its users by the sessions the user service gives out, and a
@@ -175,6 +200,7 @@ int main(int argc, char *argv[])
     });
     out() << "HTTP service on " << service.baseUrl() << Qt::endl;
     out() << "Push channel on " << push.address() << Qt::endl;
+    out() << "Classes' rooms on " << rooms.listenAddress << ':' << roomPort << Qt::endl;
     out() << "File store keeps uploads in " << storeDir << Qt::endl;
     for (const QString &dir : contentDirs + LS::Test::demoContentRoots())
         out() << "  " << service.contentPrefix() << " from " << dir << Qt::endl;
@@ -185,6 +211,7 @@ int main(int argc, char *argv[])
               << LS::Test::nextDemoVersion(demoFrom) << Qt::endl;
 
     const int result = app.exec();
+    LS::Test::stopRoomHosting(*demo);
     demo->setPushSink({});
     push.stop();
     service.stop();

@@ -20,6 +20,12 @@ void HttpRequest::setHeader(const QString &line)
 
 void HttpRequest::setJsonRequestHeader()
 {
+    setSessionHeaders();
+    setHeader(HttpHeader::getHeader(0, QStringLiteral("application/json")));
+}
+
+void HttpRequest::setSessionHeaders()
+{
     if (const UserConfig *user = UserConfig::Get()) {
         const QString uid = QString::number(user->GetUid());
         if (!uid.isEmpty())
@@ -31,7 +37,6 @@ void HttpRequest::setJsonRequestHeader()
         if (!token.isEmpty())
             setHeader(HttpHeader::getRawHeader(QStringLiteral("ls-token"), token));
     }
-    setHeader(HttpHeader::getHeader(0, QStringLiteral("application/json")));
 }
 
 QString HttpRequest::routing() const

@@ -19,6 +19,8 @@ public:
     void setHeader(const QString &line);
     // The uid and token lines of a logged-in user, then the JSON content type.
     void setJsonRequestHeader();
+    // The uid and token lines of a logged-in user alone.
+    void setSessionHeaders();
 
     void setUrl(const QString &url) { m_url = url; }
     void setData(const QByteArray &data) { m_content = data; }

@@ -167,9 +167,11 @@ bool QtHttpRoomService::parseEnvelope(const QByteArray &body,
 
 void QtHttpRoomService::post(const QString &command, const QByteArray &body, Handler handler)
 {
-    // A plain request: its header list starts with the connection-close line that
-    // mkHeader would add, and the room service wants no uid, token or content type.
+    // Its header list starts with the connection-close line that mkHeader would add; then the
+    // user's session, as every other service sees it: the room's data (a ticket into a room
+    // that the service holds) is for the logged-in user alone. No content type.
     HttpRequest request;
+    request.setSessionHeaders();
     request.setUrl(commandUrl(command));
     request.setData(body);
     HttpReply *reply = GlobalNetworkManager::GetInstance()->post(request);

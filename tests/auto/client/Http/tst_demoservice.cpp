@@ -11,12 +11,16 @@
 #include "Base/Locale.h"
 
 #include "DemoState.h"
+#include "RoomHosting.h"
 #include "ServiceClientFixture.h"
 #include "ServiceClientRoutes.h"
+#include "ZontraRoomHost.h"
+#include "ZontraTestControl.h"
 
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -64,9 +68,12 @@ private slots:
     void scores();
     void roomEntry_data();
     void roomEntry();
+    void roomEntryThroughTheRoomHost_data();
+    void roomEntryThroughTheRoomHost();
 
 private:
     Fixture m_fixture;
+    std::shared_ptr<LS::Test::DemoState> m_demo;
 };
 
 void tst_DemoService::initTestCase()
@@ -80,7 +87,7 @@ void tst_DemoService::initTestCase()
     qRegisterMetaType<LS::CourseMode>();
     LS::Locale::GetInstance()->Init(QStringLiteral(":/Locales/zh-CN.txt"));
     QVERIFY(m_fixture.start());
-    LS::Test::registerServiceClientRoutes(m_fixture.service);
+    m_demo = LS::Test::registerServiceClientRoutes(m_fixture.service);
     for (const QString &root : LS::Test::demoContentRoots())
         m_fixture.service.addContentRoot(root);
     logInAs(kDemoTeacher);
@@ -322,6 +329,65 @@ void tst_DemoService::roomEntry()
     QTEST(response->code, "code");
     const QJsonObject data = QJsonDocument::fromJson(response->data.toUtf8()).object();
     QCOMPARE(data.value(QStringLiteral("role")).toInt(), role);
+}
+
+void tst_DemoService::roomEntryThroughTheRoomHost_data()
+{
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<uint>("asker"); // whose session the request carries
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("the teacher") << true << kDemoTeacher.uid << 0;
+    QTest::newRow("no session") << false << 0u << -1;
+    QTest::newRow("a pupil's session for the teacher") << true << kDemoStudent.uid << -1;
+}
+
+// With the rooms held by the service's room host, the room data names the host and gives the
+// logged-in user a ticket into the class's room with its role; a request without that user's
+// session gets no ticket.
+void tst_DemoService::roomEntryThroughTheRoomHost()
+{
+    QFETCH(bool, loggedIn);
+    QFETCH(uint, asker);
+    QFETCH(int, code);
+
+    m_demo->setSessionCheck([](quint32 uid, const QString &token) {
+        return token == QStringLiteral("demo-token") && uid != 0;
+    });
+    QVERIFY(LS::Test::startRoomHosting(*m_demo, LS::Test::RoomHosting()));
+    const auto stop = qScopeGuard([this] {
+        LS::Test::stopRoomHosting(*m_demo);
+        m_demo->setSessionCheck({});
+        Zontra::Test::resetRooms();
+        logInAs(kDemoTeacher);
+    });
+    LS::UserConfig::Destroy();
+    if (loggedIn)
+        logInAs(asker == kDemoStudent.uid ? kDemoStudent : kDemoTeacher);
+
+    LS::QtHttpRoomService client;
+    QSignalSpy answers(&client, &LS::QtHttpRoomService::signal_connectRoomResponse);
+    LS::ConnectRoomRequest request;
+    request.room_id = int(kDemoLive.room);
+    request.uid = int(kDemoTeacher.uid);
+    client.ConnectRoom(request);
+    QVERIFY(answers.wait(kWaitMs));
+    const auto response = first<LS::ConnectRoomResponse>(answers);
+    QCOMPARE(response->code, code);
+    if (code != 0)
+        return;
+    const QJsonObject data = QJsonDocument::fromJson(response->data.toUtf8()).object();
+    QCOMPARE(data.value(QStringLiteral("room_addr")).toString(),
+             QStringLiteral("127.0.0.1:%1").arg(Zontra::Host::port()));
+    // The ticket lets its user into the room, as the teacher.
+    Zontra::Test::Participant member("127.0.0.1", Zontra::Host::port(), kDemoLive.room,
+                                     kDemoTeacher.uid,
+                                     data.value(QStringLiteral("room_token")).toString().toStdString(),
+                                     "t");
+    QVERIFY(member.joined());
+    const std::vector<Zontra::UserInfo> users = Zontra::Test::roomUsers(kDemoLive.room);
+    QCOMPARE(users.size(), size_t(1));
+    QCOMPARE(users[0].role, int32_t(Zontra::ROLE_TEACHER));
 }
 
 QTEST_GUILESS_MAIN(tst_DemoService)

@@ -11,6 +11,7 @@
 #include "LocalServiceThread.h"
 #include "SystemInfo.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -43,6 +44,7 @@ private slots:
     void initTestCase();
     void init();
 
+    void connectRequest_data();
     void connectRequest();
     void connectAnswers_data();
     void connectAnswers();
@@ -72,11 +74,27 @@ void tst_RoomClient::init()
     m_fixture.reset();
 }
 
+void tst_RoomClient::connectRequest_data()
+{
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("nobody logged in") << false;
+    QTest::newRow("a logged-in user") << true;
+}
+
+// The room's data is for the logged-in user alone: the request carries the session, as every
+// other service request does.
 void tst_RoomClient::connectRequest()
 {
-    m_fixture.service.addRoute(QStringLiteral("POST"), QStringLiteral("/connectRoom"),
-                               jsonReply("{\"code\":0}"));
+    QFETCH(bool, loggedIn);
+    if (!loggedIn)
+        LS::UserConfig::Destroy();
+    const auto logInAgain = qScopeGuard([] { Fixture::logIn(); });
+    // The room's data may hold a ticket into the room.
+    m_fixture.service.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/connectRoom"),
+        jsonReply(R"({"code":0,"data":"{\"role\":6,\"room_token\":\"ticket-0123\"}"})"));
     QtHttpRoomService client;
+    QSignalSpy answers(&client, &QtHttpRoomService::signal_connectRoomResponse);
     LS::ConnectRoomRequest request;
     request.room_id = 50001;
     request.uid = 10001;
@@ -86,12 +104,13 @@ void tst_RoomClient::connectRequest()
     const QtMessageHandler previous = qInstallMessageHandler(collect);
     client.ConnectRoom(request);
     const RecordedRequest seen = m_fixture.take(QStringLiteral("/connectRoom"));
+    QVERIFY(answers.count() == 1 || answers.wait(5000));
     qInstallMessageHandler(previous);
 
     QCOMPARE(seen.method, QStringLiteral("POST"));
     QVERIFY(!isCompact(seen.body));
-    QVERIFY(!seen.hasHeader("ls-uid"));
-    QVERIFY(!seen.hasHeader("ls-token"));
+    QCOMPARE(seen.header("ls-uid"), loggedIn ? QByteArray("10001") : QByteArray());
+    QCOMPARE(seen.header("ls-token"), loggedIn ? token() : QByteArray());
     QVERIFY(!seen.hasHeader("Content-Type") || seen.header("Content-Type") != "application/json");
     QCOMPARE(seen.header("Connection"), QByteArrayLiteral("close"));
 
@@ -109,11 +128,13 @@ void tst_RoomClient::connectRequest()
                            {"sys_type", 70}};
     QCOMPARE(QJsonDocument::fromJson(dataText).object(), data);
 
-    // The token reaches neither the wire nor the log.
+    // The token reaches neither the wire nor the log; nor do the session and the room's ticket.
     QVERIFY(!seen.body.contains("secret-room-token"));
     QVERIFY(!g_log.isEmpty());
-    for (const QString &line : qAsConst(g_log))
-        QVERIFY2(!line.contains(QLatin1String("secret-room-token")), qPrintable(line));
+    for (const QString &line : qAsConst(g_log)) {
+        for (const char *secret : {"secret-room-token", "tok-10001", "ticket-0123"})
+            QVERIFY2(!line.contains(QLatin1String(secret)), qPrintable(line));
+    }
 }
 
 void tst_RoomClient::connectAnswers_data()
