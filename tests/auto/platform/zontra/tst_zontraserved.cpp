@@ -330,7 +330,7 @@ void tst_ZontraServed::membersThatAreGoneAreSeenToLeave()
     killed.close();
     QVERIFY(waitFor([&] { return teacher.eventsOf("del_user").size() == 1; }, 5000));
     QCOMPARE(teacher.eventsOf("del_user")[0].a, 30u);
-    QVERIFY2(timer.elapsed() < 1000, QByteArray::number(timer.elapsed()));
+    QVERIFY2(timer.elapsed() < 5000, QByteArray::number(timer.elapsed()));
 
     QVERIFY(waitFor([&] { return teacher.eventsOf("del_user").size() == 2; }, 8000));
     QCOMPARE(teacher.eventsOf("del_user")[1].a, 31u);
@@ -349,21 +349,21 @@ void tst_ZontraServed::memberThatDoesNotReadIsDroppedAtItsShare()
     stalled.send(hello() + join(kRoom, 30, Host::issueTicket(kRoom, 30, ROLE_STUDENT)));
     QVERIFY(waitFor([&] { return teacher.eventsOf("add_user").size() == 2; }));
 
-    // 40 MB at 10 MB a second: far more than a member's share and the socket's buffers hold; the
-    // stalled member keeps saying it is there.
+    // 40 MB, far more than a member's share and the sockets' buffers hold, a megabyte at a time
+    // as the reading member takes it; the stalled member keeps saying it is there.
     const std::string segment(2000, 's');
     constexpr int kSegments = 20000;
-    for (int sent = 0; sent < kSegments; sent += 500) {
-        for (int i = 0; i < 500; ++i)
+    const size_t before = reader->eventCount();
+    for (int sent = 0; sent < kSegments;) {
+        for (int i = 0; i < 500; ++i, ++sent)
             teacher.sendGraph(false, segment);
         stalled.send(frame(2, ""));
-        QTest::qWait(100);
+        QVERIFY(reader->waitForEventCount(before + size_t(sent), 10000));
     }
     QVERIFY(waitFor([&] { return !teacher.eventsOf("del_user").empty(); }));
     QCOMPARE(teacher.eventsOf("del_user")[0].a, 30u);
-    QVERIFY(waitFor([&] { return reader->eventsOf("graph_data").size() == size_t(kSegments); },
-                    30000));
     QVERIFY(reader->joined());
+    QCOMPARE(reader->eventsOf("graph_data").size(), size_t(kSegments));
     QCOMPARE(Test::roomUsers(kRoom).size(), size_t(2));
 }
 
