@@ -29,9 +29,21 @@ public:
     class Copy
     {
     public:
+        // Where a reading of the copy stands, for a reader that takes it a part at a time (a
+        // joiner that a socket takes it to as fast as the socket goes).
+        struct Position
+        {
+            size_t chunk = 0;
+            size_t offset = 0;   // within the chunk, at the next event's start
+            uint64_t repeats = 0; // of a run at `offset`, visited already
+        };
+
         uint64_t events() const { return m_events; }
         // visit(sender, data, length) for every event in order, a run as often as it stands for.
         template<typename Visit> void forEach(Visit visit) const;
+        // The same for at most `limit` events from `at` on, moving `at` past them; false once
+        // every event has been visited.
+        template<typename Visit> bool forEachFrom(Position &at, uint64_t limit, Visit visit) const;
 
     private:
         friend class GraphRecord;
@@ -62,26 +74,40 @@ private:
 
 template<typename Visit> void GraphRecord::Copy::forEach(Visit visit) const
 {
-    for (const auto &chunk : m_chunks) {
-        const char *at = chunk.first->bytes.get();
-        const char *const end = at + chunk.second;
-        while (at < end) {
+    Position at;
+    forEachFrom(at, UINT64_MAX, visit);
+}
+
+template<typename Visit>
+bool GraphRecord::Copy::forEachFrom(Position &at, uint64_t limit, Visit visit) const
+{
+    for (; at.chunk < m_chunks.size(); ++at.chunk, at.offset = 0) {
+        const auto &chunk = m_chunks[at.chunk];
+        const char *const start = chunk.first->bytes.get();
+        while (at.offset < chunk.second) {
+            const char *event = start + at.offset;
             uint32_t sender = 0;
             uint32_t length = 0;
             uint64_t count = 1;
-            std::memcpy(&sender, at, sizeof sender);
-            std::memcpy(&length, at + sizeof sender, sizeof length);
-            at += sizeof sender + sizeof length;
+            std::memcpy(&sender, event, sizeof sender);
+            std::memcpy(&length, event + sizeof sender, sizeof length);
+            event += sizeof sender + sizeof length;
             if (length & kRunFlag) {
                 length &= ~kRunFlag;
-                std::memcpy(&count, at, sizeof count);
-                at += sizeof count;
+                std::memcpy(&count, event, sizeof count);
+                event += sizeof count;
             }
-            for (uint64_t i = 0; i < count; ++i)
-                visit(sender, at, int(length));
-            at += length;
+            for (; at.repeats < count; ++at.repeats) {
+                if (limit == 0)
+                    return true;
+                --limit;
+                visit(sender, event, int(length));
+            }
+            at.repeats = 0;
+            at.offset = size_t(event + length - start);
         }
     }
+    return false;
 }
 
 } // namespace Internal

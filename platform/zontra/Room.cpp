@@ -156,6 +156,16 @@ Room::Room(uint32_t id)
 {
 }
 
+void Endpoint::deliverRecord(GraphRecord::Copy log)
+{
+    deliver({[log = std::move(log)](IWBZoneEvent &sink) {
+        log.forEach([&sink](uint32_t sender, const char *data, int length) {
+            sink.on_graph_sync_data(SYNC_ITEM, sender, data, length);
+        });
+        sink.on_graph_sync_data(SYNC_END, 0, nullptr, 0);
+    }});
+}
+
 uint32_t Room::join(const UserInfo &user, const std::shared_ptr<Endpoint> &endpoint)
 {
     auto waiting = std::make_shared<Waiting>();
@@ -202,12 +212,7 @@ uint32_t Room::join(const UserInfo &user, const std::shared_ptr<Endpoint> &endpo
     }
 
     // The graph log as the joiner came, from the chunks the room wrote it in.
-    endpoint->deliver({[log = std::move(log)](IWBZoneEvent &sink) {
-        log.forEach([&sink](uint32_t sender, const char *data, int length) {
-            sink.on_graph_sync_data(SYNC_ITEM, sender, data, length);
-        });
-        sink.on_graph_sync_data(SYNC_END, 0, nullptr, 0);
-    }});
+    endpoint->deliverRecord(std::move(log));
 
     // Then what the room did meanwhile, in order with what comes next. A joiner that has been
     // kicked out since still hears of it.

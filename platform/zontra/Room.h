@@ -29,6 +29,9 @@ class Endpoint
 public:
     virtual ~Endpoint() = default;
     virtual void deliver(std::vector<RoomTask> batch) = 0;
+    // A joiner's copy of the graph log: on_graph_sync_data for each event, then its end. An
+    // endpoint may take it a part at a time; the room's later events come after it either way.
+    virtual void deliverRecord(GraphRecord::Copy log);
     // Another member's stream starts (with its picture size) or stops.
     virtual void setRemoteStream(
         uint32_t /*uid*/, uint8_t /*stream*/, bool /*on*/, uint32_t /*width*/, uint32_t /*height*/)

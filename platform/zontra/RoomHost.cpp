@@ -25,8 +25,9 @@ constexpr size_t kMaxTickets = 100000;
 // A turn of the loop reads at most this much from one connection, so that one busy member
 // cannot keep the others waiting.
 constexpr size_t kReadBudget = 256 * 1024;
-// The join's snapshot is written as the socket takes it, in steps of about this much.
-constexpr size_t kSnapshotStep = 256 * 1024;
+// The join's snapshot is written as the socket takes it, in steps of about this much: small
+// enough that a turn of the loop spent on it keeps the others' events waiting for no time.
+constexpr size_t kSnapshotStep = 64 * 1024;
 // A refused connection's answer is written for at most this long before it is closed.
 constexpr auto kClosingGrace = std::chrono::seconds(2);
 // A published picture's largest side.
@@ -146,10 +147,10 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_overflow || m_closed)
             return;
-        if (!m_joined) {
+        if (m_stage == Stage::Fresh) {
             // The join's batch: the member's own record first, then the snapshot, written as the
             // socket takes it rather than all at once.
-            m_joined = true;
+            m_stage = Stage::Snapshot;
             std::string frames;
             Wire::Writer writer(frames);
             writer.begin(Wire::Frame::Joined).user(m_self).u32(uint32_t(m_maxStageCount));
@@ -165,6 +166,21 @@ public:
         for (const RoomTask &task : batch)
             task(writer);
         queueLive(frames);
+    }
+
+    void deliverRecord(GraphRecord::Copy log) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_overflow || m_closed)
+                return;
+            if (m_stage == Stage::Snapshot && !m_record) {
+                m_record = std::make_unique<GraphRecord::Copy>(std::move(log));
+                wakeLoop();
+                return;
+            }
+        }
+        Endpoint::deliverRecord(std::move(log));
     }
 
     void
@@ -193,25 +209,41 @@ public:
     void pump()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        while (!m_snapshot.empty() && connection.waitingBytes() < kSnapshotStep) {
+        while (m_stage == Stage::Snapshot && connection.waitingBytes() < kSnapshotStep) {
             std::string frames;
             Wire::EventWriter writer(frames);
             while (!m_snapshot.empty() && frames.size() < kSnapshotStep) {
                 m_snapshot.front()(writer);
                 m_snapshot.pop_front();
             }
+            if (m_snapshot.empty() && m_record && !m_recordDone) {
+                // Some thousand events at a time, until a step's worth of bytes is written.
+                while (frames.size() < kSnapshotStep && !m_recordDone) {
+                    m_recordDone = !m_record->forEachFrom(
+                        m_recordAt, 1024, [&](uint32_t sender, const char *data, int length) {
+                            writer.on_graph_sync_data(SYNC_ITEM, sender, data, length);
+                        });
+                }
+                if (m_recordDone) {
+                    writer.on_graph_sync_data(SYNC_END, 0, nullptr, 0);
+                    m_record.reset();
+                }
+            }
             connection.send(frames, SIZE_MAX);
-        }
-        if (m_snapshot.empty() && !m_held.empty()) {
-            connection.send(m_held, SIZE_MAX);
-            std::string().swap(m_held);
+            if (m_snapshot.empty() && m_recordDone) {
+                m_stage = Stage::Live;
+                connection.send(m_held, SIZE_MAX);
+                std::string().swap(m_held);
+            }
+            if (frames.empty())
+                break;
         }
     }
 
     bool wantsToWrite()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return !m_snapshot.empty() || !m_held.empty() || connection.waitingBytes() > 0;
+        return m_stage == Stage::Snapshot || connection.waitingBytes() > 0;
     }
 
     bool overflowed()
@@ -226,6 +258,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_closed = true;
         m_snapshot.clear();
+        m_record.reset();
         std::string().swap(m_held);
     }
 
@@ -233,8 +266,8 @@ private:
     // Called with the lock held.
     void queueLive(const std::string &frames)
     {
-        const bool wasIdle = m_snapshot.empty() && connection.waitingBytes() == 0;
-        if (!m_snapshot.empty()) {
+        const bool wasIdle = m_stage != Stage::Snapshot && connection.waitingBytes() == 0;
+        if (m_stage == Stage::Snapshot) {
             if (m_held.size() + frames.size() > RoomHost::kLiveBytesPerMember)
                 m_overflow = true;
             else
@@ -254,12 +287,19 @@ private:
 
     RoomHost &m_host;
     std::mutex m_mutex;
+    // Fresh until the room hands over the join's batch; then the snapshot (the batch and the
+    // graph log) is written as the socket takes it, while what the room sends meanwhile waits.
+    enum class Stage { Fresh, Snapshot, Live };
+
     UserInfo m_self;
     int m_maxStageCount = 0;
-    bool m_joined = false;
+    Stage m_stage = Stage::Fresh;
     bool m_overflow = false;
     bool m_closed = false;
     std::deque<RoomTask> m_snapshot;
+    std::unique_ptr<GraphRecord::Copy> m_record;
+    GraphRecord::Copy::Position m_recordAt;
+    bool m_recordDone = false;
     std::string m_held; // live frames that came while the snapshot was being written
 };
 

@@ -469,7 +469,8 @@ IZoneFrame *tst_Zontra::connectFrame(uint32_t room, uint32_t uid, int32_t role, 
     info.nick_name = "me";
     if (m_frame->connect_room(info) != 0)
         return nullptr;
-    if (!waitFor([this] { return m_sink->has("kv_end") && m_sink->has("graph_end"); }))
+    // A long record takes a while through a host in an instrumented build.
+    if (!waitFor([this] { return m_sink->has("kv_end") && m_sink->has("graph_end"); }, 60000))
         return nullptr;
     return m_frame;
 }
@@ -1521,6 +1522,7 @@ void tst_Zontra::othersHearOfANewcomerTheyCanLookUp()
 // resident memory grows join after join.
 void tst_Zontra::lateJoinsLeaveNoMemoryBehind()
 {
+    SKIP_ROOM_ALONE
     const int events = 300000;
     const int joins = 6;
     Test::setRecording(24, false);

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -122,6 +123,13 @@ std::vector<std::string> described(const std::vector<Participant::Event> &events
     return lines;
 }
 
+// What the host does is slower in an instrumented build by about this much.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kInstrumentedSlowdown = 3;
+#else
+constexpr int kInstrumentedSlowdown = 1;
+#endif
+
 bool waitFor(const std::function<bool()> &condition, int ms = 10000)
 {
     return QTest::qWaitFor(condition, ms);
@@ -145,6 +153,7 @@ private slots:
     void refusedWithoutHarm();
     void membersThatAreGoneAreSeenToLeave();
     void memberThatDoesNotReadIsDroppedAtItsShare();
+    void joinOfALongRecordKeepsTheClassGoing();
 
 private:
     std::unique_ptr<Participant> served(uint32_t uid, int32_t role, const std::string &name);
@@ -365,6 +374,63 @@ void tst_ZontraServed::memberThatDoesNotReadIsDroppedAtItsShare()
     QVERIFY(reader->joined());
     QCOMPARE(reader->eventsOf("graph_data").size(), size_t(kSegments));
     QCOMPARE(Test::roomUsers(kRoom).size(), size_t(2));
+}
+
+// A member joins over a socket while the room's record holds 200,000 events: the host writes
+// it the record a part at a time as its socket takes it, so the others' strokes keep crossing
+// meanwhile, and the joiner gets the whole record, then what the room did meanwhile.
+void tst_ZontraServed::joinOfALongRecordKeepsTheClassGoing()
+{
+    constexpr uint64_t kRecord = 200000;
+    Test::setRecording(kRoom, false);
+    Test::presetGraphRun(kRoom, 10, std::string(30, 'r'), kRecord);
+    auto writer = served(10, ROLE_TEACHER, "writes");
+    auto watcher = served(20, ROLE_STUDENT, "watches");
+    QVERIFY(writer->joined() && watcher->joined());
+
+    std::atomic<bool> joined{false};
+    std::unique_ptr<Participant> late;
+    std::thread joining([&] {
+        late = served(30, ROLE_STUDENT, "late");
+        late->waitForEventCount(kRecord, 60000);
+        joined = true;
+    });
+    // A stroke every 5 ms, each timed from its sending until the watcher has it.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 longest = 0;
+    int strokes = 0;
+    while (!joined && clock.elapsed() < 60000) {
+        const size_t before = watcher->eventCount();
+        const qint64 sent = clock.elapsed();
+        writer->sendGraph(true, "stroke " + std::to_string(strokes++));
+        QVERIFY(watcher->waitForEventCount(before + 1, 10000));
+        longest = std::max(longest, clock.elapsed() - sent);
+        QTest::qWait(5);
+    }
+    joining.join();
+    qInfo("%d strokes crossed during the join (%lld ms), the slowest in %lld ms", strokes,
+          clock.elapsed(), longest);
+    QVERIFY2(longest < 250 * kInstrumentedSlowdown, qPrintable(QString::number(longest)));
+
+    // Every stroke once: in the record it joined with, or after it.
+    QVERIFY(waitFor([&] { return late->eventCount() >= kRecord + 3 + size_t(strokes); }, 30000));
+    size_t recorded = 0;
+    size_t live = 0;
+    bool ended = false;
+    for (const Participant::Event &event : late->events()) {
+        if (event.kind == "graph_sync_data" && event.a == SYNC_ITEM) {
+            QVERIFY(!ended);
+            ++recorded;
+        }
+        ended = ended || (event.kind == "graph_sync_data" && event.a == SYNC_END);
+        if (event.kind == "graph_data") {
+            QVERIFY(ended);
+            ++live;
+        }
+    }
+    QVERIFY(recorded >= kRecord);
+    QCOMPARE(recorded + live, size_t(kRecord) + size_t(strokes));
 }
 
 int runZontraServedTests(int argc, char **argv)
