@@ -34,7 +34,7 @@ public:
         struct Position
         {
             size_t chunk = 0;
-            size_t offset = 0;   // within the chunk, at the next event's start
+            size_t offset = 0;    // within the chunk, at the next event's start
             uint64_t repeats = 0; // of a run at `offset`, visited already
         };
 

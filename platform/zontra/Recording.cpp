@@ -19,9 +19,9 @@ struct KindFormat
 };
 
 constexpr KindFormat kFormats[] = {
-    {"join", 3, true},  {"leave", 1, false}, {"state", 2, false}, {"room", 2, false},
-    {"kv", 1, true},    {"kvdel", 1, false}, {"graph", 1, true},  {"ctrl", 3, true},
-    {"chat", 3, true},  {"ids", 2, false},
+    {"join", 3, true}, {"leave", 1, false}, {"state", 2, false}, {"room", 2, false},
+    {"kv", 1, true},   {"kvdel", 1, false}, {"graph", 1, true},  {"ctrl", 3, true},
+    {"chat", 3, true}, {"ids", 2, false},
 };
 
 const KindFormat *formatOf(const std::string &kind)

@@ -1,8 +1,8 @@
 #include "ReplayPlayer.h"
 
 #include "Faults.h"
-#include "Recording.h"
 #include "IWBZoneEvent.h"
+#include "Recording.h"
 
 #include <algorithm>
 #include <atomic>

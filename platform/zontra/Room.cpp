@@ -762,8 +762,8 @@ void Room::restore(int64_t startSeconds, const std::vector<RecordedLine> &lines)
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     m_createdSeconds = startSeconds;
-    m_created = std::chrono::steady_clock::now() - std::chrono::seconds(std::max<int64_t>(
-                                                        0, now - startSeconds));
+    m_created = std::chrono::steady_clock::now() -
+                std::chrono::seconds(std::max<int64_t>(0, now - startSeconds));
     for (const RecordedLine &line : lines) {
         const std::vector<uint32_t> &n = line.numbers;
         if (line.kind == "kv") {

@@ -29,7 +29,8 @@ public:
     virtual std::vector<UserInfo> users() const = 0;
     virtual int maxStageCount() const = 0;
 
-    virtual int sendMessage(uint32_t dst, uint16_t priority, const std::string &data, bool chat) = 0;
+    virtual int
+    sendMessage(uint32_t dst, uint16_t priority, const std::string &data, bool chat) = 0;
     virtual int stateOp(int32_t operation, uint32_t uid, uint32_t value) = 0;
     virtual int kvSet(uint32_t key, const std::string &data) = 0;
     virtual int kvDelete(uint32_t key) = 0;

@@ -54,8 +54,7 @@ std::string randomTicket()
 class Journal
 {
 public:
-    Journal(std::string path, int64_t startSeconds)
-        : m_path(std::move(path)), m_start(startSeconds)
+    Journal(std::string path, int64_t startSeconds) : m_path(std::move(path)), m_start(startSeconds)
     {
     }
 
@@ -188,8 +187,7 @@ public:
     {
         std::string frames;
         Wire::Writer writer(frames);
-        writer.begin(Wire::Frame::Stream).u32(uid).u8(stream).u8(on ? 1 : 0).u32(width).u32(
-            height);
+        writer.begin(Wire::Frame::Stream).u32(uid).u8(stream).u8(on ? 1 : 0).u32(width).u32(height);
         writer.end();
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_overflow && !m_closed)
@@ -439,8 +437,8 @@ int RoomHost::restoreRooms()
     while (const dirent *entry = ::readdir(dir)) {
         unsigned long id = 0;
         char tail = 0;
-        if (std::sscanf(entry->d_name, "room-%lu.re%c", &id, &tail) == 2 && tail == 'c' &&
-            id > 0 && id <= 0xFFFFFFFFul &&
+        if (std::sscanf(entry->d_name, "room-%lu.re%c", &id, &tail) == 2 && tail == 'c' && id > 0 &&
+            id <= 0xFFFFFFFFul &&
             std::string(entry->d_name) == "room-" + std::to_string(id) + ".rec")
             ids.push_back(uint32_t(id));
     }
@@ -481,8 +479,8 @@ void RoomHost::run()
                 events |= POLLOUT;
             polled.push_back({member->connection.fd(), events, 0});
         }
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick -
-                                                                                Clock::now());
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
         const int timeout = int(std::max<int64_t>(0, wait.count()));
         if (::poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR)
             break;
@@ -492,9 +490,10 @@ void RoomHost::run()
             const std::shared_ptr<HostedMember> member = m_members[i];
             if (member->dropped || !(polled[i + 2].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
-            const WireConnection::Read read = member->connection.read(
-                kReadBudget,
-                [&](uint8_t type, Wire::Reader &reader) { return handle(*member, type, reader); });
+            const WireConnection::Read read =
+                member->connection.read(kReadBudget, [&](uint8_t type, Wire::Reader &reader) {
+                    return handle(*member, type, reader);
+                });
             if (read != WireConnection::Read::Open)
                 drop(member);
         }
@@ -506,9 +505,9 @@ void RoomHost::run()
                 continue;
             member->pump();
             const bool flushed = member->connection.flush();
-            const bool closingDone =
-                member->state == HostedMember::State::Closing &&
-                (member->connection.waitingBytes() == 0 || now - member->closingSince > kClosingGrace);
+            const bool closingDone = member->state == HostedMember::State::Closing &&
+                                     (member->connection.waitingBytes() == 0 ||
+                                      now - member->closingSince > kClosingGrace);
             if (!flushed || member->overflowed() || closingDone)
                 drop(member);
         }

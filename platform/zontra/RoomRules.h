@@ -33,7 +33,7 @@ inline uint32_t chatRefusal(const UserInfo &sender, uint8_t roomBits)
 
 // 0 when the sender may make the state change, else the code it is refused with.
 // `forEachMember(visit)` calls visit(uid, state bits) for every member of the room.
-template <typename ForEachMember>
+template<typename ForEachMember>
 int stateChangeRefusal(const UserInfo &sender,
                        int32_t operation,
                        uint32_t uid,

@@ -196,7 +196,8 @@ public:
     void on_vch_stop_play(uint8_t pic_id, uint32_t uid) override;
     void on_vch_state(uint32_t, uint32_t) override {}
     void on_vch_adjust(uint8_t, uint32_t, int) override {}
-    void on_kv_op_notify(KVOperation operation, uint32_t key, const char *data, int length) override;
+    void
+    on_kv_op_notify(KVOperation operation, uint32_t key, const char *data, int length) override;
     void on_kv_sync_notify(SyncStatus status, uint32_t key, const char *data, int length) override;
     void on_class_over_notify() override {}
     void on_rep_read_notify(int, int64_t) override {}

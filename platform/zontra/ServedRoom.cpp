@@ -127,9 +127,8 @@ void ServedRoom::run()
     if (m_answer == Answer::Taken) {
         m_batch.push_back([](IWBZoneEvent &sink) { sink.on_disconnect_notify(); });
     } else if (m_answer == Answer::None) {
-        m_batch.push_back([](IWBZoneEvent &sink) {
-            sink.on_connect_notify(ERR_CONNECT_INVALID, 0, 0, 0, 0);
-        });
+        m_batch.push_back(
+            [](IWBZoneEvent &sink) { sink.on_connect_notify(ERR_CONNECT_INVALID, 0, 0, 0, 0); });
     }
     if (!m_batch.empty())
         m_endpoint->deliver(std::move(m_batch));
@@ -143,9 +142,9 @@ bool ServedRoom::converse(WireConnection &connection)
     Clock::time_point nextPing = Clock::now() + kPingPeriod;
     const std::string ping = frameOf(Wire::Frame::Ping);
     for (;;) {
-        pollfd polled[2] = {{m_wakeup.fd(), POLLIN, 0},
-                            {connection.fd(),
-                             short(POLLIN | (connection.waitingBytes() ? POLLOUT : 0)), 0}};
+        pollfd polled[2] = {
+            {m_wakeup.fd(), POLLIN, 0},
+            {connection.fd(), short(POLLIN | (connection.waitingBytes() ? POLLOUT : 0)), 0}};
         const auto wait =
             std::chrono::duration_cast<std::chrono::milliseconds>(nextPing - Clock::now());
         ::poll(polled, 2, int(std::max<int64_t>(0, wait.count())));
@@ -159,8 +158,8 @@ bool ServedRoom::converse(WireConnection &connection)
                 return true; // more waited to be sent than the host took
         }
         if (polled[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-            const WireConnection::Read read = connection.read(
-                256 * 1024, [this](uint8_t type, Wire::Reader &reader) {
+            const WireConnection::Read read =
+                connection.read(256 * 1024, [this](uint8_t type, Wire::Reader &reader) {
                     return handle(type, reader);
                 });
             if (!m_batch.empty()) {
@@ -377,17 +376,15 @@ int ServedRoom::stateOp(int32_t operation, uint32_t uid, uint32_t value)
     }
     if (refusal)
         return refusal;
-    return send(frameOf(Wire::Frame::StateOp, [&](Wire::Writer &w) {
-        w.u32(uint32_t(operation)).u32(uid).u32(value);
-    }));
+    return send(frameOf(Wire::Frame::StateOp,
+                        [&](Wire::Writer &w) { w.u32(uint32_t(operation)).u32(uid).u32(value); }));
 }
 
 int ServedRoom::kvSet(uint32_t key, const std::string &data)
 {
     if (data.size() > Wire::kMaxDataBytes)
         return ERR_INVALID_PARAM;
-    return send(
-        frameOf(Wire::Frame::KvSet, [&](Wire::Writer &w) { w.u32(key).bytes(data); }));
+    return send(frameOf(Wire::Frame::KvSet, [&](Wire::Writer &w) { w.u32(key).bytes(data); }));
 }
 
 int ServedRoom::kvDelete(uint32_t key)
@@ -399,8 +396,8 @@ int ServedRoom::graph(bool reliable, const std::string &data)
 {
     if (data.empty() || data.size() > Wire::kMaxDataBytes)
         return ERR_INVALID_PARAM;
-    return send(frameOf(Wire::Frame::Graph,
-                        [&](Wire::Writer &w) { w.u8(reliable ? 1 : 0).bytes(data); }));
+    return send(
+        frameOf(Wire::Frame::Graph, [&](Wire::Writer &w) { w.u8(reliable ? 1 : 0).bytes(data); }));
 }
 
 int ServedRoom::atomicId(uint8_t type, uint32_t count)
@@ -409,15 +406,13 @@ int ServedRoom::atomicId(uint8_t type, uint32_t count)
         return ERR_CONNECT_INVALID;
     if (const uint32_t refusal = atomicIdRefusal(type, count))
         return int(refusal);
-    return send(
-        frameOf(Wire::Frame::AtomicId, [&](Wire::Writer &w) { w.u8(type).u32(count); }));
+    return send(frameOf(Wire::Frame::AtomicId, [&](Wire::Writer &w) { w.u8(type).u32(count); }));
 }
 
 void ServedRoom::publish(uint8_t stream, bool on, uint32_t width, uint32_t height)
 {
-    send(frameOf(Wire::Frame::Publish, [&](Wire::Writer &w) {
-        w.u8(stream).u8(on ? 1 : 0).u32(width).u32(height);
-    }));
+    send(frameOf(Wire::Frame::Publish,
+                 [&](Wire::Writer &w) { w.u8(stream).u8(on ? 1 : 0).u32(width).u32(height); }));
 }
 
 } // namespace Internal

@@ -247,15 +247,13 @@ Participant::Participant(const std::string &host,
     d->uid = uid;
     auto answered = std::make_shared<std::promise<void>>();
     auto once = std::make_shared<std::once_flag>();
-    const auto answer = [answered, once] {
-        std::call_once(*once, [&] { answered->set_value(); });
-    };
+    const auto answer = [answered, once] { std::call_once(*once, [&] { answered->set_value(); }); };
     Internal::ServedRoom::Hooks hooks;
     hooks.joined = answer;
     hooks.ended = answer;
-    auto served = std::make_shared<Internal::ServedRoom>(
-        Internal::ServedRoom::Address{host, port}, room_id, uid, ticket, name, d->recorder,
-        std::move(hooks));
+    auto served =
+        std::make_shared<Internal::ServedRoom>(Internal::ServedRoom::Address{host, port}, room_id,
+                                               uid, ticket, name, d->recorder, std::move(hooks));
     d->room = served;
     answered->get_future().wait_for(std::chrono::seconds(20));
     d->joined = served->joined();

@@ -44,8 +44,8 @@ WireConnection::~WireConnection()
         ::close(m_fd);
 }
 
-WireConnection::Read
-WireConnection::read(size_t budget, const std::function<bool(uint8_t, Wire::Reader &)> &frame)
+WireConnection::Read WireConnection::read(size_t budget,
+                                          const std::function<bool(uint8_t, Wire::Reader &)> &frame)
 {
     char chunk[64 * 1024];
     size_t taken = 0;
@@ -170,8 +170,7 @@ int listenTcp(const std::string &address, uint16_t port, uint16_t &bound, std::s
     }
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&storage), length) != 0 ||
-        ::listen(fd, 128) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&storage), length) != 0 || ::listen(fd, 128) != 0) {
         error = std::strerror(errno);
         ::close(fd);
         return -1;
@@ -180,9 +179,8 @@ int listenTcp(const std::string &address, uint16_t port, uint16_t &bound, std::s
     sockaddr_storage local{};
     socklen_t localLength = sizeof local;
     getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localLength);
-    bound = ntohs(local.ss_family == AF_INET6
-                      ? reinterpret_cast<sockaddr_in6 *>(&local)->sin6_port
-                      : reinterpret_cast<sockaddr_in *>(&local)->sin_port);
+    bound = ntohs(local.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6 *>(&local)->sin6_port
+                                              : reinterpret_cast<sockaddr_in *>(&local)->sin_port);
     return fd;
 }
 

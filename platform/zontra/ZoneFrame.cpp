@@ -307,8 +307,8 @@ int ZoneFrame::connect_room(const ConnectRoomInfo &info)
         if (served && !failing)
             m_joining = Membership{joinServed(info, endpoint, serial), endpoint, info.uid, serial};
     }
-    log(1, "connect_room uid=" + std::to_string(info.uid) + " room=" +
-               std::to_string(info.room_id) +
+    log(1, "connect_room uid=" + std::to_string(info.uid) +
+               " room=" + std::to_string(info.room_id) +
                (served ? " served by " + address.host + ':' + std::to_string(address.port)
                        : std::string()));
     if (served && !failing)
@@ -349,7 +349,8 @@ void ZoneFrame::joinInProcess(const ConnectRoomInfo &request,
         return;
     }
     if (!stale)
-        postRoomTasks({[result](IWBZoneEvent &sink) { sink.on_connect_notify(result, 0, 0, 0, 0); }});
+        postRoomTasks(
+            {[result](IWBZoneEvent &sink) { sink.on_connect_notify(result, 0, 0, 0, 0); }});
 }
 
 // Called with the frame's lock held.
@@ -568,8 +569,7 @@ int ZoneFrame::sendMessage(
     uint32_t fault = 0;
     if (takeFault(chat ? Test::SendChatMessage : Test::SendCtrlMessage, fault))
         return int(fault);
-    return member.room->sendMessage(dst_uid, priority, std::string(data ? data : "", length),
-                                    chat);
+    return member.room->sendMessage(dst_uid, priority, std::string(data ? data : "", length), chat);
 }
 
 int ZoneFrame::send_ctrl_message(uint32_t dst_uid,

@@ -502,11 +502,11 @@ QString hostOf(const QByteArray &header)
     } else if (host.count(':') == 1) {
         host = host.left(host.indexOf(':'));
     }
-    const bool usable = !host.isEmpty() && host.size() <= 253 &&
-                        std::all_of(host.cbegin(), host.cend(), [](char c) {
-                            return std::isalnum(static_cast<unsigned char>(c)) || c == '.' ||
-                                   c == '-' || c == ':';
-                        });
+    const bool usable =
+        !host.isEmpty() && host.size() <= 253 &&
+        std::all_of(host.cbegin(), host.cend(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':';
+        });
     return usable ? QString::fromLatin1(host) : QStringLiteral("127.0.0.1");
 }
 

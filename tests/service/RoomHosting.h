@@ -14,8 +14,8 @@ class DemoState;
 struct RoomHosting
 {
     QString listenAddress = QStringLiteral("127.0.0.1"); // numeric
-    quint16 port = 0;                                     // 0: the system chooses
-    QString recordingFolder;                              // empty: the rooms are not kept
+    quint16 port = 0;                                    // 0: the system chooses
+    QString recordingFolder;                             // empty: the rooms are not kept
 };
 
 // Starts the host and tells the demo routes its port; false, with `error` set, when it cannot

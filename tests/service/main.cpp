@@ -96,8 +96,8 @@ int main(int argc, char *argv[])
                                             QStringLiteral("N"), QString::number(DefaultPushPort));
     const QCommandLineOption roomPortOption(
         QStringLiteral("room-port"),
-        QStringLiteral("Port of the classes' rooms (the real-time room host)."), QStringLiteral("N"),
-        QString::number(DefaultRoomPort));
+        QStringLiteral("Port of the classes' rooms (the real-time room host)."),
+        QStringLiteral("N"), QString::number(DefaultRoomPort));
     const QCommandLineOption roomListenOption(
         QStringLiteral("room-listen"),
         QStringLiteral("Numeric address the rooms are served on: 0.0.0.0 for every network."),

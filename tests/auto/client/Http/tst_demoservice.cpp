@@ -380,10 +380,9 @@ void tst_DemoService::roomEntryThroughTheRoomHost()
     QCOMPARE(data.value(QStringLiteral("room_addr")).toString(),
              QStringLiteral("127.0.0.1:%1").arg(Zontra::Host::port()));
     // The ticket lets its user into the room, as the teacher.
-    Zontra::Test::Participant member("127.0.0.1", Zontra::Host::port(), kDemoLive.room,
-                                     kDemoTeacher.uid,
-                                     data.value(QStringLiteral("room_token")).toString().toStdString(),
-                                     "t");
+    Zontra::Test::Participant member(
+        "127.0.0.1", Zontra::Host::port(), kDemoLive.room, kDemoTeacher.uid,
+        data.value(QStringLiteral("room_token")).toString().toStdString(), "t");
     QVERIFY(member.joined());
     const std::vector<Zontra::UserInfo> users = Zontra::Test::roomUsers(kDemoLive.room);
     QCOMPARE(users.size(), size_t(1));

@@ -341,9 +341,9 @@ ConnectRoomInfo roomInfo(uint32_t room, uint32_t uid, int32_t role = ROLE_STUDEN
     info.uid = uid;
     info.room_id = room;
     if (g_hostPort) {
-        info.room_data = "{\"role\":" + std::to_string(role) + ",\"room_addr\":\"127.0.0.1:" +
-                         std::to_string(g_hostPort) + "\",\"room_token\":\"" +
-                         Host::issueTicket(room, uid, role) + "\"}";
+        info.room_data = "{\"role\":" + std::to_string(role) +
+                         ",\"room_addr\":\"127.0.0.1:" + std::to_string(g_hostPort) +
+                         "\",\"room_token\":\"" + Host::issueTicket(room, uid, role) + "\"}";
     }
     return info;
 }
@@ -1597,8 +1597,8 @@ void tst_Zontra::hostRestartKeepsTheRoom()
 
     m_frame->leave_room();
     QVERIFY(connectFrame(43, 20, ROLE_STUDENT));
-    QCOMPARE(m_sink->kinds(), (std::vector<std::string>{"connect", "kv_item", "kv_end", "graph_item",
-                                                        "graph_item", "graph_end"}));
+    QCOMPARE(m_sink->kinds(), (std::vector<std::string>{"connect", "kv_item", "kv_end",
+                                                        "graph_item", "graph_item", "graph_end"}));
     const auto items = m_sink->items();
     QCOMPARE(items[0].b, uint32_t(ROOM_MIC_OPEN) << 8);
     QCOMPARE(items[1].data, std::string("five"));

@@ -218,7 +218,9 @@ void tst_ZontraServed::servedMemberHearsWhatALocalMemberHears()
     teacher.stateOp(STATE_OP_SET_USER_BITS, 10, USER_MIC | USER_PEN);
     teacher.publish(1, true, 640, 360);
     teacher.publish(1, false);
-    { Participant guest(kRoom, 50, ROLE_ASSISTANT, "guest"); }
+    {
+        Participant guest(kRoom, 50, ROLE_ASSISTANT, "guest");
+    }
     const size_t expected = local.eventCount();
     QVERIFY(expected >= 18);
     QVERIFY(waitFor([&] { return remote->eventCount() >= expected; }));
@@ -284,9 +286,9 @@ void tst_ZontraServed::refusedWithoutHarm_data()
         << Bytes([] { return join(kRoom, 30, Host::issueTicket(kRoom, 30, 6)); }) << false;
     QTest::newRow("a key written before joining")
         << Bytes([] { return hello() + frame(13, u32(1) + field("stolen")); }) << false;
-    QTest::newRow("a field that runs past its frame") << Bytes([] {
-        return hello() + frame(10, u32(kRoom) + u32(30) + u32(1000) + "short");
-    }) << false;
+    QTest::newRow("a field that runs past its frame")
+        << Bytes([] { return hello() + frame(10, u32(kRoom) + u32(30) + u32(1000) + "short"); })
+        << false;
     QTest::newRow("bytes left over in a frame") << Bytes([] {
         return hello() + frame(10, u32(kRoom) + u32(30) + field("t") + field("n") + "extra");
     }) << false;
@@ -309,8 +311,8 @@ void tst_ZontraServed::refusedWithoutHarm()
     peer.send(bytes());
     QVERIFY2(peer.endedWithin(5000), "the host kept the connection");
     // A refused join is told so; nobody else hears of the attempt.
-    const std::string refusal = frame(64, std::string(1, '\1') + u32(ERR_CONNECT_INVALID) + u32(0) +
-                                              u32(0) + u32(0));
+    const std::string refusal =
+        frame(64, std::string(1, '\1') + u32(ERR_CONNECT_INVALID) + u32(0) + u32(0) + u32(0));
     QCOMPARE(peer.received.find(refusal) != std::string::npos, answered);
     QVERIFY(teacher.eventsOf("add_user").empty());
     QCOMPARE(Test::roomUsers(kRoom).size(), size_t(2));
