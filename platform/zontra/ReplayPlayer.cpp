@@ -101,31 +101,17 @@ int ReplayPlayer::state() const
 
 bool ReplayPlayer::user(uint32_t uid, UserInfo &out) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_users.find(uid);
-    if (it == m_users.end())
-        return false;
-    out = it->second;
-    return true;
+    return m_users.user(uid, out);
 }
 
 bool ReplayPlayer::userState(uint32_t uid, uint32_t &state) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_users.find(uid);
-    if (it == m_users.end())
-        return false;
-    state = it->second.state;
-    return true;
+    return m_users.userState(uid, state);
 }
 
 std::vector<UserInfo> ReplayPlayer::users() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<UserInfo> list;
-    for (const auto &entry : m_users)
-        list.push_back(entry.second);
-    return list;
+    return m_users.users();
 }
 
 void ReplayPlayer::apply(const Entry &entry)
@@ -139,34 +125,19 @@ void ReplayPlayer::apply(const Entry &entry)
         user.role = int32_t(n[1]);
         user.state = n[2];
         user.name = data;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_users[user.uid] = user;
-        }
+        m_users.set(user);
         task = [user](IWBZoneEvent &sink) { sink.on_add_user(user); };
     } else if (entry.kind == "leave") {
         UserInfo user;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            auto it = m_users.find(n[0]);
-            if (it == m_users.end())
-                return;
-            user = it->second;
-            m_users.erase(it);
-        }
+        if (!m_users.take(n[0], &user))
+            return;
         task = [user](IWBZoneEvent &sink) { sink.on_del_user(user); };
     } else if (entry.kind == "state") {
         const uint32_t uid = n[0];
         const uint32_t bits = n[1];
         uint32_t old = 0;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            auto it = m_users.find(uid);
-            if (it == m_users.end())
-                return;
-            old = it->second.state;
-            it->second.state = bits;
-        }
+        if (!m_users.setState(uid, bits, &old))
+            return;
         task = [uid, bits, old](IWBZoneEvent &sink) {
             sink.on_user_state_notify(uid, bits);
             for (uint32_t bit = USER_MIC; bit <= USER_PEN; bit <<= 1) {

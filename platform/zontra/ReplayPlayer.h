@@ -3,6 +3,7 @@
 #include "IZoneFrame.h"
 #include "Recording.h"
 #include "Room.h"
+#include "UserTable.h"
 
 #include <condition_variable>
 #include <functional>
@@ -59,7 +60,7 @@ private:
     bool m_stopping = false;
     bool m_seekPending = false;
     int64_t m_seekTarget = 0;
-    std::map<uint32_t, UserInfo> m_users;
+    UserTable m_users;
     std::thread m_thread;
 };
 

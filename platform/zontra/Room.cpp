@@ -240,10 +240,7 @@ void Room::removeMember(std::map<uint32_t, Member>::iterator it)
     const UserInfo gone = it->second.info;
     stopPublications(gone.uid);
     m_members.erase(it);
-    {
-        std::lock_guard<std::mutex> users(m_usersMutex);
-        m_users.erase(gone.uid);
-    }
+    m_users.take(gone.uid);
     broadcast([gone](IWBZoneEvent &sink) { sink.on_del_user(gone); });
     record("leave " + std::to_string(gone.uid));
 }
@@ -268,37 +265,22 @@ void Room::stopPublications(uint32_t sender)
 
 void Room::setReadersCopy(const UserInfo &info)
 {
-    std::lock_guard<std::mutex> users(m_usersMutex);
-    m_users[info.uid] = info;
+    m_users.set(info);
 }
 
 bool Room::user(uint32_t uid, UserInfo &out) const
 {
-    std::lock_guard<std::mutex> users(m_usersMutex);
-    auto it = m_users.find(uid);
-    if (it == m_users.end())
-        return false;
-    out = it->second;
-    return true;
+    return m_users.user(uid, out);
 }
 
 bool Room::userState(uint32_t uid, uint32_t &state) const
 {
-    std::lock_guard<std::mutex> users(m_usersMutex);
-    auto it = m_users.find(uid);
-    if (it == m_users.end())
-        return false;
-    state = it->second.state;
-    return true;
+    return m_users.userState(uid, state);
 }
 
 std::vector<UserInfo> Room::users() const
 {
-    std::lock_guard<std::mutex> users(m_usersMutex);
-    std::vector<UserInfo> list;
-    for (const auto &entry : m_users)
-        list.push_back(entry.second);
-    return list;
+    return m_users.users();
 }
 
 uint16_t Room::modeWord() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GraphRecord.h"
+#include "UserTable.h"
 #include "ZontraTypes.h"
 
 #include <chrono>
@@ -140,8 +141,7 @@ private:
     // The members' records as readers see them, under a lock of their own: the room holds its
     // lock while it hands an event to every member, and a member asking for its own record at
     // every turn must not wait for that. Written under both locks, that one taken first.
-    mutable std::mutex m_usersMutex;
-    std::map<uint32_t, UserInfo> m_users;
+    UserTable m_users;
     uint8_t m_roomBits = 0;
     uint8_t m_roomMode = 0;
     uint16_t m_roomState = 0;

@@ -30,8 +30,6 @@ constexpr size_t kReadBudget = 256 * 1024;
 constexpr size_t kSnapshotStep = 64 * 1024;
 // A refused connection's answer is written for at most this long before it is closed.
 constexpr auto kClosingGrace = std::chrono::seconds(2);
-// A published picture's largest side.
-constexpr uint32_t kMaxPictureSide = 16384;
 
 std::string randomTicket()
 {
@@ -726,14 +724,10 @@ bool RoomHost::memberOperation(HostedMember &member, uint8_t type, Wire::Reader 
         return true;
     }
     case Frame::Publish: {
-        const uint8_t stream = reader.u8();
-        const uint8_t on = reader.u8();
-        const uint32_t width = reader.u32();
-        const uint32_t height = reader.u32();
-        if (!reader.complete() || stream > 1 || on > 1 || width > kMaxPictureSide ||
-            height > kMaxPictureSide)
+        Wire::Picture picture;
+        if (!Wire::readPicture(reader, picture) || !reader.complete())
             return false;
-        room.publish(uid, stream, on != 0, width, height);
+        room.publish(uid, picture.stream, picture.on, picture.width, picture.height);
         return true;
     }
     default:

@@ -3,6 +3,7 @@
 #include "Room.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace Zontra {
 namespace Internal {
@@ -138,6 +139,11 @@ Writer &Writer::user(const UserInfo &info)
     return u32(info.uid).u32(info.state).u32(uint32_t(info.role)).bytes(info.name);
 }
 
+Writer &Writer::picture(uint8_t stream, bool on, uint32_t width, uint32_t height)
+{
+    return u8(stream).u8(on ? 1 : 0).u32(width).u32(height);
+}
+
 bool Reader::take(size_t count, const char *&at)
 {
     if (!m_ok || count > m_left) {
@@ -247,198 +253,179 @@ bool readHello(Reader &reader)
     return reader.complete() && magic == kMagic && version == kVersion;
 }
 
-Writer EventWriter::event(Event kind)
+bool readPicture(Reader &reader, Picture &picture)
+{
+    picture.stream = reader.u8();
+    const uint8_t on = reader.u8();
+    picture.width = reader.u32();
+    picture.height = reader.u32();
+    picture.on = on == 1;
+    return reader.ok() && picture.stream <= 1 && on <= 1 && picture.width <= kMaxPictureSide &&
+           picture.height <= kMaxPictureSide;
+}
+
+void EventWriter::put(Event kind, std::initializer_list<uint32_t> numbers, const UserInfo *user)
 {
     Writer writer(m_out);
     writer.begin(Frame::Event).u8(uint8_t(kind));
-    return writer;
+    for (const uint32_t number : numbers)
+        writer.u32(number);
+    if (user)
+        writer.user(*user);
+    writer.end();
+}
+
+void EventWriter::putData(Event kind,
+                          std::initializer_list<uint32_t> numbers,
+                          const char *data,
+                          int length)
+{
+    Writer writer(m_out);
+    writer.begin(Frame::Event).u8(uint8_t(kind));
+    for (const uint32_t number : numbers)
+        writer.u32(number);
+    writer.u8(data ? 1 : 0);
+    if (data)
+        writer.bytes(data, size_t(length < 0 ? 0 : length));
+    writer.end();
 }
 
 void EventWriter::on_connect_notify(
     uint32_t result, uint8_t, uint32_t room_id, uint32_t room_mode, uint8_t room_state)
 {
-    Writer w = event(Event::Connect);
-    w.u32(result).u32(room_id).u32(room_mode).u32(room_state);
-    w.end();
+    put(Event::Connect, {result, room_id, room_mode, room_state});
 }
 
 void EventWriter::on_add_user(const UserInfo &user)
 {
-    Writer w = event(Event::AddUser);
-    w.user(user);
-    w.end();
+    put(Event::AddUser, {}, &user);
 }
 
 void EventWriter::on_del_user(const UserInfo &user)
 {
-    Writer w = event(Event::DelUser);
-    w.user(user);
-    w.end();
+    put(Event::DelUser, {}, &user);
 }
 
 void EventWriter::on_open_local_mic_notify()
 {
-    event(Event::OpenLocalMic).end();
+    put(Event::OpenLocalMic, {});
 }
 
 void EventWriter::on_close_local_mic_notify()
 {
-    event(Event::CloseLocalMic).end();
+    put(Event::CloseLocalMic, {});
 }
 
 void EventWriter::on_open_remote_mic_notify(uint32_t uid)
 {
-    Writer w = event(Event::OpenRemoteMic);
-    w.u32(uid);
-    w.end();
+    put(Event::OpenRemoteMic, {uid});
 }
 
 void EventWriter::on_close_remote_mic_notify(uint32_t uid)
 {
-    Writer w = event(Event::CloseRemoteMic);
-    w.u32(uid);
-    w.end();
+    put(Event::CloseRemoteMic, {uid});
 }
 
 void EventWriter::on_ctrl_message(
     uint32_t sender, uint32_t receiver, uint8_t priority, const char *data, uint16_t length)
 {
-    Writer w = event(Event::Ctrl);
-    w.u32(sender).u32(receiver).u32(priority).u8(1).bytes(data, length);
-    w.end();
+    putData(Event::Ctrl, {sender, receiver, priority}, data ? data : "", length);
 }
 
 void EventWriter::on_chat_message(
     uint32_t sender, uint32_t receiver, uint8_t priority, const char *data, uint16_t length)
 {
-    Writer w = event(Event::Chat);
-    w.u32(sender).u32(receiver).u32(priority).u8(1).bytes(data, length);
-    w.end();
+    putData(Event::Chat, {sender, receiver, priority}, data ? data : "", length);
 }
 
 void EventWriter::on_room_state_notify(uint32_t room_id, uint16_t room_mode, uint16_t room_state)
 {
-    Writer w = event(Event::RoomState);
-    w.u32(room_id).u32(room_mode).u32(room_state);
-    w.end();
+    put(Event::RoomState, {room_id, room_mode, room_state});
 }
 
 void EventWriter::on_user_state_notify(uint32_t uid, uint32_t state)
 {
-    Writer w = event(Event::UserState);
-    w.u32(uid).u32(state);
-    w.end();
-}
-
-void EventWriter::userBit(uint32_t bit, uint32_t uid, bool set)
-{
-    Writer w = event(Event::UserBit);
-    w.u32(bit).u32(uid).u32(set ? 1 : 0);
-    w.end();
+    put(Event::UserState, {uid, state});
 }
 
 void EventWriter::on_user_mic_state_change(uint32_t uid, bool set)
 {
-    userBit(USER_MIC, uid, set);
+    put(Event::UserBit, {USER_MIC, uid, set});
 }
 
 void EventWriter::on_user_stage_state_change(uint32_t uid, bool set)
 {
-    userBit(USER_STAGE, uid, set);
+    put(Event::UserBit, {USER_STAGE, uid, set});
 }
 
 void EventWriter::on_user_chat_state_change(uint32_t uid, bool set)
 {
-    userBit(USER_CHAT, uid, set);
+    put(Event::UserBit, {USER_CHAT, uid, set});
 }
 
 void EventWriter::on_user_kick_state_change(uint32_t uid, bool set)
 {
-    userBit(USER_KICKED, uid, set);
+    put(Event::UserBit, {USER_KICKED, uid, set});
 }
 
 void EventWriter::on_user_auth_state_change(uint32_t uid, bool set)
 {
-    userBit(USER_AUTH, uid, set);
+    put(Event::UserBit, {USER_AUTH, uid, set});
 }
 
 void EventWriter::on_user_head_state_change(uint32_t uid, bool set)
 {
-    userBit(USER_HEAD, uid, set);
+    put(Event::UserBit, {USER_HEAD, uid, set});
 }
 
 void EventWriter::on_user_pen_state_change(uint32_t uid, bool set)
 {
-    userBit(USER_PEN, uid, set);
+    put(Event::UserBit, {USER_PEN, uid, set});
 }
 
 void EventWriter::on_kickout_notify(uint32_t uid)
 {
-    Writer w = event(Event::Kickout);
-    w.u32(uid);
-    w.end();
+    put(Event::Kickout, {uid});
 }
 
 void EventWriter::on_error(uint32_t code)
 {
-    Writer w = event(Event::Error);
-    w.u32(code);
-    w.end();
+    put(Event::Error, {code});
 }
 
 void EventWriter::on_graph_data(uint32_t uid, const char *data, int length)
 {
-    Writer w = event(Event::Graph);
-    w.u32(uid).u8(1).bytes(data, size_t(length < 0 ? 0 : length));
-    w.end();
+    putData(Event::Graph, {uid}, data ? data : "", length);
 }
 
 void EventWriter::on_graph_sync_data(SyncStatus status, uint32_t uid, const char *data, int length)
 {
-    Writer w = event(Event::GraphSync);
-    w.u32(uint32_t(status)).u32(uid).u8(data ? 1 : 0);
-    if (data)
-        w.bytes(data, size_t(length < 0 ? 0 : length));
-    w.end();
+    putData(Event::GraphSync, {uint32_t(status), uid}, data, length);
 }
 
 void EventWriter::on_vch_start_play(uint8_t pic_id, uint32_t uid)
 {
-    Writer w = event(Event::StartPlay);
-    w.u32(pic_id).u32(uid);
-    w.end();
+    put(Event::StartPlay, {pic_id, uid});
 }
 
 void EventWriter::on_vch_stop_play(uint8_t pic_id, uint32_t uid)
 {
-    Writer w = event(Event::StopPlay);
-    w.u32(pic_id).u32(uid);
-    w.end();
+    put(Event::StopPlay, {pic_id, uid});
 }
 
 void EventWriter::on_kv_op_notify(KVOperation operation, uint32_t key, const char *data, int length)
 {
-    Writer w = event(Event::KvOp);
-    w.u32(uint32_t(operation)).u32(key).u8(data ? 1 : 0);
-    if (data)
-        w.bytes(data, size_t(length < 0 ? 0 : length));
-    w.end();
+    putData(Event::KvOp, {uint32_t(operation), key}, data, length);
 }
 
 void EventWriter::on_kv_sync_notify(SyncStatus status, uint32_t key, const char *data, int length)
 {
-    Writer w = event(Event::KvSync);
-    w.u32(uint32_t(status)).u32(key).u8(data ? 1 : 0);
-    if (data)
-        w.bytes(data, size_t(length < 0 ? 0 : length));
-    w.end();
+    putData(Event::KvSync, {uint32_t(status), key}, data, length);
 }
 
 void EventWriter::on_atomic_id_notify(uint8_t type, uint32_t first_id, uint32_t count)
 {
-    Writer w = event(Event::AtomicId);
-    w.u32(type).u32(first_id).u32(count);
-    w.end();
+    put(Event::AtomicId, {type, first_id, count});
 }
 
 bool decodeEvent(Reader &reader, DecodedEvent &event)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 // The room's wire: what a member and the service that holds the room say to each other over a
@@ -88,6 +89,7 @@ public:
     Writer &bytes(const char *data, size_t length);
     Writer &bytes(const std::string &data) { return bytes(data.data(), data.size()); }
     Writer &user(const UserInfo &info);
+    Writer &picture(uint8_t stream, bool on, uint32_t width, uint32_t height);
 
 private:
     std::string &m_out;
@@ -138,6 +140,18 @@ private:
 
 void writeHello(std::string &out);
 bool readHello(Reader &reader);
+
+// A published picture's fields (Publish, Stream): false when the stream is neither the camera
+// (0) nor the screen (1), or a side is beyond kMaxPictureSide.
+constexpr uint32_t kMaxPictureSide = 16384;
+struct Picture
+{
+    uint8_t stream = 0;
+    bool on = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+bool readPicture(Reader &reader, Picture &picture);
 
 // Encodes the room callbacks it is given as frames onto `out`.
 class EventWriter : public IWBZoneEvent
@@ -209,8 +223,11 @@ public:
     void on_atomic_id_notify(uint8_t type, uint32_t first_id, uint32_t count) override;
 
 private:
-    Writer event(Event kind);
-    void userBit(uint32_t bit, uint32_t uid, bool set);
+    // An event of that kind: its numbers, then a member's record or (putData) its data, with
+    // the byte that says whether there is any.
+    void put(Event kind, std::initializer_list<uint32_t> numbers, const UserInfo *user = nullptr);
+    void
+    putData(Event kind, std::initializer_list<uint32_t> numbers, const char *data, int length);
 
     std::string &m_out;
 };

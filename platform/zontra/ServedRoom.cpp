@@ -12,8 +12,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint32_t kMaxPictureSide = 16384;
-
 std::string frameOf(Wire::Frame type, const std::function<void(Wire::Writer &)> &fields = {})
 {
     std::string frame;
@@ -118,8 +116,8 @@ void ServedRoom::run()
         ended = !m_stopping;
         m_lost = true;
         m_joined = false;
-        m_users.clear();
     }
+    m_users.clear();
     if (!ended)
         return;
     // The member hears how it ended, after whatever came before: a class it was in is lost; a
@@ -200,7 +198,7 @@ bool ServedRoom::handle(uint8_t type, Wire::Reader &reader)
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_joined)
                 return false;
-            m_users[self.uid] = self;
+            m_users.set(self);
             m_maxStageCount = int(maxStage);
             m_joined = true;
         }
@@ -210,14 +208,11 @@ bool ServedRoom::handle(uint8_t type, Wire::Reader &reader)
     }
     case Frame::Stream: {
         const uint32_t uid = reader.u32();
-        const uint8_t stream = reader.u8();
-        const uint8_t on = reader.u8();
-        const uint32_t width = reader.u32();
-        const uint32_t height = reader.u32();
-        if (!reader.complete() || stream > 1 || on > 1 || width > kMaxPictureSide ||
-            height > kMaxPictureSide)
+        Wire::Picture picture;
+        if (!Wire::readPicture(reader, picture) || !reader.complete())
             return false;
-        m_endpoint->setRemoteStream(uid, stream, on != 0, width, height);
+        m_endpoint->setRemoteStream(uid, picture.stream, picture.on, picture.width,
+                                    picture.height);
         return true;
     }
     case Frame::Event: {
@@ -254,18 +249,15 @@ void ServedRoom::keep(const Wire::DecodedEvent &event)
         break;
     case Event::AddUser:
         if (event.user.uid != m_uid)
-            m_users[event.user.uid] = event.user;
+            m_users.set(event.user);
         break;
     case Event::DelUser:
         if (event.user.uid != m_uid)
-            m_users.erase(event.user.uid);
+            m_users.take(event.user.uid);
         break;
-    case Event::UserState: {
-        auto it = m_users.find(event.n[0]);
-        if (it != m_users.end())
-            it->second.state = event.n[1];
+    case Event::UserState:
+        m_users.setState(event.n[0], event.n[1]);
         break;
-    }
     case Event::Kickout:
         // The room lets a kicked member go once it has heard of it.
         if (event.n[0] == m_uid) {
@@ -280,31 +272,17 @@ void ServedRoom::keep(const Wire::DecodedEvent &event)
 
 bool ServedRoom::user(uint32_t uid, UserInfo &out) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_users.find(uid);
-    if (it == m_users.end())
-        return false;
-    out = it->second;
-    return true;
+    return m_users.user(uid, out);
 }
 
 bool ServedRoom::userState(uint32_t uid, uint32_t &state) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_users.find(uid);
-    if (it == m_users.end())
-        return false;
-    state = it->second.state;
-    return true;
+    return m_users.userState(uid, state);
 }
 
 std::vector<UserInfo> ServedRoom::users() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<UserInfo> list;
-    for (const auto &entry : m_users)
-        list.push_back(entry.second);
-    return list;
+    return m_users.users();
 }
 
 int ServedRoom::maxStageCount() const
@@ -336,11 +314,11 @@ int ServedRoom::sendMessage(uint32_t dst, uint16_t priority, const std::string &
     if (data.size() > kMaxMessageBytes)
         return ERR_INVALID_PARAM;
     if (chat) {
+        UserInfo self;
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto self = m_users.find(m_uid);
-        if (!m_joined || self == m_users.end())
+        if (!m_joined || !m_users.user(m_uid, self))
             return ERR_CONNECT_INVALID;
-        if (const uint32_t refusal = chatRefusal(self->second, m_roomBits))
+        if (const uint32_t refusal = chatRefusal(self, m_roomBits))
             return int(refusal);
     }
     return send(frameOf(Wire::Frame::Message, [&](Wire::Writer &w) {
@@ -353,19 +331,17 @@ int ServedRoom::stateOp(int32_t operation, uint32_t uid, uint32_t value)
     int refusal = 0;
     bool told = false;
     {
+        UserInfo self;
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto self = m_users.find(m_uid);
-        if (!m_joined || self == m_users.end())
+        if (!m_joined || !m_users.user(m_uid, self))
             return ERR_CONNECT_INVALID;
-        refusal = stateChangeRefusal(self->second, operation, uid, value, m_maxStageCount,
-                                     [this](const auto &visit) {
-                                         for (const auto &entry : m_users)
-                                             visit(entry.first, entry.second.state);
-                                     });
+        refusal = stateChangeRefusal(
+            self, operation, uid, value, m_maxStageCount,
+            [this](const auto &visit) { m_users.forEachState(visit); });
         told = refusal != 0;
         const bool userOp =
             operation == STATE_OP_SET_USER_BITS || operation == STATE_OP_CLEAR_USER_BITS;
-        if (!refusal && ((userOp && uid != 0 && !m_users.count(uid)) ||
+        if (!refusal && ((userOp && uid != 0 && !m_users.contains(uid)) ||
                          operation < STATE_OP_ROOM_STATE || operation > STATE_OP_CLEAR_ROOM_BITS))
             refusal = ERR_INVALID_PARAM;
     }
@@ -412,7 +388,7 @@ int ServedRoom::atomicId(uint8_t type, uint32_t count)
 void ServedRoom::publish(uint8_t stream, bool on, uint32_t width, uint32_t height)
 {
     send(frameOf(Wire::Frame::Publish,
-                 [&](Wire::Writer &w) { w.u8(stream).u8(on ? 1 : 0).u32(width).u32(height); }));
+                 [&](Wire::Writer &w) { w.picture(stream, on, width, height); }));
 }
 
 } // namespace Internal

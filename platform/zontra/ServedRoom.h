@@ -2,6 +2,7 @@
 
 #include "RoomAccess.h"
 #include "RoomWire.h"
+#include "UserTable.h"
 #include "WireConnection.h"
 
 #include <functional>
@@ -94,8 +95,8 @@ private:
     const std::shared_ptr<Endpoint> m_endpoint;
     const Hooks m_hooks;
 
-    mutable std::mutex m_mutex; // the records below and the connection's pointer
-    std::map<uint32_t, UserInfo> m_users;
+    UserTable m_users;
+    mutable std::mutex m_mutex; // what follows
     uint8_t m_roomBits = 0;
     int m_maxStageCount = 0;
     bool m_joined = false;

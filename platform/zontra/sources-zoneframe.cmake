@@ -14,7 +14,7 @@ target_sources(Zontra PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Faults.cpp ${CMAKE_CURRENT_LIST_DIR}/Faults.h
     ${CMAKE_CURRENT_LIST_DIR}/GraphRecord.cpp ${CMAKE_CURRENT_LIST_DIR}/GraphRecord.h
     ${CMAKE_CURRENT_LIST_DIR}/Room.cpp ${CMAKE_CURRENT_LIST_DIR}/Room.h
-    ${CMAKE_CURRENT_LIST_DIR}/RoomRules.h
+    ${CMAKE_CURRENT_LIST_DIR}/RoomRules.h ${CMAKE_CURRENT_LIST_DIR}/UserTable.h
     ${CMAKE_CURRENT_LIST_DIR}/RoomAccess.cpp ${CMAKE_CURRENT_LIST_DIR}/RoomAccess.h
     ${CMAKE_CURRENT_LIST_DIR}/Recording.cpp ${CMAKE_CURRENT_LIST_DIR}/Recording.h
     ${CMAKE_CURRENT_LIST_DIR}/SyntheticFrame.cpp ${CMAKE_CURRENT_LIST_DIR}/SyntheticFrame.h
