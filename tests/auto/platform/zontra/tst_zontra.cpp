@@ -1319,16 +1319,18 @@ void tst_Zontra::leaveWhileJoiningLeavesNoGhost()
     QCOMPARE(Test::roomUsers(13).size(), size_t(2));
 }
 
+// A peeker streams the watched users' pictures, each with the room the user is in: as the
+// process's rooms hold it, or as the room host that the peeker was started with says, to a peeker
+// it knows.
 void tst_Zontra::peekerStreamsAndStopsBeforeDestroy()
 {
-    SKIP_ROOM_ALONE
     struct Events : IPeekEvent
     {
         void on_connect_notify(uint32_t) override { ++connects; }
-        void on_disconnect_notify() override {}
+        void on_disconnect_notify() override { ++disconnects; }
         void on_clean_pic_notify() override { ++cleans; }
         void on_stop_notify(uint32_t uid, uint32_t) override { stopped = uid; }
-        std::atomic<int> connects{0}, cleans{0};
+        std::atomic<int> connects{0}, cleans{0}, disconnects{0};
         std::atomic<uint32_t> stopped{0};
     } events;
     Participant watched(11, 500, ROLE_TEACHER, "t");
@@ -1338,9 +1340,19 @@ void tst_Zontra::peekerStreamsAndStopsBeforeDestroy()
     const auto stopPeeker = qScopeGuard([] { destroy_peeker(); });
     peeker->register_event(&events);
     const uint32_t uids[] = {500, 600};
-    QCOMPARE(peeker->start(42, "127.0.0.1", 9000, 2, uids, &filter), 0);
-    QVERIFY(waitFor([&] { return filter.frames >= 4 && filter.lastUid == 600; }));
-    QCOMPARE(events.connects.load(), 1);
+    // A peeker that the host does not know is told nothing: its pictures come without rooms.
+    const uint16_t port = g_hostPort ? g_hostPort : 9000;
+    if (g_hostPort) {
+        QCOMPARE(peeker->start(43, "127.0.0.1", port, 2, uids, &filter), 0);
+        QVERIFY(waitFor([&] { return events.disconnects == 1 && filter.frames >= 4; }));
+        QCOMPARE(filter.roomOf500.load(), 0u);
+        Host::allowPeeker(42);
+    }
+    const int connects = events.connects;
+    const int before = filter.frames;
+    QCOMPARE(peeker->start(42, "127.0.0.1", port, 2, uids, &filter), 0);
+    QVERIFY(waitFor([&] { return filter.frames >= before + 4 && filter.lastUid == 600; }));
+    QCOMPARE(events.connects.load(), connects + 1);
     QVERIFY(waitFor([&] { return filter.roomOf500 == 11; }));
     QCOMPARE(peeker->update(true, 1, uids), 0);
     QVERIFY(waitFor([&] { return events.stopped == 600 && events.cleans == 1; }));
