@@ -81,11 +81,15 @@ template<typename Visit> void GraphRecord::Copy::forEach(Visit visit) const
 template<typename Visit>
 bool GraphRecord::Copy::forEachFrom(Position &at, uint64_t limit, Visit visit) const
 {
-    for (; at.chunk < m_chunks.size(); ++at.chunk, at.offset = 0) {
-        const auto &chunk = m_chunks[at.chunk];
+    // Where the reading stands, kept in locals while it goes and handed back when it stops.
+    size_t chunkIndex = at.chunk;
+    size_t offset = at.offset;
+    uint64_t repeats = at.repeats;
+    for (; chunkIndex < m_chunks.size(); ++chunkIndex, offset = 0) {
+        const auto &chunk = m_chunks[chunkIndex];
         const char *const start = chunk.first->bytes.get();
-        while (at.offset < chunk.second) {
-            const char *event = start + at.offset;
+        while (offset < chunk.second) {
+            const char *event = start + offset;
             uint32_t sender = 0;
             uint32_t length = 0;
             uint64_t count = 1;
@@ -97,16 +101,18 @@ bool GraphRecord::Copy::forEachFrom(Position &at, uint64_t limit, Visit visit) c
                 std::memcpy(&count, event, sizeof count);
                 event += sizeof count;
             }
-            for (; at.repeats < count; ++at.repeats) {
-                if (limit == 0)
+            for (; repeats < count; ++repeats) {
+                if (limit-- == 0) {
+                    at = Position{chunkIndex, offset, repeats};
                     return true;
-                --limit;
+                }
                 visit(sender, event, int(length));
             }
-            at.repeats = 0;
-            at.offset = size_t(event + length - start);
+            repeats = 0;
+            offset = size_t(event + length - start);
         }
     }
+    at = Position{chunkIndex, 0, 0};
     return false;
 }
 

@@ -384,8 +384,9 @@ std::shared_ptr<RoomAccess> ZoneFrame::joinServed(const ConnectRoomInfo &request
                 m_member = Membership();
             }
         }
+        // Moved, not copied: the task that the dispatcher drops at once may hold the last one.
         if (ended)
-            m_dispatcher.post([ended] {});
+            m_dispatcher.post([ended = std::move(ended)] {});
     };
     return std::make_shared<ServedRoom>(address, request.room_id, request.uid,
                                         roomDataString(request.room_data, "room_token"),
