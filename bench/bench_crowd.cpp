@@ -3,7 +3,10 @@
 // puts a hand up. Reported: how long each of those waited until the window took it, the
 // longest stall of the interface thread (time waiting for a processor left out), and how long
 // after the crowd stopped the window was done. The baseline is the same crowd with the board's
-// ink given no memory for its tiles, so that each paint draws the strokes in view afresh.
+// ink given no memory for its tiles, so that each paint draws the strokes in view afresh. The
+// crowd once more through the local service's room host ("served"): every member, the window's
+// own zone frame included, joins over a socket, so the host carries each writer's segments to
+// all the others; against the same crowd in the process.
 
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardInkCache.h"
@@ -63,9 +66,10 @@ long shownSegments(ClassroomWindow *window)
     return shown;
 }
 
-void Crowd(benchmark::State &state, bool ink)
+void Crowd(benchmark::State &state, bool ink, bool served = false)
 {
     RoomFixture &room = *g_room;
+    room.setServed(served);
     const qint64 budget = BoardInkCache::budget();
     if (!ink)
         BoardInkCache::setBudget(0);
@@ -122,13 +126,16 @@ void Crowd(benchmark::State &state, bool ink)
         state.counters["tiles_drawn"] = double(BoardInkCache::tilesDrawn() - tilesBefore);
         std::printf("%s: slowest stroke %lld ms, page turn %lld ms, hand %lld ms; longest stall "
                     "%lld ms; done %lld ms after the crowd; %ld of %ld segments shown\n",
-                    ink ? "the board's ink" : "no memory for the ink's tiles", run.slowestStroke(),
-                    run.slowestPage(), run.slowestHand(), run.longestStallMs(), run.catchUpMs(),
-                    shownSegments(window), run.records());
+                    served ? "served by the room host"
+                    : ink  ? "the board's ink"
+                           : "no memory for the ink's tiles",
+                    run.slowestStroke(), run.slowestPage(), run.slowestHand(), run.longestStallMs(),
+                    run.catchUpMs(), shownSegments(window), run.records());
         std::fflush(stdout);
     }
     closeWindow(window);
     room.leave();
+    room.setServed(false);
     BoardInkCache::setBudget(budget);
 }
 
@@ -138,6 +145,10 @@ void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 BENCHMARK_CAPTURE(Crowd, ink, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Crowd, no_tiles, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Crowd, served, true, true)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
@@ -149,7 +160,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     RoomFixture room;
-    if (!room.start()) {
+    if (!room.start(RoomFixture::ServedRooms)) {
         std::fprintf(stderr, "the room's services did not start\n");
         return 1;
     }

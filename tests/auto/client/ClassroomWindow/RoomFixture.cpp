@@ -21,6 +21,7 @@
 #include "LocalServiceThread.h"
 #include "PushService.h"
 #include "PushServiceThread.h"
+#include "RoomHosting.h"
 #include "ScriptedReply.h"
 #include "UserServiceRoutes.h"
 
@@ -31,6 +32,7 @@
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/Sync/SyncKeySpace.h"
 #include "IZoneFrame.h"
+#include "ZontraRoomHost.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,8 +99,14 @@ bool RoomFixture::start(int extras, const DemoPerson &user)
     service->addContentRoot(m_dir.filePath(QStringLiteral("content")));
     for (const QString &root : demoContentRoots())
         service->addContentRoot(root);
-    registerUserServiceRoutes(*service);
+    const SessionCheck sessions = registerUserServiceRoutes(*service);
     m_demo = registerServiceClientRoutes(*service);
+    m_demo->setSessionCheck(sessions);
+    if (extras & ServedRooms) {
+        if (!startRoomHosting(*m_demo, RoomHosting()))
+            return false;
+        m_hosting = true;
+    }
     QByteArray settings;
     if (extras & FileStore) {
         const QByteArray key = randomTokenKey();
@@ -193,6 +201,9 @@ void RoomFixture::stop()
     m_push.reset();
     if (m_service)
         m_service->stopAndWait();
+    if (m_hosting)
+        stopRoomHosting(*m_demo);
+    m_hosting = m_served = false;
     m_service.reset();
     m_store.reset();
     m_demo.reset();
@@ -232,10 +243,14 @@ bool RoomFixture::enter(int role, uint32_t state, const DemoCourseIds &course)
         if (const DemoCourse *known = m_demo->course(m_courseId))
             info.course_name = known->name.toStdString();
     }
-    info.room_data = QJsonDocument(QJsonObject{{QStringLiteral("role"), role},
-                                               {QStringLiteral("course_id"), m_courseId}})
-                         .toJson(QJsonDocument::Compact)
-                         .toStdString();
+    QJsonObject data{{QStringLiteral("role"), role}, {QStringLiteral("course_id"), m_courseId}};
+    if (m_served) {
+        data.insert(QStringLiteral("room_addr"),
+                    QStringLiteral("127.0.0.1:%1").arg(Zontra::Host::port()));
+        data.insert(QStringLiteral("room_token"),
+                    QString::fromStdString(Zontra::Host::issueTicket(m_room, m_uid, role)));
+    }
+    info.room_data = QJsonDocument(data).toJson(QJsonDocument::Compact).toStdString();
     info.nick_name = LS::UserConfig::Get()->GetNickName().toStdString();
 
     // Received on this thread, so everything the bridge signalled before has arrived too.
@@ -276,8 +291,16 @@ void RoomFixture::leave()
 Zontra::Test::Participant &
 RoomFixture::participant(uint32_t uid, int32_t role, const std::string &name, uint32_t state)
 {
-    m_participants.push_back(
-        std::make_unique<Zontra::Test::Participant>(m_room, uid, role, name, state));
+    if (m_served) {
+        // The host gives the role with the ticket, and the state bits as preset.
+        Zontra::Test::presetUser(m_room, uid, role, state);
+        m_participants.push_back(std::make_unique<Zontra::Test::Participant>(
+            "127.0.0.1", Zontra::Host::port(), m_room, uid,
+            Zontra::Host::issueTicket(m_room, uid, role), name));
+    } else {
+        m_participants.push_back(
+            std::make_unique<Zontra::Test::Participant>(m_room, uid, role, name, state));
+    }
     return *m_participants.back();
 }
 

@@ -65,7 +65,16 @@ public:
     // RdEnvironment: the client runs in the service environment "rd", whose addresses
     // (the mini-game and web-courseware endpoints among them) are the installation's
     // *_RD settings, all on the local service.
-    enum Extra { NoExtras = 0x0, Push = 0x1, FileStore = 0x2, RdEnvironment = 0x4 };
+    // ServedRooms: the local service's room host serves the rooms as well; after setServed(true)
+    // the client under test enters over a socket (with the host's room data and a ticket) and
+    // participant() joins over a socket too, each with a link of its own.
+    enum Extra {
+        NoExtras = 0x0,
+        Push = 0x1,
+        FileStore = 0x2,
+        RdEnvironment = 0x4,
+        ServedRooms = 0x8
+    };
 
     RoomFixture();
     ~RoomFixture(); // stop()
@@ -94,6 +103,10 @@ public:
     // scripted failure; what the room still had queued has reached the client, and members'
     // rates count anew on the steady clock.
     void leave();
+
+    // Whether the next entries and participants go through the room host (started with
+    // ServedRooms) or join the room in the process.
+    void setServed(bool served) { m_served = served && m_hosting; }
 
     // A scripted participant in the room, kept until leave(); joins at once.
     Zontra::Test::Participant &participant(uint32_t uid,
@@ -212,6 +225,8 @@ private:
     QString m_courseId;
     bool m_started = false;
     bool m_pushChannel = false;
+    bool m_hosting = false;
+    bool m_served = false;
 };
 
 } // namespace Test

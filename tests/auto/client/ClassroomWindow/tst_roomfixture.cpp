@@ -77,6 +77,7 @@ private slots:
     void recordingPlaysInTheStandIn();
     void uploadBecomesConvertingDriveEntry();
     void refusedEntryIsTold();
+    void servedEntryCarriesTheClass();
 
 private:
     QByteArray get(const QString &url, int *status = nullptr);
@@ -88,7 +89,7 @@ private:
 
 void tst_RoomFixture::initTestCase()
 {
-    QVERIFY(m_room.start(RoomFixture::Push | RoomFixture::FileStore));
+    QVERIFY(m_room.start(RoomFixture::Push | RoomFixture::FileStore | RoomFixture::ServedRooms));
     QCOMPARE(m_room.uid(), kDemoTeacher.uid);
 }
 
@@ -343,6 +344,31 @@ void tst_RoomFixture::refusedEntryIsTold()
     QCOMPARE(present.front().a, m_room.uid());
     m_room.leave();
     QVERIFY(m_room.users().empty());
+}
+
+// Through the local service's room host: the client enters over a socket, a scripted pupil
+// joins over one, and what each does reaches the other.
+void tst_RoomFixture::servedEntryCarriesTheClass()
+{
+    m_room.setServed(true);
+    const auto inTheProcessAgain = qScopeGuard([this] {
+        m_room.leave();
+        m_room.setServed(false);
+    });
+    QVERIFY(m_room.enter(9));
+    Zontra::Test::Participant &pupil = m_room.participant(10002, 6, "小明");
+    QVERIFY(pupil.joined());
+    QVERIFY(m_room.waitFor([&] { return m_room.users().size() == 2; }));
+    QVERIFY(m_room.waitFor([&] { return !pupil.eventsOf("add_user").empty(); }));
+    QCOMPARE(pupil.eventsOf("add_user").front().a, m_room.uid());
+
+    QSignalSpy messages(m_room.bridge(), &LS::ZoneFrameWrapper::signal_on_ctrl_message);
+    QCOMPARE(pupil.sendCtrl(0, "{\"cmd\":1}"), 0);
+    QVERIFY(messages.count() > 0 || messages.wait(10000));
+    QCOMPARE(messages.first().first().toUInt(), 10002u);
+    QCOMPARE(m_room.frame()->kv_set(7, "x", 1), 0);
+    QVERIFY(m_room.waitFor([&] { return !pupil.eventsOf("kv_op_notify").empty(); }));
+    QCOMPARE(m_room.store().at(7), std::string("x"));
 }
 
 QTEST_MAIN(tst_RoomFixture)
