@@ -240,8 +240,22 @@ for ((attempt = 0; attempt < 1000; attempt++)); do
     pause 0.01
 done
 
-echo "Logs: the client's in ${XDG_DATA_HOME:-$HOME/.local/share}/Veltro/log/," \
-    "the local service's here."
+# LS_CLIENTS="teacher pupil": one client for each name, each with a data folder of its own
+# (build/run-clients/<name>/, so its own login and settings), all in the local service's one class.
+clients=()
+if [ -n "${LS_CLIENTS:-}" ]; then
+    read -ra clients <<<"$LS_CLIENTS"
+    for name in "${clients[@]}"; do
+        if [[ ! "$name" =~ ^[A-Za-z0-9_-]{1,32}$ ]]; then
+            echo "LS_CLIENTS: '$name' is not a name of letters, digits, '-' and '_'." >&2
+            exit 2
+        fi
+    done
+    echo "Logs: each client's in $build/run-clients/<name>/data/Veltro/log/, the local service's here."
+else
+    echo "Logs: the client's in ${XDG_DATA_HOME:-$HOME/.local/share}/Veltro/log/," \
+        "the local service's here."
+fi
 if [ ! -x "$client" ]; then
     echo "The client is not built yet; the local service runs at http://127.0.0.1:$http_port/ (Ctrl+C stops it)."
     wait "$service"
@@ -323,9 +337,24 @@ trap 'stop=TERM' TERM
 # The client runs in the background, so that a signal to this script ends the wait for it at
 # once rather than once the client has ended; it keeps the terminal's input.
 status=0
-"$client" "$@" <&0 &
-client_pid=$!
-wait "$client_pid" || status=$?
+client_pids=()
+if [ "${#clients[@]}" -gt 0 ]; then
+    for name in "${clients[@]}"; do
+        home="$build/run-clients/$name"
+        mkdir -p "$home/data" "$home/cache" "$home/config"
+        chmod 0700 "$home" "$home/data" "$home/cache" "$home/config"
+        XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \
+            "$client" "$@" <&0 &
+        client_pids+=($!)
+    done
+else
+    "$client" "$@" <&0 &
+    client_pids+=($!)
+fi
+for client_pid in "${client_pids[@]}"; do
+    [ -z "$stop" ] || break
+    wait "$client_pid" || status=$?
+done
 while [ -z "$stop" ] && [ -n "$(run_processes)" ]; do
     sleep 1 || true # (Ctrl+C ends the sleep too)
 done
