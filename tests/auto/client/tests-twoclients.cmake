@@ -10,5 +10,6 @@ if(TARGET ls_testservice AND TARGET marlo_classroom)
         LS_CLIENT_PROGRAM="$<TARGET_FILE:marlo_classroom>"
         LS_FRAMEWORKS_DIR="${LS_FRAMEWORKS_DIR}"
         LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
-    add_dependencies(tst_twoclients marlo_classroom)
+    # The class shows a PDF: the plug-in must be in the bundle's Frameworks.
+    add_dependencies(tst_twoclients marlo_classroom LSPDFPlugin)
 endif()

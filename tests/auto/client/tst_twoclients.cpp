@@ -197,8 +197,7 @@ private:
 
 void tst_TwoClients::initTestCase()
 {
-    qInfo() << "screen" << QGuiApplication::primaryScreen()->geometry()
-            << QGuiApplication::primaryScreen()->devicePixelRatio();
+    QVERIFY(QDir().mkpath(QStringLiteral(LS_GRAB_DIR)));
     m_demo = LS::Test::registerDemoRoutes(m_service);
     for (const QString &dir : LS::Test::demoContentRoots())
         m_service.addContentRoot(dir);

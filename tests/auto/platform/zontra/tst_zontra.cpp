@@ -470,8 +470,13 @@ IZoneFrame *tst_Zontra::connectFrame(uint32_t room, uint32_t uid, int32_t role, 
     if (m_frame->connect_room(info) != 0)
         return nullptr;
     // A long record takes a while through a host in an instrumented build.
-    if (!waitFor([this] { return m_sink->has("kv_end") && m_sink->has("graph_end"); }, 60000))
+    if (!waitFor([this] { return m_sink->has("kv_end") && m_sink->has("graph_end"); }, 60000)) {
+        std::string told;
+        for (const std::string &kind : m_sink->kinds())
+            told += ' ' + kind;
+        qWarning("the room's snapshot did not end; told:%s", told.c_str());
         return nullptr;
+    }
     return m_frame;
 }
 

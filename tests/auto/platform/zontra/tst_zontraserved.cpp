@@ -374,7 +374,7 @@ void tst_ZontraServed::memberThatDoesNotReadIsDroppedAtItsShare()
     QVERIFY(waitFor([&] { return !teacher.eventsOf("del_user").empty(); }));
     QCOMPARE(teacher.eventsOf("del_user")[0].a, 30u);
     QVERIFY(reader->joined());
-    QCOMPARE(reader->eventsOf("graph_data").size(), size_t(kSegments));
+    QVERIFY(waitFor([&] { return reader->eventsOf("graph_data").size() == size_t(kSegments); }));
     QCOMPARE(Test::roomUsers(kRoom).size(), size_t(2));
 }
 
@@ -411,12 +411,15 @@ void tst_ZontraServed::joinOfALongRecordKeepsTheClassGoing()
         QTest::qWait(5);
     }
     joining.join();
-    qInfo("%d strokes crossed during the join (%lld ms), the slowest in %lld ms", strokes,
-          clock.elapsed(), longest);
+    qInfo("%d strokes crossed during the join (%lld ms), the slowest in %lld ms; the joiner has "
+          "%zu events and is %s",
+          strokes, clock.elapsed(), longest, late->eventCount(),
+          late->joined() ? "in the room" : "out");
     QVERIFY2(longest < 250 * kInstrumentedSlowdown, qPrintable(QString::number(longest)));
 
-    // Every stroke once: in the record it joined with, or after it.
-    QVERIFY(waitFor([&] { return late->eventCount() >= kRecord + 3 + size_t(strokes); }, 30000));
+    // Every stroke once: in the record it joined with, or after it (beside the connect notice,
+    // the two members already there and the ends of the two snapshots).
+    QVERIFY(waitFor([&] { return late->eventCount() >= kRecord + 5 + size_t(strokes); }, 30000));
     size_t recorded = 0;
     size_t live = 0;
     bool ended = false;
