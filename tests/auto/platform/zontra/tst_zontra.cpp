@@ -400,6 +400,7 @@ private slots:
     void othersHearOfANewcomerTheyCanLookUp();
     void lateJoinsLeaveNoMemoryBehind();
     void hostRestartKeepsTheRoom();
+    void refusedJoinsEndOneAfterAnother();
     void systemInfoAndBase64_data();
     void systemInfoAndBase64();
 
@@ -1621,6 +1622,30 @@ void tst_Zontra::hostRestartKeepsTheRoom()
     QCOMPARE(items[1].data, std::string("five"));
     QCOMPARE(items[3].a, 10u);
     QCOMPARE(items[4].data, std::string("g2"));
+}
+
+// Joins that the host refuses, one after the other: each is told, and each link that ends by
+// itself is let go on another thread than its own, whichever thread lets go of it last.
+void tst_Zontra::refusedJoinsEndOneAfterAnother()
+{
+    if (!m_served)
+        QSKIP("a room host's own case");
+    ConnectRoomInfo info = roomInfo(44, 20);
+    info.room_data = "{\"room_addr\":\"127.0.0.1:" + std::to_string(g_hostPort) +
+                     "\",\"room_token\":\"not-a-ticket\"}";
+    for (int round = 0; round < 100; ++round) {
+        m_sink->clear();
+        QCOMPARE(m_frame->connect_room(info), 0);
+        QVERIFY(waitFor([this] { return m_sink->has("connect"); }));
+        QCOMPARE(m_sink->first("connect").a, uint32_t(ERR_CONNECT_INVALID));
+        // Let go of by the link's end alone: a new connect is taken.
+        QVERIFY(waitFor([&] {
+            const int result = m_frame->connect_room(info);
+            if (result == 0)
+                m_frame->leave_room();
+            return result == 0;
+        }));
+    }
 }
 
 int runZontraServedTests(int argc, char **argv); // tst_zontraserved.cpp
