@@ -123,9 +123,11 @@ std::vector<std::string> described(const std::vector<Participant::Event> &events
     return lines;
 }
 
-// What the host does is slower in an instrumented build by about this much.
+// A stroke crosses three threads of the instrumented build (writer, host, watcher), each several
+// times slower: the bound grows as the stall budgets of the classroom tests do (the plain build
+// checks it at its own value).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kInstrumentedSlowdown = 3;
+constexpr int kInstrumentedSlowdown = 6;
 #else
 constexpr int kInstrumentedSlowdown = 1;
 #endif
