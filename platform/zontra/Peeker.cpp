@@ -70,7 +70,7 @@ public:
             writer.begin(Wire::Frame::Ping);
             writer.end();
             m_connection->send(ping, SIZE_MAX);
-            m_nextPing = now + std::chrono::seconds(1);
+            m_nextPing = now + Wire::kPingPeriod;
         }
         if (!m_connection->flush())
             return close();

@@ -458,7 +458,7 @@ int RoomHost::restoreRooms()
 void RoomHost::run()
 {
     m_loopThread = std::this_thread::get_id();
-    Clock::time_point nextTick = Clock::now() + kPingPeriod;
+    Clock::time_point nextTick = Clock::now() + Wire::kPingPeriod;
     std::vector<pollfd> polled;
     for (;;) {
         {
@@ -511,7 +511,7 @@ void RoomHost::run()
         }
         if (now >= nextTick) {
             tick(now);
-            nextTick = now + kPingPeriod;
+            nextTick = now + Wire::kPingPeriod;
         }
         m_members.erase(std::remove_if(m_members.begin(), m_members.end(),
                                        [](const auto &member) { return member->dropped; }),
@@ -544,7 +544,7 @@ void RoomHost::tick(Clock::time_point now)
     for (const auto &member : m_members) {
         if (member->dropped)
             continue;
-        if (now - member->connection.heard > kSilence) {
+        if (now - member->connection.heard > Wire::kSilence) {
             drop(member);
             continue;
         }

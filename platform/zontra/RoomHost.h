@@ -33,9 +33,6 @@ public:
     static constexpr size_t kLiveBytesPerMember = 8u << 20;
     // Connections at once; more wait in the system's queue until some end.
     static constexpr size_t kMaxConnections = 512;
-    // A connection says something (a ping at least) every second; one silent this long is gone.
-    static constexpr auto kSilence = std::chrono::milliseconds(4000);
-    static constexpr auto kPingPeriod = std::chrono::milliseconds(1000);
 
     static RoomHost &instance();
 

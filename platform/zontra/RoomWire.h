@@ -3,6 +3,7 @@
 #include "IWBZoneEvent.h"
 #include "ZontraTypes.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -28,6 +29,11 @@ constexpr uint32_t kMaxDataBytes = kMaxFrameBytes - 64;
 constexpr uint32_t kMaxNameBytes = 1024;
 constexpr uint32_t kMaxTicketBytes = 128;
 constexpr uint32_t kMaxPeekUsers = 4096;
+
+// Each side says something (a ping at least) every second; a peer silent for this long is gone
+// (a process that ends is seen at once: its socket closes).
+constexpr auto kPingPeriod = std::chrono::milliseconds(1000);
+constexpr auto kSilence = std::chrono::milliseconds(6000);
 
 enum class Frame : uint8_t {
     // Both ways.

@@ -137,7 +137,7 @@ void ServedRoom::run()
 // Talks with the host until the member leaves (false) or the connection ends (true).
 bool ServedRoom::converse(WireConnection &connection)
 {
-    Clock::time_point nextPing = Clock::now() + kPingPeriod;
+    Clock::time_point nextPing = Clock::now() + Wire::kPingPeriod;
     const std::string ping = frameOf(Wire::Frame::Ping);
     for (;;) {
         pollfd polled[2] = {
@@ -171,10 +171,10 @@ bool ServedRoom::converse(WireConnection &connection)
             return true;
         const Clock::time_point now = Clock::now();
         if (now >= nextPing) {
-            if (now - connection.heard > kSilence)
+            if (now - connection.heard > Wire::kSilence)
                 return true;
             connection.send(ping, SIZE_MAX);
-            nextPing = now + kPingPeriod;
+            nextPing = now + Wire::kPingPeriod;
         }
     }
 }

@@ -41,11 +41,8 @@ public:
         std::function<void()> ended;
     };
 
-    // How long a connect keeps trying (the host may be starting again), how often each side
-    // says something, and how long a silent host is taken for gone.
+    // How long a connect keeps trying (the host may be starting again).
     static constexpr auto kConnectPatience = std::chrono::seconds(5);
-    static constexpr auto kPingPeriod = std::chrono::milliseconds(1000);
-    static constexpr auto kSilence = std::chrono::milliseconds(4000);
     // What may wait to be sent while the host does not read: beyond it the link counts as lost.
     static constexpr size_t kOutgoingBytes = 64u << 20;
 

@@ -345,7 +345,7 @@ void tst_ZontraServed::membersThatAreGoneAreSeenToLeave()
     QCOMPARE(teacher.eventsOf("del_user")[0].a, 30u);
     QVERIFY2(timer.elapsed() < 5000, QByteArray::number(timer.elapsed()));
 
-    QVERIFY(waitFor([&] { return teacher.eventsOf("del_user").size() == 2; }, 8000));
+    QVERIFY(waitFor([&] { return teacher.eventsOf("del_user").size() == 2; }, 10000));
     QCOMPARE(teacher.eventsOf("del_user")[1].a, 31u);
     QVERIFY(silent.endedWithin(1000));
 }
