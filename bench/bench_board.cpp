@@ -867,17 +867,17 @@ void RebuildInOnePiece(benchmark::State &state, bool writing)
             LS::BoardGlobalData *global = LS::BoardGlobalData::getInstance();
             QSet<quint64> erased;
             QVector<LS::GraphWritingWriteEvent> writes;
-            for (int i = snapshot.size() - 1; i >= 0; --i) {
-                const char *data = snapshot.data(i);
-                const int length = snapshot.length(i);
+            for (LS::GraphSnapshot::Reader event(snapshot); event.next();) {
+                const char *data = event.data();
+                const int length = event.length();
                 if (length >= LS::kGraphEraseEventSize && data[0] == LS::GraphEventErase) {
                     LS::GraphWritingEraseEvent erase;
                     std::memcpy(&erase, data, sizeof(erase));
-                    if (global->mayErase(snapshot.uid(i), quint64(erase.uniqueId)))
+                    if (global->mayErase(event.uid(), quint64(erase.uniqueId)))
                         erased.insert(quint64(erase.uniqueId));
                 } else if (length > 0 && data[0] == LS::GraphEventWrite) {
                     LS::GraphWritingWriteEvent write;
-                    if (LS::readWriteEvent(quint32(snapshot.uid(i)), data, length, write))
+                    if (LS::readWriteEvent(quint32(event.uid()), data, length, write))
                         writes.append(write);
                 }
             }

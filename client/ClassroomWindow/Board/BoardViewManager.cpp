@@ -63,27 +63,31 @@ quint32 senderOf(const GraphWritingWriteEvent &held)
 // A stroke on one board: an erasure takes the stroke away on the board it names.
 using BoardStroke = QPair<short, quint64>;
 
-// Reads the snapshot in one pass from its end. The room's record lists the events in the
-// order in which the class saw them, and a board takes a stroke away, for good, when an
-// erasure comes after some of its ink; an erasure of a stroke none of whose ink came before
-// it changes nothing. So a stroke goes when an erasure that counts follows one of its drawn
-// segments; the writes are sifted once the pass has seen them all. Null when cancelled.
+// Reads the snapshot in two passes from its start. The room's record lists the events in the
+// order in which the class saw them, and a board takes a stroke away, for good, when an erasure
+// comes after some of its ink; an erasure of a stroke none of whose ink came before it changes
+// nothing. So the first pass finds the strokes an erasure that counts follows ink of, the second
+// keeps the writes of the others: only the survivors are held. Null when cancelled.
 std::shared_ptr<SurvivingStrokes> readSnapshot(const GraphSnapshot &snapshot,
                                                int self,
                                                const QSet<int> &teachers,
                                                const std::atomic_bool &cancel)
 {
     auto read = std::make_shared<SurvivingStrokes>();
-    QSet<BoardStroke> erasedLater;
+    QSet<BoardStroke> inked;
     QSet<BoardStroke> erased;
-    for (int i = snapshot.size() - 1; i >= 0; --i) {
-        if (i % kEventsPerCancelCheck == 0 && cancel.load())
+    // The segments of a stroke mostly come one after the other.
+    BoardStroke lastInked;
+    bool anyInked = false;
+    int count = 0;
+    for (GraphSnapshot::Reader event(snapshot); event.next();) {
+        if (++count % kEventsPerCancelCheck == 0 && cancel.load())
             return nullptr;
-        const int length = snapshot.length(i);
+        const int length = event.length();
         if (length == 0)
             continue;
-        const char *data = snapshot.data(i);
-        const qint32 uid = snapshot.uid(i);
+        const char *data = event.data();
+        const qint32 uid = event.uid();
         const auto type = static_cast<quint8>(data[0]);
         if (type == GraphEventErase) {
             if (length < kGraphEraseEventSize) {
@@ -92,9 +96,11 @@ std::shared_ptr<SurvivingStrokes> readSnapshot(const GraphSnapshot &snapshot,
             }
             const auto erasure = copyEvent<GraphWritingEraseEvent>(data);
             const auto stroke = static_cast<quint64>(erasure.uniqueId);
+            const BoardStroke target(erasure.boardId, stroke);
             // The room records whatever anybody sent.
-            if (BoardGlobalData::mayErase(uid, stroke, teachers.contains(uid)))
-                erasedLater.insert(BoardStroke(erasure.boardId, stroke));
+            if (inked.contains(target) &&
+                BoardGlobalData::mayErase(uid, stroke, teachers.contains(uid)))
+                erased.insert(target);
         } else if (type == GraphEventWrite) {
             GraphWritingWriteEvent write;
             if (!readWriteEvent(quint32(uid), data, length, write)) {
@@ -104,18 +110,25 @@ std::shared_ptr<SurvivingStrokes> readSnapshot(const GraphSnapshot &snapshot,
             if (uid == self)
                 read->highestOwnUnit = std::max(read->highestOwnUnit, qint32(write.unitId));
             const BoardStroke stroke(write.boardId, write.uniqueId());
-            if (!(write.flags & BoardWritingData::Hover) && erasedLater.contains(stroke))
-                erased.insert(stroke);
-            read->writes.push_front(write);
+            if (!(write.flags & BoardWritingData::Hover) && (!anyInked || stroke != lastInked)) {
+                inked.insert(stroke);
+                lastInked = stroke;
+                anyInked = true;
+            }
         }
     }
-    if (!erased.isEmpty()) {
-        const auto survivors =
-            std::remove_if(read->writes.begin(), read->writes.end(),
-                           [&erased](const GraphWritingWriteEvent &write) {
-                               return erased.contains(BoardStroke(write.boardId, write.uniqueId()));
-                           });
-        read->writes.erase(survivors, read->writes.end());
+    inked = QSet<BoardStroke>();
+    count = 0;
+    for (GraphSnapshot::Reader event(snapshot); event.next();) {
+        if (++count % kEventsPerCancelCheck == 0 && cancel.load())
+            return nullptr;
+        const char *data = event.data();
+        GraphWritingWriteEvent write;
+        if (event.length() == 0 || static_cast<quint8>(data[0]) != GraphEventWrite ||
+            !readWriteEvent(quint32(event.uid()), data, event.length(), write))
+            continue;
+        if (!erased.contains(BoardStroke(write.boardId, write.uniqueId())))
+            read->writes.push_back(write);
     }
     return read;
 }

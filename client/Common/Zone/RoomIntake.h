@@ -41,7 +41,8 @@ namespace LS {
 //    another: what a member has waiting in the line (kMemberLineEvents, kMemberLineBytes,
 //    5.); graph events held for a board that is not ready (kHeldEventsPerBoard; for ids no
 //    board has, kHeldEvents in kHeldBoards ids); the room's graph record (kRecordedEvents
-//    shared equally among its writers; a writer's erasure of a stroke the record keeps stays).
+//    and kRecordedBytes shared equally among its writers, each keeping its newest events and
+//    whole strokes; a writer's erasure of a stroke the record keeps stays).
 //    A graph event keeps kRecordedEventBytes of its bytes, live as in the record.
 // 5. Every queue bounded in count and bytes. The line holds a share for each of kLineMembers
 //    members at once (all a member may send at once, of every kind) besides the room's other
@@ -108,10 +109,15 @@ public:
     // such ids: more boards than a class opens.
     static constexpr int kHeldEvents = 200000;
     static constexpr int kHeldBoards = 64;
-    // The room's graph record: twice the record of the longest class measured (some two
-    // million events from thirty writers); and what one event keeps of its bytes (the boards
-    // read no further: a write event has 30).
-    static constexpr int kRecordedEvents = 1 << 22;
+    // The room's graph record: twice the longest class a school runs, four hours of 40 writers
+    // (two teachers writing with a pen, 240 segments a second, for a third of it, and 38 pupils
+    // 40,000 segments an hour each, every writer erasing as it goes: 8.6 million events). It is
+    // bounded in events and in the bytes of its compact form (GraphSnapshot), where a segment
+    // that goes on from the last takes a few bytes: that class takes 36 MB, and what a member
+    // sends that does not shrink counts at its size. And what one event keeps of its bytes (the
+    // boards read no further: a write event has 30).
+    static constexpr int kRecordedEvents = 1 << 24;
+    static constexpr qint64 kRecordedBytes = qint64(80) << 20;
     static constexpr int kRecordedEventBytes = 64;
 
     // ---- 5. Queues ----
@@ -163,8 +169,8 @@ public:
     void lineDropped(Waiting all, qint64 nowMs);
 
     // A replay's line: the room's whole graph record besides its other records.
-    //   events: 4,194,304 + 200,000 = 4,394,304
-    //   bytes:  4,194,304 x (80 + 64) + 64 MB = 671,088,640 (640 MB)
+    //   events: 16,777,216 + 200,000 = 16,977,216
+    //   bytes:  16,777,216 x (80 + 64) + 64 MB = 2,483,027,968 (2,368 MB)
     static constexpr int kReplayLineEvents = kRecordedEvents + kLineOtherEvents;
     static constexpr qint64 kReplayLineBytes =
         qint64(kRecordedEvents) * (kLineEventBytes + kRecordedEventBytes) + kLineOtherBytes;

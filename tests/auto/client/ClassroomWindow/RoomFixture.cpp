@@ -224,7 +224,7 @@ bool RoomFixture::connectPushChannel()
         10000);
 }
 
-bool RoomFixture::enter(int role, uint32_t state, const DemoCourseIds &course)
+bool RoomFixture::enter(int role, uint32_t state, const DemoCourseIds &course, int snapshotWaitMs)
 {
     Zontra::IZoneFrame *zone = frame();
     if (!zone || !m_uid)
@@ -267,7 +267,8 @@ bool RoomFixture::enter(int role, uint32_t state, const DemoCourseIds &course)
                      [&] { complete = true; });
     if (zone->connect_room(info) != 0)
         return false;
-    if (!waitFor([&] { return complete || (connected && result != 0); }, 10000) || result != 0)
+    if (!waitFor([&] { return complete || (connected && result != 0); }, snapshotWaitMs) ||
+        result != 0)
         return false;
     // The boards put the snapshot's strokes back a slice at a time.
     return waitFor([] { return !LS::BoardViewManager::getInstance()->isSynchronizing(); }, 60000);

@@ -96,9 +96,12 @@ public:
 
     // Enters the room of `course` as the logged-in user with that role and those state
     // bits, with room data in the room service's form ({"role", "course_id"}), and waits
-    // for the end of the room's graph snapshot: everything the room held has arrived.
-    bool
-    enter(int role, uint32_t state = Zontra::USER_CHAT, const DemoCourseIds &course = kDemoLive);
+    // for the end of the room's graph snapshot: everything the room held has arrived. A
+    // record of millions of events takes longer than the usual wait.
+    bool enter(int role,
+               uint32_t state = Zontra::USER_CHAT,
+               const DemoCourseIds &course = kDemoLive,
+               int snapshotWaitMs = 10000);
     // Leaves the room, lets the scripted participants go and forgets every room and
     // scripted failure; what the room still had queued has reached the client, and members'
     // rates count anew on the steady clock.

@@ -7,16 +7,21 @@
 #include "ClassroomWindow/Board/GraphEvent.h"
 #include "ClassroomWindow/Board/LayerBoardView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
+#include "Common/Zone/ZoneFrameWrapper.h"
 #include "GraphEventBytes.h"
 #include "ShownBoard.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace LS;
@@ -174,9 +179,79 @@ QStringList strokeNames(const QStringList &shown)
     return names;
 }
 
+// An event of a kind the record does not read: the n-th of its writer.
+Step other(quint32 writer, int n)
+{
+    QByteArray bytes(4, '\0');
+    bytes[0] = char(99);
+    bytes[2] = char(n);
+    return {writer, bytes};
+}
+
+// A stroke of `segments` segments.
+Script strokeOf(quint32 writer, quint32 unit, int segments)
+{
+    Script script;
+    for (int i = 0; i < segments; ++i)
+        script << stroke(writer, unit, i);
+    return script;
+}
+
+// A long class: a pupil draws two strokes, the teacher erases the first, then draws strokes of
+// three segments and erases each once it has drawn two more; its last two strokes stay.
+Script longClass(quint32 teacher, quint32 pupil)
+{
+    Script script = strokeOf(pupil, 1, 2) + strokeOf(pupil, 2, 2);
+    script << erasure(teacher, 1, pupil);
+    for (quint32 unit = 10; unit < 30; ++unit) {
+        script += strokeOf(teacher, unit, 3);
+        if (unit >= 12)
+            script << erasure(teacher, unit - 2, teacher);
+    }
+    return script;
+}
+
+GraphSnapshot recordOf(const Script &script, GraphSnapshot::Bounds bounds)
+{
+    GraphSnapshot record(bounds);
+    for (const Step &step : script)
+        record.append(qint32(step.sender), step.bytes.constData(), step.bytes.size());
+    record.finish();
+    return record;
+}
+
+Script readBack(const GraphSnapshot &record)
+{
+    Script read;
+    for (GraphSnapshot::Reader event(record); event.next();)
+        read << Step{quint32(event.uid()), QByteArray(event.data(), event.length())};
+    return read;
+}
+
+// Empty when both scripts are the same, else where they first differ.
+QString firstDifference(const Script &read, const Script &expected)
+{
+    const auto show = [](const Script &script, int i) {
+        return i < script.size() ? QStringLiteral("%1: %2")
+                                       .arg(script.at(i).sender)
+                                       .arg(QString::fromLatin1(script.at(i).bytes.toHex()))
+                                 : QStringLiteral("nothing");
+    };
+    for (int i = 0; i < std::max(read.size(), expected.size()); ++i) {
+        if (i >= read.size() || i >= expected.size() ||
+            read.at(i).sender != expected.at(i).sender || read.at(i).bytes != expected.at(i).bytes)
+            return QStringLiteral("event %1 of %2 read is %3, not %4")
+                .arg(i)
+                .arg(read.size())
+                .arg(show(read, i), show(expected, i));
+    }
+    return QString();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Script)
+Q_DECLARE_METATYPE(GraphSnapshot::Bounds)
 
 // How the room's record is put back on the boards: read away from the interface thread,
 // drawn a slice at a time, with the live events that come meanwhile kept behind it, and
@@ -198,8 +273,10 @@ private slots:
     void liveHeldAndRebuiltAgree();
     void floodsCostOnlyTheFlooder_data();
     void floodsCostOnlyTheFlooder();
-    void recordBoundedInEvents_data();
-    void recordBoundedInEvents();
+    void recordKeepsTheBoardAsItStands_data();
+    void recordKeepsTheBoardAsItStands();
+    void recordIsCompactAndExact();
+    void fourHourClassRebuildsWhole();
 
 private:
     std::unique_ptr<LayerBoardView> readyView(short id = kBoard);
@@ -467,21 +544,33 @@ void tst_BoardRebuild::liveHeldAndRebuiltAgree_data()
 {
     QTest::addColumn<Script>("script");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<GraphSnapshot::Bounds>("bounds");
     const quint32 a = kWriter;
     const quint32 b = kOtherWriter;
     const QString first = QStringLiteral("1 of %1").arg(a);
+    const GraphSnapshot::Bounds whole = GraphSnapshot::kBounds;
     QTest::newRow("an erasure before any of its stroke")
-        << Script{erasure(a, 1, a), stroke(a, 1, 0), stroke(a, 1, 1)} << QStringList{first};
+        << Script{erasure(a, 1, a), stroke(a, 1, 0), stroke(a, 1, 1)} << QStringList{first}
+        << whole;
     QTest::newRow("an erasure between the segments of its stroke")
         << Script{stroke(a, 1, 0), erasure(a, 1, a), stroke(a, 1, 1), stroke(a, 2, 0)}
-        << QStringList{QStringLiteral("2 of %1").arg(a)};
+        << QStringList{QStringLiteral("2 of %1").arg(a)} << whole;
     QTest::newRow("an erasure on another board")
-        << Script{stroke(a, 1, 0), erasure(a, 1, a, kBoard + 1)} << QStringList{first};
+        << Script{stroke(a, 1, 0), erasure(a, 1, a, kBoard + 1)} << QStringList{first} << whole;
     QTest::newRow("the pen hovering before an erasure, writing after it")
-        << Script{stroke(a, 1, 0, true), erasure(a, 1, a), stroke(a, 1, 1)} << QStringList{first};
+        << Script{stroke(a, 1, 0, true), erasure(a, 1, a), stroke(a, 1, 1)} << QStringList{first}
+        << whole;
     QTest::newRow("strokes overlapping in the order drawn")
         << Script{stroke(a, 1, 0), stroke(b, 2, 0), stroke(a, 3, 0), stroke(b, 2, 1)}
-        << QStringList{first, QStringLiteral("2 of %1").arg(b), QStringLiteral("3 of %1").arg(a)};
+        << QStringList{first, QStringLiteral("2 of %1").arg(b), QStringLiteral("3 of %1").arg(a)}
+        << whole;
+    // Twice as long as the record keeps: the teacher's oldest strokes and the erasures of them
+    // go, its erasure of the pupil's stroke stays.
+    QTest::newRow("a long class over the record's bound")
+        << longClass(a, b)
+        << QStringList{QStringLiteral("2 of %1").arg(b), QStringLiteral("28 of %1").arg(a),
+                       QStringLiteral("29 of %1").arg(a)}
+        << GraphSnapshot::Bounds{40, whole.bytes};
 }
 
 // The same events end the same way on a board that takes them as they come, on one that
@@ -490,7 +579,13 @@ void tst_BoardRebuild::liveHeldAndRebuiltAgree()
 {
     QFETCH(Script, script);
     QFETCH(QStringList, expected);
+    QFETCH(GraphSnapshot::Bounds, bounds);
     BoardViewManager *manager = BoardViewManager::getInstance();
+    // The first writer teaches: its erasures of the others' strokes count.
+    Zontra::UserInfo teacher;
+    teacher.uid = kWriter;
+    teacher.role = 9;
+    emit ZoneFrameWrapper::GetInstance()->signal_on_remote_user_add(teacher);
     const auto play = [&script] {
         for (const Step &step : qAsConst(script))
             dispatch(step.sender, step.bytes);
@@ -520,12 +615,8 @@ void tst_BoardRebuild::liveHeldAndRebuiltAgree()
     QStringList rebuilt;
     {
         auto view = readyView();
-        GraphSnapshot record;
-        for (const Step &step : qAsConst(script))
-            record.append(qint32(step.sender), step.bytes.constData(), step.bytes.size());
-        record.finish();
         QSignalSpy synchronized(manager, &BoardViewManager::synchronized);
-        manager->synchronizeGraphEvent(record);
+        manager->synchronizeGraphEvent(recordOf(script, bounds));
         QVERIFY(synchronized.wait(20000));
         rebuilt = shownStrokes(view.get());
     }
@@ -608,77 +699,248 @@ void tst_BoardRebuild::floodsCostOnlyTheFlooder()
                              .arg(bound)));
 }
 
-void tst_BoardRebuild::recordBoundedInEvents_data()
+void tst_BoardRebuild::recordKeepsTheBoardAsItStands_data()
 {
-    const int bound = GraphSnapshot::kMaxEvents;
-    QTest::addColumn<int>("flood");
-    QTest::addColumn<int>("after");
-    QTest::addColumn<int>("length");
-    QTest::addColumn<int>("floodKept");
-    QTest::newRow("at the bound") << bound << 0 << 4 << bound;
-    QTest::newRow("one over it") << bound + 1 << 0 << 4 << bound;
-    QTest::newRow("events of no bytes count") << bound + 5 << 0 << 0 << bound;
-    QTest::newRow("another writer after a flood") << bound << 1000 << 4 << bound - 1000;
-    QTest::newRow("another writer after a longer flood")
-        << bound + bound / 4 << 1000 << 4 << bound - 1000;
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<int>("bound");
+    QTest::addColumn<QList<int>>("kept"); // places in the script
+    const quint32 a = kWriter;
+    const quint32 b = kOtherWriter;
+    const auto others = [](quint32 writer, int from, int count) {
+        Script script;
+        for (int n = from; n < from + count; ++n)
+            script << other(writer, n);
+        return script;
+    };
+    const auto range = [](int from, int to) {
+        QList<int> places;
+        for (int i = from; i <= to; ++i)
+            places << i;
+        return places;
+    };
+    QTest::newRow("under the bound") << others(a, 0, 5) + others(b, 0, 1) << 6 << range(0, 5);
+    QTest::newRow("a flooder keeps its newest, another writer all of its own")
+        << others(a, 0, 6) + others(b, 0, 2) + others(a, 6, 6) << 10 << range(4, 13);
+    QTest::newRow("a stroke cut at the bound goes whole")
+        << strokeOf(a, 1, 4) + strokeOf(a, 2, 4) << 6 << range(4, 7);
+    QTest::newRow("an older erasure stays while its stroke does")
+        << strokeOf(b, 7, 2) + Script{erasure(a, 7, b)} + others(a, 0, 8) << 8
+        << QList<int>{0, 1, 2} + range(6, 10);
+    QTest::newRow("an erasure of a stroke the record drops goes")
+        << strokeOf(a, 1, 2) + Script{erasure(a, 1, a)} + others(a, 0, 6) << 6 << range(3, 8);
+    QTest::newRow("an erasure before the ink it names goes")
+        << Script{erasure(a, 3, b)} + strokeOf(b, 3, 2) + others(a, 0, 6) << 7
+        << QList<int>{1, 2} + range(5, 8);
+    QTest::newRow("older erasures fill a share before the newest events")
+        << strokeOf(b, 1, 1) + strokeOf(b, 2, 1) + strokeOf(b, 3, 1) + strokeOf(b, 4, 1) +
+               Script{erasure(a, 1, b), erasure(a, 2, b), erasure(a, 3, b), erasure(a, 4, b)} +
+               others(a, 0, 4)
+        << 6 << range(1, 3) + range(5, 7);
 }
 
-// The room's record keeps at most so many events; over it the newest of the writer with the
-// most go, and one line says so. Another writer's events stay.
-void tst_BoardRebuild::recordBoundedInEvents()
+// Over its bound the record keeps each writer's newest events within an equal share, strokes
+// whole, and the erasures that still take a kept stroke away; one line says how much went.
+void tst_BoardRebuild::recordKeepsTheBoardAsItStands()
 {
-    QFETCH(int, flood);
-    QFETCH(int, after);
-    QFETCH(int, length);
-    QFETCH(int, floodKept);
-    const qint32 flooder = 77;
-    const qint32 other = qint32(kWriter);
+    QFETCH(Script, script);
+    QFETCH(int, bound);
+    QFETCH(QList<int>, kept);
     Test::CapturedWarnings warnings;
-    GraphSnapshot record;
-    const auto append = [&record, length](qint32 uid, quint32 index) {
-        char bytes[4];
-        qToLittleEndian(index, bytes);
-        record.append(uid, bytes, length);
-    };
-    for (int i = 0; i < flood; ++i)
-        append(flooder, quint32(i));
-    for (int i = 0; i < after; ++i)
-        append(other, quint32(i));
-    record.finish();
+    const GraphSnapshot record = recordOf(script, {bound, GraphSnapshot::kBounds.bytes});
+    Script expected;
+    for (int place : kept)
+        expected << script.at(place);
+    QCOMPARE(firstDifference(readBack(record), expected), QString());
+    QCOMPARE(record.size(), expected.size());
+    QCOMPARE(record.dropped(), qint64(script.size() - expected.size()));
+    QCOMPARE(warnings.matching(QStringLiteral("recorded graph events dropped")).size(),
+             record.dropped() > 0 ? 1 : 0);
+}
 
-    QCOMPARE(record.size(), floodKept + after);
-    QCOMPARE(record.dropped(), qint64(flood - floodKept));
-    // The flooder keeps its oldest events, the other writer all of its own, in their order.
-    for (int i = 0; i < record.size(); ++i) {
-        const bool flooding = i < floodKept;
-        QCOMPARE(record.uid(i), flooding ? flooder : other);
-        QCOMPARE(record.length(i), length);
-        if (length == 4) {
-            const auto index = qFromLittleEndian<quint32>(record.data(i));
-            if (index != quint32(flooding ? i : i - floodKept))
-                QFAIL(qPrintable(QStringLiteral("event %1 is %2").arg(i).arg(index)));
+// The record gives back every event as it came, whatever its bytes, in a fraction of their
+// size where segments go on from each other; bytes that do not shrink count against their
+// writer's share; what is longer than the boards read is cut.
+void tst_BoardRebuild::recordIsCompactAndExact()
+{
+    QRandomGenerator random(115);
+    Script script;
+    Write write;
+    write.board = kBoard;
+    for (int i = 0; i < 20000; ++i) {
+        const quint32 writer = 40 + random.bounded(3);
+        const int kind = random.bounded(100);
+        if (kind < 70) {
+            // Mostly on from the last point; now and then far off, at the ends of the range.
+            write.x1 = write.x2;
+            write.y1 = write.y2;
+            const auto near = [&random](qint32 from) {
+                return qint32(std::clamp<qint64>(qint64(from) + random.bounded(-300, 300),
+                                                 std::numeric_limits<qint32>::min(),
+                                                 std::numeric_limits<qint32>::max()));
+            };
+            const int far = random.bounded(20);
+            write.x2 = far == 0   ? std::numeric_limits<qint32>::min()
+                       : far == 1 ? std::numeric_limits<qint32>::max()
+                                  : near(write.x1);
+            write.y2 = near(write.y1);
+            write.unit += random.bounded(30) == 0;
+            write.version = random.bounded(10) == 0 ? 1 : 2;
+            write.width = qint8(random.bounded(3));
+            QByteArray bytes = write.bytes();
+            // Longer than a write event, or cut short.
+            if (random.bounded(30) == 0)
+                bytes.append(random.bounded(1, GraphSnapshot::kMaxEventBytes - 29),
+                             char(random.bounded(256)));
+            else if (random.bounded(30) == 0)
+                bytes.truncate(random.bounded(bytes.size()));
+            script << Step{writer, bytes};
+        } else if (kind < 80) {
+            script << erasure(writer, random.bounded(1000), 40 + random.bounded(3));
+        } else {
+            QByteArray bytes(random.bounded(GraphSnapshot::kMaxEventBytes + 1), '\0');
+            for (char &byte : bytes)
+                byte = char(random.bounded(256));
+            script << Step{writer, bytes};
         }
     }
-    const QStringList expected =
-        flood == floodKept ? QStringList()
-                           : QStringList(QStringLiteral("%1 recorded graph events beyond %2 "
-                                                        "dropped: each writer keeps its oldest "
-                                                        "%3 at most")
-                                             .arg(flood - floodKept)
-                                             .arg(GraphSnapshot::kMaxEvents)
-                                             .arg(floodKept));
-    QCOMPARE(warnings.matching(QStringLiteral("recorded graph events")), expected);
+    QCOMPARE(firstDifference(readBack(recordOf(script, GraphSnapshot::kBounds)), script),
+             QString());
 
-    // What an event keeps of its bytes: all that the boards read.
-    GraphSnapshot longEvent;
-    const QByteArray bytes(GraphSnapshot::kMaxEventBytes + 40, 'x');
-    longEvent.append(other, bytes.constData(), bytes.size());
-    longEvent.finish();
-    QCOMPARE(QByteArray(longEvent.data(0), longEvent.length(0)),
-             bytes.left(GraphSnapshot::kMaxEventBytes));
+    // A long stroke takes a few bytes a segment.
+    const int segments = 100000;
+    GraphSnapshot strokes;
+    for (int i = 0; i < segments; ++i) {
+        const Step segment = stroke(kWriter, quint32(1 + i / 1000), i % 1000);
+        strokes.append(qint32(kWriter), segment.bytes.constData(), segment.bytes.size());
+    }
+    strokes.finish();
+    QCOMPARE(strokes.size(), segments);
+    QVERIFY2(strokes.memory() < 6 * segments, qPrintable(QString::number(strokes.memory())));
+
+    // A writer's incompressible events keep to its share of the bytes; another writer's
+    // stroke stays whole.
+    Script flood;
+    for (int i = 0; i < 2000; ++i) {
+        QByteArray bytes(GraphSnapshot::kMaxEventBytes, '\0');
+        for (char &byte : bytes)
+            byte = char(random.bounded(256));
+        flood << Step{kWriter, bytes};
+        if (i % 40 == 0)
+            flood << stroke(kOtherWriter, 1, i / 40);
+    }
+    const qint64 bytes = 20000;
+    const Script kept = readBack(recordOf(flood, {1000000, bytes}));
+    Script floodKept;
+    Script strokeKept;
+    for (const Step &step : kept)
+        (step.sender == kWriter ? floodKept : strokeKept) << step;
+    QCOMPARE(strokeKept.size(), 50);
+    QVERIFY(floodKept.size() * GraphSnapshot::kMaxEventBytes <= bytes);
+    QVERIFY(floodKept.size() > 200);
+    QCOMPARE(floodKept.last().bytes, flood.last().bytes);
+
+    Test::CapturedWarnings warnings;
+    const QByteArray tooLong(GraphSnapshot::kMaxEventBytes + 40, 'x');
+    QCOMPARE(firstDifference(readBack(recordOf({Step{kWriter, tooLong}}, GraphSnapshot::kBounds)),
+                             Script{Step{kWriter, tooLong.left(GraphSnapshot::kMaxEventBytes)}}),
+             QString());
     QCOMPARE(warnings.matching(QStringLiteral("bytes cut")),
              QStringList(QStringLiteral("1 recorded graph events longer than %1 bytes cut")
                              .arg(GraphSnapshot::kMaxEventBytes)));
+}
+
+// The longest class a school runs: four hours, two teachers writing with a pen (240 segments
+// a second) for a third of it and 38 pupils 40,000 segments an hour each, every writer erasing
+// its strokes as it goes but every two hundredth. The record keeps all of it, and the board
+// rebuilt from it shows every stroke that stands.
+void tst_BoardRebuild::fourHourClassRebuildsWhole()
+{
+    const int writers = 40;
+    const int teachers = 2;
+    const int segmentsPerStroke = 48;
+    const int teacherSegments = 240 * 3600 * 4 / 3;
+    const int pupilSegments = 40000 * 4;
+    const int survivorEvery = 200;
+    const int eraseLag = 3;
+    std::vector<int> strokes(writers);
+    for (int w = 0; w < writers; ++w)
+        strokes[size_t(w)] = (w < teachers ? teacherSegments : pupilSegments) / segmentsPerStroke;
+    const auto writerOf = [](int w) { return quint32(7000 + w); };
+    const auto survives = [](int unit) { return unit % survivorEvery == 0; };
+
+    QElapsedTimer clock;
+    clock.start();
+    GraphSnapshot record;
+    qint64 events = 0;
+    GraphWritingWriteEvent segment = {};
+    segment.type = GraphEventWrite;
+    segment.version = kGraphWriteEventVersion;
+    segment.boardId = kBoard;
+    segment.flags = 0x04;
+    segment.color = 2;
+    segment.width = 2;
+    const auto append = [&](quint32 writer, const void *bytes, int length) {
+        record.append(qint32(writer), static_cast<const char *>(bytes), length);
+        ++events;
+    };
+    // The writers take turns, a stroke at a time.
+    for (int unit = 1;; ++unit) {
+        bool any = false;
+        for (int w = 0; w < writers; ++w) {
+            if (unit > strokes[size_t(w)])
+                continue;
+            any = true;
+            segment.unitId = quint32(unit);
+            segment.x2 = 200 + (w % 8) * 2400;
+            segment.y2 = 200 + (w / 8) * 1800 + (unit % 30) * 50;
+            // A pen's segments each have a width of their own.
+            segment.flags = w < teachers ? 0x01 : 0x04;
+            for (int i = 0; i < segmentsPerStroke; ++i) {
+                segment.x1 = segment.x2;
+                segment.y1 = segment.y2;
+                segment.x2 += 35;
+                segment.y2 += (i % 8) - 4;
+                segment.width = qint8(w < teachers ? 1 + i % 5 : 2);
+                append(writerOf(w), &segment, kGraphWriteEventSize);
+            }
+            if (unit > eraseLag && !survives(unit - eraseLag)) {
+                const QByteArray erase =
+                    GraphBytes::erase(kBoard, quint32(unit - eraseLag), writerOf(w));
+                append(writerOf(w), erase.constData(), erase.size());
+            }
+        }
+        if (!any)
+            break;
+    }
+    record.finish();
+    qInfo("%lld events recorded in %lld ms, kept in %lld MB (%.1f bytes an event)", events,
+          clock.elapsed(), record.memory() >> 20, double(record.memory()) / events);
+    QCOMPARE(record.dropped(), qint64(0));
+    QCOMPARE(qint64(record.size()), events);
+    QVERIFY2(record.memory() < GraphSnapshot::kBounds.bytes / 2,
+             qPrintable(QString::number(record.memory())));
+
+    BoardViewManager *manager = BoardViewManager::getInstance();
+    auto view = readyView();
+    QSignalSpy synchronized(manager, &BoardViewManager::synchronized);
+    clock.restart();
+    manager->synchronizeGraphEvent(record);
+    QVERIFY(synchronized.wait(120000));
+    qInfo("rebuilt in %lld ms", clock.elapsed());
+    int standing = 0;
+    for (int w = 0; w < writers; ++w) {
+        for (int unit = 1; unit <= strokes[size_t(w)]; ++unit) {
+            const bool stands = survives(unit) || unit > strokes[size_t(w)] - eraseLag;
+            standing += stands;
+            BoardAbstractWritingUnit *shown = unitOf(view.get(), quint32(unit), writerOf(w));
+            if (bool(shown) != stands)
+                QFAIL(qPrintable(QStringLiteral("stroke %1 of %2 %3")
+                                     .arg(unit)
+                                     .arg(writerOf(w))
+                                     .arg(stands ? "missing" : "shown")));
+        }
+    }
+    QCOMPARE(layerOf(view.get())->getUnitCount(), standing);
 }
 
 QObject *createBoardRebuildTest()

@@ -302,6 +302,73 @@ QByteArray crossingSegment(uint32_t unit, int index)
     return event;
 }
 
+// A long class in the room's record: each writer draws strokes of kLongStrokeSegments
+// segments, the writers taking turns a stroke at a time, and erases each of its strokes three
+// strokes later but every two hundredth. Writers are (uid, strokes).
+const int kLongStrokeSegments = 48;
+
+bool standsInLongClass(int unit, int strokes)
+{
+    return unit % 200 == 0 || unit > strokes - 3;
+}
+
+// Returns the number of events.
+qint64 recordLongClassOf(uint32_t room, const std::vector<std::pair<uint32_t, int>> &writers)
+{
+    qint64 events = 0;
+    GraphWritingWriteEvent segment = {};
+    segment.type = GraphEventWrite;
+    segment.version = kGraphWriteEventVersion;
+    segment.boardId = kBoard;
+    segment.flags = 0x04;
+    segment.color = 2;
+    segment.width = 2;
+    int unit = 1;
+    size_t writer = 0;
+    int next = 0; // the segment to send, or kLongStrokeSegments for the erasure
+    bool drawn = false;
+    Zontra::Test::presetGraphEvents(room, [&](uint32_t &sender, std::string &event) {
+        for (;;) {
+            if (writer == writers.size()) {
+                if (!drawn)
+                    return false;
+                drawn = false;
+                writer = 0;
+                ++unit;
+            }
+            const uint32_t uid = writers[writer].first;
+            const int strokes = writers[writer].second;
+            if (unit > strokes || next > kLongStrokeSegments ||
+                (next == kLongStrokeSegments && (unit <= 3 || unit % 200 == 3))) {
+                ++writer;
+                next = 0;
+                continue;
+            }
+            sender = uid;
+            drawn = true;
+            ++events;
+            if (next == kLongStrokeSegments) {
+                event = eraseEvent(uint32_t(unit - 3), uid).toStdString();
+                ++next;
+                return true;
+            }
+            if (next == 0) {
+                segment.x2 = 200 + int32_t(writer % 8) * 2400;
+                segment.y2 = 200 + int32_t(writer / 8 % 5) * 1800 + (unit % 30) * 50;
+            }
+            segment.unitId = uint32_t(unit);
+            segment.x1 = segment.x2;
+            segment.y1 = segment.y2;
+            segment.x2 += 35;
+            segment.y2 += next % 8 - 4;
+            event.assign(reinterpret_cast<const char *>(&segment), kGraphWriteEventSize);
+            ++next;
+            return true;
+        }
+    });
+    return events;
+}
+
 // The most heap the process held while it lived, sampled from a thread of its own.
 class HeapPeak
 {
@@ -352,6 +419,7 @@ private slots:
     void floodDuringTheRebuildCostsOnlyTheFlooder();
     void othersHeldEventsNeverCrowdOutAWriter();
     void recordOfTensOfMillionsJoins();
+    void longClassKeepsItsNewestStrokes();
     void erasureOverTheRecordsBoundStays();
     void overlongLineTakesTheRoomsState();
     void ownPlaceEchoesNeverMoveTheBoardBack_data();
@@ -360,7 +428,8 @@ private slots:
     void reenteredBoardShowsEveryStroke();
 
 private:
-    bool openWindow();
+    // Enters the room as the teacher; the room's record of millions of events takes longer.
+    bool openWindow(bool longRecord = false);
     // Loses the connection and waits until the mask is up.
     bool loseConnection();
     // Until the main board's strokes have all joined its ink and the writers' markers are gone.
@@ -392,10 +461,10 @@ void tst_ClassroomRebuild::cleanup()
     m_room.leave();
 }
 
-bool tst_ClassroomRebuild::openWindow()
+bool tst_ClassroomRebuild::openWindow(bool longRecord)
 {
     m_window = openLiveWindow();
-    if (!m_room.enter(9))
+    if (!m_room.enter(9, Zontra::USER_CHAT, kDemoLive, longRecord ? 120000 : 10000))
         return false;
     m_window->show();
     return QTest::qWaitForWindowExposed(m_window) && mainBoard(m_window);
@@ -889,7 +958,7 @@ void tst_ClassroomRebuild::recordOfTensOfMillionsJoins()
     qint64 grown = 0;
     {
         HeapPeak peak;
-        QVERIFY(openWindow());
+        QVERIFY(openWindow(true));
         QTRY_COMPARE_WITH_TIMEOUT(shownStrokes(mainBoard(m_window)).size(), 1, 30000);
         grown = peak.grownBy();
     }
@@ -900,26 +969,88 @@ void tst_ClassroomRebuild::recordOfTensOfMillionsJoins()
     QVERIFY2(grown < heapBound, qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
 }
 
-// A co-teacher draws a stroke, then more than the record keeps of one writer, then erases its
-// first stroke: the record keeps the erasure of the stroke it keeps, and the entering client
-// shows what the class saw.
+// Three hours of class in the room's record: a co-teacher wrote 864,000 segments (a pen's 240 a
+// second for an hour) and thirty pupils 120,000 each; then the co-teacher draws twenty strokes
+// live. Back from a lost connection, the board shows them as it did live.
+void tst_ClassroomRebuild::longClassKeepsItsNewestStrokes()
+{
+    const int coTeacherStrokes = 864000 / kLongStrokeSegments;
+    const int pupilStrokes = 120000 / kLongStrokeSegments;
+    const int live = 20;
+    Zontra::Test::Participant teacher(kDemoLive.room, kOtherTeacher, 9, "李老师");
+    std::vector<std::pair<uint32_t, int>> writers{{kOtherTeacher, coTeacherStrokes}};
+    for (uint32_t p = 0; p < 30; ++p)
+        writers.emplace_back(6000 + p, pupilStrokes);
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 events = recordLongClassOf(kDemoLive.room, writers);
+    qInfo("record of %lld events made in %lld ms; the room keeps it in %zu MB", events,
+          clock.elapsed(), Zontra::Test::roomGraphLogCapacity(kDemoLive.room) >> 20);
+
+    qint64 kept = 0;
+    QObject probe;
+    connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_graph_sync_data, &probe,
+            [&kept](const GraphSnapshot &snapshot) { kept = snapshot.memory(); });
+    QVERIFY(openWindow(true));
+    qInfo("entered; the client keeps the record in %lld MB", kept >> 20);
+    for (int s = 0; s < live; ++s) {
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(teacher.sendGraph(
+                         true, strokeSegment(uint32_t(coTeacherStrokes + 1 + s), i).toStdString()),
+                     0);
+    }
+    const auto shownLive = [this, coTeacherStrokes, live] {
+        BoardWritingLayer *layer = mainBoard(m_window)->getScene()->getWritingLayer();
+        int shown = 0;
+        for (int s = 0; s < live; ++s)
+            shown +=
+                layer->getUnit(quint64(coTeacherStrokes + 1 + s) << 32 | kOtherTeacher) != nullptr;
+        return shown;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shownLive(), live, 10000);
+
+    QVERIFY(loseConnection());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 120000);
+    QVERIFY(
+        m_room.waitFor([] { return !BoardViewManager::getInstance()->isSynchronizing(); }, 60000));
+    QCOMPARE(shownLive(), live);
+    BoardWritingLayer *layer = mainBoard(m_window)->getScene()->getWritingLayer();
+    for (const auto &writer : writers) {
+        for (int unit : {200, writer.second - 3, writer.second}) {
+            const bool shown = layer->getUnit(quint64(unit) << 32 | writer.first) != nullptr;
+            QVERIFY2(shown == standsInLongClass(unit, writer.second),
+                     qPrintable(QStringLiteral("stroke %1 of %2").arg(unit).arg(writer.first)));
+        }
+    }
+}
+
+// A co-teacher erases a pupil's stroke, then sends more than the record keeps of one writer:
+// the record keeps the erasure of the stroke it keeps, and the entering client shows what the
+// class saw.
 void tst_ClassroomRebuild::erasureOverTheRecordsBoundStays()
 {
+    Zontra::Test::Participant teacher(kDemoLive.room, kOtherTeacher, 9, "李老师");
+    const uint32_t pupil = kDemoStudent.uid;
     std::vector<std::pair<uint32_t, std::string>> first;
     for (int i = 0; i < 3; ++i)
-        first.emplace_back(kOtherTeacher, strokeSegment(1, i).toStdString());
+        first.emplace_back(pupil, strokeSegment(1, i).toStdString());
+    first.emplace_back(kOtherTeacher, eraseEvent(1, pupil).toStdString());
     Zontra::Test::presetGraphLog(kDemoLive.room, std::move(first));
-    Zontra::Test::presetGraphRun(kDemoLive.room, kOtherTeacher, strokeSegment(2, 0).toStdString(),
-                                 uint64_t(GraphSnapshot::kMaxEvents) + 1000);
-    Zontra::Test::presetGraphLog(kDemoLive.room,
-                                 {{kOtherTeacher, eraseEvent(1, kOtherTeacher).toStdString()}});
+    // Events of a kind the boards do not read, whose bytes take as much room as any.
+    std::string filler(GraphSnapshot::kMaxEventBytes, '\x63');
+    Zontra::Test::presetGraphRun(kDemoLive.room, kOtherTeacher, filler,
+                                 uint64_t(GraphSnapshot::kBounds.bytes / filler.size()) + 1000);
+    std::vector<std::pair<uint32_t, std::string>> last;
+    for (int i = 0; i < 3; ++i)
+        last.emplace_back(pupil, strokeSegment(2, i).toStdString());
+    Zontra::Test::presetGraphLog(kDemoLive.room, std::move(last));
     QSignalSpy shown(BoardViewManager::getInstance(), &BoardViewManager::synchronized);
-    QVERIFY(openWindow());
+    QVERIFY(openWindow(true));
     QVERIFY(m_room.waitFor([&] { return !shown.isEmpty(); }, 60000));
     QStringList names;
     for (const QString &stroke : shownStrokes(mainBoard(m_window)))
         names << stroke.section(QLatin1Char(':'), 0, 0);
-    QCOMPARE(names, QStringList{QStringLiteral("2 of %1").arg(kOtherTeacher)});
+    QCOMPARE(names, QStringList{QStringLiteral("2 of %1").arg(pupil)});
 }
 
 // More of the room's key records wait than the line holds for records that name no sender (the
