@@ -499,9 +499,14 @@ bool uploader::resume_row(stored_row &row)
 
 bool uploader::adopt(std::list<resume_record>::iterator &it)
 {
-    if (it->held || !hold(it->file_path))
+    if (it->held)
         return true;
     const std::string path = it->file_path;
+    // A hand-over being taken holds the lock already, and keeps it until that hand-over ends,
+    // whatever became of the row: let go of here, a third process could send the record too.
+    const bool forHandOver = m_held.count(path) != 0;
+    if (!hold(path))
+        return true;
     // Listed as sent elsewhere no more: it waits here now, or it is gone.
     unlist_waiting(path);
     std::vector<stored_row> rows = read_rows(&path);
@@ -511,7 +516,8 @@ bool uploader::adopt(std::list<resume_record>::iterator &it)
         *it = std::move(rows.front().record);
     } else {
         // The other process ended it.
-        release(path);
+        if (!forHandOver)
+            release(path);
         it = m_queue.erase(it);
     }
     report_progress(path, UPLOAD_WAITING_CHANGED);

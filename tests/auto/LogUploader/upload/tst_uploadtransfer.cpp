@@ -96,6 +96,7 @@ private slots:
     void resumeAfterKill();
     void twoProcessesOnOneFolder_data();
     void twoProcessesOnOneFolder();
+    void handOverAsTheOtherProcessEndsIt();
     void lastAnswerLost_data();
     void lastAnswerLost();
     void handOverForAnotherDestination_data();
@@ -837,6 +838,70 @@ void tst_UploadTransfer::twoProcessesOnOneFolder()
                 .isEmpty());
     const QByteArray errors = readFile(m_dir->filePath(QStringLiteral("upload_error.log")));
     QVERIFY2(!errors.contains("locked"), errors.constData());
+}
+
+// Another process on the folder ends an upload (its file changed), and this one takes a new
+// hand-over of the file before it has looked at what the other let go of: it is busy sending
+// another file. From then on the hand-over holds the file: a third process started meanwhile
+// finds it sent elsewhere.
+void tst_UploadTransfer::handOverAsTheOtherProcessEndsIt()
+{
+    // Every chunk is answered late: the other process is still on its way when this one starts
+    // and sends, and this one still sends its first file when the other has ended.
+    m_store->setChunkDelayMs(200);
+    QByteArray content = pattern(4 * 1024 * 1024, 81);
+    const QString file = m_dir->filePath(QStringLiteral("ended.pdf"));
+    const QString key = QStringLiteral("_d_ended.pdf");
+    QVERIFY(writeFile(file, content));
+    writeFile(m_dir->filePath(QStringLiteral("upload.json")),
+              FileStore::uploadJson(m_server->baseUrl()));
+    const QString helper = QStringLiteral(UPLOAD_RESUME_HELPER);
+    const QStringList arguments{m_dir->path(), m_dir->path(), QString::fromLatin1(kTokenKey)};
+    QProcess other;
+    other.start(helper, arguments + driveOptions(file, content));
+    QVERIFY(other.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_store->heldBytes(key) > 0, 30000);
+
+    QVERIFY(startLibrary());
+    const auto listedElsewhere = [&file] {
+        std::vector<waiting_upload> waiting;
+        return waiting_uploads(waiting) == 0 && waiting.size() == 1 &&
+               waiting[0].path == file.toStdString() && waiting[0].elsewhere;
+    };
+    QVERIFY(listedElsewhere());
+    const QString first = queueHashed(QStringLiteral("first.pdf"), pattern(8 * 1024 * 1024, 82));
+    QVERIFY(!first.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_store->heldBytes(QStringLiteral("_d_first.pdf")) > 0, 30000);
+
+    // The other process ends its upload at its next chunk.
+    content += "more";
+    QVERIFY(writeFile(file, content));
+    QVERIFY(other.waitForFinished(30000));
+    QVERIFY(other.readAllStandardOutput().contains(
+        "progress " + QByteArray::number(UPLOAD_FILE_CHANGED) + "\n"));
+    // Not taken up yet: the first file is still on its way.
+    QVERIFY(listedElsewhere());
+    Headers headers = driveHeaders(QFileInfo(file).fileName(), content);
+    QCOMPARE(upload_file(file.toUtf8().constData(), headers), 0);
+    QVERIFY(!finished(first));
+
+    QProcess third;
+    third.start(helper, arguments + QStringList{QStringLiteral("list")});
+    QVERIFY(third.waitForFinished(30000));
+    QVERIFY2(third.exitStatus() == QProcess::NormalExit && third.exitCode() == 0,
+             third.readAllStandardError().right(2000).constData());
+    const QByteArray listed = third.readAllStandardOutput();
+    QVERIFY2(listed.contains("waiting " + file.toUtf8() + " elsewhere"), listed.constData());
+
+    m_store->setChunkDelayMs(0);
+    QTRY_VERIFY_WITH_TIMEOUT(finished(first) && finished(file), 30000);
+    QCOMPARE(endOf(first), 100);
+    QCOMPARE(endOf(file), 100);
+    QCOMPARE(readFile(m_store->storedFile(key)), content);
+    QTRY_VERIFY_WITH_TIMEOUT(query(m_dir->filePath(QStringLiteral("upload.db")),
+                                   QStringLiteral("SELECT * FROM upload_resume;"))
+                                 .isEmpty(),
+                             5000);
 }
 
 void tst_UploadTransfer::lastAnswerLost_data()

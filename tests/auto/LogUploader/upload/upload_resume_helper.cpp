@@ -12,6 +12,8 @@
 //   linger=<ms>          stay that long after the end, so that whatever the library does
 //                        next shows
 //   io                   print at the end how many bytes the process read ("read <bytes>")
+//   list                 print what waiting_uploads lists at the start ("waiting <path>
+//                        elsewhere" or "waiting <path> here") and end at once
 // Every report is printed as "progress <percent>"; a change of what waiting_uploads lists, which
 // reports no hand-over, as "waiting changed".
 #include "upload_sdk.h"
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -36,6 +39,7 @@ struct Options
     std::map<std::string, std::string> headers;
     bool after = false;
     bool io = false;
+    bool list = false;
     int lingerMs = 0;
 };
 
@@ -113,6 +117,8 @@ int main(int argc, char *argv[])
             options.after = true;
         } else if (strcmp(argv[i], "io") == 0) {
             options.io = true;
+        } else if (strcmp(argv[i], "list") == 0) {
+            options.list = true;
         } else {
             return 2;
         }
@@ -120,6 +126,15 @@ int main(int argc, char *argv[])
     set_upload_token_key(argv[3]);
     if (!init_upload_sdk(argv[1], argv[2], nullptr, options.env.c_str()))
         return 3;
+    if (options.list) {
+        std::vector<waiting_upload> waiting;
+        waiting_uploads(waiting);
+        for (const waiting_upload &upload : waiting)
+            printf("waiting %s %s\n", upload.path.c_str(), upload.elsewhere ? "elsewhere" : "here");
+        fflush(stdout);
+        destroy_upload_sdk();
+        return 0;
+    }
     register_progress(onProgress, nullptr);
     const bool handsOver = !options.file.empty();
     if (handsOver && !options.after && !handOver(options)) {
