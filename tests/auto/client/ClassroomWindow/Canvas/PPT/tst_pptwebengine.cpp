@@ -9,6 +9,7 @@
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardObjectLayer.h"
 #include "ClassroomWindow/Board/BoardScene.h"
+#include "ClassroomWindow/Board/BoardSelectionIndicator.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/LayerBoardView.h"
@@ -52,6 +53,7 @@
 #include <QWebEnginePage>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 
@@ -842,8 +844,9 @@ void tst_PPTWindow::canvasLayout()
 }
 
 // Placing a picture on the deck selects the select tool; the deck still steps by a click on the
-// board where no object lies and by the keys, while a drag draws the selection and a click on
-// the picture, or on one's own writing, selects it and steps nobody's deck.
+// board where no object lies and by the keys, while a drag draws the selection (selecting the
+// picture it reaches) and a click on the picture, or on one's own writing, selects it; neither
+// steps anybody's deck.
 void tst_PPTWindow::stepsAfterPlacingAPicture()
 {
     QPointer<ClassroomWindow> classroom = liveClassroom();
@@ -884,11 +887,49 @@ void tst_PPTWindow::stepsAfterPlacingAPicture()
     const QPoint blank(board->viewport()->width() * 9 / 10, board->viewport()->height() * 4 / 5);
     QVERIFY(!board->getScene()->isStandardObject(board->mapToScene(blank)));
 
-    // A drag on the blank board draws the selection: no step.
+    // A press, moves with the button held (QTest::mouseMove would only move the cursor) and a
+    // release; `held` looks at the board before the release.
     QWidget *surface = board->viewport();
-    QTest::mousePress(surface, Qt::LeftButton, {}, blank);
-    QTest::mouseMove(surface, blank - QPoint(60, 40));
-    QTest::mouseRelease(surface, Qt::LeftButton, {}, blank - QPoint(60, 40));
+    const auto drag = [surface](const QPoint &from, const QPoint &to,
+                                const std::function<void()> &held = {}) {
+        QTest::mousePress(surface, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 8; ++i) {
+            const QPoint at = from + (to - from) * i / 8;
+            QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(surface, &move);
+        }
+        if (held)
+            held();
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+    };
+
+    // A drag on the blank board draws the selection rectangle from the press to the pointer,
+    // selects nothing there and steps nobody's deck; the rectangle goes with the release.
+    const QPoint dragTo = blank - QPoint(60, 40);
+    drag(blank, dragTo, [&] {
+        const auto *band = dynamic_cast<const BoardSelectionIndicator *>(
+            board->getScene()->getCurrentMouseHandler());
+        QVERIFY(band && band->isVisible());
+        QCOMPARE(band->getType(), BoardSelectionIndicator::Adjust);
+        const QRect drawn = board->mapFromScene(band->mapRectToScene(band->rect())).boundingRect();
+        const QRect dragged = QRect(dragTo, blank).normalized();
+        const auto near = [](const QPoint &a, const QPoint &b) {
+            return (a - b).manhattanLength() <= 3;
+        };
+        QVERIFY2(near(drawn.topLeft(), dragged.topLeft()) &&
+                     near(drawn.bottomRight(), dragged.bottomRight()),
+                 qPrintable(QStringLiteral("drawn at %1,%2 to %3,%4")
+                                .arg(drawn.left())
+                                .arg(drawn.top())
+                                .arg(drawn.right())
+                                .arg(drawn.bottom())));
+        QVERIFY(classroom->grab().save(QStringLiteral(LS_GRAB_DIR "/ppt_window_select_drag.png")));
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!board->getScene()->getCurrentMouseHandler());
+    QVERIFY(board->getScene()->selectedItems().isEmpty());
     QTest::qWait(300);
     QCOMPARE(deck->currentStep(), 0);
 
@@ -900,14 +941,19 @@ void tst_PPTWindow::stepsAfterPlacingAPicture()
     QTest::keyClick(board, Qt::Key_Left);
     QTRY_COMPARE_WITH_TIMEOUT(deck->currentStep(), 1, 5000);
 
-    // A click on the picture selects it and does not step; the next blank click only ends the
-    // selection.
-    QTest::mouseClick(surface, Qt::LeftButton, {}, onPicture);
-    QTRY_VERIFY_WITH_TIMEOUT(!board->getScene()->selectedItems().isEmpty(), 5000);
-    QTest::mouseClick(surface, Qt::LeftButton, {}, blank);
-    QTest::qWait(300);
-    QCOMPARE(deck->currentStep(), 1);
-    QVERIFY(board->getScene()->selectedItems().isEmpty());
+    // A click on the picture, or a drag from the blank board over it, selects it and does not
+    // step; the next blank click only ends the selection.
+    for (const bool byDrag : {false, true}) {
+        if (byDrag)
+            drag(blank, onPicture);
+        else
+            QTest::mouseClick(surface, Qt::LeftButton, {}, onPicture);
+        QTRY_VERIFY_WITH_TIMEOUT(!board->getScene()->selectedItems().isEmpty(), 5000);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, blank);
+        QTest::qWait(300);
+        QCOMPARE(deck->currentStep(), 1);
+        QVERIFY(board->getScene()->selectedItems().isEmpty());
+    }
     QTest::mouseClick(surface, Qt::LeftButton, {}, blank);
     QTRY_COMPARE_WITH_TIMEOUT(deck->currentStep(), 2, 5000);
 
@@ -918,14 +964,7 @@ void tst_PPTWindow::stepsAfterPlacingAPicture()
     const QPoint onWriting = (writingFrom + writingTo) / 2;
     QVERIFY(!placed->sceneBoundingRect().contains(board->mapToScene(onWriting)));
     BoardViewManager::getInstance()->setAction(BoardActionPen);
-    QTest::mousePress(surface, Qt::LeftButton, {}, writingFrom);
-    for (int i = 1; i <= 8; ++i) {
-        const QPoint at = writingFrom + (writingTo - writingFrom) * i / 8;
-        QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(surface, &move);
-    }
-    QTest::mouseRelease(surface, Qt::LeftButton, {}, writingTo);
+    drag(writingFrom, writingTo);
     QCOMPARE(board->getScene()->getWritingLayer()->getUnitCount(), 1);
     const BoardAbstractWritingUnit *writing =
         board->getScene()->getWritingLayer()->getUnits().first();
