@@ -581,7 +581,11 @@ void tst_BoardRoom::floodForABoardThatNeverOpens()
     Test::CapturedWarnings warnings;
     m_room.settle();
     // The flood stands for what one member sends over a long time: at the room's own pace its
-    // rate bound would refuse most of it as it arrives.
+    // rate bound would refuse most of it as it arrives. It also arrives as a long time's records
+    // reach a client that keeps up: the member's whole allowance at a time, each piece once the
+    // line has taken the one before. Sent at once, it would leave the client a whole share
+    // behind the member, and the client would refuse the member's further events, as many as
+    // the threads' pace makes.
     std::atomic<qint64> rateClock{0};
     m_room.bridge()->SetRateClock([&rateClock] { return rateClock += 1000; });
     const auto realClock = qScopeGuard([this] { m_room.bridge()->SetRateClock({}); });
@@ -591,23 +595,34 @@ void tst_BoardRoom::floodForABoardThatNeverOpens()
     // Strokes of 49 segments for a board id no window has, each followed by an erasure of
     // a stroke nobody wrote, sent unreliably (the room keeps nothing) from the flooder's
     // own thread; then a stroke on the open board tells that the round has arrived.
+    ZoneFrameWrapper *bridge = m_room.bridge();
+    const int piece = RoomIntake::kRates[RoomIntake::GraphEvent].atOnce;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    int sent = 0;
+    const auto send = [&](const QByteArray &bytes) {
+        if (sent > 0 && sent % piece == 0) {
+            Zontra::Test::drain();
+            while (bridge->roomEventsWaiting() > 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        flooder.sendGraph(false, wire(bytes));
+        ++sent;
+    };
     quint32 unit = 1;
     for (int round = 0; round < rounds; ++round) {
         const quint32 marker = 1000000 + quint32(round);
         std::thread sender([&] {
-            for (int sent = 0; sent < perRound; ++unit) {
-                for (int i = 0; i < segments && sent < perRound; ++i, ++sent) {
+            sent = 0;
+            for (; sent < perRound; ++unit) {
+                for (int i = 0; i < segments && sent < perRound; ++i) {
                     Write write = segment(unit, 1000 + i * 100, 1000, 1100 + i * 100, 1000);
                     write.board = nowhere;
-                    flooder.sendGraph(false, wire(write.bytes()));
+                    send(write.bytes());
                 }
-                if (sent < perRound) {
-                    flooder.sendGraph(
-                        false, wire(GraphBytes::erase(nowhere, unit + 5000000, kOtherStudent)));
-                    ++sent;
-                }
+                if (sent < perRound)
+                    send(GraphBytes::erase(nowhere, unit + 5000000, kOtherStudent));
             }
-            flooder.sendGraph(false, wire(segment(marker, 0, 1000, 800, 1000).bytes()));
+            send(segment(marker, 0, 1000, 800, 1000).bytes());
         });
         const bool arrived =
             runEventLoopUntil([&] { return unitOf(view.get(), marker, kOtherStudent); }, 300000);
@@ -622,6 +637,7 @@ void tst_BoardRoom::floodForABoardThatNeverOpens()
     QVERIFY2(grown < 8 << 20, qPrintable(QStringLiteral("%1 bytes more").arg(grown)));
     QVERIFY(BoardViewManager::getInstance()->hasPendingGraphEvents(nowhere));
     QCOMPARE(warnings.matching(QStringLiteral("dropped")), QStringList());
+    QCOMPARE(warnings.matching(QStringLiteral("refused")), QStringList());
 
     // The class goes on: a student's stroke shows, the teacher's reaches the room.
     Participant &student = m_room.participant(kStudent, 6, "小明");
