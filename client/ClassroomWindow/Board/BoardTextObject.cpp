@@ -5,21 +5,125 @@
 #include "ClassroomWindow/Board/BoardStaticBoundingBox.h"
 #include "ClassroomWindow/Board/BoardTextItem.h"
 
+#include <QCache>
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
 #include <QInputMethod>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QTextLayout>
+#include <QtMath>
+
+#include <cmath>
+#include <limits>
+#include <memory>
 
 namespace LS {
+namespace {
+
+// A font of the board's texts with its line height, looked up once for each size.
+struct SizedFont
+{
+    QFont font;
+    qreal lineHeight = 0;
+};
+
+SizedFont sizedFont(int pixelSize)
+{
+    static QHash<int, SizedFont> fonts;
+    const auto known = fonts.constFind(pixelSize);
+    if (known != fonts.constEnd())
+        return *known;
+    // Sizes come from the room: only a few are kept.
+    if (fonts.size() >= 32)
+        fonts.clear();
+    SizedFont sized;
+    sized.font = BoardTextItem::boardFont(pixelSize);
+    sized.lineHeight = QFontMetricsF(sized.font).height();
+    fonts.insert(pixelSize, sized);
+    return sized;
+}
+
+// The width of a line as QStaticText lays it out for drawing, measured without a painter.
+qreal lineWidth(const QString &line, const QFont &font)
+{
+    QTextLayout layout(line, font);
+    layout.beginLayout();
+    QTextLine laidOut = layout.createLine();
+    if (laidOut.isValid()) {
+        laidOut.setLeadingIncluded(true);
+        // Unbounded: the line is never wrapped.
+        laidOut.setLineWidth(std::numeric_limits<int>::max() / 256);
+    }
+    layout.endLayout();
+    return layout.boundingRect().width();
+}
+
+// A text's lines drawn at the scale and the place within a device pixel of the paint that
+// made it.
+struct TextPicture
+{
+    // Of the part the lines' ink covers, which lies at `at` on the device from the pixel the
+    // text's origin falls in.
+    QImage image;
+    QPoint at;
+    QTransform paint;
+};
+
+// The part of a picture that its ink covers.
+QRect inkOf(const QImage &image)
+{
+    int left = image.width();
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// What the pictures of all texts may hold together; the least recently shown go first.
+const int kPictureBudgetBytes = 16 << 20;
+// A text larger than this on its device is drawn each time.
+const int kLargestPictureBytes = 2 << 20;
+
+QCache<const BoardTextObject *, TextPicture> &pictures()
+{
+    static QCache<const BoardTextObject *, TextPicture> cache(kPictureBudgetBytes);
+    return cache;
+}
+
+} // namespace
 
 BoardTextObject::BoardTextObject(BoardObjectLayer *layer) : BoardStandardObject(false, layer)
 {
     const BoardGlobalData *global = BoardGlobalData::getInstance();
     m_color = global->getTextColor();
     m_fontSize = global->getTextSize();
+}
+
+BoardTextObject::~BoardTextObject()
+{
+    pictures().remove(this);
+}
+
+qint64 BoardTextObject::picturesBytes()
+{
+    return pictures().totalCost();
 }
 
 BoardTextItem *BoardTextObject::getTextItem()
@@ -40,6 +144,7 @@ BoardTextItem *BoardTextObject::textItem()
     // The item draws the text from now on.
     setFlag(ItemHasNoContents);
     m_lines.clear();
+    changePicture();
     connect(m_textItem, &BoardTextItem::canceled, this, &BoardTextObject::onTextItemCanceled);
     connect(m_textItem, &BoardTextItem::confirmed, this, &BoardTextObject::onTextItemConfirmed);
     connect(m_textItem, &BoardTextItem::textChanged, this, &BoardTextObject::onTextItemTextChanged);
@@ -50,7 +155,15 @@ void BoardTextObject::changeShown()
 {
     prepareGeometryChange();
     m_laidOut = false;
+    m_lines.clear();
+    changePicture();
     update();
+}
+
+void BoardTextObject::changePicture()
+{
+    m_changedSincePaint = true;
+    pictures().remove(this);
 }
 
 void BoardTextObject::layOut() const
@@ -59,19 +172,29 @@ void BoardTextObject::layOut() const
         return;
     m_laidOut = true;
     // As the text item's document lays it out: lines one font height apart inside the padding.
-    m_font = BoardTextItem::boardFont(m_fontSize);
-    m_lineHeight = QFontMetricsF(m_font).height();
-    m_lines.clear();
+    const SizedFont sized = sizedFont(m_fontSize);
+    m_font = sized.font;
+    m_lineHeight = sized.lineHeight;
     qreal width = 0;
+    int lines = 0;
+    for (const QString &line : m_shown.split(QLatin1Char('\n'))) {
+        width = qMax(width, lineWidth(line, m_font));
+        ++lines;
+    }
+    const qreal padding = BoardTextItem::kPadding;
+    m_size = QSizeF(width + 2 * padding, lines * m_lineHeight + 2 * padding);
+}
+
+void BoardTextObject::layOutLines()
+{
+    if (!m_lines.isEmpty())
+        return;
+    // Each line is laid out for the painter's scale when it is first drawn.
     for (const QString &line : m_shown.split(QLatin1Char('\n'))) {
         QStaticText laidOut(line);
         laidOut.setTextFormat(Qt::PlainText);
-        laidOut.prepare(QTransform(), m_font);
-        width = qMax(width, laidOut.size().width());
         m_lines.append(laidOut);
     }
-    const qreal padding = BoardTextItem::kPadding;
-    m_size = QSizeF(width + 2 * padding, m_lines.size() * m_lineHeight + 2 * padding);
 }
 
 QString BoardTextObject::getText() const
@@ -111,6 +234,7 @@ void BoardTextObject::setColor(const QColor &color)
         m_textItem->setColor(color);
     } else if (m_color != color) {
         m_color = color;
+        changePicture();
         update();
     }
 }
@@ -157,6 +281,13 @@ void BoardTextObject::draw(QPainter *painter)
     if (m_textItem)
         return;
     layOut();
+    if (!drawPicture(painter))
+        drawLines(painter);
+}
+
+void BoardTextObject::drawLines(QPainter *painter)
+{
+    layOutLines();
     painter->setFont(m_font);
     painter->setPen(m_color);
     QPointF at(BoardTextItem::kPadding, BoardTextItem::kPadding);
@@ -164,6 +295,68 @@ void BoardTextObject::draw(QPainter *painter)
         painter->drawStaticText(at, line);
         at.ry() += m_lineHeight;
     }
+}
+
+bool BoardTextObject::drawPicture(QPainter *painter)
+{
+    const QTransform device = painter->deviceTransform();
+    // Pictures stand for upright texts only.
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 ||
+        !qFuzzyCompare(device.m11(), device.m22())) {
+        changePicture();
+        return false;
+    }
+    // The glyphs fall on the device's pixels as the origin's place within a pixel has them:
+    // a picture drawn at that place and shown on whole pixels shows them the same.
+    const QPointF origin = device.map(QPointF());
+    const QPointF pixel(std::floor(origin.x()), std::floor(origin.y()));
+    const QTransform paint(device.m11(), 0, 0, device.m22(), origin.x() - pixel.x(),
+                           origin.y() - pixel.y());
+    const bool again = !m_changedSincePaint && paint == m_lastPaint;
+    m_lastPaint = paint;
+    m_changedSincePaint = false;
+    TextPicture *picture = pictures().object(this);
+    if (picture && picture->paint != paint) {
+        pictures().remove(this);
+        picture = nullptr;
+    }
+    // A text drawn once as it is gets its picture when it is painted again unchanged: one that
+    // changes at every paint would only pay for pictures never shown twice.
+    if (!picture && !again)
+        return false;
+    if (!picture) {
+        const QSize pixels(qCeil(paint.dx() + m_size.width() * paint.m11()),
+                           qCeil(paint.dy() + m_size.height() * paint.m22()));
+        if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() * 4 > kLargestPictureBytes)
+            return false;
+        QImage whole(pixels, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        {
+            QPainter onto(&whole);
+            onto.setRenderHints(painter->renderHints());
+            onto.setTransform(paint);
+            drawLines(&onto);
+        }
+        // Only what has ink is shown again: the padding would cost as much to blend.
+        const QRect ink = inkOf(whole);
+        auto made = std::make_unique<TextPicture>();
+        made->paint = paint;
+        made->at = ink.topLeft();
+        made->image = whole.copy(ink);
+        picture = made.get();
+        const int bytes = int(qMax(qsizetype(1), made->image.sizeInBytes()));
+        if (!pictures().insert(this, made.release(), bytes))
+            return false;
+    }
+    if (picture->image.isNull())
+        return true;
+    // In the device's pixels, from the pixel the text's origin falls in.
+    painter->save();
+    painter->setWorldTransform(QTransform::fromTranslate(pixel.x(), pixel.y()) * device.inverted() *
+                               painter->worldTransform());
+    painter->drawImage(picture->at, picture->image);
+    painter->restore();
+    return true;
 }
 
 bool BoardTextObject::isRemovable() const

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QStaticText>
+#include <QTransform>
 #include <QVector>
 
 namespace LS {
@@ -18,11 +19,17 @@ class BoardTextItem;
 // from its laid-out lines; a child text item, made when the text is first edited, draws and
 // edits it from then on: a board holds every text the room holds, and a text item with its
 // document costs some twenty times as much to keep and several times as much to draw.
+//
+// A shown text that changes only measures its lines; they are laid out for drawing when it is
+// painted. Painted again unchanged, at the same scale and place within a device pixel, it
+// draws its lines once into a picture and shows that from then on, within a budget that all
+// texts share.
 class BoardTextObject : public BoardStandardObject, public IBoardMouseEventHandler
 {
     Q_OBJECT
 public:
     explicit BoardTextObject(BoardObjectLayer *layer);
+    ~BoardTextObject() override;
 
     QString getText() const;
     // An empty text removes the object. During an edit only the confirmed text changes:
@@ -39,6 +46,8 @@ public:
     BoardTextItem *getTextItem();
     // The last confirmed text.
     QString getConfirmedText() const { return m_text; }
+    // What the pictures of all shown texts hold.
+    static qint64 picturesBytes();
 
     QRectF rect() const override;
     void draw(QPainter *painter) override;
@@ -67,9 +76,16 @@ private:
     BoardTextItem *textItem();
     void endEditing();
     void endEditingUnconfirmed();
-    // The shown text's lines and the box's size, laid out when asked for after a change.
+    // The box's size, measured when asked for after a change.
     void layOut() const;
+    // The shown text's lines laid out for drawing, when first drawn after a change.
+    void layOutLines();
+    void drawLines(QPainter *painter);
+    // Whether the text was drawn from its picture, made now if it was drawn unchanged before.
+    bool drawPicture(QPainter *painter);
     void changeShown();
+    // What is shown changed: its picture no longer stands for it.
+    void changePicture();
 
     QString m_text;
     BoardTextItem *m_textItem = nullptr;
@@ -80,8 +96,13 @@ private:
     mutable bool m_laidOut = false;
     mutable QFont m_font;
     mutable qreal m_lineHeight = 0;
-    mutable QVector<QStaticText> m_lines;
     mutable QSizeF m_size;
+    QVector<QStaticText> m_lines;
+    // Where the last paint put the text on its device (its scale, and where its origin fell
+    // within a pixel), and whether the text has changed since; a picture is kept for it only
+    // where it is painted again as it was.
+    QTransform m_lastPaint;
+    bool m_changedSincePaint = true;
     // Ending an edit that is not confirmed takes the focus away, which must not confirm it.
     bool m_unconfirmed = false;
 };

@@ -174,6 +174,8 @@ private slots:
 
     void textEditing();
     void textByteLimitAndPaste();
+    void textsShownFromPictures_data();
+    void textsShownFromPictures();
     void shownTextDrawsAsItsEditor_data();
     void shownTextDrawsAsItsEditor();
 
@@ -861,6 +863,76 @@ void tst_BoardObjects::shownTextDrawsAsItsEditor()
             differing += shown.pixel(x, y) != edited.pixel(x, y);
     }
     QCOMPARE(differing, 0);
+}
+
+void tst_BoardObjects::textsShownFromPictures_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("device pixel ratio 1") << 1.0;
+    QTest::newRow("device pixel ratio 2") << 2.0;
+}
+
+// A board of texts looks the same drawn from the texts' pictures as drawn from their lines,
+// at either device pixel ratio, wherever a text's origin falls within a pixel; a text that
+// changes is drawn anew.
+void tst_BoardObjects::textsShownFromPictures()
+{
+    QFETCH(qreal, ratio);
+    const auto render = [this, ratio] {
+        QImage image(m_view->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        static_cast<QWidget *>(m_view.get())->render(&image);
+        return image;
+    };
+    const auto differing = [](const QImage &a, const QImage &b) {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x)
+                count += a.pixel(x, y) != b.pixel(x, y);
+        }
+        return count;
+    };
+    struct Shown
+    {
+        QString text;
+        int size;
+        BoardColor color;
+        QPointF at;
+    };
+    const QVector<Shown> board = {
+        {QStringLiteral("abc"), 24, BoardColorRed, QPointF(40, 30)},
+        {QStringLiteral("白板上的文字 Text"), 50, BoardColorBlue, QPointF(120.25, 90.5)},
+        {QStringLiteral("第一行\nsecond line, longer"), 36, BoardColorBlack, QPointF(300.6, 200.3)},
+        {QStringLiteral("a\n\nb"), 24, BoardColorGreen, QPointF(700.75, 40.1)},
+        {QStringLiteral("分数的加减 1/2 + 1/3"), 18, BoardColorRed, QPointF(500.5, 400.9)},
+    };
+    QVector<BoardTextObject *> texts;
+    for (const Shown &shown : board) {
+        auto *text = new BoardTextObject(m_view->getScene()->getObjectLayer());
+        text->setCreatorId(7);
+        text->setText(shown.text);
+        text->setColor(castToColor(shown.color));
+        text->setFontSize(shown.size);
+        text->setPosition(shown.at);
+        texts << text;
+    }
+    QCoreApplication::processEvents();
+    const qint64 before = BoardTextObject::picturesBytes();
+    const QImage drawn = render();
+    // Painted again unchanged, each text is shown from its picture from then on.
+    render();
+    QVERIFY(BoardTextObject::picturesBytes() > before);
+    QCOMPARE(differing(render(), drawn), 0);
+
+    // A text changed is drawn anew, and then from a new picture.
+    texts.at(1)->setColor(castToColor(BoardColorGreen));
+    texts.at(2)->setText(QStringLiteral("改了 changed"));
+    QCoreApplication::processEvents();
+    const QImage changed = render();
+    QVERIFY(differing(changed, drawn) > 0);
+    render();
+    QCOMPARE(differing(render(), changed), 0);
 }
 
 void tst_BoardObjects::textByteLimitAndPaste()
