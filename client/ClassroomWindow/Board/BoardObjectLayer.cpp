@@ -2,6 +2,9 @@
 
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardStandardObject.h"
+#include "ClassroomWindow/Board/BoardTextObject.h"
+
+#include <utility>
 
 namespace LS {
 
@@ -23,6 +26,31 @@ void BoardObjectLayer::handleMouseReleaseEvent(QGraphicsSceneMouseEvent *)
         if (object && !object->isEditing())
             emit object->modified();
     }
+}
+
+void BoardObjectLayer::showArea(const QRectF &sceneArea)
+{
+    const QRectF area = mapRectFromScene(sceneArea);
+    const QVector<QPointer<BoardTextObject>> changed = std::move(m_toFollow);
+    m_toFollow.clear();
+    if (area != m_shownArea) {
+        m_shownArea = area;
+        const QList<QGraphicsItem *> children = childItems();
+        for (QGraphicsItem *child : children) {
+            if (auto *text = qobject_cast<BoardTextObject *>(child->toGraphicsObject()))
+                text->followShownArea(area, true);
+        }
+        return;
+    }
+    for (const QPointer<BoardTextObject> &text : changed) {
+        if (text)
+            text->followShownArea(area, false);
+    }
+}
+
+void BoardObjectLayer::followLater(BoardTextObject *text)
+{
+    m_toFollow.append(text);
 }
 
 } // namespace LS

@@ -158,6 +158,39 @@ void BoardTextObject::changeShown()
     m_lines.clear();
     changePicture();
     update();
+    placeAnew();
+}
+
+void BoardTextObject::placeAnew()
+{
+    auto *layer = qobject_cast<BoardObjectLayer *>(getLayer());
+    if (!layer)
+        return;
+    if (m_outsideShownArea) {
+        followShownArea(layer->shownArea(), false);
+        return;
+    }
+    if (m_drawn || m_followPending)
+        return;
+    m_followPending = true;
+    layer->followLater(this);
+}
+
+void BoardTextObject::followShownArea(const QRectF &area, bool mayLeave)
+{
+    m_followPending = false;
+    if (area.isNull())
+        return;
+    // With a margin for what antialiasing adds around the box.
+    const bool outside = !mapRectToParent(rect()).intersects(area.adjusted(-4, -4, 4, 4));
+    if (outside == m_outsideShownArea || (outside && m_drawn && !mayLeave))
+        return;
+    m_outsideShownArea = outside;
+    if (outside)
+        m_drawn = false;
+    setFlag(ItemHasNoContents, m_textItem || outside);
+    if (!outside)
+        update();
 }
 
 void BoardTextObject::changePicture()
@@ -280,6 +313,7 @@ void BoardTextObject::draw(QPainter *painter)
 {
     if (m_textItem)
         return;
+    m_drawn = true;
     layOut();
     if (!drawPicture(painter))
         drawLines(painter);
@@ -379,6 +413,13 @@ void BoardTextObject::setPosition(const QPointF &position)
 {
     const qreal padding = m_textItem ? m_textItem->getPadding() : BoardTextItem::kPadding;
     BoardStandardObject::setPosition(position - QPointF(padding, padding));
+    placeAnew();
+}
+
+void BoardTextObject::objectPositionChanged(const QPointF &position)
+{
+    BoardStandardObject::objectPositionChanged(position);
+    placeAnew();
 }
 
 BoardBoundingBox *BoardTextObject::createBoundingBox()

@@ -49,6 +49,11 @@ public:
     // What the pictures of all shown texts hold.
     static qint64 picturesBytes();
 
+    // Left out of paints while it lies outside `area`, the part of its layer that the view
+    // shows. A text whose pixels may be on the screen leaves paints only when the area itself
+    // changed (`mayLeave`): a paint must still cover where it was.
+    void followShownArea(const QRectF &area, bool mayLeave);
+
     QRectF rect() const override;
     void draw(QPainter *painter) override;
     bool isRemovable() const override;
@@ -59,6 +64,7 @@ public:
     BoardBoundingBox *createBoundingBox() override;
 
     void handleMouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void objectPositionChanged(const QPointF &position) override;
     // Centres the empty box on the click and starts editing.
     void handleMousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void handleMouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
@@ -84,6 +90,9 @@ private:
     // Whether the text was drawn from its picture, made now if it was drawn unchanged before.
     bool drawPicture(QPainter *painter);
     void changeShown();
+    // Moved or resized: one left out of paints comes back at once if it now meets the shown
+    // area; one not drawn yet is placed before the next paint.
+    void placeAnew();
     // What is shown changed: its picture no longer stands for it.
     void changePicture();
 
@@ -103,6 +112,10 @@ private:
     // where it is painted again as it was.
     QTransform m_lastPaint;
     bool m_changedSincePaint = true;
+    bool m_outsideShownArea = false;
+    // Drawn since it was last left out of paints: its pixels may be on the screen.
+    bool m_drawn = false;
+    bool m_followPending = false;
     // Ending an edit that is not confirmed takes the focus away, which must not confirm it.
     bool m_unconfirmed = false;
 };

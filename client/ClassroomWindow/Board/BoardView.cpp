@@ -3,6 +3,7 @@
 #include "ClassroomWindow/Board/BoardEventHandler.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardGlobalResource.h"
+#include "ClassroomWindow/Board/BoardObjectLayer.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardStrokePicture.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
@@ -336,6 +337,8 @@ void BoardView::paintEvent(QPaintEvent *event)
     if (layer && exposed * 4 >= qint64(whole.width()) * whole.height())
         layer->preparePictures(mapToScene(event->rect()).boundingRect(), viewportTransform(),
                                viewport()->devicePixelRatioF());
+    if (m_scene)
+        m_scene->getObjectLayer()->showArea(mapToScene(viewport()->rect()).boundingRect());
     QGraphicsView::paintEvent(event);
 }
 

@@ -30,10 +30,12 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QWindow>
 
 #include <cmath>
 #include <memory>
@@ -174,6 +176,7 @@ private slots:
 
     void textEditing();
     void textByteLimitAndPaste();
+    void paintLooksOnlyAtShownTexts();
     void textsShownFromPictures_data();
     void textsShownFromPictures();
     void shownTextDrawsAsItsEditor_data();
@@ -863,6 +866,83 @@ void tst_BoardObjects::shownTextDrawsAsItsEditor()
             differing += shown.pixel(x, y) != edited.pixel(x, y);
     }
     QCOMPARE(differing, 0);
+}
+
+// A text that counts how often a paint looks at it.
+class WatchedText : public BoardTextObject
+{
+public:
+    using BoardTextObject::BoardTextObject;
+    QRectF rect() const override
+    {
+        ++looks;
+        return BoardTextObject::rect();
+    }
+    mutable int looks = 0;
+};
+
+// A paint looks only at the texts in the part of the board the view shows, however many the
+// other pages hold; a text the room moves into view shows, one moved out leaves nothing
+// behind, and one scrolled to shows.
+void tst_BoardObjects::paintLooksOnlyAtShownTexts()
+{
+    const int page = m_view->viewport()->height();
+    const auto text = [this](const QString &value, const QPointF &at) {
+        auto *made = new WatchedText(m_view->getScene()->getObjectLayer());
+        made->setCreatorId(7);
+        made->setText(value);
+        made->setFontSize(40);
+        made->setPosition(at);
+        return made;
+    };
+    // Whether anything is on the screen in a part of the view: all of it the colour of its
+    // corner. What the window shows, not the view drawn anew.
+    const auto blank = [this](const QRect &area) {
+        QWidget *viewport = m_view->viewport();
+        const QPoint origin = viewport->mapTo(m_view.get(), QPoint());
+        const QImage image = m_view->windowHandle()
+                                 ->screen()
+                                 ->grabWindow(m_view->winId(), origin.x(), origin.y(),
+                                              viewport->width(), viewport->height())
+                                 .toImage();
+        const QRgb background = image.pixel(area.topLeft());
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (image.pixel(x, y) != background)
+                    return false;
+            }
+        }
+        return true;
+    };
+    WatchedText *shown = text(QStringLiteral("在这一页"), QPointF(100, 100));
+    WatchedText *elsewhere = text(QStringLiteral("另一页"), QPointF(100, 3 * page + 100));
+    QVector<WatchedText *> others;
+    for (int i = 0; i < 200; ++i)
+        others << text(QString::number(i), QPointF(50 + i % 10 * 150, (5 + i / 10) * page));
+    QCoreApplication::processEvents();
+    m_view->viewport()->grab();
+    for (WatchedText *watched : qAsConst(others))
+        watched->looks = 0;
+    shown->looks = elsewhere->looks = 0;
+    m_view->viewport()->repaint();
+    QVERIFY(shown->looks > 0);
+    QCOMPARE(elsewhere->looks, 0);
+    int looked = 0;
+    for (WatchedText *watched : qAsConst(others))
+        looked += watched->looks;
+    QCOMPARE(looked, 0);
+
+    const QRect around(500, 250, 400, 150);
+    QVERIFY(blank(around));
+    elsewhere->setPosition(QPointF(600, 300));
+    QTRY_VERIFY(!blank(around));
+    const QRect where(90, 90, 300, 100);
+    QVERIFY(!blank(where));
+    shown->setPosition(QPointF(100, 4 * page));
+    QTRY_VERIFY(blank(where));
+
+    m_view->setVerticalScrollBarPosition(5 * page);
+    QTRY_VERIFY(!blank(QRect(40, 0, 400, 100)));
 }
 
 void tst_BoardObjects::textsShownFromPictures_data()
