@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMediaPlaylist>
 #include <QMutexLocker>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -44,9 +45,12 @@ private:
 // How long a player may take to stop before the log says that its pipeline does not answer.
 constexpr int TeardownLimitMs = 2000;
 
-// The media thread, and every media thread not yet ended. All backends share one thread: Qt
+// The media thread, and every media thread not yet ended. The backends share one thread: Qt
 // Multimedia's objects (some of them children of its own shared objects, which belong to the
-// thread that first made a player) are made and destroyed on that one thread.
+// thread that first made a player) are made and destroyed on that one thread. A pipeline that
+// does not answer holds its thread until the program ends; the players and sound effects made
+// after it go to a new media thread, where Qt's shared parent does not adopt their resource
+// sets (Qt warns once for each of them, and each stays allocated until the program ends).
 struct MediaThreads
 {
     QMutex mutex;
@@ -55,6 +59,8 @@ struct MediaThreads
     // the thread has to do. Never freed: a thread held by a pipeline keeps its QThread until
     // the process ends (a QThread destroyed while it runs aborts the program).
     QHash<QThread *, QObject *> running;
+    // The threads held by a pipeline that does not answer: nobody waits for them.
+    QSet<QThread *> held;
 };
 
 MediaThreads &mediaThreads()
@@ -121,17 +127,26 @@ QThread *MediaBackend::mediaThread()
 
 void MediaBackend::finish()
 {
+    QThread *own = thread();
     auto done = std::make_shared<std::atomic<bool>>(false);
     later([this, done] {
         destroyPlayer();
         *done = true;
         deleteLater();
     });
-    QTimer::singleShot(TeardownLimitMs, qApp, [done] {
-        if (!*done)
-            qWarning() << "[Media] A player did not stop within" << TeardownLimitMs
-                       << "ms: its pipeline does not answer and holds the media thread; it "
-                          "ends with the program";
+    QTimer::singleShot(TeardownLimitMs, qApp, [own, done] {
+        if (*done)
+            return;
+        {
+            MediaThreads &threads = mediaThreads();
+            QMutexLocker lock(&threads.mutex);
+            threads.held.insert(own);
+            if (threads.current == own)
+                threads.current = nullptr;
+        }
+        qWarning() << "[Media] A player did not stop within" << TeardownLimitMs
+                   << "ms: its pipeline does not answer and holds its media thread until the "
+                      "program ends; the media opened from now on play on a new one";
     });
 }
 
@@ -141,12 +156,17 @@ void MediaBackend::waitForEnded(int ms)
     MediaThreads &threads = mediaThreads();
     QMutexLocker lock(&threads.mutex);
     threads.current = nullptr;
-    const QList<QThread *> running = threads.running.keys();
-    for (QThread *thread : running)
+    QList<QThread *> running;
+    for (auto it = threads.running.cbegin(); it != threads.running.cend(); ++it) {
+        // A thread held by a pipeline ends with the process.
+        if (!threads.held.contains(it.key()))
+            running << it.key();
+    }
+    for (QThread *thread : qAsConst(running))
         quitAfterQueuedWork(threads, thread);
-    for (QThread *thread : running) {
+    for (QThread *thread : qAsConst(running)) {
         if (!thread->wait(deadline))
-            continue; // held by a pipeline: it ends with the process
+            continue; // held by a pipeline that was not yet found out
         threads.running.remove(thread);
         delete thread;
     }

@@ -18,7 +18,7 @@ class MediaVideoSurface;
 // share, so that the interface thread never waits on a media pipeline: commands reach it queued,
 // in the order given, and its reports go back queued, each tagged with the opening it belongs to
 // (0 once the opening was released). A pipeline that does not answer holds the media thread and
-// ends with the process: the players after it do not play, but nothing else waits on it.
+// ends with the process; the players made after it was found out play on a new media thread.
 class MediaBackend : public QObject
 {
     Q_OBJECT
@@ -39,7 +39,8 @@ public:
     // Stops and destroys the player and then the backend, without waiting for either. Nothing
     // may be called after it.
     void finish();
-    // The thread new backends go to (made at the first call).
+    // The thread new backends go to (made at the first call, and again after a pipeline that
+    // does not answer held it).
     static QThread *mediaThread();
     // At exit: ends the media threads once their work is done, waiting up to ms; a thread
     // held by a pipeline that does not answer is left until the process ends.

@@ -180,7 +180,7 @@ private slots:
     void newSourceWhilePlayingRestarts();
     void installedMakerIsUsed();
     void soundBackEndComplainsOncePerRun();
-    // Last: the pipeline it leaves holds the media thread until the program ends.
+    // Last: the pipeline it leaves holds its thread until the program ends.
     void pipelineThatDoesNotAnswer();
 
 private:
@@ -685,8 +685,8 @@ void tst_MediaPlayer::indexAtTheEnd()
 
 // A medium whose pipeline does not answer: its file is a pipe whose writer went quiet, so the
 // pipeline's reading thread never returns and stopping the pipeline waits for ever. Stopping and
-// destroying its player never waits on it, and the pipeline is left to end with the program,
-// which ends as usual (the writer is never closed).
+// destroying its player never waits on it, the pipeline is left to end with the program, which
+// ends as usual (the writer is never closed), and the media opened after it play as before.
 void tst_MediaPlayer::pipelineThatDoesNotAnswer()
 {
     static QTemporaryDir dir; // outlives the test: the pipeline holds the pipe until the end
@@ -715,6 +715,15 @@ void tst_MediaPlayer::pipelineThatDoesNotAnswer()
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("^\\[Media\\] A player did not stop")));
     QTest::qWait(2500);
+
+    // A clip opened later plays to its end.
+    Events later;
+    std::unique_ptr<MediaPlayer> next(MediaPlayer::create());
+    later.attach(next.get());
+    next->setSource(clipUrl(QStringLiteral("file")));
+    next->play();
+    QTRY_COMPARE_WITH_TIMEOUT(later.ends, 1, 10000);
+    QCOMPARE(later.errors, 0);
 }
 
 void tst_MediaPlayer::newSourceWhilePlayingRestarts()
