@@ -10,6 +10,7 @@
 #include "ClassroomWindow/Canvas/Gadgets/TimerGadgetsView.h"
 #include "ClassroomWindow/ClassroomWindow.h"
 #include "ClassroomWindow/Helper.h"
+#include "Common/Media/SoundEffect.h"
 #include "Common/Sync/BaseCmd.h"
 #include "Common/Sync/SyncCmdJson.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
@@ -22,7 +23,6 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
-#include <QSoundEffect>
 #include <QTest>
 
 #include <algorithm>
@@ -324,7 +324,7 @@ void tst_GadgetsRoom::restore()
         const int status = sceneValue(view, "main", "$clockStatus").toInt();
         if (timer == 0) {
             QCOMPARE(status, int(TimerGadgetsView::Finished));
-            auto alarm = view->findChild<QSoundEffect *>();
+            auto alarm = view->findChild<LS::SoundEffect *>();
             QVERIFY(alarm && alarm->isPlaying());
         } else {
             QCOMPARE(status, int(TimerGadgetsView::Running));
