@@ -412,9 +412,11 @@ void RoomEventQueue::forget(const Entry &entry)
         m_presence.erase(it);
 }
 
-bool RoomEventQueue::takeFirst(Event *event)
+bool RoomEventQueue::takeFirst(Event *event, quint64 runsBefore)
 {
     while (!m_entries.empty()) {
+        if (m_entries.front().event.kind == States && m_entries.front().seq >= runsBefore)
+            return false;
         Entry entry = std::move(m_entries.front());
         m_entries.pop_front();
         if (entry.event.kind == Dropped) {

@@ -142,7 +142,11 @@ public:
     void addMemberWord(uint32_t uid, uint32_t state);
     void addRemoteMic(uint32_t uid, bool open);
     void addLocalMic(bool open);
-    bool takeFirst(Event *event);
+    // Takes the first waiting event, unless it is a run of state reports that began at or
+    // after the place `runsBefore` (see end()).
+    bool takeFirst(Event *event, quint64 runsBefore = ~quint64(0));
+    // The place after the last event that has come: what comes from now on lies at or beyond it.
+    quint64 end() const { return m_nextSeq; }
     // Walks the waiting events in order, at most `limit` of them; whether the look ended with
     // End or TakeAndEnd, and then what it marked. Events stay where they are until taken out:
     // only their teller takes them, and what arrives meanwhile goes behind them.

@@ -509,12 +509,20 @@ void ZoneFrameWrapper::TellRoomEvents()
     m_telling = true;
     QElapsedTimer clock;
     clock.start();
+    // Members' state reports that come while a turn tells wait for the next turn (or join a
+    // run still waiting), so that fast reports merge instead of being told one by one while
+    // the turn lasts; other events are told as they come.
+    quint64 end = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_roomMutex);
+        end = m_roomEvents.end();
+    }
     for (;;) {
         RoomEventQueue::Event event;
         bool catchingUp = false;
         {
             std::lock_guard<std::mutex> lock(m_roomMutex);
-            if (!m_roomEvents.takeFirst(&event))
+            if (!m_roomEvents.takeFirst(&event, end))
                 break;
             const int waiting = m_roomEvents.size();
             const qint64 bytes = m_roomEvents.bytes();

@@ -87,6 +87,22 @@ const QByteArray kRoomAnswer = "{\"code\":0,\"data\":\"{\\\"course_id\\\":\\\"20
 constexpr quint16 kBaseZOrder = 1000;
 constexpr quint16 kBaseWindowId = 12;
 
+// Counts the turns in which the bridge tells what the room sent: each is a queued call to it.
+class TellingTurns : public QObject
+{
+public:
+    explicit TellingTurns(QObject *bridge) { bridge->installEventFilter(this); }
+    quint64 count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+};
+
 std::string wireOf(const BaseCmd &cmd)
 {
     return ConvertSyncCmdToJson(&cmd).toStdString();
@@ -709,6 +725,18 @@ void tst_RoomOrder::memberStateBitsAtFullRate()
     QVERIFY(m_room.waitFor([this] { return m_room.users().size() == 3; }));
     m_room.settle();
     QSignalSpy micChanges(m_room.bridge(), &ZoneFrameWrapper::signal_on_user_mic_state_change);
+    // However fast the bit changes, the bridge tells it at most once a turn: what came while a
+    // turn told waits for the next, merged.
+    TellingTurns turns(m_room.bridge());
+    quint64 lastTurn = 0;
+    int toldAgainInATurn = 0;
+    connect(m_room.bridge(), &ZoneFrameWrapper::signal_on_user_mic_state_change, &turns,
+            [&](uint uid) {
+                if (uid != kStudent)
+                    return;
+                toldAgainInATurn += turns.count == lastTurn;
+                lastTurn = turns.count;
+            });
 
     std::atomic<bool> stop{false};
     std::atomic<long> operations{0};
@@ -740,11 +768,11 @@ void tst_RoomOrder::memberStateBitsAtFullRate()
     }));
     const qint64 caughtUp = meter.longestStallMs();
     qInfo() << operations << "operations, longest stall" << stall << "ms," << micChanges.size()
-            << "changes told";
+            << "changes told in" << turns.count << "turns";
     QVERIFY2(stall < stallBudgetMs(100), qPrintable(QStringLiteral("stalled %1 ms").arg(stall)));
     QVERIFY2(caughtUp < stallBudgetMs(100),
              qPrintable(QStringLiteral("stalled %1 ms catching up").arg(caughtUp)));
-    QVERIFY(micChanges.size() < operations / 10);
+    QCOMPARE(toldAgainInATurn, 0);
 }
 
 // ---- Every kind of record ----
