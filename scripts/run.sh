@@ -84,6 +84,13 @@ if [ -z "$key" ]; then
 fi
 
 args=(--store "$build/local-store")
+# LS_LISTEN=ADDRESS: the service (HTTP, push channel, rooms) listens on that numeric address
+# (0.0.0.0: every network), so clients of other machines can reach it.
+service_host=127.0.0.1
+if [ -n "${LS_LISTEN:-}" ]; then
+    args+=(--listen "$LS_LISTEN")
+    case "$LS_LISTEN" in 0.0.0.0 | ::) ;; *) service_host=$LS_LISTEN ;; esac
+fi
 [ -d "$root/tests/service/update" ] && args+=(--update "$root/tests/service/update")
 # LS_DEMO_UPDATE=1: the service offers an update from this bundle's version to the next.
 if [ -n "${LS_DEMO_UPDATE:-}" ]; then
@@ -236,7 +243,7 @@ for ((attempt = 0; attempt < 1000; attempt++)); do
         echo "The local service did not start (is port $http_port taken?)." >&2
         exit 1
     fi
-    true 2>/dev/null 3<>"/dev/tcp/127.0.0.1/$http_port" && break
+    true 2>/dev/null 3<>"/dev/tcp/$service_host/$http_port" && break
     pause 0.01
 done
 

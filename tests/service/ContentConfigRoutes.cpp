@@ -22,12 +22,12 @@ void registerContentConfigRoutes(LocalService &service)
           "client/base_domain/upload.json", "client/base_domain/Debug/upload.json"}) {
         const QString relative = QString::fromLatin1(name);
         service.addHandler(QStringLiteral("GET"), service.contentPrefix() + relative,
-                           [owner, relative](const RecordedRequest &) {
+                           [owner, relative](const RecordedRequest &request) {
                                QFile file(owner->contentFile(relative));
                                if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
                                    return ScriptedReply::json(R"({"error":"not found"})", 404);
                                QByteArray bytes = file.readAll();
-                               QByteArray origin = owner->baseUrl().toLatin1();
+                               QByteArray origin = owner->baseUrlFor(request).toLatin1();
                                origin.chop(1);
                                bytes.replace(kDefaultOrigin, origin);
                                return ScriptedReply::json(bytes);

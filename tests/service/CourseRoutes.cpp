@@ -274,8 +274,7 @@ QJsonObject monitorAddress(DemoState &s, const DemoCall &call)
     if (!s.hasSession(call) || !monitor)
         return DemoState::refused(3, QStringLiteral("not a monitor"));
     Zontra::Host::allowPeeker(call.uid);
-    const QString address = call.host + QLatin1Char(':') + QString::number(port);
-    return DemoState::ok({{QStringLiteral("service_addr"), address}});
+    return DemoState::ok({{QStringLiteral("service_addr"), hostAndPort(call.host, port)}});
 }
 
 } // namespace

@@ -419,16 +419,23 @@ DemoState::ContentFile DemoState::content(const QString &relative)
     return info;
 }
 
-void DemoState::setPushSink(std::function<void(unsigned int, quint16, const QByteArray &)> sink)
+void DemoState::setPushSink(std::function<void(unsigned int, quint16, const PushBody &)> sink)
 {
     QMutexLocker locker(&lock);
     m_push = std::move(sink);
 }
 
-void DemoState::push(unsigned int uid, quint16 messageId, const QJsonObject &body) const
+void DemoState::push(unsigned int uid,
+                     quint16 messageId,
+                     std::function<QJsonObject(const QString &base)> body) const
 {
-    if (m_push)
-        m_push(uid, messageId, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    if (!m_push)
+        return;
+    const quint16 port = m_service->port();
+    m_push(uid, messageId, [port, body = std::move(body)](const QString &host) {
+        const QString base = QStringLiteral("http://%1/").arg(hostAndPort(host, port));
+        return QJsonDocument(body(base)).toJson(QJsonDocument::Compact);
+    });
 }
 
 void DemoState::setTranscodeDelayMs(int ms)
@@ -489,29 +496,6 @@ QStringList demoContentRoots()
     return {QStringLiteral(LS_DEMO_CONTENT_DIR), QStringLiteral(LS_SOURCE_CONTENT_DIR)};
 }
 
-namespace {
-
-// The host part of a Host header ("127.0.0.1:18080", "[::1]:18080", "name"): letters, digits,
-// dots, dashes and an IPv6 address's colons only; loopback when there is none of that kind.
-QString hostOf(const QByteArray &header)
-{
-    QByteArray host = header.trimmed();
-    if (host.startsWith('[')) {
-        const int end = host.indexOf(']');
-        host = end > 1 ? host.mid(1, end - 1) : QByteArray();
-    } else if (host.count(':') == 1) {
-        host = host.left(host.indexOf(':'));
-    }
-    const bool usable =
-        !host.isEmpty() && host.size() <= 253 &&
-        std::all_of(host.cbegin(), host.cend(), [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':';
-        });
-    return usable ? QString::fromLatin1(host) : QStringLiteral("127.0.0.1");
-}
-
-} // namespace
-
 void addDemoRoute(LocalService &service,
                   const std::shared_ptr<DemoState> &state,
                   const QString &method,
@@ -523,9 +507,9 @@ void addDemoRoute(LocalService &service,
         DemoCall call;
         call.uid = request.header("ls-uid").toUInt();
         call.token = QString::fromUtf8(request.header("ls-token"));
-        call.host = hostOf(request.header("host"));
+        call.host = owner->hostOf(request);
         call.body = QJsonDocument::fromJson(request.body).object();
-        call.base = owner->baseUrl();
+        call.base = owner->baseUrlFor(request);
         QJsonObject reply;
         {
             QMutexLocker locker(&state->lock);

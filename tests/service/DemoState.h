@@ -29,7 +29,7 @@ struct DemoCall
     QString token;        // from the "ls-token" header
     QString host;         // the host the caller reached the service by, without the port
     QJsonObject body;
-    QString base; // "http://127.0.0.1:port/"
+    QString base; // "http://<host>:<port>/"
 };
 
 struct DemoCourse
@@ -131,9 +131,19 @@ public:
 
     // Push messages go to the user's clients once a push channel is linked. The two
     // setters take the lock themselves (call them from outside a route).
+    // The sink makes the body for each client from the host that client reached the push
+    // channel by; push() makes it from the base URL that names the service by that host.
+    using PushBody = std::function<QByteArray(const QString &host)>;
     void setPushSink(
-        std::function<void(unsigned int uid, quint16 messageId, const QByteArray &body)> sink);
-    void push(unsigned int uid, quint16 messageId, const QJsonObject &body) const;
+        std::function<void(unsigned int uid, quint16 messageId, const PushBody &body)> sink);
+    void push(unsigned int uid,
+              quint16 messageId,
+              std::function<QJsonObject(const QString &base)> body) const;
+    // A body that names no address of the service.
+    void push(unsigned int uid, quint16 messageId, const QJsonObject &body) const
+    {
+        push(uid, messageId, [body](const QString &) { return body; });
+    }
     // The user service's sessions, for the service's other channels; any thread.
     void setSessionCheck(std::function<bool(unsigned int uid, const QString &token)> check)
     {
@@ -189,7 +199,7 @@ private:
 
     QHash<QString, ContentFile> m_content; // filled on first use
     QSet<QPair<unsigned int, QString>> m_expectedUploads;
-    std::function<void(unsigned int, quint16, const QByteArray &)> m_push;
+    std::function<void(unsigned int, quint16, const PushBody &)> m_push;
     std::function<bool(unsigned int, const QString &)> m_sessionCheck;
     int m_transcodeDelayMs = 3000;
     bool m_holdTranscoding = false;

@@ -192,17 +192,27 @@ QJsonObject recordUrl(DemoState &, const DemoCall &call)
                            QString(src + QStringLiteral("?expire=") +
                                    QString::number(DemoState::num(call.body, "expire_sec")))}});
 }
-// The state of a file as push messages 118 and 119 carry it.
-QJsonObject fileStatus(DemoState &s, const DemoDriveEntry &file)
+// The state of a file as push messages 118 and 119 carry it, its addresses below the base URL
+// that names the service to the client it goes to.
+std::function<QJsonObject(const QString &base)> fileStatus(DemoState &s, const DemoDriveEntry &file)
 {
-    const QJsonObject record = s.fileObject(file, s.service()->baseUrl());
-    return {{QStringLiteral("filepath"), file.path},
-            {QStringLiteral("trans_status"), file.transStatus},
-            {QStringLiteral("upload_status"), 2},
-            {QStringLiteral("trans_result_code"), 0},
-            {QStringLiteral("trans_url"), record.value(QStringLiteral("transurl"))},
-            {QStringLiteral("trans_result_msg"), QString()},
-            {QStringLiteral("trans_zip_url"), record.value(QStringLiteral("trans_zip_url"))}};
+    const QJsonObject record = s.fileObject(file, QString());
+    const QString transUrl = record.value(QStringLiteral("transurl")).toString();
+    const QString zipUrl = record.value(QStringLiteral("trans_zip_url")).toString();
+    const QString path = file.path;
+    const int status = file.transStatus;
+    return [transUrl, zipUrl, path, status](const QString &base) {
+        const auto below = [&base](const QString &relative) {
+            return relative.isEmpty() ? relative : base + relative;
+        };
+        return QJsonObject{{QStringLiteral("filepath"), path},
+                           {QStringLiteral("trans_status"), status},
+                           {QStringLiteral("upload_status"), 2},
+                           {QStringLiteral("trans_result_code"), 0},
+                           {QStringLiteral("trans_url"), below(transUrl)},
+                           {QStringLiteral("trans_result_msg"), QString()},
+                           {QStringLiteral("trans_zip_url"), below(zipUrl)}};
+    };
 }
 
 void finishTranscoding(const std::weak_ptr<DemoState> &weak,

@@ -11,7 +11,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -96,19 +98,50 @@ ScriptedReply errorReply(int status, const QString &error, const QString &path)
 // tries again. The socket is listened on here with a backlog the burst fits in, then handed over.
 constexpr int kBacklog = 1024;
 
-int listenOnLoopback(quint16 port)
+// The host part of a Host header ("127.0.0.1:18080", "[::1]:18080", "name"): letters, digits,
+// dots, dashes and an IPv6 address's colons only; empty when there is none of that kind.
+QString hostOfHeader(const QByteArray &header)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    QByteArray host = header.trimmed();
+    if (host.startsWith('[')) {
+        const int end = host.indexOf(']');
+        host = end > 1 ? host.mid(1, end - 1) : QByteArray();
+    } else if (host.count(':') == 1) {
+        host = host.left(host.indexOf(':'));
+    }
+    const bool usable =
+        !host.isEmpty() && host.size() <= 253 &&
+        std::all_of(host.cbegin(), host.cend(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':';
+        });
+    return usable ? QString::fromLatin1(host) : QString();
+}
+
+int listenOn(const QHostAddress &host, quint16 port)
+{
+    sockaddr_storage storage = {};
+    socklen_t length = 0;
+    if (host.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto *v6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = host.toIPv6Address();
+        std::memcpy(&v6->sin6_addr, bytes.c, sizeof bytes.c);
+        length = sizeof *v6;
+    } else {
+        auto *v4 = reinterpret_cast<sockaddr_in *>(&storage);
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        v4->sin_addr.s_addr = htonl(host.toIPv4Address());
+        length = sizeof *v4;
+    }
+    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
     // A service restarted on its port must not wait for the old connections to time out.
     const int reuse = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&storage), length) != 0 ||
         ::listen(fd, kBacklog) != 0) {
         const int error = errno;
         ::close(fd);
@@ -120,6 +153,22 @@ int listenOnLoopback(quint16 port)
 
 } // namespace
 
+QString reachableHost(const QHostAddress &address)
+{
+    if (address == QHostAddress::AnyIPv4 || address == QHostAddress::Any)
+        return QStringLiteral("127.0.0.1");
+    if (address == QHostAddress::AnyIPv6)
+        return QStringLiteral("::1");
+    return address.toString();
+}
+
+QString hostAndPort(const QString &host, quint16 port)
+{
+    const QString name =
+        host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    return name + QLatin1Char(':') + QString::number(port);
+}
+
 LocalService::LocalService(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<LS::Test::RecordedRequest>();
@@ -130,21 +179,26 @@ LocalService::~LocalService()
     stop();
 }
 
-bool LocalService::start(quint16 port)
+bool LocalService::start(quint16 port, const QHostAddress &address)
 {
     stop();
     m_server = new QTcpServer(this);
     m_server->setMaxPendingConnections(kBacklog);
     connect(m_server, &QTcpServer::newConnection, this, &LocalService::onNewConnection);
-    const int fd = listenOnLoopback(port);
+    const int fd = listenOn(address, port);
     if (fd < 0 || !m_server->setSocketDescriptor(fd)) {
-        qWarning("Local service cannot listen on 127.0.0.1:%u: %s", unsigned(port),
+        qWarning("Local service cannot listen on %s: %s",
+                 qPrintable(hostAndPort(address.toString(), port)),
                  fd < 0 ? strerror(errno) : qPrintable(m_server->errorString()));
         if (fd >= 0)
             ::close(fd);
         delete m_server;
         m_server = nullptr;
         return false;
+    }
+    {
+        QMutexLocker locker(&m_mutex);
+        m_host = reachableHost(address);
     }
     m_port = m_server->serverPort();
     return true;
@@ -180,7 +234,22 @@ quint16 LocalService::port() const
 
 QString LocalService::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+    QMutexLocker locker(&m_mutex);
+    return QStringLiteral("http://%1/").arg(hostAndPort(m_host, m_port));
+}
+
+QString LocalService::hostOf(const RecordedRequest &request) const
+{
+    const QString host = hostOfHeader(request.header("host"));
+    if (!host.isEmpty())
+        return host;
+    QMutexLocker locker(&m_mutex);
+    return m_host;
+}
+
+QString LocalService::baseUrlFor(const RecordedRequest &request) const
+{
+    return QStringLiteral("http://%1/").arg(hostAndPort(hostOf(request), m_port));
 }
 
 void LocalService::addRoute(const QString &method, const QString &path, const ScriptedReply &reply)

@@ -3,6 +3,7 @@
 #include "RecordedRequest.h"
 #include "ScriptedReply.h"
 
+#include <QHostAddress>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -21,7 +22,13 @@ namespace Test {
 
 class HttpConnection;
 
-// HTTP/1.1 server on 127.0.0.1 that stands in for the online service.
+// The host that names a listening address in the URLs handed out: a wildcard address is reached
+// through loopback on the service's own machine.
+QString reachableHost(const QHostAddress &address);
+// "host:port", an IPv6 address in brackets.
+QString hostAndPort(const QString &host, quint16 port);
+
+// HTTP/1.1 server that stands in for the online service, on 127.0.0.1 unless told otherwise.
 // Routes, static folders and the request record are guarded by a mutex, so
 // they may be changed and read from any thread; start() and stop() belong to
 // the thread the object lives in, and handlers run there too.
@@ -35,11 +42,17 @@ public:
     explicit LocalService(QObject *parent = nullptr);
     ~LocalService() override;
 
-    bool start(quint16 port = 0);
+    // Listens on a numeric address (QHostAddress::AnyIPv4: every network of the machine).
+    bool start(quint16 port = 0, const QHostAddress &address = QHostAddress::LocalHost);
     void stop();
     bool isListening() const;
     quint16 port() const;
+    // "http://<the address it listens on>:<port>/" (127.0.0.1 for every network).
     QString baseUrl() const;
+    // The host a request reached the service by (its Host header, when usable), and the base
+    // URL that names it: what the service hands that client names the service as it knows it.
+    QString hostOf(const RecordedRequest &request) const;
+    QString baseUrlFor(const RecordedRequest &request) const;
 
     // A method of "*" matches any method. An exact path wins over a prefix; among
     // prefixes the longest wins; a route added later replaces an equal one.
@@ -91,6 +104,7 @@ private:
     std::atomic<int> m_connectionCount{0};
 
     mutable QMutex m_mutex;
+    QString m_host = QStringLiteral("127.0.0.1"); // as the base URL names it
     QList<Route> m_routes;
     QList<QPair<QString, QString>> m_staticDirs;
     QString m_contentPrefix = QStringLiteral("/cdn/");

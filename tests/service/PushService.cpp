@@ -1,5 +1,7 @@
 #include "PushService.h"
 
+#include "LocalService.h"
+
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -80,14 +82,18 @@ template<typename F> void PushService::onOwnThread(F work)
         QMetaObject::invokeMethod(this, work, Qt::QueuedConnection);
 }
 
-bool PushService::start(quint16 port)
+bool PushService::start(quint16 port, const QHostAddress &address)
 {
     if (!m_server) {
         m_server = new QTcpServer(this);
         connect(m_server, &QTcpServer::newConnection, this, &PushService::onNewConnection);
     }
-    if (!m_server->isListening() && !m_server->listen(QHostAddress::LocalHost, port))
+    if (!m_server->isListening() && !m_server->listen(address, port))
         return false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_host = reachableHost(address);
+    }
     m_port = m_server->serverPort();
     return true;
 }
@@ -120,7 +126,8 @@ void PushService::stopListening()
 
 QString PushService::address() const
 {
-    return QStringLiteral("127.0.0.1:%1/").arg(port());
+    QMutexLocker lock(&m_mutex);
+    return hostAndPort(m_host, port()) + QLatin1Char('/');
 }
 
 void PushService::setConnectAnswer(ConnectAnswer answer)
@@ -326,11 +333,22 @@ void PushService::sendMessage(quint16 msgid, quint16 channel, const QByteArray &
 
 void PushService::sendToUser(quint32 uid, quint16 msgid, quint16 channel, const QByteArray &body)
 {
-    onOwnThread([this, uid, msgid, channel, body] {
+    sendToUser(uid, msgid, channel, [body](const QString &) { return body; });
+}
+
+void PushService::sendToUser(quint32 uid, quint16 msgid, quint16 channel, BodyForHost body)
+{
+    onOwnThread([this, uid, msgid, channel, body = std::move(body)] {
         QMutexLocker lock(&m_mutex);
         for (Client &client : m_clients) {
-            if (uid != 0 && client.uid == uid)
-                client.socket->write(numbered(client, msgid, channel, body));
+            if (uid == 0 || client.uid != uid)
+                continue;
+            QHostAddress local = client.socket->localAddress();
+            bool mapped = false;
+            const quint32 v4 = local.toIPv4Address(&mapped);
+            if (mapped)
+                local = QHostAddress(v4);
+            client.socket->write(numbered(client, msgid, channel, body(local.toString())));
         }
     });
 }

@@ -3,6 +3,7 @@
 #include "PushFrame.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -21,7 +22,7 @@ QT_END_NAMESPACE
 namespace LS {
 namespace Test {
 
-// Push endpoint on 127.0.0.1 that speaks the client's framed protocol: it
+// Push endpoint (on 127.0.0.1 unless told otherwise) that speaks the client's framed protocol: it
 // answers connect, login (101 with the start sequence), reconnect and
 // heartbeat requests, records every frame the clients send, and lets a test
 // send application messages on channels 1 to 3, repeat or reorder frames,
@@ -43,12 +44,14 @@ public:
     explicit PushService(QObject *parent = nullptr);
     ~PushService() override;
 
-    bool start(quint16 port = 0);
+    // Listens on a numeric address (QHostAddress::AnyIPv4: every network of the machine).
+    bool start(quint16 port = 0, const QHostAddress &address = QHostAddress::LocalHost);
     void stop();
     // Stops taking new connections and keeps the current client.
     void stopListening();
     quint16 port() const { return m_port.load(); }
-    // "127.0.0.1:<port>/", the shape of the client's push host setting.
+    // "<the address it listens on>:<port>/" (127.0.0.1 for every network), the shape of the
+    // client's push host setting.
     QString address() const;
 
     void setConnectAnswer(ConnectAnswer answer);
@@ -70,6 +73,11 @@ public:
     // Sends to every connection of the user that logged in (or reconnected) as uid, each
     // numbered in its own stream.
     void sendToUser(quint32 uid, quint16 msgid, quint16 channel, const QByteArray &body);
+    // The same, the body made for each connection from the host that connection reached the
+    // service by (addresses in it name the service as that client knows it). Called on the
+    // service's thread.
+    using BodyForHost = std::function<QByteArray(const QString &host)>;
+    void sendToUser(quint32 uid, quint16 msgid, quint16 channel, BodyForHost body);
     // Connections whose login or reconnect named that uid, open now.
     int clientsOf(quint32 uid) const;
     // Raw bytes in one write: whole frames in any order, repeats, or fragments.
@@ -142,7 +150,8 @@ private:
     std::atomic<bool> m_hasClient{false};
 
     mutable QMutex m_mutex;
-    QList<Client> m_clients; // in the order they connected
+    QString m_host = QStringLiteral("127.0.0.1"); // as address() names it
+    QList<Client> m_clients;                      // in the order they connected
     ConnectAnswer m_connectAnswer = Accept;
     quint32 m_uid = 42;
     quint32 m_startSeq = 1;

@@ -49,11 +49,7 @@ QJsonObject connectRoom(DemoState &s, const DemoCall &call)
             return {{QStringLiteral("code"), -1},
                     {QStringLiteral("success"), 0},
                     {QStringLiteral("msg"), QStringLiteral("not logged in")}};
-        const QString host = call.host.contains(QLatin1Char(':'))
-                                 ? QString(QLatin1Char('[') + call.host + QLatin1Char(']'))
-                                 : call.host;
-        data.insert(QStringLiteral("room_addr"),
-                    QString(host + QLatin1Char(':') + QString::number(port)));
+        data.insert(QStringLiteral("room_addr"), hostAndPort(call.host, port));
         data.insert(QStringLiteral("room_token"),
                     QString::fromStdString(Zontra::Host::issueTicket(c->room, uid, role)));
     }

@@ -54,7 +54,8 @@ struct UserState
 {
     QMutex mutex;
     QList<DemoAccount> accounts = demoAccounts();
-    QHash<quint32, QString> photos;
+    LocalService *service = nullptr;
+    QHash<quint32, QString> photos;     // uid -> the picture's path below the service's root
     QHash<QString, quint32> sessions;   // token -> uid
     QString sessionFile;                // where sessions outlive a restart; empty: nowhere
     QHash<QString, qint64> codeSentAt;  // phone -> seconds
@@ -119,7 +120,15 @@ void saveSessions(const UserState &state)
         qWarning("Cannot keep the sessions in %s", qPrintable(state.sessionFile));
 }
 
-QJsonObject loginAnswer(UserState &state, const DemoAccount &account)
+// A user's picture, by the address the asker reached the service at; empty without one.
+QString photoUrl(const UserState &state, quint32 uid, const RecordedRequest &request)
+{
+    const QString path = state.photos.value(uid);
+    return path.isEmpty() ? path : state.service->baseUrlFor(request) + path;
+}
+
+QJsonObject
+loginAnswer(UserState &state, const DemoAccount &account, const RecordedRequest &request)
 {
     const QString token = QUuid::createUuid().toString(QUuid::Id128);
     state.sessions.insert(token, account.uid);
@@ -130,7 +139,7 @@ QJsonObject loginAnswer(UserState &state, const DemoAccount &account)
         {QStringLiteral("uid"), qint64(account.uid)},
         {QStringLiteral("phoneno"), account.phone},
         {QStringLiteral("token"), token},
-        {QStringLiteral("photo_url"), state.photos.value(account.uid)},
+        {QStringLiteral("photo_url"), photoUrl(state, account.uid, request)},
         {QStringLiteral("nick_name"), account.nickName},
         {QStringLiteral("biz_role"), account.bizRole},
         {QStringLiteral("biz_type"), account.bizType},
@@ -174,7 +183,7 @@ ScriptedReply login(UserState &state, const RecordedRequest &request)
         return codeReply(UnknownAccount);
     if (pwd != md5Hex(account->password.toLatin1()) && pwd != servicePasswordForm(*account))
         return codeReply(WrongAccountOrPassword);
-    return jsonReply(loginAnswer(state, *account));
+    return jsonReply(loginAnswer(state, *account, request));
 }
 
 ScriptedReply getMsgCode(UserState &state, const RecordedRequest &request)
@@ -216,7 +225,7 @@ ScriptedReply codeLogin(UserState &state, const RecordedRequest &request)
     if (body.value(QLatin1String("code")).toString() != demoVerificationCode())
         return codeReply(WrongCode);
     state.codeSentAt.remove(phone);
-    QJsonObject answer = loginAnswer(state, *account);
+    QJsonObject answer = loginAnswer(state, *account, request);
     answer.insert(QStringLiteral("pwd"), servicePasswordForm(*account));
     return jsonReply(answer);
 }
@@ -230,7 +239,7 @@ ScriptedReply keepAlive(UserState &state, const RecordedRequest &request)
                       {QStringLiteral("server_now_ts"), QDateTime::currentSecsSinceEpoch()}});
 }
 
-ScriptedReply uploadPhoto(UserState &state, LocalService *service, const RecordedRequest &request)
+ScriptedReply uploadPhoto(UserState &state, const RecordedRequest &request)
 {
     const quint32 uid = sessionUid(state, request);
     if (!uid)
@@ -240,9 +249,9 @@ ScriptedReply uploadPhoto(UserState &state, LocalService *service, const Recorde
         request.body.isEmpty())
         return codeReply(InvalidParam);
     state.avatars.insert(key, request.body);
-    const QString url = service->baseUrl() + QStringLiteral("avatars/") + key;
-    state.photos.insert(uid, url);
-    return jsonReply({{QStringLiteral("code"), Ok}, {QStringLiteral("url"), url}});
+    state.photos.insert(uid, QStringLiteral("avatars/") + key);
+    return jsonReply(
+        {{QStringLiteral("code"), Ok}, {QStringLiteral("url"), photoUrl(state, uid, request)}});
 }
 
 ScriptedReply updateNickname(UserState &state, const RecordedRequest &request)
@@ -267,9 +276,10 @@ ScriptedReply getUserInfo(UserState &state, const RecordedRequest &request)
         const DemoAccount *account = state.byUid(quint32(uid.toDouble()));
         if (!account)
             continue;
-        infos.append(QJsonObject{{QStringLiteral("uid"), qint64(account->uid)},
-                                 {QStringLiteral("photo_url"), state.photos.value(account->uid)},
-                                 {QStringLiteral("nick_name"), account->nickName}});
+        infos.append(
+            QJsonObject{{QStringLiteral("uid"), qint64(account->uid)},
+                        {QStringLiteral("photo_url"), photoUrl(state, account->uid, request)},
+                        {QStringLiteral("nick_name"), account->nickName}});
     }
     return jsonReply({{QStringLiteral("code"), Ok}, {QStringLiteral("infos"), infos}});
 }
@@ -333,9 +343,9 @@ SessionCheck registerUserServiceRoutes(LocalService &service, const QString &ses
 {
     auto state = std::make_shared<UserState>();
     state->sessionFile = sessionFile;
+    state->service = &service;
     if (!sessionFile.isEmpty())
         loadSessions(*state);
-    LocalService *self = &service;
     const auto route = [&service,
                         state](const QString &path,
                                ScriptedReply (*handler)(UserState &, const RecordedRequest &)) {
@@ -353,9 +363,9 @@ SessionCheck registerUserServiceRoutes(LocalService &service, const QString &ses
     route(kUserBase + QStringLiteral("get_user_info"), &getUserInfo);
     route(QStringLiteral("/api/v1/statics/new_event"), &newEvent);
     service.addHandler(QStringLiteral("POST"), kUserBase + QStringLiteral("upload_photo"),
-                       [state, self](const RecordedRequest &r) {
+                       [state](const RecordedRequest &r) {
                            QMutexLocker locker(&state->mutex);
-                           return uploadPhoto(*state, self, r);
+                           return uploadPhoto(*state, r);
                        });
     service.addPrefixHandler(QStringLiteral("GET"), QStringLiteral("/avatars/"),
                              [state](const RecordedRequest &r) {

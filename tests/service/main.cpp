@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QTextStream>
 
 using LS::Test::LocalService;
@@ -73,8 +74,7 @@ int main(int argc, char *argv[])
                        "client's hosts.ini) is read from the environment variable %1.")
             .arg(QLatin1String(kTokenKeyVariable)));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("HTTP port on 127.0.0.1."),
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("HTTP port."),
                                         QStringLiteral("N"), QString::number(DefaultHttpPort));
     const QCommandLineOption contentOption(
         QStringLiteral("content"),
@@ -92,23 +92,29 @@ int main(int argc, char *argv[])
         QStringLiteral("Offer an update from VERSION (the bundle's) to the next version."),
         QStringLiteral("VERSION"));
     const QCommandLineOption pushPortOption(QStringLiteral("push-port"),
-                                            QStringLiteral("Push-channel port on 127.0.0.1."),
+                                            QStringLiteral("Push-channel port."),
                                             QStringLiteral("N"), QString::number(DefaultPushPort));
     const QCommandLineOption roomPortOption(
         QStringLiteral("room-port"),
         QStringLiteral("Port of the classes' rooms (the real-time room host)."),
         QStringLiteral("N"), QString::number(DefaultRoomPort));
-    const QCommandLineOption roomListenOption(
-        QStringLiteral("room-listen"),
-        QStringLiteral("Numeric address the rooms are served on: 0.0.0.0 for every network."),
+    const QCommandLineOption listenOption(
+        QStringLiteral("listen"),
+        QStringLiteral("Numeric address the service listens on for all it serves (HTTP, push "
+                       "channel, rooms): 0.0.0.0 for every network of the machine."),
         QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption storeOption(
         QStringLiteral("store"), QStringLiteral("Folder that keeps uploaded files and logins."),
         QStringLiteral("DIR"));
     parser.addOptions({portOption, contentOption, updateOption, pushPortOption, storeOption,
-                       transcodeOption, demoUpdateOption, roomPortOption, roomListenOption});
+                       transcodeOption, demoUpdateOption, roomPortOption, listenOption});
     parser.process(app);
 
+    const QHostAddress listenAddress(parser.value(listenOption));
+    if (listenAddress.isNull()) {
+        QTextStream(stderr) << "Not a numeric address: " << parser.value(listenOption) << '\n';
+        return 2;
+    }
     quint16 port = 0;
     quint16 pushPort = 0;
     quint16 roomPort = 0;
@@ -170,23 +176,26 @@ int main(int argc, char *argv[])
 
     // The rooms, and what was said in them before a restart, kept beside the logins.
     LS::Test::RoomHosting rooms;
-    rooms.listenAddress = parser.value(roomListenOption);
+    rooms.listenAddress = listenAddress.toString();
     rooms.port = roomPort;
     rooms.recordingFolder = storeDir + QStringLiteral("/.rooms");
     QString roomError;
     if (!LS::Test::startRoomHosting(*demo, rooms, &roomError)) {
-        QTextStream(stderr) << "Cannot serve the rooms on " << rooms.listenAddress << ':'
-                            << roomPort << ": " << roomError << '\n';
+        QTextStream(stderr) << "Cannot serve the rooms on "
+                            << LS::Test::hostAndPort(rooms.listenAddress, roomPort) << ": "
+                            << roomError << '\n';
         return 1;
     }
-    if (!service.start(port)) {
-        QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << port << '\n';
+    if (!service.start(port, listenAddress)) {
+        QTextStream(stderr) << "Cannot listen on "
+                            << LS::Test::hostAndPort(rooms.listenAddress, port) << '\n';
         LS::Test::stopRoomHosting(*demo);
         return 1;
     }
     LS::Test::PushService push;
-    if (!push.start(pushPort)) {
-        QTextStream(stderr) << "Cannot listen on 127.0.0.1:" << pushPort << '\n';
+    if (!push.start(pushPort, listenAddress)) {
+        QTextStream(stderr) << "Cannot listen on "
+                            << LS::Test::hostAndPort(rooms.listenAddress, pushPort) << '\n';
         LS::Test::stopRoomHosting(*demo);
         return 1;
     }
@@ -195,12 +204,14 @@ int main(int argc, char *argv[])
     push.setSessionCheck([demo](quint32 uid, const QByteArray &token) {
         return demo->isLiveSession(uid, QString::fromUtf8(token));
     });
-    demo->setPushSink([&push](unsigned int uid, quint16 id, const QByteArray &body) {
-        push.sendToUser(uid, id, 3, body);
-    });
+    demo->setPushSink(
+        [&push](unsigned int uid, quint16 id, const LS::Test::DemoState::PushBody &body) {
+            push.sendToUser(uid, id, 3, body);
+        });
     out() << "HTTP service on " << service.baseUrl() << Qt::endl;
     out() << "Push channel on " << push.address() << Qt::endl;
-    out() << "Classes' rooms on " << rooms.listenAddress << ':' << roomPort << Qt::endl;
+    out() << "Classes' rooms on " << LS::Test::hostAndPort(rooms.listenAddress, roomPort)
+          << Qt::endl;
     out() << "File store keeps uploads in " << storeDir << Qt::endl;
     for (const QString &dir : contentDirs + LS::Test::demoContentRoots())
         out() << "  " << service.contentPrefix() << " from " << dir << Qt::endl;

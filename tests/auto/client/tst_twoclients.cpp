@@ -3,7 +3,9 @@
 // stroke, a page turn, a hand raised and answered by putting the pupil on stage, a chat line).
 // Then the service stops and starts again (both clients rebuild the board whole) and the pupil's
 // client is killed (the room sees it leave at once). Driven by xdotool on one X display, as a
-// person would, and grabbed from the screen.
+// person would, and grabbed from the screen. The service listens on every network of the machine
+// and the pupil reaches it by the machine's own address on a network (127.0.0.2 without one), as
+// a client on another machine of that network would.
 
 #include "ClientBundle.h"
 #include "WindowManagerTestSupport.h"
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QNetworkInterface>
 #include <QPixmap>
 #include <QScopeGuard>
 #include <QScreen>
@@ -47,6 +50,16 @@ const QSize kClassroomSize(1456, 1080);
 QString number(int value)
 {
     return QString::number(value);
+}
+
+// The address another machine of the network would reach this one by.
+QString networkAddress()
+{
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            return address.toString();
+    }
+    return QStringLiteral("127.0.0.2");
 }
 
 void click(const QPoint &at)
@@ -178,13 +191,14 @@ private slots:
     void teacherAndPupilMeetInOneClass();
 
 private:
-    bool start(Client &client, const QString &phone, const QPoint &origin);
+    bool start(Client &client, const QString &phone, const QPoint &origin, const QString &host);
     // Grabs the client's window until `check` holds of the grab (kept in `shot`, and saved under
     // the name), or the time is out.
     bool sees(const Client &client,
               const QString &name,
               const std::function<bool(const QImage &)> &check,
               QImage *shot = nullptr);
+    LS::Test::RoomHosting roomHosting() const;
 
     LocalService m_service;
     LS::Test::PushService m_push;
@@ -201,10 +215,8 @@ void tst_TwoClients::initTestCase()
     m_demo = LS::Test::registerDemoRoutes(m_service);
     for (const QString &dir : LS::Test::demoContentRoots())
         m_service.addContentRoot(dir);
-    LS::Test::RoomHosting rooms;
-    rooms.recordingFolder = m_rooms.path();
-    QVERIFY(LS::Test::startRoomHosting(*m_demo, rooms));
-    QVERIFY(m_service.start() && m_push.start());
+    QVERIFY(LS::Test::startRoomHosting(*m_demo, roomHosting()));
+    QVERIFY(m_service.start(0, QHostAddress::AnyIPv4) && m_push.start(0, QHostAddress::AnyIPv4));
     m_bundle.reset(new ClientBundle(QStringLiteral(LS_CLIENT_PROGRAM),
                                     QStringLiteral(LS_FRAMEWORKS_DIR), m_service.baseUrl(),
                                     m_push.address()));
@@ -222,16 +234,29 @@ void tst_TwoClients::cleanupTestCase()
     m_service.stop();
 }
 
-// Starts the client in its own folders, logs it in with the demo code and enters the running
-// demo class by its invitation code; its classroom window is then put at `origin`.
-bool tst_TwoClients::start(Client &client, const QString &phone, const QPoint &origin)
+LS::Test::RoomHosting tst_TwoClients::roomHosting() const
+{
+    LS::Test::RoomHosting rooms;
+    rooms.listenAddress = QStringLiteral("0.0.0.0");
+    rooms.recordingFolder = m_rooms.path();
+    return rooms;
+}
+
+// Starts the client in its own folders, its settings naming the service by `host`, logs it in
+// with the demo code and enters the running demo class by its invitation code; its classroom
+// window is then put at `origin`.
+bool tst_TwoClients::start(Client &client,
+                           const QString &phone,
+                           const QPoint &origin,
+                           const QString &host)
 {
     const QString data = client.home.filePath(QStringLiteral("data"));
     // The client reads the service's addresses from its data folder.
     const QByteArray ownData = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", data.toLocal8Bit());
-    const bool pointed = LS::Test::pointClientAt(m_service.baseUrl(), m_bundle->resourcesDir(),
-                                                 m_push.address());
+    const bool pointed = LS::Test::pointClientAt(
+        QStringLiteral("http://%1/").arg(LS::Test::hostAndPort(host, m_service.port())),
+        m_bundle->resourcesDir(), LS::Test::hostAndPort(host, m_push.port()) + QLatin1Char('/'));
     qputenv("XDG_DATA_HOME", ownData);
     if (!pointed)
         return false;
@@ -315,8 +340,11 @@ void tst_TwoClients::teacherAndPupilMeetInOneClass()
     m_pupil.name = QStringLiteral("pupil");
     Client &teacher = m_teacher;
     Client &pupil = m_pupil;
-    QVERIFY(start(teacher, QLatin1String(LS::Test::kDemoTeacher.phone), QPoint(0, 0)));
-    QVERIFY(start(pupil, QLatin1String(LS::Test::kDemoStudent.phone), QPoint(1500, 0)));
+    QVERIFY(start(teacher, QLatin1String(LS::Test::kDemoTeacher.phone), QPoint(0, 0),
+                  QStringLiteral("127.0.0.1")));
+    const QString pupilHost = networkAddress();
+    qInfo("the pupil reaches the service by %s", qPrintable(pupilHost));
+    QVERIFY(start(pupil, QLatin1String(LS::Test::kDemoStudent.phone), QPoint(1500, 0), pupilHost));
     const uint32_t room = LS::Test::kDemoLive.room;
     QTRY_COMPARE_WITH_TIMEOUT(Zontra::Test::roomUsers(room).size(), size_t(2), kActMs);
 
@@ -397,10 +425,8 @@ void tst_TwoClients::teacherAndPupilMeetInOneClass()
     LS::Test::stopRoomHosting(*m_demo);
     m_service.stop();
     Zontra::Test::resetRooms();
-    LS::Test::RoomHosting rooms;
-    rooms.recordingFolder = m_rooms.path();
-    QVERIFY(LS::Test::startRoomHosting(*m_demo, rooms));
-    QVERIFY(m_service.start(httpPort));
+    QVERIFY(LS::Test::startRoomHosting(*m_demo, roomHosting()));
+    QVERIFY(m_service.start(httpPort, QHostAddress::AnyIPv4));
     if (!QTest::qWaitFor([&] { return Zontra::Test::roomUsers(room).size() == 2; }, kStartMs)) {
         teacher.showLog();
         pupil.showLog();

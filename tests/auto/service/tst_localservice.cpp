@@ -4,6 +4,8 @@
 #include "FileStore.h"
 #include "LocalService.h"
 #include "LocalServiceThread.h"
+#include "PushService.h"
+#include "RoomHosting.h"
 #include "ServiceClientRoutes.h"
 #include "UpdateRoutes.h"
 #include "upload_token.h"
@@ -19,6 +21,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -251,6 +254,8 @@ private slots:
     void rangeRequests_data();
     void rangeRequests();
     void contentConfigFollowsPort();
+    void addressesFollowTheHostReached_data();
+    void addressesFollowTheHostReached();
     void requestBodies_data();
     void requestBodies();
     void continueBeforeBody();
@@ -703,6 +708,82 @@ void tst_LocalService::contentConfigFollowsPort()
         QVERIFY2(hosts.value(key).toString().startsWith(base), qPrintable(key));
 
     QCOMPARE(get(QStringLiteral("/cdn/client/base_domain/Debug/upload.json")).status, 404);
+}
+
+void tst_LocalService::addressesFollowTheHostReached_data()
+{
+    QTest::addColumn<QString>("listen");  // the one address all is served on
+    QTest::addColumn<QString>("reached"); // the address a client reaches it by
+
+    // 127.0.0.2 stands in for the machine's address on a network: served there alone, nothing
+    // handed out may name 127.0.0.1.
+    QTest::newRow("one other address") << "127.0.0.2"
+                                       << "127.0.0.2";
+    QTest::newRow("every network, by loopback") << "0.0.0.0"
+                                                << "127.0.0.1";
+    QTest::newRow("every network, by another address") << "0.0.0.0"
+                                                       << "127.0.0.2";
+}
+
+// A client on another machine reaches the service by the machine's address: the service, its
+// push channel and the rooms listen there, and every address the service hands that client (the
+// content network's hosts, the room host) names the service as that client reached it.
+void tst_LocalService::addressesFollowTheHostReached()
+{
+    QFETCH(QString, listen);
+    QFETCH(QString, reached);
+
+    LocalService service;
+    QVERIFY(service.start(0, QHostAddress(listen)));
+    const QString named = listen == QLatin1String("0.0.0.0") ? QStringLiteral("127.0.0.1") : listen;
+    QCOMPARE(service.baseUrl(), QStringLiteral("http://%1:%2/").arg(named).arg(service.port()));
+    PushService push;
+    QVERIFY(push.start(0, QHostAddress(listen)));
+    QCOMPARE(push.address(), QStringLiteral("%1:%2/").arg(named).arg(push.port()));
+    QTcpSocket pushClient;
+    pushClient.connectToHost(QHostAddress(reached), push.port());
+    QVERIFY(pushClient.waitForConnected(5000));
+
+    const std::shared_ptr<DemoState> demo = registerServiceClientRoutes(service);
+    for (const QString &root : demoContentRoots())
+        service.addContentRoot(root);
+    registerContentConfigRoutes(service);
+    demo->setSessionCheck([](quint32 uid, const QString &token) {
+        return uid == kDemoTeacher.uid && token == QLatin1String("session");
+    });
+    RoomHosting rooms;
+    rooms.listenAddress = listen;
+    QVERIFY(startRoomHosting(*demo, rooms));
+    const auto stop = qScopeGuard([&] { stopRoomHosting(*demo); });
+
+    const QString base = QStringLiteral("http://%1:%2/").arg(reached).arg(service.port());
+    const Fetched domain = fetch(
+        *m_manager, "GET", QNetworkRequest(QUrl(base + "cdn/client/base_domain/domain.json")));
+    QCOMPARE(domain.status, 200);
+    const QJsonObject hosts = QJsonDocument::fromJson(domain.body).object();
+    QVERIFY(!hosts.isEmpty());
+    for (const QString &key : hosts.keys())
+        QVERIFY2(hosts.value(key).toString().startsWith(base), qPrintable(key));
+
+    QNetworkRequest connect(QUrl(base + "connectRoom"));
+    connect.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    connect.setRawHeader("ls-uid", QByteArray::number(kDemoTeacher.uid));
+    connect.setRawHeader("ls-token", "session");
+    const Fetched answer = fetch(*m_manager, "POST", connect,
+                                 QJsonDocument(QJsonObject{{"uid", qint64(kDemoTeacher.uid)},
+                                                           {"roomid", qint64(kDemoLive.room)}})
+                                     .toJson());
+    QCOMPARE(answer.status, 200);
+    const QJsonObject reply = QJsonDocument::fromJson(answer.body).object();
+    QCOMPARE(reply.value(QStringLiteral("code")).toInt(), 0);
+    const QJsonObject data =
+        QJsonDocument::fromJson(reply.value(QStringLiteral("data")).toString().toUtf8()).object();
+    const QString roomAddress = data.value(QStringLiteral("room_addr")).toString();
+    QVERIFY2(roomAddress.startsWith(reached + QLatin1Char(':')), qPrintable(roomAddress));
+    QTcpSocket roomClient;
+    roomClient.connectToHost(QHostAddress(reached),
+                             roomAddress.section(QLatin1Char(':'), 1).toUShort());
+    QVERIFY(roomClient.waitForConnected(5000));
 }
 
 void tst_LocalService::requestBodies_data()

@@ -128,8 +128,8 @@ bool RoomFixture::start(int extras, const DemoPerson &user)
         pushHost = m_push->service()->address();
         PushService *channel = m_push->service();
         // The fixture's one client is the user every notice is for.
-        m_demo->setPushSink([channel](unsigned int, quint16 id, const QByteArray &body) {
-            channel->sendMessage(id, 3, body);
+        m_demo->setPushSink([channel](unsigned int, quint16 id, const DemoState::PushBody &body) {
+            channel->sendMessage(id, 3, body(QStringLiteral("127.0.0.1")));
         });
     }
 
