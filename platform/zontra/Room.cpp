@@ -174,6 +174,8 @@ uint32_t Room::join(const UserInfo &user, const std::shared_ptr<Endpoint> &endpo
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_members.count(user.uid))
             return ERR_REPEAT_CONNECT;
+        if (!keep(user.uid, user.name.size()))
+            return ERR_FORBIDDEN_REQUEST;
 
         std::vector<RoomTask> batch;
         const uint32_t mode = modeWordLocked();
@@ -313,6 +315,8 @@ int Room::sendMessage(
         if (const uint32_t refusal = chatRefusal(from->second.info, m_roomBits))
             return int(refusal);
     }
+    if (!keep(sender, data.size()))
+        return ERR_FORBIDDEN_REQUEST;
     const uint8_t pri = static_cast<uint8_t>(priority);
     RoomTask task = [sender, dst, pri, data, chat](IWBZoneEvent &sink) {
         const auto length = static_cast<uint16_t>(data.size());
@@ -328,6 +332,19 @@ int Room::sendMessage(
     record(std::string(chat ? "chat " : "ctrl ") + std::to_string(sender) + ' ' +
            std::to_string(dst) + ' ' + std::to_string(pri) + ' ' + toHex(data));
     return 0;
+}
+
+bool Room::keep(uint32_t sender, size_t bytes)
+{
+    const uint64_t cost = uint64_t(bytes) + kKeptEventCost;
+    uint64_t &kept = m_kept[sender];
+    const uint64_t present = std::max<uint64_t>(m_members.size(), 1);
+    if (kept + cost > m_memberKeep ||
+        (m_keptInAll + cost > m_roomKeep && kept + cost > m_roomKeep / present))
+        return false;
+    kept += cost;
+    m_keptInAll += cost;
+    return true;
 }
 
 int Room::refuse(uint32_t sender, uint32_t code)
@@ -353,6 +370,8 @@ int Room::stateOp(uint32_t sender, int32_t operation, uint32_t uid, uint32_t val
         return ERR_CONNECT_INVALID;
     if (const int refusal = checkStateChange(sender, operation, uid, value))
         return refuse(sender, uint32_t(refusal));
+    if (!keep(sender, 0))
+        return ERR_FORBIDDEN_REQUEST;
 
     const bool userOp =
         operation == STATE_OP_SET_USER_BITS || operation == STATE_OP_CLEAR_USER_BITS;
@@ -446,6 +465,8 @@ int Room::kvSet(uint32_t sender, uint32_t key, const std::string &data)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_members.count(sender))
         return ERR_CONNECT_INVALID;
+    if (!keep(sender, data.size()))
+        return ERR_FORBIDDEN_REQUEST;
     m_store[key] = value;
     broadcast([key, value](IWBZoneEvent &sink) {
         sink.on_kv_op_notify(KV_SET, key, value->data(), int(value->size()));
@@ -459,6 +480,8 @@ int Room::kvDelete(uint32_t sender, uint32_t key)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_members.count(sender))
         return ERR_CONNECT_INVALID;
+    if (!keep(sender, 0))
+        return ERR_FORBIDDEN_REQUEST;
     m_store.erase(key);
     broadcast([key](IWBZoneEvent &sink) { sink.on_kv_op_notify(KV_DELETE, key, nullptr, 0); });
     record("kvdel " + std::to_string(key));
@@ -482,6 +505,8 @@ int Room::graph(uint32_t sender, bool reliable, const std::string &data)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_members.count(sender))
         return ERR_CONNECT_INVALID;
+    if (reliable && !keep(sender, data.size()))
+        return ERR_FORBIDDEN_REQUEST;
     if (reliable) {
         m_graphLog.append(sender, data.data(), data.size());
         recordLine(std::move(line));
@@ -533,6 +558,8 @@ int Room::atomicId(uint32_t sender, uint8_t type, uint32_t count)
         return ERR_CONNECT_INVALID;
     if (const uint32_t refusal = atomicIdRefusal(type, count))
         return int(refusal);
+    if (!keep(sender, 0))
+        return ERR_FORBIDDEN_REQUEST;
     uint32_t first = 0;
     if (type == 0) {
         // Go on from the last grant; once that no longer fits, take the lowest free run.
@@ -644,6 +671,13 @@ void Room::setMaxStageCount(int count)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_maxStageCount = count;
+}
+
+void Room::setKeepBounds(uint64_t member, uint64_t room)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_memberKeep = member;
+    m_roomKeep = room;
 }
 
 void Room::setRecording(bool on)

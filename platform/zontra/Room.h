@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GraphRecord.h"
+#include "RoomRules.h"
 #include "UserTable.h"
 #include "ZontraTypes.h"
 
@@ -90,6 +91,7 @@ public:
     void setMaxStageCount(int count);
     int maxStageCount() const;
     void setRecording(bool on);
+    void setKeepBounds(uint64_t member, uint64_t room);
     bool saveRecording(const std::string &path) const;
     // Hands every line the recording takes to `sink` as well, as it is taken (under the room's
     // lock: the sink only keeps it).
@@ -129,6 +131,9 @@ private:
     void removeMember(std::map<uint32_t, Member>::iterator it);
     void stopPublications(uint32_t sender);
     int refuse(uint32_t sender, uint32_t code);
+    // Counts an event of the sender's with `bytes` of data into what the room keeps; false, and
+    // nothing counted, when that is beyond the sender's share.
+    bool keep(uint32_t sender, size_t bytes);
     int checkStateChange(uint32_t sender, int32_t operation, uint32_t uid, uint32_t value);
     uint32_t freeObjectIds(uint32_t from, uint32_t count) const;
     void record(const std::string &line);
@@ -158,6 +163,10 @@ private:
     // A deque: a long class grows it under the lock without moving what it holds.
     std::deque<std::string> m_timeline;
     bool m_recording = true;
+    std::map<uint32_t, uint64_t> m_kept; // what each member added to what the room keeps
+    uint64_t m_keptInAll = 0;
+    uint64_t m_memberKeep = kMemberKeepBytes;
+    uint64_t m_roomKeep = kRoomKeepBytes;
     std::function<void(const std::string &)> m_recordSink;
 };
 

@@ -13,6 +13,16 @@ namespace Internal {
 // A control or chat message's largest size (its length is 16 bits wide in the callbacks).
 constexpr uint32_t kMaxMessageBytes = 0xFFFF;
 
+// What a room keeps of its members' doings (the graph record, the key store and the class's
+// recording) grows with each event it keeps. Each member may add kMemberKeepBytes to it in all
+// (an event counts its data and kKeptEventCost besides), several times what a member writing
+// all through a four-hour class adds; and once the room keeps kRoomKeepBytes, only a member still
+// under its even share of that among those present adds more. So the room keeps at most twice
+// kRoomKeepBytes, and only the member that sends beyond its share is refused.
+constexpr uint64_t kMemberKeepBytes = 128ull << 20;
+constexpr uint64_t kRoomKeepBytes = 1ull << 30;
+constexpr uint64_t kKeptEventCost = 32;
+
 // Teachers and assistants may change others' state and chat whatever the room's rules.
 inline bool privilegedRole(int32_t role)
 {

@@ -383,6 +383,11 @@ void setMaxStageCount(uint32_t room_id, int count)
     RoomService::instance().room(room_id)->setMaxStageCount(count);
 }
 
+void setKeepBounds(uint32_t room_id, uint64_t member, uint64_t room)
+{
+    RoomService::instance().room(room_id)->setKeepBounds(member, room);
+}
+
 void setRecording(uint32_t room_id, bool on)
 {
     RoomService::instance().room(room_id)->setRecording(on);

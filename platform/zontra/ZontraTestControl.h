@@ -93,6 +93,9 @@ ZONTRA_API void setMaxStageCount(uint32_t room_id, int count);
 // Whether the room writes what happens into its recording (it does until told otherwise): a
 // test that floods a room turns it off, so that the heap shows what the client keeps.
 ZONTRA_API void setRecording(uint32_t room_id, bool on);
+// What each member may add to what the room keeps, and what the room keeps before only members
+// under their even share add more (bytes; the room's own bounds until told otherwise).
+ZONTRA_API void setKeepBounds(uint32_t room_id, uint64_t member, uint64_t room);
 // Where the next grant of an id type (0 object ids, 1 z-order) starts looking.
 ZONTRA_API void setNextAtomicId(uint32_t room_id, uint8_t type, uint32_t value);
 // Adds (sender, bytes) graph events to the room's record, as if sent reliably before

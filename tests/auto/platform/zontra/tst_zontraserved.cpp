@@ -156,6 +156,7 @@ private slots:
     void membersThatAreGoneAreSeenToLeave();
     void memberThatDoesNotReadIsDroppedAtItsShare();
     void joinOfALongRecordKeepsTheClassGoing();
+    void whatTheRoomKeepsIsBoundedPerMember();
 
 private:
     std::unique_ptr<Participant> served(uint32_t uid, int32_t role, const std::string &name);
@@ -438,6 +439,87 @@ void tst_ZontraServed::joinOfALongRecordKeepsTheClassGoing()
     }
     QVERIFY(recorded >= kRecord);
     QCOMPARE(recorded + live, size_t(kRecord) + size_t(strokes));
+}
+
+// Members over sockets that send far more than anyone writes in a class, as board events and
+// keys: the room keeps each one's share and refuses the rest, and once it keeps its bound in
+// all a newcomer gets no more than its even share; the others' strokes go on being kept and
+// reaching everyone all the while.
+void tst_ZontraServed::whatTheRoomKeepsIsBoundedPerMember()
+{
+    constexpr uint64_t kMember = 1 << 20;
+    constexpr uint64_t kRoomBound = 2 << 20;
+    Test::setRecording(kRoom, false);
+    Test::setKeepBounds(kRoom, kMember, kRoomBound);
+    Participant teacher(kRoom, 10, ROLE_TEACHER, "t");
+    auto pupil = served(20, ROLE_STUDENT, "p");
+    QVERIFY(pupil->joined());
+
+    const std::string chunk(64 * 1024, 'x');
+    const uint64_t cost = chunk.size() + 32; // what one of them counts
+    // Sends `count` chunks as reliable board events (or as keys), then an unreliable event that
+    // the room does not keep: once the others hear it, the host has taken everything before it.
+    const auto flood = [&](RawPeer &peer, uint32_t uid, bool keys, int count) {
+        std::string bytes;
+        for (int i = 0; i < count; ++i)
+            bytes += keys ? frame(13, u32(uint32_t(i)) + field(chunk))
+                          : frame(15, std::string(1, '\1') + field(chunk));
+        const std::string end = "end" + std::to_string(uid);
+        peer.send(bytes + frame(15, std::string(1, '\0') + field(end)));
+        return waitFor([&] {
+            for (const Participant::Event &e : teacher.eventsOf("graph_data"))
+                if (e.a == uid && e.data == end)
+                    return true;
+            return false;
+        });
+    };
+    const auto keptOf = [](uint32_t uid) {
+        int count = 0;
+        for (const auto &event : Test::roomGraphLog(kRoom))
+            count += event.first == uid ? 1 : 0;
+        return count;
+    };
+
+    RawPeer strokes(m_port);
+    RawPeer keys(m_port);
+    strokes.send(hello() + join(kRoom, 30, Host::issueTicket(kRoom, 30, ROLE_STUDENT)));
+    keys.send(hello() + join(kRoom, 31, Host::issueTicket(kRoom, 31, ROLE_STUDENT)));
+    QVERIFY(waitFor([&] { return teacher.eventsOf("add_user").size() == 3; }));
+    QVERIFY(flood(strokes, 30, false, 48));
+    QVERIFY(flood(keys, 31, true, 48));
+    const int share = int(kMember / cost);
+    QCOMPARE(keptOf(30), share);
+    QCOMPARE(Test::roomStore(kRoom).size(), size_t(share));
+
+    // Teacher and pupil write on, past the room's bound in all, each within its even share.
+    const std::string stroke(10 * 1024, 's');
+    for (int i = 0; i < 20; ++i) {
+        QCOMPARE(teacher.sendGraph(true, stroke), 0);
+        QCOMPARE(pupil->sendGraph(true, stroke), 0);
+    }
+    QVERIFY(waitFor([&] { return keptOf(20) == 20; }));
+    QCOMPARE(keptOf(10), 20);
+    const auto hears = [](const Participant &member, uint32_t from, int count) {
+        return waitFor([&] {
+            int heard = 0;
+            for (const Participant::Event &e : member.eventsOf("graph_data"))
+                heard += e.a == from ? 1 : 0;
+            return heard == count;
+        });
+    };
+    QVERIFY(hears(teacher, 20, 20));
+    QVERIFY(hears(*pupil, 10, 20));
+
+    // A newcomer now gets its even share of the room's bound among the five present, no more.
+    RawPeer late(m_port);
+    late.send(hello() + join(kRoom, 32, Host::issueTicket(kRoom, 32, ROLE_STUDENT)));
+    QVERIFY(waitFor([&] { return teacher.eventsOf("add_user").size() == 4; }));
+    QVERIFY(flood(late, 32, false, 16));
+    QCOMPARE(keptOf(32), int(kRoomBound / 5 / cost));
+    QCOMPARE(keptOf(30), share);
+    // The teacher's own share is untouched.
+    QCOMPARE(teacher.sendGraph(true, "after"), 0);
+    QCOMPARE(keptOf(10), 21);
 }
 
 int runZontraServedTests(int argc, char **argv)
