@@ -701,8 +701,8 @@ bool Room::saveRecording(const std::string &path) const
         if (!out)
             return false;
         out << recordingHeader(m_createdSeconds);
-        for (const std::string &line : m_timeline)
-            out << line << '\n';
+        for (const std::string &chunk : m_timeline.chunks())
+            out << chunk;
         if (!out.flush())
             return false;
     }
@@ -736,6 +736,18 @@ void Room::deliver(Member &member, std::vector<RoomTask> batch)
     member.endpoint->deliver(std::move(batch));
 }
 
+void RecordingLines::append(const std::string &line)
+{
+    // A buffer is filled, then left as it is: growing one would copy what it holds.
+    constexpr size_t kChunkBytes = 1 << 20;
+    if (m_chunks.empty() || m_chunks.back().size() + line.size() + 1 > m_chunks.back().capacity()) {
+        m_chunks.emplace_back();
+        m_chunks.back().reserve(std::max(kChunkBytes, line.size() + 1));
+    }
+    m_chunks.back() += line;
+    m_chunks.back() += '\n';
+}
+
 void Room::record(const std::string &line)
 {
     recordLine(std::string(line));
@@ -751,7 +763,7 @@ void Room::recordLine(std::string line)
     line.insert(0, std::to_string(ms) + ' ');
     if (m_recordSink)
         m_recordSink(line);
-    m_timeline.push_back(std::move(line));
+    m_timeline.append(line);
 }
 
 void Room::setRecordSink(std::function<void(const std::string &)> sink)
@@ -760,8 +772,8 @@ void Room::setRecordSink(std::function<void(const std::string &)> sink)
     m_recordSink = std::move(sink);
     if (!m_recordSink)
         return;
-    for (const std::string &line : m_timeline)
-        m_recordSink(line);
+    m_timeline.forEach(
+        [this](const char *line, size_t length) { m_recordSink(std::string(line, length)); });
 }
 
 int64_t Room::recordingStart() const
@@ -795,7 +807,7 @@ void Room::restore(int64_t startSeconds, const std::vector<RecordedLine> &lines)
         } else if (line.kind == "ids") {
             (n[0] == 0 ? m_nextObjectId : m_nextZOrder) = n[1];
         }
-        m_timeline.push_back(line.text);
+        m_timeline.append(line.text);
     }
 }
 

@@ -6,7 +6,6 @@
 #include "ZontraTypes.h"
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +38,28 @@ public:
         uint32_t /*uid*/, uint8_t /*stream*/, bool /*on*/, uint32_t /*width*/, uint32_t /*height*/)
     {
     }
+};
+
+// The lines of a room's recording, one after another in large buffers, each ended by '\n': a
+// long class keeps its text and no more, and a recording is written out a buffer at a time.
+class RecordingLines
+{
+public:
+    void append(const std::string &line);
+    // visit(line, length) for every line in order.
+    template<typename Visit> void forEach(Visit visit) const
+    {
+        for (const std::string &chunk : m_chunks) {
+            size_t start = 0;
+            for (size_t end = chunk.find('\n'); end != std::string::npos;
+                 start = end + 1, end = chunk.find('\n', start))
+                visit(chunk.data() + start, end - start);
+        }
+    }
+    const std::vector<std::string> &chunks() const { return m_chunks; }
+
+private:
+    std::vector<std::string> m_chunks;
 };
 
 // One room of the in-process service: members with state bits and roles, room bits,
@@ -160,8 +181,7 @@ private:
     int m_maxStageCount = 0;
     std::chrono::steady_clock::time_point m_created;
     int64_t m_createdSeconds;
-    // A deque: a long class grows it under the lock without moving what it holds.
-    std::deque<std::string> m_timeline;
+    RecordingLines m_timeline;
     bool m_recording = true;
     std::map<uint32_t, uint64_t> m_kept; // what each member added to what the room keeps
     uint64_t m_keptInAll = 0;

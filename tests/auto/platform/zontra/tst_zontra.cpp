@@ -10,6 +10,7 @@
 #include "ZontraTestControl.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -373,6 +374,7 @@ private slots:
     void messagesReachReceiversWithoutEcho();
     void keyValuesReachEveryoneAndStay();
     void graphEventsLoggedOnlyWhenReliable();
+    void recordingKeepsItsTextAndNoMore();
     void idBlocksNeverOverlap();
     void stateOperations_data();
     void stateOperations();
@@ -564,6 +566,32 @@ void tst_Zontra::graphEventsLoggedOnlyWhenReliable()
     QCOMPARE(log.size(), size_t(1));
     QCOMPARE(log[0].first, 10u);
     QCOMPARE(log[0].second, std::string("stroke"));
+}
+
+// A long class's recording takes the memory of its text and little more, and is written out
+// line for line as the room took it.
+void tst_Zontra::recordingKeepsItsTextAndNoMore()
+{
+    SKIP_ROOM_ALONE
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("room.rec")).toStdString();
+    Participant teacher(1, 10, ROLE_TEACHER, "t");
+    constexpr int kLines = 100000;
+    const long long before = LS::Test::heapInUse();
+    for (int i = 0; i < kLines; ++i)
+        QCOMPARE(teacher.sendCtrl(0, "note " + std::to_string(i)), 0);
+    const long long held = LS::Test::heapInUse() - before;
+    QVERIFY(Test::saveRecording(1, path));
+    QFile file(QString::fromStdString(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QVERIFY(lines.size() > kLines);
+    // The last message's line is the last line, whole.
+    QVERIFY(lines.at(lines.size() - 2)
+                .endsWith(QByteArray(("note " + std::to_string(kLines - 1)).c_str()).toHex()));
+    QVERIFY2(held < file.size() * 5 / 4 + (2 << 20),
+             qPrintable(
+                 QStringLiteral("%1 bytes held for %2 bytes of text").arg(held).arg(file.size())));
 }
 
 void tst_Zontra::idBlocksNeverOverlap()
