@@ -47,6 +47,7 @@ const ItemRow kItems[] = {
 };
 
 const int kButtonSize = 26;
+const int kItemSpacing = 15;
 const int kFoldMs = 150;
 // The strip slides this much further than its width, so its shadow goes too.
 const int kFoldExtra = 8;
@@ -97,7 +98,7 @@ MainToolbarView::MainToolbarView(QWidget *parent)
     m_container = new QFrame(this);
     m_container->setObjectName(QStringLiteral("MainToolbarView"));
     m_innerLayout = new QBoxLayout(QBoxLayout::TopToBottom, m_container);
-    m_innerLayout->setSpacing(15);
+    m_innerLayout->setSpacing(kItemSpacing);
     m_innerLayout->setContentsMargins(7, 15, 7, 15);
 
     const Locale *locale = Locale::GetInstance();
@@ -340,8 +341,30 @@ void MainToolbarView::setDirection(bool vertical)
     resizeToContents();
 }
 
+void MainToolbarView::fitLength(int length)
+{
+    m_lengthLimit = qMax(0, length);
+    resizeToContents();
+}
+
 void MainToolbarView::resizeToContents()
 {
+    const auto spaced = [this](int spacing) {
+        m_innerLayout->setSpacing(spacing);
+        m_container->updateGeometry();
+        return m_vertical ? sizeHint().height() : sizeHint().width();
+    };
+    const int excess = spaced(kItemSpacing) - m_lengthLimit;
+    if (m_lengthLimit > 0 && excess > 0) {
+        int gaps = -1;
+        for (int i = 0; i < m_innerLayout->count(); ++i) {
+            const QWidget *item = m_innerLayout->itemAt(i)->widget();
+            if (item && !item->isHidden())
+                ++gaps;
+        }
+        if (gaps > 0)
+            spaced(qMax(0, kItemSpacing - (excess + gaps - 1) / gaps));
+    }
     // The widgets' own hints: the layouts' plus the panel's border.
     m_container->resize(m_container->sizeHint());
     resize(sizeHint());

@@ -82,6 +82,9 @@ public:
     void setDirection(bool vertical);
     // Re-applies the folding offset after the owner placed the strip as if unfolded.
     void adjust(bool apply);
+    // The length the owner has for the strip along its direction (0: no limit). A strip
+    // longer than that closes up the gaps between its items, never its items.
+    void fitLength(int length);
 
 signals:
     void buttonClicked(int id);
@@ -108,6 +111,7 @@ private:
     bool m_vertical = false;
     bool m_praiseCardEnabled = false;
     bool m_praiseListEnabled = false;
+    int m_lengthLimit = 0;
     QString m_verticalStyleSheet;
     QString m_horizontalStyleSheet;
     QBoxLayout *m_outerLayout = nullptr;

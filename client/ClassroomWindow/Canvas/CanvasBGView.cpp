@@ -57,6 +57,8 @@ void CanvasBGView::resizeEvent(QResizeEvent *event)
 
 void CanvasBGView::layoutCanvas()
 {
+    // The bars' places follow the frame's height even where the canvas keeps its size.
+    m_canvasView->UpdateToolbarStateByState();
     const int frameWidth = width();
     const int frameHeight = height();
     // The toolbar, the contest button and the bottom bar stand at the frame's right edge;

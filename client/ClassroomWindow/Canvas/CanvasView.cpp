@@ -388,6 +388,7 @@ void CanvasView::UpdateToolbarStateByState()
     if (m_toolbar) {
         m_toolbar->setDirection(true);
         const QWidget *parent = m_toolbar->parentWidget();
+        m_toolbar->fitLength(parent->height());
         m_toolbar->move(parent->width() - m_toolbar->width(),
                         (parent->height() - m_toolbar->height()) / 2);
         m_toolbar->adjust(true);
@@ -397,9 +398,10 @@ void CanvasView::UpdateToolbarStateByState()
                            m_tabbar->y() + m_tabbar->height() - 1 + 10);
     if (m_bottombar) {
         const QWidget *parent = m_bottombar->parentWidget();
-        m_bottombar->move(parent->width() - m_bottombar->width(),
+        m_bottombar->move(parent->width() - besideToolbar() - m_bottombar->width(),
                           parent->height() - m_bottombar->height());
     }
+    placePKButton();
 }
 
 void CanvasView::placeReplayChat(const QRect &area)

@@ -317,6 +317,9 @@ private:
     void refuseScreenShare();
     QRect screenShareDisplayRect() const;
     void moveAndShowPKButton();
+    void placePKButton();
+    // How far left of the frame's right edge the contest button and the bottom bar stand.
+    int besideToolbar() const;
     // Ends the contest through one of the controller's closes.
     void endPK(void (PKObject::*close)());
     // A close for the whole class: the window's keys are deleted, then it goes.

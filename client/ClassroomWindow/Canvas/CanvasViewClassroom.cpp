@@ -70,6 +70,7 @@ constexpr int kMinScreenShotSide = 15;
 constexpr int kScreenShotDelayMs = 300;
 constexpr int kPKButtonSide = 44;
 constexpr int kPKButtonGap = 3;
+constexpr int kPKButtonTop = 10;
 constexpr quint32 kStatisticScreenShot = 10022;
 
 bool localUser(Zontra::IZoneFrame *frame, Zontra::UserInfo &user)
@@ -81,6 +82,11 @@ quint32 localUid()
 {
     const UserConfig *config = UserConfig::Get();
     return config ? config->GetUid() : 0;
+}
+
+bool shown(const QWidget *control)
+{
+    return control && !control->isHidden();
 }
 
 bool isTeacher()
@@ -657,23 +663,43 @@ void CanvasView::createPKButton()
 
 void CanvasView::moveAndShowPKButton()
 {
+    placePKButton();
+    if (m_pkButton && m_pkButton->parentWidget())
+        m_pkButton->show();
+}
+
+void CanvasView::placePKButton()
+{
     if (!m_pkButton || !m_pkButton->parentWidget())
         return;
-    m_pkButton->move(m_pkButton->parentWidget()->width() - m_pkButton->width() - kPKButtonGap, 10);
-    m_pkButton->show();
+    m_pkButton->move(m_pkButton->parentWidget()->width() - besideToolbar() - m_pkButton->width() -
+                         kPKButtonGap,
+                     kPKButtonTop);
+}
+
+// The toolbar stands at the frame's right edge, centred. The contest button above it and the
+// bottom bar below it share its column while the frame is tall enough for all three; in a
+// shorter frame they stand left of the toolbar instead, so nothing covers the toolbar.
+int CanvasView::besideToolbar() const
+{
+    if (!shown(m_toolbar) || !m_toolbar->parentWidget())
+        return 0;
+    const int frameHeight = m_toolbar->parentWidget()->height();
+    const int top = (frameHeight - m_toolbar->height()) / 2;
+    const int above = shown(m_pkButton) ? kPKButtonTop + m_pkButton->height() : 0;
+    const int below = shown(m_bottombar) ? m_bottombar->height() : 0;
+    if (top >= above && top + m_toolbar->height() <= frameHeight - below)
+        return 0;
+    return m_toolbar->width();
 }
 
 int CanvasView::sideControlsWidth() const
 {
-    int width = 0;
-    const auto keep = [&width](const QWidget *control, int gap) {
-        if (control && !control->isHidden())
-            width = qMax(width, control->width() + gap);
-    };
-    keep(m_toolbar, 0);
-    keep(m_bottombar, 0);
-    keep(m_pkButton, kPKButtonGap);
-    return width;
+    const int toolbar = shown(m_toolbar) ? m_toolbar->width() : 0;
+    const int pkButton = shown(m_pkButton) ? m_pkButton->width() + kPKButtonGap : 0;
+    const int bottombar = shown(m_bottombar) ? m_bottombar->width() : 0;
+    const int beside = qMax(pkButton, bottombar);
+    return besideToolbar() > 0 ? toolbar + beside : qMax(toolbar, beside);
 }
 
 QPushButton *CanvasView::GetPKButton() const

@@ -214,6 +214,8 @@ private slots:
     void toolbarFaded();
     void toolbarDirection();
     void toolbarFolding();
+    void toolbarFitsItsLength_data();
+    void toolbarFitsItsLength();
     void grabTeacherToolbar_data();
     void grabTeacherToolbar();
 
@@ -1240,6 +1242,47 @@ void tst_CanvasBars::toolbarFaded()
     QCOMPARE(m_window->childAt(centre), eraser);
     QVERIFY(!eraser->isFaded());
     QCOMPARE(ids(clicks), QList<int>{0});
+}
+
+void tst_CanvasBars::toolbarFitsItsLength_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::newRow("no limit") << 0;
+    QTest::newRow("roomy") << 1000;
+    QTest::newRow("800x600 screen") << 438;
+    QTest::newRow("shorter") << 300;
+}
+
+// A strip longer than its room closes up its gaps just enough; its items keep their size and
+// order, and with room again it stands as before.
+void tst_CanvasBars::toolbarFitsItsLength()
+{
+    QFETCH(int, limit);
+    MainToolbarView *toolbar = makeToolbar(true);
+    const auto *container = toolbar->findChild<QFrame *>(QStringLiteral("MainToolbarView"));
+    const QList<MainToolbarButton *> items = container->findChildren<MainToolbarButton *>();
+    QCOMPARE(items.size(), 10);
+    toolbar->fitLength(0);
+    const int natural = toolbar->height();
+    QVERIFY(natural > 438);
+
+    toolbar->fitLength(limit);
+    if (limit == 0 || limit >= natural) {
+        QCOMPARE(toolbar->height(), natural);
+    } else {
+        QVERIFY2(toolbar->height() <= limit && toolbar->height() > limit - items.size(),
+                 qPrintable(QString::number(toolbar->height())));
+    }
+    QCOMPARE(container->height(), toolbar->height());
+    QRect previous;
+    for (const MainToolbarButton *item : items) {
+        QCOMPARE(item->size(), QSize(26, 26));
+        QVERIFY(container->rect().contains(item->geometry()));
+        QVERIFY(item->y() > previous.bottom());
+        previous = item->geometry();
+    }
+    toolbar->fitLength(0);
+    QCOMPARE(toolbar->height(), natural);
 }
 
 void tst_CanvasBars::toolbarDirection()

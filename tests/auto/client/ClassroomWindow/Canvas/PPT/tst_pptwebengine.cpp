@@ -757,9 +757,13 @@ void tst_PPTWindow::reentryKeepsThePosition()
 
 void tst_PPTWindow::canvasLayout_data()
 {
-    QTest::addColumn<QSize>("screen");
-    QTest::newRow("1280x720") << QSize(1280, 720);
-    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    // A screen's size (the window sizes itself on it) or the window's own size.
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("screen");
+    QTest::newRow("780x530") << QSize(780, 530) << false;
+    QTest::newRow("1000x700") << QSize(1000, 700) << false;
+    QTest::newRow("1280x720") << QSize(1280, 720) << true;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
 }
 
 // The buttons and bars beside the canvas leave the courseware's own controls free: the
@@ -767,17 +771,20 @@ void tst_PPTWindow::canvasLayout_data()
 // scroll bar.
 void tst_PPTWindow::canvasLayout()
 {
-    QFETCH(QSize, screen);
+    QFETCH(QSize, size);
+    QFETCH(bool, screen);
     QPointer<ClassroomWindow> classroom = liveClassroom();
     QVERIFY(m_room.enter(9));
-    // Sized as the window sizes itself on such a screen, below its title bar and cameras.
     classroom->show();
     QVERIFY(QTest::qWaitForWindowExposed(classroom));
     const int titleBar = classroom->GetTitleBar()->height();
     const QWidget *canvasFrame = classroom->GetCanvasView()->parentWidget();
     const int cameras = canvasFrame->mapTo(classroom, QPoint()).y() - titleBar;
     QVERIFY(cameras > 0);
-    classroom->resize(ClassroomWindow::sizeFor(QRect(QPoint(), screen), titleBar, cameras).size());
+    // Sized as the window sizes itself on such a screen, below its title bar and cameras.
+    if (screen)
+        size = ClassroomWindow::sizeFor(QRect(QPoint(), size), titleBar, cameras).size();
+    classroom->resize(size);
     CanvasView *canvas = classroom->GetCanvasView();
     const QWidget *frame = canvasFrame;
     const auto area = [&](const QWidget *widget) {
@@ -795,6 +802,25 @@ void tst_PPTWindow::canvasLayout()
             if (rect.intersects(area(control))) {
                 qWarning() << what << rect << "under" << control->objectName() << area(control);
                 return false;
+            }
+        }
+        return true;
+    };
+    // The bars and the contest button stand whole inside the frame, none over another.
+    const auto apart = [&] {
+        const QRect inside = area(frame);
+        for (int i = 0; i < sideControls.size(); ++i) {
+            const QRect one = area(sideControls[i]);
+            if (!inside.contains(one)) {
+                qWarning() << sideControls[i]->objectName() << one << "outside" << inside;
+                return false;
+            }
+            for (int j = i + 1; j < sideControls.size(); ++j) {
+                if (one.intersects(area(sideControls[j]))) {
+                    qWarning() << sideControls[i]->objectName() << one << "over"
+                               << sideControls[j]->objectName() << area(sideControls[j]);
+                    return false;
+                }
             }
         }
         return true;
@@ -829,6 +855,7 @@ void tst_PPTWindow::canvasLayout()
     QTest::qWait(500); // the tabs' entry
     QVERIFY(grab(QStringLiteral("pdf")));
     QVERIFY(clear(area(pdf->GetPDFBoard()->verticalScrollBar()), "PDF scroll bar"));
+    QVERIFY(apart());
 
     auto *deck = qobject_cast<PPTWebEngineView *>(open(
         QStringLiteral("分数练习.pptx"), QStringLiteral(".h5/index.html"), QStringLiteral(".zip")));
@@ -839,6 +866,8 @@ void tst_PPTWindow::canvasLayout()
     QVERIFY(grab(QStringLiteral("deck")));
     QVERIFY(clear(area(deck->webView()), "slide page"));
     QVERIFY(clear(area(deck->pageToolbar()), "page bar"));
+    QVERIFY(apart());
+    QCOMPARE(classroom->size(), size);
     classroom->close();
     QTRY_VERIFY_WITH_TIMEOUT(classroom.isNull(), 5000);
 }
@@ -991,8 +1020,23 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     tst_PPTWebEngine bridge;
     tst_PPTWindow window;
-    int failed = QTest::qExec(&bridge, argc, argv);
-    failed += QTest::qExec(&window, argc, argv);
+    // Test functions named on the command line run in the suite that has them.
+    QStringList named;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (!arg.startsWith(QLatin1Char('-')))
+            named << arg.section(QLatin1Char(':'), 0, 0) + QStringLiteral("()");
+    }
+    const auto runs = [&named](const QObject &suite) {
+        return std::all_of(named.cbegin(), named.cend(), [&suite](const QString &function) {
+            return suite.metaObject()->indexOfMethod(function.toLatin1().constData()) >= 0;
+        });
+    };
+    int failed = 0;
+    for (QObject *suite : {static_cast<QObject *>(&bridge), static_cast<QObject *>(&window)}) {
+        if (runs(*suite))
+            failed += QTest::qExec(suite, argc, argv);
+    }
     return failed;
 }
 
