@@ -54,9 +54,10 @@ namespace LS {
 //    (kLineOtherEvents, kLineOtherBytes), the line is dropped and the client takes the room's
 //    current state as after a lost connection; where the members'
 //    own events filled it, their excess beyond the members' room is refused for
-//    kLineDropQuietMs after, rather than the line dropped again. A replay's line is bounded as
-//    a record is (kReplayLineEvents, kReplayLineBytes): beyond them its further events go,
-//    with one log line.
+//    kLineDropQuietMs after, rather than the line dropped again. A replay's records come from
+//    a file, not from live members: beyond its line's bound (kReplayLineEvents,
+//    kReplayLineBytes) the replay's reader waits until the window has told half of what
+//    waits, so that a seek's record reaches the window whole without the line holding all of it.
 class RoomIntake
 {
 public:
@@ -168,12 +169,12 @@ public:
     // The line was dropped with `all` of the members' own events waiting.
     void lineDropped(Waiting all, qint64 nowMs);
 
-    // A replay's line: the room's whole graph record besides its other records.
-    //   events: 16,777,216 + 200,000 = 16,977,216
-    //   bytes:  16,777,216 x (80 + 64) + 64 MB = 2,483,027,968 (2,368 MB)
-    static constexpr int kReplayLineEvents = kRecordedEvents + kLineOtherEvents;
-    static constexpr qint64 kReplayLineBytes =
-        qint64(kRecordedEvents) * (kLineEventBytes + kRecordedEventBytes) + kLineOtherBytes;
+    // A replay's line, beyond which its reader waits: a member's share of the line, enough to
+    // keep the window telling while the reader goes on.
+    //   events: 40,550
+    //   bytes:  8,056,800 (7.7 MB)
+    static constexpr int kReplayLineEvents = kMemberLineEvents;
+    static constexpr qint64 kReplayLineBytes = kMemberLineBytes;
 
 private:
     struct Member

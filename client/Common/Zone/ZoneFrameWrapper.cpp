@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtDebug>
 
 #include <cstring>
@@ -137,6 +138,12 @@ void ZoneFrameWrapper::UnInit()
 {
     if (!m_initialised)
         return;
+    {
+        // A replay's reader waiting for room lets the library's thread stop.
+        std::lock_guard<std::mutex> lock(m_roomMutex);
+        m_replaying = false;
+    }
+    m_replayRoom.notify_all();
     m_zoneFrame->shutdown();
     Zontra::destroy_zone_frame();
     m_initialised = false;
@@ -297,24 +304,25 @@ void ZoneFrameWrapper::SetRateClock(const std::function<qint64()> &clock)
     m_intake.clear();
 }
 
-bool ZoneFrameWrapper::LineOpen(bool notice)
+bool ZoneFrameWrapper::LineOpen() const
 {
-    if (m_lineDropped)
-        return false;
-    // The replay's own notices (a seek done, its end) always go.
-    if (!m_replaying || notice)
-        return true;
-    if (m_roomEvents.isEmpty())
-        m_replayCut = false;
-    if (m_roomEvents.size() < RoomIntake::kReplayLineEvents &&
-        m_roomEvents.bytes() < RoomIntake::kReplayLineBytes)
-        return true;
-    if (!m_replayCut) {
-        m_replayCut = true;
-        qWarning().nospace() << "the replay's events beyond " << RoomIntake::kReplayLineEvents
-                             << " or " << RoomIntake::kReplayLineBytes << " bytes waiting left out";
-    }
-    return false;
+    return !m_lineDropped;
+}
+
+void ZoneFrameWrapper::WaitForReplayRoom(std::unique_lock<std::mutex> &lock)
+{
+    // A replay is read from a file, so its reader can wait rather than the line hold a seek's
+    // whole record; never on the interface thread, which tells what waits.
+    if (!m_replaying || ReplayLineBelow(1) || QThread::currentThread() == thread())
+        return;
+    m_replayReaderWaits = true;
+    m_replayRoom.wait(lock, [this] { return !m_replaying || ReplayLineBelow(2); });
+}
+
+bool ZoneFrameWrapper::ReplayLineBelow(int part) const
+{
+    return m_roomEvents.size() < RoomIntake::kReplayLineEvents / part &&
+           m_roomEvents.bytes() < RoomIntake::kReplayLineBytes / part;
 }
 
 bool ZoneFrameWrapper::AdmitsFromMember(RoomIntake::Kind kind, const RoomEventQueue::Event &event)
@@ -410,8 +418,11 @@ bool ZoneFrameWrapper::Join(const std::function<void(RoomEventQueue &)> &add,
 {
     bool post = false;
     {
-        std::lock_guard<std::mutex> lock(m_roomMutex);
-        if (!LineOpen(notice) || (admits && !admits()))
+        std::unique_lock<std::mutex> lock(m_roomMutex);
+        // The replay's own notices (a seek done, its end) never wait.
+        if (!notice)
+            WaitForReplayRoom(lock);
+        if (!LineOpen() || (admits && !admits()))
             return false;
         add(m_roomEvents);
         post = Arrived();
@@ -524,6 +535,10 @@ void ZoneFrameWrapper::TellRoomEvents()
             std::lock_guard<std::mutex> lock(m_roomMutex);
             if (!m_roomEvents.takeFirst(&event, end))
                 break;
+            if (m_replayReaderWaits && ReplayLineBelow(2)) {
+                m_replayReaderWaits = false;
+                m_replayRoom.notify_all();
+            }
             const int waiting = m_roomEvents.size();
             const qint64 bytes = m_roomEvents.bytes();
             m_catchingUp =
@@ -985,6 +1000,7 @@ void ZoneFrameWrapper::on_connect_notify(
         std::lock_guard<std::mutex> lock(m_roomMutex);
         m_replaying = false;
     }
+    m_replayRoom.notify_all();
     ArriveNotice([=] {
         emit signal_on_connect_notify(result);
         ForgetMembers();

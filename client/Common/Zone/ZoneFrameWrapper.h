@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -330,9 +331,15 @@ private:
     void ArriveMic(bool local, uint32_t uid, bool open);
     // With m_roomMutex held. The clock members' rates are measured with.
     qint64 RateNow() const;
-    // Whether an event may join the line now: nothing while a dropped line is being told, and
-    // none of a replay's records beyond its bounds.
-    bool LineOpen(bool notice);
+    // With m_roomMutex held: whether an event may join the line now (nothing while a dropped
+    // line is being told).
+    bool LineOpen() const;
+    // With m_roomMutex held, on the library's thread: while the line holds a replay's bound,
+    // waits until the window has told half of it.
+    void WaitForReplayRoom(std::unique_lock<std::mutex> &lock);
+    // With m_roomMutex held: whether the line holds less than the replay's bound divided by
+    // `part`.
+    bool ReplayLineBelow(int part) const;
     bool AdmitsFromMember(RoomIntake::Kind kind, const RoomEventQueue::Event &event);
     bool FitsMembersShare(const RoomEventQueue::Event &event, qint64 nowMs);
     // Whether more waits than the line holds.
@@ -372,9 +379,10 @@ private:
     bool m_tellPosted = false;
     // The line was dropped; what arrives is dropped too until the receivers heard of it.
     bool m_lineDropped = false;
-    // What arrives is a replay's; its events beyond the replay's bounds are being left out.
+    // What arrives is a replay's; its reader waits for room in the line (WaitForReplayRoom).
     bool m_replaying = false;
-    bool m_replayCut = false;
+    bool m_replayReaderWaits = false;
+    std::condition_variable m_replayRoom;
     int m_mostWaiting = 0;
     bool m_catchingUp = false;
     // GUI thread: a call of TellRoomEvents is telling.

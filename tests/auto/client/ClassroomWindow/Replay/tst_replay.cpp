@@ -3,6 +3,7 @@
 // that scripted participants made in a room. Ends with pictures of the panels, grabbed
 // under Xvfb.
 
+#include "../Board/GraphEventBytes.h"
 #include "ChatTestSupport.h"
 #include "RoomFixture.h"
 
@@ -216,6 +217,7 @@ private slots:
     void demoRecording();
     void demoReplayShowsEachMoment();
     void seekShowsTheWholeRecord();
+    void seekPlaysMoreThanTheLineHolds();
     void resumeAtSavedPosition();
     void failedSeek();
     void closeBeforePlayKeepsRow();
@@ -922,6 +924,49 @@ void tst_Replay::seekShowsTheWholeRecord()
     };
     QTRY_COMPARE_WITH_TIMEOUT(said().size(), kLines, 10000);
     QCOMPARE(said().constLast(), QStringLiteral("第%1句").arg(kLines));
+    QVERIFY(closeReplay());
+}
+
+// A seek past more of a board's segments than the replay's line holds tells every one of them,
+// while the line never holds more than its bound: the replay's reader waits for the window.
+void tst_Replay::seekPlaysMoreThanTheLineHolds()
+{
+    constexpr uint32_t kWriter = 20009;
+    constexpr int kSegments = RoomIntake::kReplayLineEvents + 5000;
+    QVERIFY(makeRecording(QStringLiteral("segments.rec"), 20000, [](uint32_t room) {
+        Participant coTeacher(room, kWriter, Zontra::ROLE_TEACHER, "李老师");
+        QThread::msleep(150);
+        GraphBytes::Write segment;
+        segment.board = kRecordedBoard;
+        for (int i = 0; i < kSegments; ++i) {
+            segment.unit = quint32(i / 100 + 1);
+            segment.x1 = i % 100;
+            segment.x2 = segment.x1 + 1;
+            coTeacher.sendGraph(true, segment.bytes().toStdString());
+        }
+        QThread::msleep(150);
+    }));
+    const CourseInfo info = course(QStringLiteral("7012"), QStringLiteral("segments.rec"));
+    clearStore();
+    ClassroomWindow *window = openReplay(info);
+    QVERIFY(window);
+    ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
+    int told = 0;
+    QObject scope;
+    connect(bridge, &ZoneFrameWrapper::signal_on_graph_data, &scope,
+            [&](uint sender) { told += sender == kWriter; });
+    QVERIFY(playing(window));
+    QTRY_COMPARE_WITH_TIMEOUT(told, kSegments, 30000);
+
+    told = 0;
+    bridge->takeMostRoomEventsWaiting();
+    emit maskOf(window)->signal_posChanged(10);
+    // The window is busy a while: the record comes meanwhile.
+    QThread::msleep(500);
+    QTRY_COMPARE_WITH_TIMEOUT(told, kSegments, 30000);
+    QVERIFY(playing(window, 10));
+    const int most = bridge->takeMostRoomEventsWaiting();
+    QVERIFY2(most <= RoomIntake::kReplayLineEvents, qPrintable(QString::number(most)));
     QVERIFY(closeReplay());
 }
 
