@@ -20,8 +20,15 @@ if(TARGET ls_testservice)
         ${CMAKE_CURRENT_LIST_DIR}/ClassroomEventsSupport.h
         LIBS ls_roomfixture LABELS timing TIMEOUT 300)
     target_include_directories(tst_classroomrebuild PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../Common)
+    set(_rebuild_media_dir ${CMAKE_BINARY_DIR}/media/tst_classroomrebuild)
+    ls_make_media(OUTPUT ${_rebuild_media_dir}/clip.mp4 ARGS ${LS_MEDIA_CLIP_ARGS})
+    ls_make_media(OUTPUT ${_rebuild_media_dir}/song.mp3 ARGS ${LS_MEDIA_SONG_ARGS})
+    target_sources(tst_classroomrebuild PRIVATE
+        ${_rebuild_media_dir}/clip.mp4 ${_rebuild_media_dir}/song.mp3)
     target_compile_definitions(tst_classroomrebuild PRIVATE
-        LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs")
+        LS_GRAB_DIR="${CMAKE_BINARY_DIR}/widget-grabs"
+        LS_TEST_CLIP="${_rebuild_media_dir}/clip.mp4"
+        LS_TEST_SONG="${_rebuild_media_dir}/song.mp3")
 
     # Floods and commands from a participant who means harm, against the teacher's window.
     add_ls_test(tst_roomfloods SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_roomfloods.cpp

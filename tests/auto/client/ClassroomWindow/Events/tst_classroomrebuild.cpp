@@ -9,6 +9,7 @@
 #include "../Board/ShownBoard.h"
 #include "ClassroomEventsSupport.h"
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
+#include "ClassroomWindow/Board/BoardEventHandler.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardView.h"
 #include "ClassroomWindow/Board/BoardViewManager.h"
@@ -16,17 +17,24 @@
 #include "ClassroomWindow/Board/BoardWritingIndicator.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/GraphEvent.h"
+#include "ClassroomWindow/Board/New/BoardMultimediaLayer.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Media/BoardMediaObject.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Media/BoardMediaWidget.h"
+#include "ClassroomWindow/Board/Object/Dynamic/Media/Engine/BoardPlayerEngine.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
 #include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
 #include "ClassroomWindow/Canvas/BoardCWView.h"
 #include "ClassroomWindow/Canvas/CanvasView.h"
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "ClassroomWindow/ClassroomWindow.h"
+#include "Common/Media/MediaPlayer.h"
 #include "Common/Sync/BaseCmd.h"
+#include "Common/Sync/BoardSyncEvent.h"
 #include "Common/Sync/CWStateSyncCmd.h"
 #include "Common/Sync/SyncKeySpace.h"
 #include "Common/Zone/ZoneFrameWrapper.h"
 #include "CustomQApplication.h"
+#include "GlobalConfig.h"
 #include "LocalService.h"
 #include "RoomFixture.h"
 #include "SkinTestSupport.h"
@@ -40,6 +48,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QQuickWidget>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
@@ -57,6 +66,9 @@
 #include <thread>
 #include <unordered_set>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 // Qt's hooks for tools that follow every object's life (declared in a private header).
 extern quintptr Q_CORE_EXPORT qtHookData[];
@@ -426,6 +438,7 @@ private slots:
     void ownPlaceEchoesNeverMoveTheBoardBack();
     void reenteredBoardShowsEveryStroke_data();
     void reenteredBoardShowsEveryStroke();
+    void leavingAClassWithClipsNeverWaits();
 
 private:
     // Enters the room as the teacher; the room's record of millions of events takes longer.
@@ -1232,6 +1245,109 @@ void tst_ClassroomRebuild::reenteredBoardShowsEveryStroke()
     QVERIFY2(largest <= 32, qPrintable(QStringLiteral("%1 pixels differ, by up to %2")
                                            .arg(differing)
                                            .arg(largest)));
+}
+
+// A class whose main board holds a clip, a damaged clip, a song and a clip whose pipeline never
+// answers, each played: the teacher leaves and enters again ten times (five in the instrumented
+// build). Leaving never waits on a media pipeline: the window goes at once and the interface
+// answers throughout, and at each entry the song plays, though the pipelines of earlier entries
+// did not stop.
+void tst_ClassroomRebuild::leavingAClassWithClipsNeverWaits()
+{
+    const QDir cache(GlobalConfig::GetInstance()->GetMediaCacheDir());
+    QVERIFY(cache.mkpath(QStringLiteral(".")));
+    const QString clip = cache.filePath(QStringLiteral("clip.mp4"));
+    const QString song = cache.filePath(QStringLiteral("song.mp3"));
+    const QString broken = cache.filePath(QStringLiteral("broken.mp4"));
+    QFile::remove(clip);
+    QFile::remove(song);
+    QVERIFY(QFile::copy(QStringLiteral(LS_TEST_CLIP), clip));
+    QVERIFY(QFile::copy(QStringLiteral(LS_TEST_SONG), song));
+    QFile noise(broken);
+    QVERIFY(noise.open(QIODevice::WriteOnly));
+    noise.write(QByteArray(64 * 1024, '\x5a'));
+    noise.close();
+    // A clip whose pipeline never answers: a pipe whose writer gives the clip's start and then
+    // nothing, never closing it.
+    const QString stuck = cache.filePath(QStringLiteral("stuck.mp4"));
+    QFile::remove(stuck);
+    QCOMPARE(::mkfifo(QFile::encodeName(stuck).constData(), 0600), 0);
+    const int writer = ::open(QFile::encodeName(stuck).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    QFile clipFile(clip);
+    QVERIFY(clipFile.open(QIODevice::ReadOnly));
+    const QByteArray start = clipFile.read(8192);
+    QCOMPARE(::write(writer, start.constData(), size_t(start.size())), ssize_t(start.size()));
+
+    Zontra::Test::Participant coTeacher(kDemoLive.room, kOtherTeacher, 9, "李老师");
+    const auto place = [&](auto record, qint16 id, const QString &url, int x) {
+        record.cw_id = 1; // the main board
+        record.object_id = id;
+        record.creator_id = qint32(kOtherTeacher);
+        record.z = 7;
+        record.page = 0;
+        record.pos_x = x;
+        record.pos_y = 2000;
+        record.time = 3000;
+        record.name = QFileInfo(url).fileName();
+        record.url = url;
+        return coTeacher.kvSet(SyncKeySpace::BoardObjectKey(id), wire(record));
+    };
+
+    // Each entry waits for the pipeline left by the one before to be found out, which takes two
+    // seconds: fewer entries in the instrumented build keep the test within half a minute there.
+    const int rounds = kInstrumentedSlowdown > 1 ? 5 : 10;
+    for (int round = 0; round < rounds; ++round) {
+        QVERIFY(openWindow());
+        BoardView *board = mainBoard(m_window);
+        if (round == 0) {
+            // Placed once the class holds its board; later entries find them in its record.
+            QCOMPARE(place(BoardVideoSyncEvent(), 200, stuck, 500), 0);
+            QCOMPARE(place(BoardVideoSyncEvent(), 201, clip, 4500), 0);
+            QCOMPARE(place(BoardVideoSyncEvent(), 202, broken, 8500), 0);
+            QCOMPARE(place(BoardAudioSyncEvent(), 203, song, 12500), 0);
+        }
+        QList<BoardMediaObject *> media;
+        for (quint16 id : {200, 201, 202, 203}) {
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                board->getEventHandler()->getObject(id),
+                qPrintable(QStringLiteral("round %1: object %2 of %3")
+                               .arg(round)
+                               .arg(id)
+                               .arg(board->getEventHandler()->getObjectCount())),
+                10000);
+            media << qobject_cast<BoardMediaObject *>(board->getEventHandler()->getObject(id));
+            QVERIFY(media.last());
+        }
+        // Pressed at different moments of the others' openings from round to round.
+        for (BoardMediaObject *medium : qAsConst(media)) {
+            emit medium->getWidget()->playButtonClicked();
+            QTest::qWait(50 * (round % 4));
+        }
+        // The song, pressed last, plays: no pipeline of an earlier entry holds it up.
+        BoardMultimediaLayer *layer = board->getScene()->getMultimediaLayer();
+        QTRY_VERIFY2_WITH_TIMEOUT(layer->getCurrentEngine() &&
+                                      layer->getCurrentEngine()->getPlayer()->position() >= 300,
+                                  qPrintable(QStringLiteral("round %1").arg(round)), 10000);
+
+        StallMeter meter;
+        QElapsedTimer leaving;
+        leaving.start();
+        closeWindow(m_window);
+        const qint64 left = leaving.elapsed();
+        const qint64 stall = meter.longestStallMs();
+        QVERIFY2(left < 1000 * kInstrumentedSlowdown,
+                 qPrintable(QStringLiteral("round %1: leaving took %2 ms").arg(round).arg(left)));
+        QVERIFY2(
+            stall <= stallBudgetMs(500),
+            qPrintable(
+                QStringLiteral("round %1: the interface stalled %2 ms").arg(round).arg(stall)));
+        // Until the pipeline that does not answer was found out: media opened before that go to
+        // the thread it holds.
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Media\\] A player did not stop")));
+        QTest::qWait(2500);
+    }
 }
 
 int main(int argc, char **argv)
