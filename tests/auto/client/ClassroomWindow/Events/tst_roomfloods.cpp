@@ -257,6 +257,9 @@ void tst_RoomFloods::enterAsTeacher()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QVERIFY(m_room.enter(9));
+    // The floods are far beyond what the room keeps of a member; they test the client, not that
+    // bound, and the flooding members go on sending what the others check.
+    Zontra::Test::setKeepBounds(m_room.roomId(), UINT64_MAX, UINT64_MAX);
     m_student = &m_room.participant(kStudent, 6, "小明");
     m_coTeacher = &m_room.participant(kCoTeacher, 9, "李老师");
     m_assistant = &m_room.participant(kAssistant, 12, "助教");
