@@ -39,6 +39,8 @@ BoardAbstractWritingUnit::BoardAbstractWritingUnit(double width,
 {
     if (BoardGlobalData::getInstance()->isEditable(static_cast<int>(userId)))
         setFlag(ItemIsSelectable);
+    // A picture the helpers drew shows at the next paint.
+    m_picture.setOnReady([this] { update(); });
 }
 
 void BoardAbstractWritingUnit::setPenWidth(double width)
@@ -105,11 +107,6 @@ void BoardAbstractWritingUnit::processRemoving()
     // The layer removes the stroke and tells the others.
     if (auto *layer = qobject_cast<BoardWritingLayer *>(getLayer()))
         layer->erase(getUniqueId());
-}
-
-BoardStrokePicture::Request BoardAbstractWritingUnit::pictureRequest(const QTransform &device)
-{
-    return {&m_picture, outline(), m_pen, m_widths, device};
 }
 
 bool BoardAbstractWritingUnit::drawPictureOnto(QPainter &painter,

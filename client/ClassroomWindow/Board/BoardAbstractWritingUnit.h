@@ -56,8 +56,8 @@ public:
     void unsqueeze() override;
     void processRemoving() override;
 
-    // What drawing its picture ahead of a paint through `device` needs.
-    BoardStrokePicture::Request pictureRequest(const QTransform &device);
+    // Whether the helpers are drawing its picture.
+    bool isPictureDrawnAhead() const { return m_picture.isDrawnAhead(); }
     // Copies its picture, when it has one for `key`, as BoardStrokePicture::drawOnto does.
     bool drawPictureOnto(QPainter &painter, const QTransform &key, const QPoint &origin) const;
     const BoardStrokePicture::Widths &getWidths() const { return m_widths; }

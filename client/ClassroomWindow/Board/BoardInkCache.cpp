@@ -2,6 +2,7 @@
 
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardDevicePixels.h"
+#include "ClassroomWindow/Board/BoardDrawingPool.h"
 #include "ClassroomWindow/Board/BoardMemoryBudget.h"
 #include "ClassroomWindow/Board/BoardStrokePicture.h"
 
@@ -18,17 +19,35 @@ struct BoardInkCache::Tile
 {
     BoardInkCache *owner = nullptr;
     QPoint index;
+    // Null while no ink reaches it.
     QImage image;
+    // Whether it was drawn since it was made: its pixels show what they are meant to, but
+    // for what is marked.
+    bool drawn = false;
     // Device pixels (under the key) still to be drawn from the strokes.
     QRegion dirty;
+    // The helpers' job drawing it (0: none).
+    quint64 job = 0;
     BoardMemoryBudget<Tile>::Place place;
+};
+
+struct BoardInkCache::Stroke
+{
+    QPainterPath outline;
+    QPen pen;
+    BoardStrokePicture::Widths widths;
+    // Device pixels under the key.
+    QRect area;
+    int elements = 0;
 };
 
 namespace {
 
 using Tile = BoardInkCache::Tile;
+using Stroke = BoardInkCache::Stroke;
 
 quint64 g_tilesDrawn = 0;
+quint64 g_tilesDrawnAhead = 0;
 
 const qint64 kTileBytes = qint64(BoardInkCache::kTileSize) * BoardInkCache::kTileSize * 4;
 // Antialiasing reaches a pixel beyond the ink, and a pen of no width draws one.
@@ -51,10 +70,15 @@ int tileOf(int pixel)
     return int(std::floor(double(pixel) / BoardInkCache::kTileSize));
 }
 
+QRect tileRect(const QPoint &index)
+{
+    return QRect(index * BoardInkCache::kTileSize,
+                 QSize(BoardInkCache::kTileSize, BoardInkCache::kTileSize));
+}
+
 QRect tileRect(const Tile *tile)
 {
-    return QRect(tile->index * BoardInkCache::kTileSize,
-                 QSize(BoardInkCache::kTileSize, BoardInkCache::kTileSize));
+    return tileRect(tile->index);
 }
 
 // Painting through a second image on the tile's pixels lets the paint engine's buffers,
@@ -76,6 +100,52 @@ QRectF layerReach(const QTransform &fromDevice, const QRect &pixels)
 QTransform keyFrom(const QTransform &key, const QPoint &origin)
 {
     return QTransform(key.m11(), 0, 0, key.m22(), key.dx() - origin.x(), key.dy() - origin.y());
+}
+
+bool allocateTile(QImage &image)
+{
+    image = QImage(BoardInkCache::kTileSize, BoardInkCache::kTileSize,
+                   QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return false;
+    image.fill(Qt::transparent);
+    return true;
+}
+
+// Draws what `dirty` (device pixels under `key`) marks in `image`, a tile at `index`, afresh
+// from the strokes that reach into it: cleared, then each stroke's pieces there. Any thread.
+void drawTile(QImage &image,
+              const QPoint &index,
+              const QRegion &dirty,
+              const QTransform &key,
+              const QVector<Stroke> &strokes)
+{
+    const QRect bounds = dirty.boundingRect();
+    const bool inked = std::any_of(strokes.cbegin(), strokes.cend(), [&bounds](const Stroke &s) {
+        return s.area.intersects(bounds);
+    });
+    // A tile no ink reaches needs no pixels.
+    if (image.isNull() && !inked)
+        return;
+    if (image.isNull() && !allocateTile(image))
+        return;
+    const QPoint origin = index * BoardInkCache::kTileSize;
+    const QRegion local = dirty.translated(-origin);
+    QImage pixels = pixelsOf(image);
+    QPainter painter(&pixels);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &rect : local)
+        painter.fillRect(rect, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setClipRegion(local);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(keyFrom(key, origin));
+    const QRectF reach = layerReach(key.inverted(), bounds);
+    for (const Stroke &stroke : strokes) {
+        if (stroke.area.intersects(bounds))
+            BoardStrokePicture::drawStrokeIn(painter, stroke.outline, stroke.pen, stroke.widths,
+                                             reach);
+    }
 }
 
 } // namespace
@@ -111,6 +181,11 @@ qint64 BoardInkCache::usedBytes()
 quint64 BoardInkCache::tilesDrawn()
 {
     return g_tilesDrawn;
+}
+
+quint64 BoardInkCache::tilesDrawnAhead()
+{
+    return g_tilesDrawnAhead;
 }
 
 bool BoardInkCache::contains(const BoardAbstractWritingUnit *stroke) const
@@ -160,19 +235,35 @@ QRectF BoardInkCache::add(const QVector<BoardAbstractWritingUnit *> &strokes)
     QHash<Tile *, QVector<BoardAbstractWritingUnit *>> reached;
     // Those that go beneath others.
     QVector<Entry> beneath;
+    QRectF later;
     for (BoardAbstractWritingUnit *stroke : strokes) {
         if (!stroke || m_index.contains(stroke))
             continue;
-        const Entry entry{stroke, stroke->rect(), stroke->getInkOrder()};
+        const Entry entry{stroke, stroke->rect(), stroke->getInkOrder(),
+                          stroke->outline().elementCount()};
         m_index.insert(stroke, entry.order);
         if (!m_strokes.isEmpty() && entry.order < m_strokes.last().order) {
             beneath.append(entry);
             continue;
         }
         m_strokes.append(entry);
-        if (m_hasKey)
-            forTilesIn(deviceArea(entry.area),
-                       [&](Tile *tile) { reached[tile].append(stroke); });
+        if (!m_hasKey)
+            continue;
+        const QRect pixels = deviceArea(entry.area);
+        bool marked = false;
+        forTilesIn(pixels, [&](Tile *tile) {
+            // A tile the helpers draw, or not drawn yet, takes it when it is drawn (again);
+            // one no ink reached had no pixels.
+            if (tile->job != 0 || !tile->drawn ||
+                (tile->image.isNull() && !allocateTile(tile->image))) {
+                tile->dirty += pixels.intersected(tileRect(tile));
+                marked = true;
+            } else {
+                reached[tile].append(stroke);
+            }
+        });
+        if (marked)
+            later |= m_key.inverted().mapRect(QRectF(pixels));
     }
     const QTransform fromDevice = m_key.inverted();
     for (auto it = reached.begin(); it != reached.end(); ++it) {
@@ -186,6 +277,13 @@ QRectF BoardInkCache::add(const QVector<BoardAbstractWritingUnit *> &strokes)
             // The pixels the stroke was shown with, when it has them for this device.
             if (stroke->drawPictureOnto(painter, m_key, origin))
                 continue;
+            // Stroked here within the frame's share; otherwise drawn afresh later.
+            const QRect pixels = deviceArea(stroke->rect()).intersected(tileRect(tile));
+            if (!BoardDrawingPool::takeFrameShare(stroke->outline().elementCount())) {
+                tile->dirty += pixels;
+                later |= fromDevice.mapRect(QRectF(pixels));
+                continue;
+            }
             painter.save();
             painter.setTransform(keyFrom(m_key, origin));
             BoardStrokePicture::drawStrokeIn(painter, stroke->outline(), stroke->getPen(),
@@ -193,13 +291,12 @@ QRectF BoardInkCache::add(const QVector<BoardAbstractWritingUnit *> &strokes)
             painter.restore();
         }
     }
-    if (beneath.isEmpty())
-        return QRectF();
-    merge(beneath);
-    QRectF changed;
-    for (const Entry &entry : qAsConst(beneath))
-        changed |= invalidate(entry.area);
-    return changed;
+    if (!beneath.isEmpty()) {
+        merge(beneath);
+        for (const Entry &entry : qAsConst(beneath))
+            later |= invalidate(entry.area);
+    }
+    return later;
 }
 
 QVector<BoardInkCache::Entry>::iterator BoardInkCache::find(const BoardAbstractWritingUnit *stroke)
@@ -286,11 +383,10 @@ BoardInkCache::Tile *BoardInkCache::tileAt(const QPoint &index, bool &kept)
     auto *tile = new Tile;
     tile->owner = this;
     tile->index = index;
-    tile->image = QImage(kTileSize, kTileSize, QImage::Format_ARGB32_Premultiplied);
     tile->dirty = QRegion(tileRect(tile));
-    // Room is made from the tiles that the current paint does not show.
-    const bool room = memory().makeRoom(kTileBytes);
-    kept = !tile->image.isNull() && room;
+    // Room is made from the tiles that the current paint does not show; its pixels come
+    // when it is drawn.
+    kept = memory().makeRoom(kTileBytes);
     if (kept) {
         memory().enlist(tile);
         memory().count(kTileBytes);
@@ -305,78 +401,127 @@ void BoardInkCache::unlist(Tile *tile)
         memory().count(-kTileBytes);
 }
 
+void BoardInkCache::deleteTile(Tile *tile)
+{
+    if (tile->job != 0) {
+        BoardDrawingPool::withdraw(tile->job);
+        --m_jobs;
+    }
+    unlist(tile);
+    delete tile;
+}
+
 void BoardInkCache::dropTile(Tile *tile)
 {
-    unlist(tile);
-    m_tiles.remove(tileKey(tile->index));
-    delete tile;
+    const quint64 key = tileKey(tile->index);
+    if (m_tiles.value(key) == tile)
+        m_tiles.remove(key);
+    else if (m_former.value(key) == tile)
+        m_former.remove(key);
+    deleteTile(tile);
 }
 
 void BoardInkCache::releaseTiles()
 {
-    for (Tile *tile : qAsConst(m_tiles)) {
-        unlist(tile);
-        delete tile;
-    }
+    for (Tile *tile : qAsConst(m_tiles))
+        deleteTile(tile);
     m_tiles.clear();
+    releaseFormer();
 }
 
-void BoardInkCache::redraw(const QVector<Tile *> &tiles)
+void BoardInkCache::releaseFormer()
 {
-    if (tiles.isEmpty())
-        return;
-    QRect reach;
-    for (const Tile *tile : tiles)
-        reach |= tile->dirty.boundingRect();
-    struct Stroke
-    {
-        QPainterPath outline;
-        QPen pen;
-        BoardStrokePicture::Widths widths;
-        QRect area;
-    };
+    for (Tile *tile : qAsConst(m_former))
+        deleteTile(tile);
+    m_former.clear();
+}
+
+void BoardInkCache::changeKey(const QTransform &key)
+{
+    // The former tiles stand in for new ones until these are drawn; older ones go. A tile
+    // the helpers still draw has nothing to show.
+    releaseFormer();
+    for (Tile *tile : qAsConst(m_tiles)) {
+        if (tile->job != 0 || !tile->drawn || tile->image.isNull())
+            deleteTile(tile);
+        else
+            m_former.insert(tileKey(tile->index), tile);
+    }
+    m_tiles.clear();
+    m_formerKey = m_key;
+    m_key = key;
+    m_hasKey = true;
+}
+
+QVector<Stroke> BoardInkCache::strokesReaching(const QRect &reach, bool detach) const
+{
     QVector<Stroke> strokes;
-    for (const Entry &entry : qAsConst(m_strokes)) {
+    for (const Entry &entry : m_strokes) {
         if (!entry.stroke)
             continue;
         const QRect area = deviceArea(entry.area);
-        if (area.intersects(reach))
-            strokes.append(
-                {entry.stroke->outline(), entry.stroke->getPen(), entry.stroke->getWidths(), area});
+        if (!area.intersects(reach))
+            continue;
+        const QPainterPath outline = entry.stroke->outline();
+        strokes.append({detach ? BoardStrokePicture::detached(outline) : outline,
+                        entry.stroke->getPen(), entry.stroke->getWidths(), area, entry.elements});
     }
-    const QTransform fromDevice = m_key.inverted();
+    return strokes;
+}
+
+void BoardInkCache::redraw(const QVector<Tile *> &tiles, const QVector<Stroke> &strokes)
+{
+    if (tiles.isEmpty())
+        return;
     // Each tile is drawn by one thread; the strokes' paths are only read.
     const auto draw = [&](int i) {
         Tile *tile = tiles.at(i);
-        if (tile->image.isNull())
-            return;
-        const QPoint origin = tile->index * kTileSize;
-        const QRegion dirty = tile->dirty.translated(-origin);
-        const QRect bounds = tile->dirty.boundingRect();
-        QImage pixels = pixelsOf(tile->image);
-        QPainter painter(&pixels);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect &rect : dirty)
-            painter.fillRect(rect, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setClipRegion(dirty);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setTransform(keyFrom(m_key, origin));
-        const QRectF reach = layerReach(fromDevice, bounds);
-        for (const Stroke &stroke : strokes) {
-            if (stroke.area.intersects(bounds))
-                BoardStrokePicture::drawStrokeIn(painter, stroke.outline, stroke.pen, stroke.widths,
-                                                 reach);
-        }
+        drawTile(tile->image, tile->index, tile->dirty, m_key, strokes);
     };
     if (tiles.size() >= kMinParallelTiles)
-        BoardStrokePicture::forEachInParallel(tiles.size(), draw, 1);
+        BoardDrawingPool::forEachInParallel(tiles.size(), draw, 1);
     else
         for (int i = 0; i < tiles.size(); ++i)
             draw(i);
-    for (Tile *tile : tiles)
+    for (Tile *tile : tiles) {
         tile->dirty = QRegion();
+        tile->drawn = true;
+    }
     g_tilesDrawn += quint64(tiles.size());
+}
+
+void BoardInkCache::drawAhead(const QVector<Tile *> &tiles,
+                              std::shared_ptr<const QVector<Stroke>> strokes)
+{
+    for (Tile *tile : tiles) {
+        const QRegion dirty = tile->dirty;
+        tile->dirty = QRegion();
+        // The helper takes the pixels it keeps from a copy of its own.
+        const QImage base = tile->image;
+        const QPoint index = tile->index;
+        const QTransform key = m_key;
+        ++m_jobs;
+        tile->job = BoardDrawingPool::start(
+            [base, index, dirty, key, strokes] {
+                QImage image = base;
+                drawTile(image, index, dirty, key, *strokes);
+                return image;
+            },
+            [this, tile](QImage image) { tileDrawn(tile, image); });
+    }
+}
+
+void BoardInkCache::tileDrawn(Tile *tile, const QImage &image)
+{
+    tile->job = 0;
+    --m_jobs;
+    ++g_tilesDrawn;
+    ++g_tilesDrawnAhead;
+    // Null when no ink reached it after all.
+    tile->image = image;
+    tile->drawn = true;
+    if (m_onDrawn)
+        m_onDrawn(m_key.inverted().mapRect(QRectF(tileRect(tile))));
 }
 
 void BoardInkCache::drawAsTheyAre(QPainter *painter, const QRectF &area) const
@@ -386,20 +531,43 @@ void BoardInkCache::drawAsTheyAre(QPainter *painter, const QRectF &area) const
                                        stroke->getWidths());
 }
 
+void BoardInkCache::paintFormer(QPainter *painter, const Tile *tile) const
+{
+    if (m_former.isEmpty())
+        return;
+    // Where the new tile lies, in the layer's coordinates, and the former tiles there.
+    const QRectF layerArea = m_key.inverted().mapRect(QRectF(tileRect(tile)));
+    const QRect former = m_formerKey.mapRect(layerArea).toAlignedRect();
+    painter->save();
+    painter->setClipRect(layerArea, Qt::IntersectClip);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QTransform toLayer = m_formerKey.inverted() * painter->transform();
+    for (int y = tileOf(former.top()); y <= tileOf(former.bottom()); ++y) {
+        for (int x = tileOf(former.left()); x <= tileOf(former.right()); ++x) {
+            const Tile *old = m_former.value(tileKey(QPoint(x, y)));
+            if (!old || old->image.isNull())
+                continue;
+            painter->setTransform(QTransform::fromTranslate(x * kTileSize, y * kTileSize) *
+                                  toLayer);
+            painter->drawImage(QPointF(0, 0), old->image);
+        }
+    }
+    painter->restore();
+}
+
 void BoardInkCache::paint(QPainter *painter, const QRectF &area)
 {
-    if (m_index.isEmpty())
+    if (m_index.isEmpty()) {
+        releaseFormer();
         return;
+    }
     const BoardDevicePixels pixels(painter);
     if (!pixels.isUsable()) {
         drawAsTheyAre(painter, area);
         return;
     }
-    if (!m_hasKey || !BoardDevicePixels::sameKey(m_key, pixels.key())) {
-        releaseTiles();
-        m_key = pixels.key();
-        m_hasKey = true;
-    }
+    if (!m_hasKey || !BoardDevicePixels::sameKey(m_key, pixels.key()))
+        changeKey(pixels.key());
     const QRect needed = deviceArea(area);
     if (needed.isEmpty())
         return;
@@ -413,16 +581,23 @@ void BoardInkCache::paint(QPainter *painter, const QRectF &area)
     }
     memory().beginPaint();
     // The tiles kept are marked as this paint's first, so that making room for the others
-    // never gives them up.
-    for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) {
-            if (Tile *tile = m_tiles.value(tileKey(QPoint(x, y))))
-                memory().touch(tile);
+    // never gives them up; the former ones that stand in for new ones after them.
+    for (const auto *tiles : {&m_tiles, &m_former}) {
+        const bool former = tiles == &m_former;
+        const QRect range = former ? m_formerKey.mapRect(area).toAlignedRect() : needed;
+        if (tiles->isEmpty() || range.isEmpty())
+            continue;
+        for (int y = tileOf(range.top()); y <= tileOf(range.bottom()); ++y) {
+            for (int x = tileOf(range.left()); x <= tileOf(range.right()); ++x) {
+                if (Tile *tile = tiles->value(tileKey(QPoint(x, y))))
+                    memory().touch(tile);
+            }
         }
     }
     QVector<Tile *> shown;
     QVector<Tile *> stale;
     QVector<Tile *> passing;
+    QRect reach;
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
             bool kept = false;
@@ -430,16 +605,52 @@ void BoardInkCache::paint(QPainter *painter, const QRectF &area)
             shown.append(tile);
             if (!kept)
                 passing.append(tile);
-            if (!tile->dirty.isEmpty())
+            if (!tile->dirty.isEmpty() && tile->job == 0) {
                 stale.append(tile);
+                reach |= tile->dirty.boundingRect();
+            }
         }
     }
-    redraw(stale);
+    if (!stale.isEmpty()) {
+        // Drawn here as far as the frame's share goes, by the helpers beyond it; a tile that
+        // is not kept cannot wait for them.
+        const QVector<Stroke> strokes = strokesReaching(reach, false);
+        QVector<Tile *> here;
+        QVector<Tile *> ahead;
+        for (Tile *tile : qAsConst(stale)) {
+            const QRect bounds = tile->dirty.boundingRect();
+            qint64 cost = 0;
+            for (const Stroke &stroke : strokes)
+                cost += stroke.area.intersects(bounds) ? stroke.elements : 0;
+            // A tile no ink reaches costs nothing to draw.
+            const bool kept = m_tiles.value(tileKey(tile->index)) == tile;
+            if (!kept || cost == 0 || BoardDrawingPool::takeFrameShare(cost))
+                here.append(tile);
+            else
+                ahead.append(tile);
+        }
+        redraw(here, strokes);
+        if (!ahead.isEmpty()) {
+            QRect aheadReach;
+            for (const Tile *tile : qAsConst(ahead))
+                aheadReach |= tile->dirty.boundingRect();
+            drawAhead(ahead,
+                      std::make_shared<const QVector<Stroke>>(strokesReaching(aheadReach, true)));
+        }
+    }
+    bool standingIn = false;
     for (const Tile *tile : qAsConst(shown)) {
-        if (!tile->image.isNull())
+        if (!tile->drawn) {
+            paintFormer(painter, tile);
+            standingIn = true;
+        } else if (!tile->image.isNull()) {
             pixels.drawImage(painter, tile->image, tile->index * kTileSize);
+        }
     }
     qDeleteAll(passing);
+    // The former tiles go once the new ones are all drawn.
+    if (!standingIn && m_jobs == 0)
+        releaseFormer();
 }
 
 } // namespace LS

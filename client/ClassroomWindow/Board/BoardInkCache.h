@@ -7,6 +7,9 @@
 #include <QTransform>
 #include <QVector>
 
+#include <functional>
+#include <memory>
+
 QT_BEGIN_NAMESPACE
 class QPainter;
 QT_END_NAMESPACE
@@ -14,6 +17,7 @@ QT_END_NAMESPACE
 namespace LS {
 
 class BoardAbstractWritingUnit;
+class BoardDevicePixels;
 template<typename Entry> class BoardMemoryBudget;
 
 // The finished strokes of one writing layer, drawn into tiles of the device they are shown
@@ -21,6 +25,9 @@ template<typename Entry> class BoardMemoryBudget;
 // costs what its view covers, not what its strokes cover. Strokes lie in the order of their
 // ink (BoardAbstractWritingUnit::getInkOrder()). One that joins on top of the others is drawn
 // into the tiles kept; one that joins beneath some, or is taken out, has its area drawn again.
+// A paint draws tiles only within its frame's share (BoardDrawingPool); the helper threads
+// draw the others, which show once they are ready. Until then a tile shows what it had, and
+// one not drawn yet for a new scale shows the tiles of the old scale, scaled.
 // All tiles share one memory budget; those of the current paint are kept over the others.
 class BoardInkCache
 {
@@ -33,9 +40,12 @@ public:
     BoardInkCache(const BoardInkCache &) = delete;
     BoardInkCache &operator=(const BoardInkCache &) = delete;
 
+    // Told the area (layer coordinates) of tiles the helpers have drawn, to repaint it.
+    void setOnDrawn(std::function<void(const QRectF &)> drawn) { m_onDrawn = std::move(drawn); }
+
     // Each takes its place by its ink order. Their outlines and orders must not change while
     // they are here. Returns the area (layer coordinates) to repaint, where a stroke went
-    // beneath others.
+    // beneath others or is left to be drawn in later.
     QRectF add(const QVector<BoardAbstractWritingUnit *> &strokes);
     // Taken out; returns the area (layer coordinates) whose pixels change.
     QRectF remove(BoardAbstractWritingUnit *stroke);
@@ -48,6 +58,8 @@ public:
     void paint(QPainter *painter, const QRectF &area);
     // Gives every tile up; the strokes stay.
     void releaseTiles();
+    // Whether the helpers are drawing tiles of it.
+    bool isDrawingAhead() const { return m_jobs > 0; }
 
     static qint64 budget();
     static void setBudget(qint64 bytes);
@@ -55,8 +67,12 @@ public:
     // Tiles drawn from strokes, wholly or in part, since the program started: the work a
     // paint does beyond copying pixels.
     static quint64 tilesDrawn();
+    // Of them, those the helpers drew.
+    static quint64 tilesDrawnAhead();
 
     struct Tile;
+    // A stroke as a tile's drawing reads it.
+    struct Stroke;
 
 private:
     struct Entry
@@ -65,16 +81,29 @@ private:
         // Its area when it joined, in layer coordinates.
         QRectF area;
         quint64 order = 0;
+        int elements = 0;
     };
 
     QRect deviceArea(const QRectF &layerArea) const;
     // The tiles kept that `area` (device pixels under the key) reaches into.
     template<typename Visit> void forTilesIn(const QRect &area, Visit visit) const;
     Tile *tileAt(const QPoint &index, bool &kept);
-    // Draws what is marked in each tile afresh from the strokes.
-    void redraw(const QVector<Tile *> &tiles);
+    // The strokes whose ink reaches into `reach` (device pixels), with what drawing them
+    // needs; outlines of their own when `detach`, to hand to the helpers.
+    QVector<Stroke> strokesReaching(const QRect &reach, bool detach) const;
+    // Draws what is marked in each tile afresh from the strokes, here.
+    void redraw(const QVector<Tile *> &tiles, const QVector<Stroke> &strokes);
+    // Has the helpers draw what is marked in each tile.
+    void drawAhead(const QVector<Tile *> &tiles, std::shared_ptr<const QVector<Stroke>> strokes);
+    void tileDrawn(Tile *tile, const QImage &image);
     void drawAsTheyAre(QPainter *painter, const QRectF &area) const;
+    // Paints the tiles of the former key that lie under `tile`, scaled.
+    void paintFormer(QPainter *painter, const Tile *tile) const;
+    // The tiles become the former ones, shown until new ones are drawn for `key`.
+    void changeKey(const QTransform &key);
+    void releaseFormer();
     void dropTile(Tile *tile);
+    void deleteTile(Tile *tile);
     // Marks `area` (layer coordinates) to be drawn afresh in the tiles kept; returns the
     // area whose pixels change.
     QRectF invalidate(const QRectF &area);
@@ -97,6 +126,11 @@ private:
     QHash<quint64, Tile *> m_tiles;
     QTransform m_key;
     bool m_hasKey = false;
+    // The tiles of the key before, by their index, while new ones are drawn.
+    QHash<quint64, Tile *> m_former;
+    QTransform m_formerKey;
+    int m_jobs = 0;
+    std::function<void(const QRectF &)> m_onDrawn;
 };
 
 } // namespace LS

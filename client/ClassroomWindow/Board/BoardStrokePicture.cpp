@@ -1,18 +1,12 @@
 #include "BoardStrokePicture.h"
 
 #include "ClassroomWindow/Board/BoardDevicePixels.h"
-#include "Common/UsableProcessors.h"
+#include "ClassroomWindow/Board/BoardDrawingPool.h"
 
 #include <QPainter>
-#include <QThreadPool>
 
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
-#include <memory>
-#include <mutex>
 
 namespace LS {
 namespace {
@@ -21,6 +15,7 @@ using Widths = BoardStrokePicture::Widths;
 
 quint64 g_drawnWhole = 0;
 quint64 g_piecesAdded = 0;
+quint64 g_drawnAhead = 0;
 
 // Antialiasing reaches a pixel beyond the pen.
 const int kEdgePixels = 2;
@@ -31,8 +26,8 @@ const int kMinGrowthPixels = 32;
 // kept, which leaves the sides of every picture's rectangle, its room to grow included,
 // well inside an int.
 const qreal kFarthestPixel = 1 << 28;
-// Fewer pictures than this are drawn in the paint, one by one.
-const int kMinParallelPictures = 8;
+// A piece added to a growing picture strokes again the few pieces around it.
+const int kGrowthCostPerElement = 4;
 // Pieces stroked in one go.
 const int kPartPieces = 128;
 
@@ -238,18 +233,6 @@ QImage rendered(const QPainterPath &outline,
     return image;
 }
 
-QThreadPool *picturePool()
-{
-    static QThreadPool pool;
-    static const bool sized = [] {
-        // The interface thread draws its share as well.
-        pool.setMaxThreadCount(qMax(1, usableProcessors() - 1));
-        return true;
-    }();
-    Q_UNUSED(sized)
-    return &pool;
-}
-
 } // namespace
 
 BoardMemoryBudget<BoardStrokePicture> &BoardStrokePicture::memory()
@@ -264,37 +247,6 @@ BoardMemoryBudget<BoardStrokePicture> &BoardStrokePicture::memory()
 BoardStrokePicture::~BoardStrokePicture()
 {
     reset();
-}
-
-void BoardStrokePicture::forEachInParallel(int count,
-                                           const std::function<void(int)> &work,
-                                           int perHelper)
-{
-    struct Shared
-    {
-        std::atomic<int> next{0};
-        std::atomic<int> done{0};
-        std::mutex mutex;
-        std::condition_variable finished;
-    };
-    auto shared = std::make_shared<Shared>();
-    const auto take = [shared, count, &work] {
-        for (int i = shared->next++; i < count; i = shared->next++) {
-            work(i);
-            if (++shared->done == count) {
-                std::lock_guard<std::mutex> lock(shared->mutex);
-                shared->finished.notify_all();
-            }
-        }
-    };
-    QThreadPool *pool = picturePool();
-    const int helpers = qMin(pool->maxThreadCount(), count / qMax(1, perHelper));
-    // A helper that starts after every index was taken touches `shared` only.
-    for (int h = 0; h < helpers; ++h)
-        pool->start(take);
-    take();
-    std::unique_lock<std::mutex> lock(shared->mutex);
-    shared->finished.wait(lock, [&] { return shared->done.load() == count; });
 }
 
 qint64 BoardStrokePicture::budget()
@@ -322,6 +274,11 @@ quint64 BoardStrokePicture::piecesAdded()
     return g_piecesAdded;
 }
 
+quint64 BoardStrokePicture::drawnAhead()
+{
+    return g_drawnAhead;
+}
+
 void BoardStrokePicture::releaseAll()
 {
     memory().dropAll();
@@ -334,6 +291,7 @@ void BoardStrokePicture::beginPaint()
 
 void BoardStrokePicture::reset()
 {
+    withdrawJob();
     memory().count(-(bytesOf(m_image) + bytesOf(m_whole)));
     m_image = QImage();
     m_whole = QImage();
@@ -342,16 +300,19 @@ void BoardStrokePicture::reset()
     memory().unlist(this);
 }
 
+void BoardStrokePicture::withdrawJob()
+{
+    if (m_job == 0)
+        return;
+    BoardDrawingPool::withdraw(m_job);
+    m_job = 0;
+    memory().count(-m_jobBytes);
+    m_jobBytes = 0;
+}
+
 bool BoardStrokePicture::matches(const QTransform &key) const
 {
     return !m_image.isNull() && BoardDevicePixels::sameKey(key, m_key);
-}
-
-bool BoardStrokePicture::suits(const QTransform &device) const
-{
-    QTransform key;
-    QPointF shift;
-    return BoardDevicePixels::split(device, key, shift) && matches(key);
 }
 
 void BoardStrokePicture::paint(QPainter *painter,
@@ -361,20 +322,137 @@ void BoardStrokePicture::paint(QPainter *painter,
 {
     const BoardDevicePixels pixels(painter);
     if (pixels.isUsable()) {
-        if (!matches(pixels.key()) || outline.elementCount() < m_drawnElements) {
+        const QTransform &key = pixels.key();
+        const int count = outline.elementCount();
+        // An outline that lost elements was replaced: its picture starts again.
+        if (count < m_drawnElements)
             reset();
-            m_key = pixels.key();
-        }
         // Listed with the paint's pictures first, so that making room never frees its own.
         touch();
-        if (drawIn(outline, m_drawnElements, pen, widths)) {
+        if (matches(key) && m_drawnElements == count) {
             pixels.drawImage(painter, m_image, m_area.topLeft());
+            return;
+        }
+        const bool ownShare =
+            !(m_job != 0 && BoardDevicePixels::sameKey(key, m_jobKey)) &&
+            BoardDrawingPool::takeFrameShare(catchUpCost(outline, widest(pen, widths), key));
+        if (ownShare) {
+            withdrawJob();
+            if (!matches(key)) {
+                reset();
+                m_key = key;
+                touch();
+            }
+            if (drawIn(outline, m_drawnElements, pen, widths)) {
+                pixels.drawImage(painter, m_image, m_area.topLeft());
+                return;
+            }
+        } else if (drawAhead(outline, pen, widths, key)) {
+            paintAsItIs(painter, pixels);
             return;
         }
     }
     // A rotated or huge stroke, or one the budget has no room for, is drawn as it is.
     reset();
     drawStroke(*painter, outline, pen, widths);
+}
+
+qint64 BoardStrokePicture::catchUpCost(const QPainterPath &outline,
+                                       qreal width,
+                                       const QTransform &key) const
+{
+    const int count = outline.elementCount();
+    if (!matches(key))
+        return count + bytesFor(deviceArea(key, outline.boundingRect(), width)) / 4 /
+                           BoardDrawingPool::kPixelsPerElement;
+    qint64 cost = qint64(count - m_drawnElements) * kGrowthCostPerElement;
+    const QRect needed = deviceArea(key, boundsFrom(outline, m_drawnElements), width);
+    // Growing copies the picture, and its whole parts.
+    if (!m_area.contains(needed))
+        cost += 2 * bytesFor(m_area.united(needed)) / 4 / BoardDrawingPool::kPixelsPerElement;
+    return cost;
+}
+
+bool BoardStrokePicture::drawAhead(const QPainterPath &outline,
+                                   const QPen &pen,
+                                   const Widths &widths,
+                                   const QTransform &key)
+{
+    if (m_job != 0 && BoardDevicePixels::sameKey(key, m_jobKey))
+        return true;
+    withdrawJob();
+    const QRect area = deviceArea(key, outline.boundingRect(), widest(pen, widths));
+    // Held in the budget while it is drawn, so that the jobs of one paint do not overrun it.
+    if (tooLarge(area) || !memory().makeRoom(bytesFor(area)))
+        return false;
+    m_jobBytes = bytesFor(area);
+    memory().count(m_jobBytes);
+    m_jobKey = key;
+    const int elements = outline.elementCount();
+    const QPainterPath drawn = detached(outline);
+    m_job = BoardDrawingPool::start(
+        [drawn, pen, widths, key, area] { return rendered(drawn, pen, widths, key, area); },
+        [this, elements, key, area](QImage image) {
+            m_job = 0;
+            memory().count(-m_jobBytes);
+            m_jobBytes = 0;
+            takeDrawn(std::move(image), elements, key, area);
+        });
+    return true;
+}
+
+void BoardStrokePicture::takeDrawn(QImage image,
+                                   int elements,
+                                   const QTransform &key,
+                                   const QRect &area)
+{
+    if (image.isNull())
+        return;
+    // The old pixels go first, so that making room never gives up the new ones.
+    memory().count(-(bytesOf(m_image) + bytesOf(m_whole)));
+    m_image = QImage();
+    m_whole = QImage();
+    m_wholeElements = 0;
+    m_drawnElements = 0;
+    if (!memory().makeRoom(bytesOf(image))) {
+        memory().unlist(this);
+        return;
+    }
+    m_key = key;
+    adopt(image, area);
+    m_drawnElements = elements;
+    memory().enlist(this);
+    ++g_drawnAhead;
+    if (m_ready)
+        m_ready();
+}
+
+void BoardStrokePicture::paintAsItIs(QPainter *painter, const BoardDevicePixels &pixels) const
+{
+    if (m_image.isNull())
+        return;
+    if (BoardDevicePixels::sameKey(pixels.key(), m_key)) {
+        pixels.drawImage(painter, m_image, m_area.topLeft());
+        return;
+    }
+    // Its device pixels back to the stroke's coordinates, and on as the painter maps them.
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setTransform(QTransform::fromTranslate(m_area.x(), m_area.y()) * m_key.inverted() *
+                          painter->transform());
+    painter->drawImage(QPointF(0, 0), m_image);
+    painter->restore();
+}
+
+QPainterPath BoardStrokePicture::detached(const QPainterPath &path)
+{
+    QPainterPath copy(path);
+    // Setting an element to what it is takes the copy's own elements.
+    if (copy.elementCount() > 0) {
+        const QPainterPath::Element first = copy.elementAt(0);
+        copy.setElementPositionAt(0, first.x, first.y);
+    }
+    return copy;
 }
 
 bool BoardStrokePicture::drawOnto(QPainter &painter,
@@ -561,75 +639,6 @@ void BoardStrokePicture::adopt(const QImage &image, const QRect &area)
     memory().count(bytesOf(image) - bytesOf(m_image));
     m_image = image;
     m_area = area;
-}
-
-void BoardStrokePicture::prepare(const QVector<Request> &requests)
-{
-    struct Job
-    {
-        BoardStrokePicture *picture;
-        QPainterPath outline;
-        QPen pen;
-        Widths widths;
-        QTransform key;
-        QRect area;
-        QImage image;
-    };
-    std::vector<Job> jobs;
-    for (const Request &request : requests) {
-        QTransform key;
-        QPointF shift;
-        BoardStrokePicture *picture = request.picture;
-        if (!picture || !BoardDevicePixels::split(request.device, key, shift))
-            continue;
-        if (picture->suits(request.device)) {
-            picture->touch();
-            continue;
-        }
-        // Bounds are measured here: a path keeps them in data its copies share.
-        const QRect area =
-            deviceArea(key, request.outline.boundingRect(), widest(request.pen, request.widths));
-        if (!tooLarge(area))
-            jobs.push_back(
-                {picture, request.outline, request.pen, request.widths, key, area, QImage()});
-    }
-    if (int(jobs.size()) < kMinParallelPictures)
-        return;
-    // Their pictures are for another device; the paint would give them up.
-    for (Job &job : jobs)
-        job.picture->reset();
-    // What the budget holds beside the pictures that the paint uses, in the order the
-    // strokes came; the paint draws the others as they are.
-    const qint64 room = memory().roomBesideCurrentPaint([](const BoardStrokePicture *picture) {
-        return bytesOf(picture->m_image) + bytesOf(picture->m_whole);
-    });
-    qint64 wanted = 0;
-    std::vector<Job> fitting;
-    for (Job &job : jobs) {
-        const qint64 bytes = bytesFor(job.area);
-        if (wanted + bytes > room)
-            continue;
-        wanted += bytes;
-        fitting.push_back(std::move(job));
-    }
-    if (int(fitting.size()) < kMinParallelPictures || !memory().makeRoom(wanted))
-        return;
-    // Every job has its own path, pen and picture, and only this thread reads the
-    // strokes' own paths while the helpers run: it waits for them.
-    forEachInParallel(int(fitting.size()), [&fitting](int i) {
-        Job &job = fitting[size_t(i)];
-        job.image = rendered(job.outline, job.pen, job.widths, job.key, job.area);
-    });
-    for (Job &job : fitting) {
-        if (job.image.isNull())
-            continue;
-        BoardStrokePicture *picture = job.picture;
-        picture->m_key = job.key;
-        picture->adopt(job.image, job.area);
-        picture->m_drawnElements = job.outline.elementCount();
-        picture->touch();
-        ++g_drawnWhole;
-    }
 }
 
 void BoardStrokePicture::touch()

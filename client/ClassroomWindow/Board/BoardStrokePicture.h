@@ -17,12 +17,17 @@ QT_END_NAMESPACE
 
 namespace LS {
 
+class BoardDevicePixels;
+
 // The ink of one stroke, drawn once at the resolution of the device it is painted on, so
 // that a repaint copies pixels instead of stroking the whole path again. What the stroke
-// gained since its last paint is drawn in then, the picture growing with it. All pictures
-// share one memory budget. A paint keeps the pictures it uses; the least recently painted
-// others give theirs up when the budget is spent, and a stroke that finds no room left
-// beside the pictures of its own paint is drawn as it is, without a picture.
+// gained since its last paint is drawn in then, the picture growing with it. A paint draws
+// only its frame's share (BoardDrawingPool); a picture that needs more is drawn whole by the
+// helper threads, and until it is ready the paint shows what the picture has, scaled when it
+// was drawn for another device. All pictures share one memory budget. A paint keeps the
+// pictures it uses; the least recently painted others give theirs up when the budget is
+// spent, and a stroke that finds no room left beside the pictures of its own paint is drawn
+// as it is, without a picture.
 class BoardStrokePicture
 {
 public:
@@ -50,9 +55,10 @@ public:
                const Widths &widths = Widths());
     void reset();
     bool hasPixels() const { return !m_image.isNull(); }
-    // Whether a paint through `device` draws from the picture, adding what the stroke
-    // gained since.
-    bool suits(const QTransform &device) const;
+    // Whether the helpers are drawing it.
+    bool isDrawnAhead() const { return m_job != 0; }
+    // Called when a picture the helpers drew is here: its stroke repaints.
+    void setOnReady(std::function<void()> ready) { m_ready = std::move(ready); }
     // Copies the picture of an outline of `elements` elements onto `painter`'s device, whose
     // top-left pixel lies at `origin` under `key` (see BoardDevicePixels); false when it has
     // no pixels for that key or lacks pieces of the outline.
@@ -72,27 +78,11 @@ public:
                              const QPen &pen,
                              const Widths &widths,
                              const QRectF &area);
-    // Runs `work` for 0 ..< count on the pictures' threads and this one, and returns when all
-    // are done; a helper thread takes part for every `perHelper` of them.
-    static void
-    forEachInParallel(int count, const std::function<void(int)> &work, int perHelper = 4);
+    // A copy of `path` that shares no data with it, to hand to another thread.
+    static QPainterPath detached(const QPainterPath &path);
 
-    // A stroke a view is about to paint through `device` (item to device pixels).
-    struct Request
-    {
-        BoardStrokePicture *picture = nullptr;
-        QPainterPath outline;
-        QPen pen;
-        Widths widths;
-        QTransform device;
-    };
     // A view starts a paint: the pictures it uses from now on are kept over the others.
     static void beginPaint();
-    // Draws the pictures that the paint would draw afresh, side by side on several threads
-    // when there are enough of them to be worth it: a page turned to shows a few hundred.
-    // Only as many as the budget holds beside the pictures the paint uses are drawn.
-    // Pictures that only lack a stroke's latest pieces are left to the paint.
-    static void prepare(const QVector<Request> &requests);
 
     static qint64 budget();
     static void setBudget(qint64 bytes);
@@ -103,15 +93,30 @@ public:
     // Pieces drawn into pictures as their strokes grew: the work a paint does on a stroke
     // being written.
     static quint64 piecesAdded();
+    // Pictures the helpers drew whole since the program started.
+    static quint64 drawnAhead();
     // Every picture gives its pixels up.
     static void releaseAll();
 
 private:
     bool matches(const QTransform &key) const;
+    // What bringing the picture up to `outline` through `key` costs the interface thread, in
+    // elements stroked.
+    qint64 catchUpCost(const QPainterPath &outline, qreal width, const QTransform &key) const;
     // Draws the elements of `outline` from `from` on into the picture, growing it first
     // when they reach beyond it; false when the picture would be too large to keep or
     // finds no room in the budget.
     bool drawIn(const QPainterPath &outline, int from, const QPen &pen, const Widths &widths);
+    // Has the helpers draw the whole outline through `key`, unless they are at it; false when
+    // the picture would be too large to keep or finds no room in the budget.
+    bool drawAhead(const QPainterPath &outline,
+                   const QPen &pen,
+                   const Widths &widths,
+                   const QTransform &key);
+    void takeDrawn(QImage image, int elements, const QTransform &key, const QRect &area);
+    void withdrawJob();
+    // Paints what the picture has, scaled onto `pixels` when it was drawn for another key.
+    void paintAsItIs(QPainter *painter, const BoardDevicePixels &pixels) const;
     void resize(const QRect &area);
     // Draws the parts of the stroke before element `lastPart` into the picture of its whole
     // parts, as far as it lacks them.
@@ -135,6 +140,12 @@ private:
     // The painter's device transform without that offset.
     QTransform m_key;
     int m_drawnElements = 0;
+    // The helpers' job drawing it (0: none), the key it draws for, and the bytes it holds in
+    // the budget until its picture is here.
+    quint64 m_job = 0;
+    QTransform m_jobKey;
+    qint64 m_jobBytes = 0;
+    std::function<void()> m_ready;
     BoardMemoryBudget<BoardStrokePicture>::Place m_place;
 };
 

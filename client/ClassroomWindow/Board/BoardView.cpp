@@ -1,5 +1,6 @@
 #include "BoardView.h"
 
+#include "ClassroomWindow/Board/BoardDrawingPool.h"
 #include "ClassroomWindow/Board/BoardEventHandler.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardGlobalResource.h"
@@ -324,19 +325,10 @@ void BoardView::showEvent(QShowEvent *event)
 void BoardView::paintEvent(QPaintEvent *event)
 {
     BoardStrokePicture::beginPaint();
-    // A page turned to, or a board shown again at another size, shows many strokes whose
-    // pictures are not drawn yet; drawing them side by side first is quicker than one by
-    // one in the paint. Live strokes' small repaints are left to the paint.
-    qint64 exposed = 0;
-    for (const QRect &rect : event->region())
-        exposed += qint64(rect.width()) * rect.height();
-    const QSize whole = viewport()->size();
-    BoardWritingLayer *layer = m_scene ? m_scene->getWritingLayer() : nullptr;
-    if (layer)
+    BoardDrawingPool::beginFrame();
+    // The room's strokes join the ink before the paint, which would draw each on its own.
+    if (BoardWritingLayer *layer = m_scene ? m_scene->getWritingLayer() : nullptr)
         layer->settleRecordedStrokes();
-    if (layer && exposed * 4 >= qint64(whole.width()) * whole.height())
-        layer->preparePictures(mapToScene(event->rect()).boundingRect(), viewportTransform(),
-                               viewport()->devicePixelRatioF());
     if (m_scene)
         m_scene->getObjectLayer()->showArea(mapToScene(viewport()->rect()).boundingRect());
     QGraphicsView::paintEvent(event);

@@ -3,6 +3,7 @@
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardView.h"
 #include "ClassroomWindow/Board/BoardWritingData.h"
+#include "Common/Zone/ZoneFrameWrapper.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -262,7 +263,7 @@ void BoardViewManager::route(const Held &held, bool live)
 {
     const short id = held.boardId;
     BoardView *view = readyView(id);
-    if (view && !m_queues.contains(id)) {
+    if (view && !m_queues.contains(id) && (!live || takeLiveTurn())) {
         apply(view, held, live);
         return;
     }
@@ -271,6 +272,13 @@ void BoardViewManager::route(const Held &held, bool live)
     enqueue(id, held, !live && view != nullptr);
     if (view && m_queues.contains(id))
         startDraining(id);
+}
+
+bool BoardViewManager::takeLiveTurn()
+{
+    if (m_liveThisTurn == 0)
+        QTimer::singleShot(0, this, [this] { m_liveThisTurn = 0; });
+    return ++m_liveThisTurn <= kLiveEventsATurn;
 }
 
 void BoardViewManager::enqueue(short id, const Held &held, bool unbounded)
@@ -543,10 +551,13 @@ void BoardViewManager::scheduleSlice()
 void BoardViewManager::processSlice()
 {
     m_inSlice = true;
+    // While the room's events wait to be told, the class's acts among them come first.
+    const int sliceMs =
+        ZoneFrameWrapper::GetInstance()->hasPendingRoomEvents() ? kBusySliceMs : kSliceMs;
     QElapsedTimer clock;
     clock.start();
     for (int count = 1;; ++count) {
-        if (count % kEventsPerClockRead == 0 && clock.elapsed() >= kSliceMs) {
+        if (count % kEventsPerClockRead == 0 && clock.elapsed() >= sliceMs) {
             m_inSlice = false;
             scheduleSlice();
             return;

@@ -28,7 +28,8 @@ struct SurvivingStrokes;
 // The room's snapshot can hold millions of events, nearly all of them for strokes erased
 // long ago. It is read on a thread of its own, and what survives is drawn a slice at a
 // time, so the interface keeps answering; strokes and erasures that arrive meanwhile wait
-// behind it, so every board sees them after the snapshot, in the order they came.
+// behind it, so every board sees them after the snapshot, in the order they came. Live
+// events beyond what a board draws in one turn wait for it the same way.
 class BoardViewManager : public QObject
 {
     Q_OBJECT
@@ -45,6 +46,12 @@ public:
     static const int kHeldBoards = RoomIntake::kHeldBoards;
     // The longest the interface thread draws held or recorded strokes in one go.
     static const int kSliceMs = 8;
+    // The same while the room's events wait to be told.
+    static const int kBusySliceMs = 2;
+    // Live events a board draws as they come in one turn of the event loop; those beyond, a
+    // backlog such as a network stall hands over, wait for the board behind them and are
+    // drawn a slice at a time, as the room's record is, while the class goes on.
+    static const int kLiveEventsATurn = 1024;
 
     static BoardViewManager *getInstance();
 
@@ -137,6 +144,8 @@ private:
     void scheduleSlice();
     void clearBehind();
     void cancelReading();
+    // Whether one more live event may be drawn as it comes in this turn.
+    bool takeLiveTurn();
 
     BoardAction m_action = BoardActionNone;
     QHash<short, BoardView *> m_boards;
@@ -162,6 +171,8 @@ private:
     int m_behindNext = 0;
     bool m_announced = true;
     bool m_inSlice = false;
+    // Live events drawn as they came in this turn of the event loop.
+    int m_liveThisTurn = 0;
 
     QTimer m_slice;
     QThreadPool m_reader;

@@ -72,6 +72,8 @@ BoardWritingLayer::BoardWritingLayer(BoardScene *scene) : BoardLayer(true, scene
     connect(&m_settleTimer, &QTimer::timeout, this, &BoardWritingLayer::settleStrokes);
     m_shelfTimer.setSingleShot(true);
     connect(&m_shelfTimer, &QTimer::timeout, this, &BoardWritingLayer::settleShelves);
+    // Tiles the helpers drew show at the next paint.
+    m_ink.setOnDrawn([this](const QRectF &area) { update(area); });
     createRecognizer();
     // Asked once the scene and its view are complete.
     QTimer::singleShot(0, this, [this] {
@@ -439,32 +441,21 @@ void BoardWritingLayer::erase(const QPointF &position)
         erase(uniqueId);
 }
 
-void BoardWritingLayer::preparePictures(const QRectF &sceneArea,
-                                        const QTransform &viewportTransform,
-                                        qreal ratio)
-{
-    const QRectF area = transformToScaled(sceneArea);
-    // Strokes sit in the layer as they are, unmoved: they share its device transform.
-    const QTransform device =
-        deviceTransform(viewportTransform) * QTransform::fromScale(ratio, ratio);
-    QVector<BoardStrokePicture::Request> requests;
-    // The finished strokes are drawn with the ink; only those being written have pictures.
-    for (const auto &writing : m_writing) {
-        BoardAbstractWritingUnit *unit = writing.second.stroke;
-        if (unit->isVisible() && !unit->isBaked() && unit->boundingRect().intersects(area))
-            requests.append(unit->pictureRequest(device));
-    }
-    BoardStrokePicture::prepare(requests);
-}
-
 void BoardWritingLayer::strokeChanged(BoardAbstractWritingUnit *stroke)
 {
     // A stroke taken off the layer has left the scene.
     if (!stroke || stroke->getLayer() != this || !stroke->scene())
         return;
     unbake(stroke);
-    const quint64 order = ++m_changes;
     const Writing writing{stroke, m_recorded ? 0 : m_clock.elapsed() + kSettleMs};
+    // Changed last before as well, as a stroke is at each of its segments that come in a
+    // row: it keeps its place.
+    if (stroke->m_changeOrder != 0 && stroke->m_changeOrder == m_changes) {
+        m_writing.rbegin()->second = writing;
+        scheduleSettling();
+        return;
+    }
+    const quint64 order = ++m_changes;
     // Moved to the end of the order, without allocating, as it is at every segment.
     auto node = m_writing.extract(stroke->m_changeOrder);
     if (node) {
@@ -565,8 +556,9 @@ void BoardWritingLayer::settleDueBy(qint64 dueMs)
                 ++it;
                 continue;
             }
-            if (stroke == m_penStroke || stroke == m_mouseStroke) {
-                // Written on here: due again once the writer pauses longer.
+            if (stroke == m_penStroke || stroke == m_mouseStroke || stroke->isPictureDrawnAhead()) {
+                // Written on here, or its picture still being drawn: due again later, when
+                // the ink can copy its picture.
                 it->second.dueMs = now + kSettleMs;
                 ++it;
                 continue;
@@ -577,11 +569,11 @@ void BoardWritingLayer::settleDueBy(qint64 dueMs)
             if (isBakeable(stroke))
                 finished.append(stroke);
         }
-        const QRectF beneath = m_ink.add(finished);
+        const QRectF later = m_ink.add(finished);
         for (BoardAbstractWritingUnit *stroke : qAsConst(finished))
             stroke->setBaked(true);
-        if (!beneath.isEmpty())
-            update(beneath);
+        if (!later.isEmpty())
+            update(later);
     }
     if (settled || !m_settleTimer.isActive()) {
         m_settleTimer.stop();

@@ -86,8 +86,6 @@ public:
     bool removeUnit(unsigned long long uniqueId);
     // Erases the editable strokes under a 25-unit square at `position` (scene coordinates).
     void erase(const QPointF &position);
-    // Draws ahead the pictures of the strokes a view is about to paint in `sceneArea`.
-    void preparePictures(const QRectF &sceneArea, const QTransform &viewportTransform, qreal ratio);
     // A stroke's ink or width changed: it is drawn on its own again, until it is finished.
     void strokeChanged(BoardAbstractWritingUnit *stroke);
     // A stroke was shown, hidden, or marked for the eraser or no longer: the ink gives it up

@@ -24,6 +24,7 @@ target_sources(ls_client_objects PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/BoardSmoothWritingUnit.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardSmoothWritingUnit.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardStrokePicture.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardStrokePicture.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardDevicePixels.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardDevicePixels.h
+    ${CMAKE_CURRENT_LIST_DIR}/BoardDrawingPool.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardDrawingPool.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardInkCache.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardInkCache.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardMemoryBudget.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardWritingCanvas.cpp ${CMAKE_CURRENT_LIST_DIR}/BoardWritingCanvas.h

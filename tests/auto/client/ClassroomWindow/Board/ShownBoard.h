@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
+#include "ClassroomWindow/Board/BoardDrawingPool.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/PlainBoardView.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QGraphicsItem>
+#include <QImage>
 #include <QStringList>
 #include <QTest>
 
@@ -45,6 +47,46 @@ inline QStringList shownStrokes(BoardView *view)
                      .arg(unit->getUserId())
                      .arg(unit->outline().elementCount());
     return shown;
+}
+
+// The board as it shows once everything is drawn: what a paint leaves to the board's helpers
+// is waited for and the board grabbed again. A null image when the helpers are not done
+// within `ms`.
+inline QImage drawnGrab(QWidget *view, int ms = 30000)
+{
+    for (int round = 0; round < 10; ++round) {
+        if (!QTest::qWaitFor([] { return BoardDrawingPool::pending() == 0; }, ms))
+            return QImage();
+        // What the helpers drew is shown by the paints their images ask for.
+        QCoreApplication::processEvents();
+        const QImage image = view->grab().toImage();
+        if (BoardDrawingPool::pending() == 0)
+            return image;
+    }
+    return QImage();
+}
+
+// The largest difference of any channel between two pictures, 256 when their sizes differ.
+// Premultiplied, as the pixels are shown: the colour of a pixel all but transparent
+// does not count.
+inline int largestDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    const QImage first = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage second = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int largest = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(first.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            largest = qMax(
+                largest,
+                qMax(qMax(qAbs(qRed(p[x]) - qRed(q[x])), qAbs(qGreen(p[x]) - qGreen(q[x]))),
+                     qMax(qAbs(qBlue(p[x]) - qBlue(q[x])), qAbs(qAlpha(p[x]) - qAlpha(q[x])))));
+        }
+    }
+    return largest;
 }
 
 } // namespace Test

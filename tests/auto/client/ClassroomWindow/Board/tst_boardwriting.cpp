@@ -1,4 +1,5 @@
 #include "../StallMeter.h"
+#include "ClassroomWindow/Board/BoardDrawingPool.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardInkCache.h"
 #include "ClassroomWindow/Board/BoardMouseIndicator.h"
@@ -19,6 +20,7 @@
 #include "ClassroomWindow/Canvas/CoursewareType.h"
 #include "Common/UsableProcessors.h"
 #include "GraphEventBytes.h"
+#include "ShownBoard.h"
 
 #include <QDir>
 #include <QGraphicsSceneMouseEvent>
@@ -35,6 +37,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include <sched.h>
@@ -101,27 +104,6 @@ Write segment(quint32 unit, qint32 x1, qint32 y1, qint32 x2, qint32 y2)
     return write;
 }
 
-// The largest difference of any channel between two pictures of the same size.
-// Premultiplied, as the pixels are shown: the colour of a pixel all but transparent
-// does not count.
-int largestDifference(const QImage &a, const QImage &b)
-{
-    const QImage first = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage second = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int largest = 0;
-    for (int y = 0; y < first.height(); ++y) {
-        const auto *p = reinterpret_cast<const QRgb *>(first.constScanLine(y));
-        const auto *q = reinterpret_cast<const QRgb *>(second.constScanLine(y));
-        for (int x = 0; x < first.width(); ++x) {
-            largest = qMax(
-                largest,
-                qMax(qMax(qAbs(qRed(p[x]) - qRed(q[x])), qAbs(qGreen(p[x]) - qGreen(q[x]))),
-                     qMax(qAbs(qBlue(p[x]) - qBlue(q[x])), qAbs(qAlpha(p[x]) - qAlpha(q[x])))));
-        }
-    }
-    return largest;
-}
-
 // A spiral in scene coordinates, one segment per step.
 QLineF spiralSegment(const QPointF &centre, int step)
 {
@@ -161,6 +143,9 @@ void sendMouse(QGraphicsScene *scene,
     event.setLastScenePos(last);
     QCoreApplication::sendEvent(scene, &event);
 }
+
+// What a paint draws itself in the program.
+const qint64 kFrameShare = BoardDrawingPool::frameShare();
 
 } // namespace
 
@@ -224,6 +209,8 @@ private slots:
     void segmentsKeepLittleMemory();
     void pieceBeyondWhatAPictureHoldsIsDrawn_data();
     void pieceBeyondWhatAPictureHoldsIsDrawn();
+    void helpersHandOverInAnyOrder_data();
+    void helpersHandOverInAnyOrder();
 
 private:
     std::unique_ptr<LayerBoardView> readyView(short id = kBoard);
@@ -243,10 +230,15 @@ void tst_BoardWriting::init()
 {
     // The standard space maps onto a 960 x 540 canvas: 20 units per pixel.
     SetLocalViewSize(960, 540);
+    // A paint draws everything itself here, so that its pictures and tiles can be looked at
+    // as it leaves them; what the helpers draw beyond a frame's share is tested on its own.
+    BoardDrawingPool::setFrameShare(std::numeric_limits<int>::max());
 }
 
 void tst_BoardWriting::cleanup()
 {
+    QVERIFY(QTest::qWaitFor([] { return BoardDrawingPool::pending() == 0; }, 30000));
+    BoardDrawingPool::setFrameShare(kFrameShare);
     BoardViewManager::getInstance()->reset();
     BoardViewManager::getInstance()->setAction(BoardActionNone);
     BoardGlobalData::getInstance()->reset();
@@ -1079,10 +1071,10 @@ void tst_BoardWriting::strokePictureMatchesTheWholePath()
     const QImage whole = view->grab().toImage();
     BoardStrokePicture::setBudget(budget);
     QCOMPARE(BoardStrokePicture::usedBytes(), 0);
-    QVERIFY(largestDifference(whole, empty) > 100); // the spiral is there
+    QVERIFY(Test::largestDifference(whole, empty) > 100); // the spiral is there
     // Piece by piece, afresh from the whole path, or straight: the same, rounding aside.
-    QVERIFY(largestDifference(pieces, whole) <= 2);
-    QVERIFY(largestDifference(view->grab().toImage(), whole) <= 2);
+    QVERIFY(Test::largestDifference(pieces, whole) <= 2);
+    QVERIFY(Test::largestDifference(view->grab().toImage(), whole) <= 2);
 }
 
 void tst_BoardWriting::growingStrokeRepaintsOnlyItsNewPiece_data()
@@ -1184,7 +1176,7 @@ void tst_BoardWriting::scribbleRedrawsOnlyItsLastPart()
     BoardStrokePicture::setBudget(0);
     const QImage whole = view->grab().toImage();
     BoardStrokePicture::setBudget(budget);
-    QVERIFY(largestDifference(pieces, whole) <= 2);
+    QVERIFY(Test::largestDifference(pieces, whole) <= 2);
 }
 
 void tst_BoardWriting::pagesLookTheSameAfterTurns()
@@ -1216,7 +1208,7 @@ void tst_BoardWriting::pagesLookTheSameAfterTurns()
     const auto restore = qScopeGuard([budget] { BoardStrokePicture::setBudget(budget); });
     // The same as stroking every path in the paint.
     BoardStrokePicture::setBudget(0);
-    QVERIFY(largestDifference(view->grab().toImage(), first) <= 2);
+    QVERIFY(Test::largestDifference(view->grab().toImage(), first) <= 2);
     BoardStrokePicture::setBudget(budget);
     QCOMPARE(view->grab().toImage(), first);
     view->setPage(1);
@@ -1315,7 +1307,7 @@ void tst_BoardWriting::penWidthAppliesToNewPieces()
     const auto inkAcross = [&](int x) {
         int rows = 0;
         for (int y = 240; y < 300; ++y)
-            rows += largestDifference(image.copy(x, y, 1, 1), empty.copy(x, y, 1, 1)) > 100;
+            rows += Test::largestDifference(image.copy(x, y, 1, 1), empty.copy(x, y, 1, 1)) > 100;
         return rows;
     };
     QVERIFY2(inkAcross(200) <= 3, qPrintable(QString::number(inkAcross(200))));
@@ -1349,12 +1341,12 @@ void tst_BoardWriting::repaintOverTheBudget()
     const auto restore = qScopeGuard([budget] { BoardStrokePicture::setBudget(budget); });
     BoardStrokePicture::setBudget(0);
     const QImage drawn = view->grab().toImage();
-    QVERIFY(largestDifference(kept, drawn) <= 2);
+    QVERIFY(Test::largestDifference(kept, drawn) <= 2);
 
     BoardStrokePicture::setBudget(all / 2);
     for (int paint = 0; paint < 3; ++paint) {
         const quint64 before = BoardStrokePicture::drawnWhole();
-        QVERIFY(largestDifference(view->grab().toImage(), drawn) <= 2);
+        QVERIFY(Test::largestDifference(view->grab().toImage(), drawn) <= 2);
         QVERIFY(BoardStrokePicture::usedBytes() <= all / 2);
         QVERIFY(BoardStrokePicture::usedBytes() > all / 4);
         if (paint > 0)
@@ -1425,7 +1417,7 @@ void tst_BoardWriting::finishedStrokesJoinTheInk()
     QCOMPARE(layer->getInk().count(), 3);
     QVERIFY(unitOf(view.get(), 2, kWriter)->isBaked());
     const QImage inked = view->grab().toImage();
-    QVERIFY(largestDifference(inked, onTheirOwn) <= 2);
+    QVERIFY(Test::largestDifference(inked, onTheirOwn) <= 2);
     // Later paints copy the ink.
     const quint64 drawn = BoardInkCache::tilesDrawn();
     const quint64 pictures = BoardStrokePicture::drawnWhole();
@@ -1446,10 +1438,10 @@ void tst_BoardWriting::finishedStrokesJoinTheInk()
         middle->setRemoved(true);
         unitOf(reference.get(), 2, kWriter)->setRemoved(true);
     }
-    QVERIFY(largestDifference(view->grab().toImage(), reference->grab().toImage()) <= 2);
+    QVERIFY(Test::largestDifference(view->grab().toImage(), reference->grab().toImage()) <= 2);
     // And once finished again.
     QVERIFY(allFinished(layer));
-    QVERIFY(largestDifference(view->grab().toImage(), reference->grab().toImage()) <= 2);
+    QVERIFY(Test::largestDifference(view->grab().toImage(), reference->grab().toImage()) <= 2);
 }
 
 void tst_BoardWriting::inkFollowsTheOrderOfLastSegments_data()
@@ -1499,7 +1491,7 @@ void tst_BoardWriting::inkFollowsTheOrderOfLastSegments()
         QVERIFY(allFinished(layerOf(live.get())));
     }
     QCOMPARE(layerOf(live.get())->getInk().count(), 2);
-    QVERIFY(largestDifference(live->grab().toImage(), rebuilt->grab().toImage()) <= 2);
+    QVERIFY(Test::largestDifference(live->grab().toImage(), rebuilt->grab().toImage()) <= 2);
 }
 
 // Page-wide strokes whose pictures would need many times their budget: once finished, the
@@ -1530,7 +1522,7 @@ void tst_BoardWriting::largeStrokesPaintFromTheInk()
     QVERIFY(allFinished(layer));
     QCOMPARE(BoardStrokePicture::usedBytes(), 0);
     const QImage inked = view->grab().toImage();
-    QVERIFY(largestDifference(inked, onTheirOwn) <= 2);
+    QVERIFY(Test::largestDifference(inked, onTheirOwn) <= 2);
     const quint64 drawn = BoardInkCache::tilesDrawn();
     for (int paint = 0; paint < 3; ++paint)
         QCOMPARE(view->grab().toImage(), inked);
@@ -1715,8 +1707,8 @@ void tst_BoardWriting::strokeDrawnTileByTile()
                 key.inverted().mapRect(QRectF(pixels.adjusted(-2, -2, 2, 2))));
         }
     }
-    QVERIFY(largestDifference(whole, image()) > 100);
-    QVERIFY(largestDifference(tiled, whole) <= 2);
+    QVERIFY(Test::largestDifference(whole, image()) > 100);
+    QVERIFY(Test::largestDifference(tiled, whole) <= 2);
 }
 
 void tst_BoardWriting::processorsGivenToThePictures_data()
@@ -1929,6 +1921,79 @@ void tst_BoardWriting::segmentsKeepLittleMemory()
 QObject *createBoardWritingTest()
 {
     return new tst_BoardWriting;
+}
+
+void tst_BoardWriting::helpersHandOverInAnyOrder_data()
+{
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<QString>("meanwhile");
+    for (const bool recorded : {false, true}) {
+        const QString drawn =
+            recorded ? QStringLiteral("tiles of the ink") : QStringLiteral("pictures of strokes");
+        for (const char *meanwhile :
+             {"the board goes", "a new size", "strokes erased", "strokes grow", "a page turned"})
+            QTest::newRow(qPrintable(drawn + QStringLiteral(", ") + QLatin1String(meanwhile)))
+                << recorded << QString::fromLatin1(meanwhile);
+    }
+}
+
+// What a paint leaves to the helpers comes back after the board changed in the meantime: it
+// went, took a new size, lost strokes, had strokes grow or turned its page. Nothing is handed
+// to what is gone, and once everything is drawn the board looks as one drawn whole at once.
+void tst_BoardWriting::helpersHandOverInAnyOrder()
+{
+    QFETCH(bool, recorded);
+    QFETCH(QString, meanwhile);
+    const QVector<BoardColor> colors{BoardColorRed, BoardColorBlue, BoardColorGreen};
+    const auto draw = [&](BoardWritingLayer *layer, int from, int to) {
+        for (quint32 unit = 1; unit <= 12; ++unit)
+            writeWave(layer, kWriter, unit, colors[int(unit % 3)], 30 + unit * 36, from, to,
+                      recorded);
+    };
+    const auto change = [&](LayerBoardView *view) {
+        if (meanwhile == QLatin1String("a new size")) {
+            view->resize(1280, 720);
+        } else if (meanwhile == QLatin1String("strokes erased")) {
+            for (quint32 unit = 1; unit <= 12; unit += 2)
+                QVERIFY(layerOf(view)->removeUnit(quint64(unit) << 32 | kWriter));
+        } else if (meanwhile == QLatin1String("strokes grow")) {
+            draw(layerOf(view), 40, 60);
+        } else if (meanwhile == QLatin1String("a page turned")) {
+            view->setPage(1);
+            view->setPage(0);
+        }
+    };
+    // Everything is drawn by the helpers.
+    BoardDrawingPool::setFrameShare(0);
+    auto view = readyView();
+    QVERIFY(view);
+    draw(layerOf(view.get()), 0, 40);
+    BoardDrawingPool::holdDeliveries(true);
+    auto release = qScopeGuard([] { BoardDrawingPool::holdDeliveries(false); });
+    view->grab();
+    QVERIFY(BoardDrawingPool::pending() > 0);
+    BoardDrawingPool::waitForHelpers();
+    if (meanwhile == QLatin1String("the board goes"))
+        view.reset();
+    else
+        change(view.get());
+    release.dismiss();
+    BoardDrawingPool::holdDeliveries(false);
+    if (!view) {
+        // Its strokes go a slice at a time, each withdrawing what it left to the helpers.
+        QTRY_COMPARE(BoardDrawingPool::pending(), 0);
+        return;
+    }
+    const QImage shown = Test::drawnGrab(view.get());
+    QVERIFY(!shown.isNull());
+
+    // The same board drawn whole by its paint.
+    BoardDrawingPool::setFrameShare(std::numeric_limits<int>::max());
+    auto reference = readyView(kBoard + 1);
+    QVERIFY(reference);
+    draw(layerOf(reference.get()), 0, 40);
+    change(reference.get());
+    QVERIFY(Test::largestDifference(shown, Test::drawnGrab(reference.get())) <= 2);
 }
 
 #include "tst_boardwriting.moc"

@@ -88,8 +88,9 @@ const uint32_t kOtherTeacher = 20009;
 const uint32_t kFirstLiveWriter = 5101;
 // The room's record: strokes of 50 points, every one but each thirtieth erased a few
 // strokes later, as a long class leaves it (some 300,000 events); sized for the instrumented
-// build.
+// build. A longer class's record holds five times as many.
 const int kRecordedStrokes = 6000;
+const int kLongerClassStrokes = 30000;
 const int kPointsPerStroke = 50;
 const int kSurvivorEvery = 30;
 const int kEraseLag = 10;
@@ -130,7 +131,7 @@ bool survives(int stroke)
     return stroke % kSurvivorEvery == 0;
 }
 
-void recordLongClass(uint32_t room)
+void recordLongClass(uint32_t room, int strokes)
 {
     std::vector<std::pair<uint32_t, std::string>> log;
     const auto send = [&log](const QByteArray &event) {
@@ -143,7 +144,7 @@ void recordLongClass(uint32_t room)
                 send(eraseEvent(uint32_t(erasedUpTo + 1), kRecorder));
         }
     };
-    for (int stroke = 0; stroke < kRecordedStrokes; ++stroke) {
+    for (int stroke = 0; stroke < strokes; ++stroke) {
         const int cell = stroke % 200;
         const int32_t x0 = (cell % 10) * 1900 + 100;
         const int32_t y0 = (cell / 10) * 500 + 300;
@@ -153,7 +154,7 @@ void recordLongClass(uint32_t room)
                             quint16(stroke % 5)));
         eraseUpTo(stroke + 1 - kEraseLag);
     }
-    eraseUpTo(kRecordedStrokes);
+    eraseUpTo(strokes);
     Zontra::Test::presetGraphLog(room, std::move(log));
 }
 
@@ -165,12 +166,12 @@ BoardView *mainBoard(ClassroomWindow *window)
 
 // Every survivor whole on the board, and none of the erased strokes: empty, or what is
 // wrong.
-QString recordShown(BoardView *view)
+QString recordShown(BoardView *view, int strokes)
 {
     if (!view)
         return QStringLiteral("no board");
     BoardWritingLayer *layer = view->getScene()->getWritingLayer();
-    for (int stroke = 0; stroke < kRecordedStrokes; ++stroke) {
+    for (int stroke = 0; stroke < strokes; ++stroke) {
         BoardAbstractWritingUnit *unit = layer->getUnit(quint64(stroke + 1) << 32 | kRecorder);
         if (!survives(stroke) && unit)
             return QStringLiteral("erased stroke %1 shown").arg(stroke + 1);
@@ -183,12 +184,14 @@ QString recordShown(BoardView *view)
     return QString();
 }
 
-// Participants drawing on the main whiteboard from a thread of their own until they go.
-// They send unreliably: the room's record stays as it was.
+// Participants drawing on the main whiteboard from a thread of their own until they go:
+// strokes across the page, one row each. Unless `recorded`, they send unreliably and the
+// room's record stays as it was; recorded, their strokes are long waves down the page, each
+// as tall as a quarter of it, which the room keeps.
 class LiveWriters
 {
 public:
-    explicit LiveWriters(uint32_t room)
+    explicit LiveWriters(uint32_t room, bool recorded = false) : m_recorded(recorded)
     {
         for (int w = 0; w < kLiveWriters; ++w)
             m_people.push_back(std::make_unique<Zontra::Test::Participant>(
@@ -213,10 +216,13 @@ private:
             const int k = s % 50;
             for (int w = 0; w < kLiveWriters; ++w) {
                 const int32_t y = 700 + w * 320 + (s / 50 % 3) * 40;
+                const auto wave = [&](int i) {
+                    return m_recorded ? int32_t(std::lround(std::sin(i * 0.3 + w) * 1300)) : 0;
+                };
                 m_people[size_t(w)]->sendGraph(
-                    false,
-                    writeEvent(uint32_t(1 + s / 50), 1000 + k * 340, y, 1000 + (k + 1) * 340, y, 0)
-                        .toStdString());
+                    m_recorded, writeEvent(uint32_t(1 + s / 50), 1000 + k * 340, y + wave(k),
+                                           1000 + (k + 1) * 340, y + wave(k + 1), 0)
+                                    .toStdString());
                 // A participant keeps what it receives; nobody reads it here.
                 if (k == 0)
                     m_people[size_t(w)]->clearEvents();
@@ -224,6 +230,7 @@ private:
         }
     }
 
+    const bool m_recorded;
     std::vector<std::unique_ptr<Zontra::Test::Participant>> m_people;
     std::atomic_bool m_stop{false};
     std::thread m_thread;
@@ -424,6 +431,7 @@ private slots:
 
     void maskLiftsWhenTheBoardsShowTheRecord();
     void emptyRecordAfterALongClassWithoutStall();
+    void longClassWithoutStall_data();
     void longClassWithoutStall();
     void rebuildsLeaveNothingBehind();
     void rebuildShowsWhatTheClassSaw_data();
@@ -497,7 +505,8 @@ bool tst_ClassroomRebuild::loseConnection()
 class RebuildWatch : public QObject
 {
 public:
-    RebuildWatch(ClassroomWindow *window, RebuildMask *mask) : m_window(window)
+    RebuildWatch(ClassroomWindow *window, RebuildMask *mask, int strokes = kRecordedStrokes)
+        : m_window(window), m_strokes(strokes)
     {
         m_clock.start();
         connect(BoardViewManager::getInstance(), &BoardViewManager::synchronized, this,
@@ -513,7 +522,7 @@ public:
         connect(mask, &RebuildMask::lifting, this, [this] {
             liftingMs = m_clock.elapsed();
             stillSynchronizing = BoardViewManager::getInstance()->isSynchronizing();
-            shownWhenLifting = recordShown(mainBoard(m_window));
+            shownWhenLifting = recordShown(mainBoard(m_window), m_strokes);
             if (m_meter)
                 longestStallMs = m_meter->longestStallMs();
         });
@@ -528,6 +537,7 @@ public:
 
 private:
     ClassroomWindow *m_window;
+    const int m_strokes;
     QElapsedTimer m_clock;
     std::unique_ptr<StallMeter> m_meter;
 };
@@ -644,33 +654,51 @@ void tst_ClassroomRebuild::emptyRecordAfterALongClassWithoutStall()
              qPrintable(QStringLiteral("the interface stalled %1 ms").arg(stall)));
 }
 
+void tst_ClassroomRebuild::longClassWithoutStall_data()
+{
+    QTest::addColumn<bool>("writersRecorded");
+    QTest::addColumn<int>("strokes");
+    QTest::newRow("the writers' strokes out of the record") << false << kRecordedStrokes;
+    QTest::newRow("a longer class, the writers' long strokes in the record")
+        << true << kLongerClassStrokes;
+}
+
 // Thousands of strokes in the record, most erased, and thirty writers drawing throughout:
-// the interface thread never stops answering for long, and the class sees the board only
-// once the record is back on it.
+// the interface thread never stops answering for long, neither while the record is drawn nor
+// once the new board shows it with the writers' strokes going on, and the class sees the board
+// only once the record is back on it.
 void tst_ClassroomRebuild::longClassWithoutStall()
 {
+    QFETCH(bool, writersRecorded);
+    QFETCH(int, strokes);
     // The writers join first: a member who joins later is sent the whole record.
-    LiveWriters writers(kDemoLive.room);
-    recordLongClass(kDemoLive.room);
+    LiveWriters writers(kDemoLive.room, writersRecorded);
+    recordLongClass(kDemoLive.room, strokes);
     QVERIFY(openWindow());
-    QTRY_COMPARE_WITH_TIMEOUT(recordShown(mainBoard(m_window)), QString(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(recordShown(mainBoard(m_window), strokes), QString(), 30000);
     QVERIFY(m_room.waitFor(
-        [this] {
+        [this, strokes] {
             BoardWritingLayer *layer = mainBoard(m_window)->getScene()->getWritingLayer();
-            return layer->getUnitCount() > kRecordedStrokes / kSurvivorEvery;
+            return layer->getUnitCount() > strokes / kSurvivorEvery;
         },
         5000));
     QVERIFY(loseConnection());
-    RebuildWatch watch(m_window, m_window->rebuildMask());
+    RebuildWatch watch(m_window, m_window->rebuildMask(), strokes);
+    StallMeter meter;
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 60000);
+    // The new board's first paints, with the writers' strokes.
+    QTest::qWait(1000);
+    const qint64 shownStall = meter.longestStallMs();
     qInfo("record here %lld ms and shown %lld ms after the mask went up, the mask lifts at %lld "
-          "ms; longest stall %lld ms",
-          watch.arrivedMs, watch.synchronizedMs, watch.liftingMs, watch.longestStallMs);
+          "ms; longest stall %lld ms, %lld ms until a second after",
+          watch.arrivedMs, watch.synchronizedMs, watch.liftingMs, watch.longestStallMs, shownStall);
     QCOMPARE(watch.shownWhenLifting, QString());
     QVERIFY(!watch.stillSynchronizing);
     QVERIFY(watch.longestStallMs >= 0);
     QVERIFY2(watch.longestStallMs <= stallBudgetMs(100),
              qPrintable(QStringLiteral("the interface stalled %1 ms").arg(watch.longestStallMs)));
+    QVERIFY2(shownStall <= stallBudgetMs(100),
+             qPrintable(QStringLiteral("the interface stalled %1 ms").arg(shownStall)));
 }
 
 // Ten rebuilds during an answer sheet, whose teacher's panel each rebuild makes anew: the
@@ -797,13 +825,13 @@ void tst_ClassroomRebuild::rebuildShowsWhatTheClassSaw()
         names << stroke.section(QLatin1Char(':'), 0, 0);
     QCOMPARE(names, expected);
     QVERIFY(waitUntilSettled());
-    const QImage seenLive = mainBoard(m_window)->grab().toImage();
+    const QImage seenLive = drawnGrab(mainBoard(m_window));
 
     QVERIFY(loseConnection());
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 20000);
     QCOMPARE(shownStrokes(mainBoard(m_window)), live);
     QVERIFY(waitUntilSettled());
-    const QImage rebuilt = mainBoard(m_window)->grab().toImage();
+    const QImage rebuilt = drawnGrab(mainBoard(m_window));
     QCOMPARE(rebuilt.size(), seenLive.size());
     int differing = 0;
     for (int y = 0; y < rebuilt.height(); ++y) {
@@ -1203,7 +1231,7 @@ void tst_ClassroomRebuild::reenteredBoardShowsEveryStroke()
     BoardWritingLayer *layer = board->getScene()->getWritingLayer();
     QTRY_COMPARE(layer->getUnitCount(), theirs + 3);
     QTRY_COMPARE_WITH_TIMEOUT(layer->getWritingCount(), 0, 5000);
-    const QImage before = board->grab().toImage();
+    const QImage before = drawnGrab(board);
 
     closeWindow(m_window);
     if (shownFirst) {
@@ -1221,7 +1249,7 @@ void tst_ClassroomRebuild::reenteredBoardShowsEveryStroke()
     QTRY_VERIFY_WITH_TIMEOUT(!BoardViewManager::getInstance()->isSynchronizing(), 10000);
     // Long enough for the strokes to join the ink and their shelves to settle.
     QTest::qWait(2 * BoardWritingLayer::kSettleMs);
-    const QImage after = board->grab().toImage();
+    const QImage after = drawnGrab(board);
     const QString name = shownFirst ? QStringLiteral("shown-first") : QStringLiteral("entered");
     QDir().mkpath(QStringLiteral(LS_GRAB_DIR));
     QVERIFY(before.save(QStringLiteral(LS_GRAB_DIR "/classroom-before-leaving.png")));

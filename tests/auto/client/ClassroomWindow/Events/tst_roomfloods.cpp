@@ -14,6 +14,7 @@
 #include "ClassroomWindow/Board/BoardStrokePicture.h"
 #include "ClassroomWindow/Board/BoardTextObject.h"
 #include "ClassroomWindow/Board/BoardView.h"
+#include "ClassroomWindow/Board/BoardViewManager.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
 #include "ClassroomWindow/Board/PenEvent.h"
 #include "ClassroomWindow/Canvas/Base/CoursewareBaseWidget.h"
@@ -913,6 +914,9 @@ void tst_RoomFloods::crowdOfWriters()
         return segments * kKeptBytesPerSegment + BoardStrokePicture::usedBytes() +
                BoardInkCache::usedBytes();
     });
+    // What the board took beyond a turn's share it draws a slice at a time.
+    QVERIFY(m_room.waitFor([] { return !BoardViewManager::getInstance()->isSynchronizing(); },
+                           60000));
     BoardView *board = canvas()->GetCWWidget(kMainBoard)->GetBoardView();
     long shown = 0;
     for (const BoardAbstractWritingUnit *unit : board->getScene()->getWritingLayer()->getUnits()) {
@@ -1180,6 +1184,9 @@ void tst_RoomFloods::membersBurstsFitTheLine()
         stall = qMax(stall, meter.longestStallMs());
     }
     m_room.settle();
+    // What the boards took beyond a turn's share they draw a slice at a time.
+    QVERIFY(m_room.waitFor([] { return !BoardViewManager::getInstance()->isSynchronizing(); },
+                           60000));
     const int refusals = warnings->matching(QStringLiteral("refused")).size();
     warnings.reset();
     const long shown = segmentsShown(kFirstCrowdWriter);

@@ -484,10 +484,10 @@ bool tst_RoomOrder::settle()
 {
     m_room.settle();
     // Whiteboards take their objects once they are ready (the documents' boards wait for
-    // their pages, which these never get).
+    // their pages, which these never get); a backlog a board took is drawn a slice at a time.
     return QTest::qWaitFor(
         [this] {
-            if (!canvas())
+            if (!canvas() || BoardViewManager::getInstance()->isSynchronizing())
                 return false;
             for (quint16 id : canvas()->GetCWIds()) {
                 auto *board = qobject_cast<BoardCWView *>(canvas()->GetCWWidget(id));
