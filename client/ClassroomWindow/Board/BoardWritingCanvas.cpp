@@ -1,5 +1,6 @@
 #include "BoardWritingCanvas.h"
 
+#include "ClassroomWindow/Board/BoardDrawingPool.h"
 #include "ClassroomWindow/Board/BoardIndicatorLayer.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardWritingLayer.h"
@@ -37,19 +38,79 @@ BoardWritingCanvas::BoardWritingCanvas(BoardWritingLayer *layer)
 
 BoardWritingCanvas::~BoardWritingCanvas()
 {
-    delete m_painter;
-    delete m_picture;
+    releasePicture();
 }
 
 void BoardWritingCanvas::show()
 {
     setVisible(true);
+    prepareAhead();
 }
 
 void BoardWritingCanvas::hide()
 {
     clear();
     setVisible(false);
+    releasePicture();
+}
+
+QSize BoardWritingCanvas::pictureSize() const
+{
+    return QSize(qRound(m_size.width()), qRound(m_size.height())) * m_scalingFactor;
+}
+
+void BoardWritingCanvas::releasePicture()
+{
+    if (m_job != 0)
+        BoardDrawingPool::withdraw(m_job);
+    m_job = 0;
+    m_inked = false;
+    delete m_painter;
+    m_painter = nullptr;
+    delete m_picture;
+    m_picture = nullptr;
+}
+
+void BoardWritingCanvas::adoptPicture(const QImage &picture)
+{
+    if (picture.isNull())
+        return;
+    m_picture = new QImage(picture);
+    m_painter = new QPainter(m_picture);
+    m_painter->setRenderHint(QPainter::Antialiasing);
+    m_painter->setPen(m_pen);
+}
+
+void BoardWritingCanvas::prepareAhead()
+{
+    // Boards not written on with the pen tool keep none.
+    if (m_picture || m_job != 0 || !m_layer || !m_layer->isPrepared() || !isVisible() ||
+        pictureSize().isEmpty())
+        return;
+    const QSize size = pictureSize();
+    m_job = BoardDrawingPool::start(
+        [size] {
+            QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            return picture;
+        },
+        [this, size](QImage picture) {
+            m_job = 0;
+            if (!m_picture && size == pictureSize())
+                adoptPicture(picture);
+        });
+}
+
+void BoardWritingCanvas::ensurePicture()
+{
+    if (m_picture || pictureSize().isEmpty())
+        return;
+    if (m_job != 0)
+        BoardDrawingPool::withdraw(m_job);
+    m_job = 0;
+    QImage picture(pictureSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    adoptPicture(picture);
 }
 
 void BoardWritingCanvas::clear()
@@ -82,20 +143,8 @@ void BoardWritingCanvas::setSize(const QSizeF &size)
         qFuzzyCompare(size.height(), m_size.height()))
         return;
     m_size = size;
-    m_inked = false;
-    delete m_painter;
-    m_painter = nullptr;
-    delete m_picture;
-    m_picture = nullptr;
-    const int factor = m_scalingFactor;
-    m_picture = new QImage(qRound(size.width()) * factor, qRound(size.height()) * factor,
-                           QImage::Format_ARGB32_Premultiplied);
-    m_picture->fill(Qt::transparent);
-    if (m_picture->isNull())
-        return;
-    m_painter = new QPainter(m_picture);
-    m_painter->setRenderHint(QPainter::Antialiasing);
-    m_painter->setPen(m_pen);
+    releasePicture();
+    prepareAhead();
 }
 
 void BoardWritingCanvas::setOffset(const QPointF &offset)
@@ -143,6 +192,7 @@ void BoardWritingCanvas::handleMousePressEvent(QGraphicsSceneMouseEvent *event)
 
 void BoardWritingCanvas::startAt(const QPointF &position)
 {
+    ensurePicture();
     m_devicePath = QPainterPath(position * m_scalingFactor);
     m_currentPath = QPainterPath(m_layer ? m_layer->transformToScaled(position) : position);
 }

@@ -14,6 +14,8 @@ class BoardWritingLayer;
 // off-screen picture at device resolution and only that piece is repainted. When the
 // stroke ends the finished path goes to the writing layer. It lies in the indicator
 // layer, so its coordinates are the scene's, and covers the visible part of the board.
+// Only the board written on with the pen tool holds a picture: the board's helpers prepare
+// it when the tool is taken or the board takes a new size, and it goes with the tool.
 class BoardWritingCanvas : public BoardLayerObject, public IBoardMouseEventHandler
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ public:
     // Hands a non-empty path over through pathReady, then empties the picture.
     void clear();
 
+    // Keeps the picture only when it is of that size.
     void setSize(const QSizeF &size);
     QSizeF getSize() const { return m_size; }
     void setOffset(const QPointF &offset);
@@ -36,6 +39,7 @@ public:
     void setPenColor(const QColor &color);
     QPen getPen() const { return m_pen; }
     QPainterPath getCurrentPath() const { return m_currentPath; }
+    // Null while it holds none.
     const QImage *getPicture() const { return m_picture; }
 
     QRectF rect() const override;
@@ -57,12 +61,22 @@ signals:
 
 private:
     void applyPen();
+    // The picture's size in device pixels.
+    QSize pictureSize() const;
+    void adoptPicture(const QImage &picture);
+    void releasePicture();
+    // Has the helpers prepare a picture of the present size, unless it has one.
+    void prepareAhead();
+    // A picture of the present size, now: a stroke begins.
+    void ensurePicture();
 
     QPen m_pen;
     QSizeF m_size = QSizeF(-1, -1);
     QPointF m_offset;
     QImage *m_picture = nullptr;
     QPainter *m_painter = nullptr;
+    // The helpers' job preparing a picture (0: none).
+    quint64 m_job = 0;
     // Whether the picture holds ink: an empty one covers the whole view for nothing.
     bool m_inked = false;
     // The stroke in scene coordinates times the scaling factor, and in the writing
