@@ -329,8 +329,9 @@ int Room::sendMessage(
         broadcast(task, sender);
     else if (dst != sender)
         sendTo(dst, std::move(task));
-    record(std::string(chat ? "chat " : "ctrl ") + std::to_string(sender) + ' ' +
-           std::to_string(dst) + ' ' + std::to_string(pri) + ' ' + toHex(data));
+    if (m_recording)
+        record(std::string(chat ? "chat " : "ctrl ") + std::to_string(sender) + ' ' +
+               std::to_string(dst) + ' ' + std::to_string(pri) + ' ' + toHex(data));
     return 0;
 }
 
@@ -471,7 +472,8 @@ int Room::kvSet(uint32_t sender, uint32_t key, const std::string &data)
     broadcast([key, value](IWBZoneEvent &sink) {
         sink.on_kv_op_notify(KV_SET, key, value->data(), int(value->size()));
     });
-    record("kv " + std::to_string(key) + ' ' + toHex(data));
+    if (m_recording)
+        record("kv " + std::to_string(key) + ' ' + toHex(data));
     return 0;
 }
 
@@ -500,7 +502,8 @@ int Room::graph(uint32_t sender, bool reliable, const std::string &data)
     if (reliable) {
         if (data.size() > GraphRecord::kMaxEventBytes)
             return ERR_INVALID_PARAM;
-        line = "graph " + std::to_string(sender) + ' ' + toHex(data);
+        if (m_recording)
+            line = "graph " + std::to_string(sender) + ' ' + toHex(data);
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_members.count(sender))
@@ -509,7 +512,8 @@ int Room::graph(uint32_t sender, bool reliable, const std::string &data)
         return ERR_FORBIDDEN_REQUEST;
     if (reliable) {
         m_graphLog.append(sender, data.data(), data.size());
-        recordLine(std::move(line));
+        if (!line.empty())
+            recordLine(std::move(line));
     }
     broadcast(task, sender);
     return 0;

@@ -5,6 +5,7 @@
 #include "UserTable.h"
 #include "ZontraTypes.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -182,7 +183,7 @@ private:
     std::chrono::steady_clock::time_point m_created;
     int64_t m_createdSeconds;
     RecordingLines m_timeline;
-    bool m_recording = true;
+    std::atomic<bool> m_recording{true};
     std::map<uint32_t, uint64_t> m_kept; // what each member added to what the room keeps
     uint64_t m_keptInAll = 0;
     uint64_t m_memberKeep = kMemberKeepBytes;

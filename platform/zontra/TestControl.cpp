@@ -9,6 +9,7 @@
 #include "ZoneFrame.h"
 #include "ZoneFrameRegistry.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -32,6 +33,8 @@ class Recorder : public IWBZoneEvent, public Internal::Endpoint
 public:
     void deliver(std::vector<RoomTask> batch) override
     {
+        if (!m_listening)
+            return;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             for (RoomTask &task : batch)
@@ -63,6 +66,8 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_events.clear();
     }
+
+    void setListening(bool on) { m_listening = on; }
 
     void on_connect_notify(
         uint32_t result, uint8_t, uint32_t room, uint32_t mode, uint8_t state) override
@@ -204,6 +209,7 @@ private:
         m_events.push_back(Event{kind, a, b, c, std::move(data)});
     }
 
+    std::atomic<bool> m_listening{true};
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_added;
     // A deque: a participant of a long class records under the room's lock without moving
@@ -350,6 +356,11 @@ bool Participant::waitForEventCount(size_t count, int timeoutMs) const
 void Participant::clearEvents()
 {
     d->recorder->clear();
+}
+
+void Participant::setListening(bool on)
+{
+    d->recorder->setListening(on);
 }
 
 void presetUser(uint32_t room_id, uint32_t uid, int32_t role, uint32_t state)

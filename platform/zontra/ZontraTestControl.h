@@ -79,6 +79,9 @@ public:
     // Waits until at least `count` events are recorded; false when the time ran out.
     bool waitForEventCount(size_t count, int timeoutMs) const;
     void clearEvents();
+    // Whether it records what it receives (it does until told otherwise): what the members
+    // of a flood hear is not looked at, and writing it all down would be the test's work.
+    void setListening(bool on);
 
 private:
     struct Impl;

@@ -1021,7 +1021,10 @@ std::shared_ptr<BaseCmd> ConvertJsonToSyncCmd(const QByteArray &text)
     return cmd;
 }
 
-QByteArray BoardObjectIdentity(quint32 key, const QByteArray &text, qint32 *creator)
+QByteArray BoardObjectIdentity(quint32 key,
+                               const QByteArray &text,
+                               qint32 *creator,
+                               std::shared_ptr<BaseCmd> *record)
 {
     const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(text);
     const auto *object = dynamic_cast<const BoardSyncEvent *>(cmd.get());
@@ -1029,6 +1032,8 @@ QByteArray BoardObjectIdentity(quint32 key, const QByteArray &text, qint32 *crea
         return {};
     if (creator)
         *creator = object->creator_id;
+    if (record)
+        *record = cmd;
     QByteArray identity = QByteArray::number(object->cw_id) + ' ' +
                           QByteArray::number(object->object_type) + ' ' +
                           QByteArray::number(object->object_id);
@@ -1055,9 +1060,16 @@ QByteArray BoardObjectIdentity(quint32 key, const QByteArray &text, qint32 *crea
 QByteArray BoardObjectRecordWithCreator(const QByteArray &text, qint32 creator)
 {
     const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(text);
-    auto *object = dynamic_cast<BoardSyncEvent *>(cmd.get());
-    if (!object)
+    if (!dynamic_cast<BoardSyncEvent *>(cmd.get()))
         return text;
+    return BoardObjectRecordWithCreator(cmd.get(), creator);
+}
+
+QByteArray BoardObjectRecordWithCreator(BaseCmd *record, qint32 creator)
+{
+    auto *object = dynamic_cast<BoardSyncEvent *>(record);
+    if (!object)
+        return {};
     object->creator_id = creator;
     return ConvertSyncCmdToJson(object);
 }

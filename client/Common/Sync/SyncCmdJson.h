@@ -22,9 +22,14 @@ std::shared_ptr<BaseCmd> ConvertJsonToSyncCmd(const QByteArray &text);
 // (BoardObjectRecordWithCreator), which the board takes from the object's first record only
 // and so is no part of the identity. Empty for a record that names another object than its
 // key's, one that is not an object's, and media, which act as each record comes. `creator`, if
-// given, receives the record's creator.
-QByteArray BoardObjectIdentity(quint32 key, const QByteArray &text, qint32 *creator = nullptr);
+// given, receives the record's creator, and `record` the record as read.
+QByteArray BoardObjectIdentity(quint32 key,
+                               const QByteArray &text,
+                               qint32 *creator = nullptr,
+                               std::shared_ptr<BaseCmd> *record = nullptr);
 // A board object's record with another creator.
 QByteArray BoardObjectRecordWithCreator(const QByteArray &text, qint32 creator);
+// The same of a record already read (BoardObjectIdentity), which it changes.
+QByteArray BoardObjectRecordWithCreator(BaseCmd *record, qint32 creator);
 
 } // namespace LS

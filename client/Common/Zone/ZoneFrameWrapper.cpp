@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtDebug>
@@ -1306,8 +1307,9 @@ void ZoneFrameWrapper::on_kv_op_notify(Zontra::KVOperation operation,
     if (refusedRecord("on_kv_op_notify", key, length))
         return;
     const QByteArray value = copyBytes(data, length);
-    qInfo().noquote().nospace() << "on_kv_op_notify  operation =" << uint(operation)
-                                << ",key=" << key << ",value=" << LogExcerpt::of(value);
+    if (QLoggingCategory::defaultCategory()->isInfoEnabled())
+        qInfo().noquote().nospace() << "on_kv_op_notify  operation =" << uint(operation)
+                                    << ",key=" << key << ",value=" << LogExcerpt::of(value);
     if (operation != Zontra::KV_SET && operation != Zontra::KV_DELETE) {
         ArriveNotice(
             [=] { emit signal_on_kv_op_notify(static_cast<uint>(operation), key, value); });
@@ -1335,7 +1337,8 @@ void ZoneFrameWrapper::FindReplacedObjectRecord(RoomEventQueue::Event *event)
     if (!earlier.place)
         return;
     RoomEventQueue::Event::More &more = event->extra();
-    more.identity = BoardObjectIdentity(event->first, event->data, &more.creator);
+    std::shared_ptr<BaseCmd> record;
+    more.identity = BoardObjectIdentity(event->first, event->data, &more.creator, &record);
     more.identityRead = true;
     if (more.identity.isEmpty())
         return;
@@ -1346,7 +1349,7 @@ void ZoneFrameWrapper::FindReplacedObjectRecord(RoomEventQueue::Event *event)
     more.replaces = earlier.place;
     // The board takes the creator from the object's first record.
     if (earlier.creator != more.creator)
-        more.inPlace = BoardObjectRecordWithCreator(event->data, earlier.creator);
+        more.inPlace = BoardObjectRecordWithCreator(record.get(), earlier.creator);
 }
 
 void ZoneFrameWrapper::on_kv_sync_notify(Zontra::SyncStatus status,

@@ -71,6 +71,7 @@ public:
     // whether the window took it within two minutes.
     bool run(Participant &flooder, int perSecond, int ms, const Send &send)
     {
+        listen(false);
         std::atomic<bool> stop{false};
         std::thread probes([&] {
             for (long k = 0; !stop; ++k) {
@@ -89,14 +90,10 @@ public:
                 const long until = perSecond > 0 ? long(perSecond) * (tick + 1) / 100 : n + 400;
                 for (; n < until; ++n)
                     send(n);
-                // What the participants hear is not looked at.
-                if (tick % 50 == 0)
-                    forgetWhatTheyHeard();
             }
             m_floodEnd = m_clock.elapsed();
             m_records = n;
             flooder.kvDelete(kEndKey);
-            forgetWhatTheyHeard();
         });
         m_meter.reset(new StallMeter);
         const bool ended = QTest::qWaitFor([&] { return m_endTold >= 0; }, ms + 120000);
@@ -104,7 +101,7 @@ public:
         stop = true;
         flood.join();
         probes.join();
-        forgetWhatTheyHeard();
+        listen(true);
         return ended;
     }
 
@@ -165,10 +162,14 @@ private:
         m_pupil.sendCtrl(0, wire(hand));
     }
 
-    void forgetWhatTheyHeard()
+    // What the participants hear during a flood is not looked at: they do not write it down,
+    // which would be the test's work beside the client's.
+    void listen(bool on)
     {
-        for (Participant *p : m_listeners)
+        for (Participant *p : m_listeners) {
+            p->setListening(on);
             p->clearEvents();
+        }
     }
 
     Participant &m_coTeacher;
