@@ -4,12 +4,16 @@
 #include "Common/Sync/ForeignText.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <QDebug>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace LS {
@@ -1021,57 +1025,240 @@ std::shared_ptr<BaseCmd> ConvertJsonToSyncCmd(const QByteArray &text)
     return cmd;
 }
 
-QByteArray BoardObjectIdentity(quint32 key,
-                               const QByteArray &text,
-                               qint32 *creator,
-                               std::shared_ptr<BaseCmd> *record)
+namespace {
+
+QByteArray ObjectIdentity(qint32 cwId, qint32 objectType, qint16 objectId)
 {
-    const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(text);
-    const auto *object = dynamic_cast<const BoardSyncEvent *>(cmd.get());
-    if (!object || quint16(object->object_id) != quint16(key))
-        return {};
-    if (creator)
-        *creator = object->creator_id;
-    if (record)
-        *record = cmd;
-    QByteArray identity = QByteArray::number(object->cw_id) + ' ' +
-                          QByteArray::number(object->object_type) + ' ' +
-                          QByteArray::number(object->object_id);
-    switch (object->object_type) {
+    return QByteArray::number(cwId) + ' ' + QByteArray::number(objectType) + ' ' +
+           QByteArray::number(objectId);
+}
+
+QByteArray ObjectIdentity(const BoardSyncEvent &object)
+{
+    const QByteArray identity = ObjectIdentity(object.cw_id, object.object_type, object.object_id);
+    switch (object.object_type) {
     case BoardTextSyncEvent::kObjectType:
         return identity;
     case BoardPictureSyncEvent::kObjectType:
         // A picture loads the file of its first record.
-        return identity + ' ' + static_cast<const BoardPictureSyncEvent *>(object)->path.toUtf8();
+        return identity + ' ' + static_cast<const BoardPictureSyncEvent &>(object).path.toUtf8();
     case BoardShapeSyncEvent::kObjectType:
     case BoardShapeSyncEvent::kPolylineObjectType:
         return identity + ' ' +
-               QByteArray::number(static_cast<const BoardShapeSyncEvent *>(object)->type);
+               QByteArray::number(static_cast<const BoardShapeSyncEvent &>(object).type);
     case BoardStickerSyncEvent::kObjectType: {
-        const auto *sticker = static_cast<const BoardStickerSyncEvent *>(object);
-        return identity + ' ' + QByteArray::number(sticker->type) + ' ' +
-               QByteArray::number(sticker->color);
+        const auto &sticker = static_cast<const BoardStickerSyncEvent &>(object);
+        return identity + ' ' + QByteArray::number(sticker.type) + ' ' +
+               QByteArray::number(sticker.color);
     }
     default:
         return {};
     }
 }
 
-QByteArray BoardObjectRecordWithCreator(const QByteArray &text, qint32 creator)
+// Reads what names a text object in a record without building it, taking the first member of
+// each name as the full reading does. It stops, unsure, where the full reading would take a
+// value otherwise than as a whole number or an object (a string, a fraction, a number beyond
+// 32 bits): that reading then decides.
+class PlainTextObjectReader
+    : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PlainTextObjectReader>
 {
-    const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(text);
-    if (!dynamic_cast<BoardSyncEvent *>(cmd.get()))
-        return text;
-    return BoardObjectRecordWithCreator(cmd.get(), creator);
+public:
+    using Stream = rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream>;
+    enum Field { Type, Data, CmdType, CwId, Detail, ObjectType, ObjectId, Creator, None };
+
+    explicit PlainTextObjectReader(const Stream &stream) : m_stream(stream) {}
+
+    // Every other value, which the fields read take for none of theirs.
+    bool Default() { return m_pending == None; }
+    bool Int(int value) { return number(value); }
+    bool Uint(unsigned value)
+    {
+        return value <= unsigned(std::numeric_limits<qint32>::max()) ? number(qint32(value))
+                                                                     : Default();
+    }
+    bool Key(const char *name, rapidjson::SizeType length, bool)
+    {
+        m_pending = None;
+        if (m_depth != m_level)
+            return true;
+        const Field field = fieldOf(name, length);
+        if (field != None && !m_seen[field]) {
+            m_seen[field] = true;
+            m_pending = field;
+        }
+        return true;
+    }
+    bool StartObject()
+    {
+        if (m_depth == 0)
+            m_rootObject = true;
+        if (m_depth == 0 || m_pending == Data || m_pending == Detail)
+            ++m_level;
+        else if (m_pending != None)
+            return false;
+        m_pending = None;
+        ++m_depth;
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType)
+    {
+        if (m_depth == m_level)
+            --m_level;
+        --m_depth;
+        return true;
+    }
+    bool StartArray()
+    {
+        if (m_depth == 0 || m_pending != None)
+            return false;
+        ++m_depth;
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType)
+    {
+        --m_depth;
+        return true;
+    }
+
+    bool rootObject() const { return m_rootObject; }
+    bool seen(Field field) const { return m_seen[field]; }
+    qint32 value(Field field) const { return m_values[field]; }
+    // Where the creator's number ends in the text.
+    size_t creatorEnd() const { return m_creatorEnd; }
+
+private:
+    Field fieldOf(const char *name, size_t length) const
+    {
+        struct Name
+        {
+            const char *name;
+            size_t length;
+            int level; // the record, its data and the data's detail each name their own
+        };
+        static const Name kNames[] = {{"type", 4, 1},         {"data", 4, 1},
+                                      {"cw_cmd_type", 11, 2}, {"cw_id", 5, 2},
+                                      {"detail", 6, 2},       {"object_type", 11, 3},
+                                      {"object_id", 9, 3},    {"creator_id", 10, 3}};
+        for (int field = Type; field < None; ++field) {
+            const Name &known = kNames[field];
+            if (known.level == m_level && known.length == length &&
+                std::memcmp(known.name, name, length) == 0)
+                return Field(field);
+        }
+        return None;
+    }
+
+    bool number(qint32 value)
+    {
+        if (m_pending == None)
+            return true;
+        if (m_pending == Data || m_pending == Detail)
+            return false;
+        m_values[m_pending] = value;
+        if (m_pending == Creator)
+            m_creatorEnd = m_stream.Tell();
+        m_pending = None;
+        return true;
+    }
+
+    const Stream &m_stream;
+    // Objects and arrays open, and how many of them lie on the path read: the record, its
+    // data, the detail.
+    int m_depth = 0;
+    int m_level = 0;
+    Field m_pending = None;
+    bool m_rootObject = false;
+    bool m_seen[None] = {};
+    qint32 m_values[None] = {};
+    size_t m_creatorEnd = 0;
+};
+
+// A text object's record read plainly; false where the full reading decides.
+bool ReadTextObjectPlainly(quint32 key, const QByteArray &text, BoardObjectReading *reading)
+{
+    using Reader = PlainTextObjectReader;
+    rapidjson::MemoryStream memory(text.constData(), size_t(text.size()));
+    Reader::Stream stream(memory);
+    Reader handler(stream);
+    rapidjson::Reader reader;
+    if (!reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler) || !handler.rootObject() ||
+        !handler.seen(Reader::Type) || handler.value(Reader::Type) != CWStateSyncCmd::kType ||
+        !handler.seen(Reader::Data) ||
+        handler.value(Reader::CmdType) != BoardSyncEvent::kCWCmdType ||
+        !handler.seen(Reader::Detail) ||
+        handler.value(Reader::ObjectType) != BoardTextSyncEvent::kObjectType ||
+        !handler.seen(Reader::Creator))
+        return false;
+    // A whole number read as such is digits after an optional minus.
+    const int to = int(handler.creatorEnd());
+    int from = to;
+    while (from > 0 && text.at(from - 1) >= '0' && text.at(from - 1) <= '9')
+        --from;
+    if (from == to)
+        return false;
+    if (from > 0 && text.at(from - 1) == '-')
+        --from;
+    const qint16 objectId = qint16(handler.value(Reader::ObjectId));
+    if (quint16(objectId) != quint16(key))
+        return true;
+    reading->identity =
+        ObjectIdentity(handler.value(Reader::CwId), BoardTextSyncEvent::kObjectType, objectId);
+    reading->creator = handler.value(Reader::Creator);
+    reading->creatorFrom = from;
+    reading->creatorTo = to;
+    return true;
 }
 
-QByteArray BoardObjectRecordWithCreator(BaseCmd *record, qint32 creator)
+} // namespace
+
+BoardObjectReading ReadBoardObjectRecord(quint32 key, const QByteArray &text)
 {
-    auto *object = dynamic_cast<BoardSyncEvent *>(record);
+    BoardObjectReading reading;
+    if (ReadTextObjectPlainly(key, text, &reading))
+        return reading;
+    const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(text);
+    const auto *object = dynamic_cast<const BoardSyncEvent *>(cmd.get());
+    if (!object || quint16(object->object_id) != quint16(key))
+        return reading;
+    reading.creator = object->creator_id;
+    reading.identity = ObjectIdentity(*object);
+    if (!reading.identity.isEmpty())
+        reading.record = cmd;
+    return reading;
+}
+
+QByteArray BoardObjectIdentity(quint32 key, const QByteArray &text, qint32 *creator)
+{
+    const BoardObjectReading reading = ReadBoardObjectRecord(key, text);
+    if (creator && !reading.identity.isEmpty())
+        *creator = reading.creator;
+    return reading.identity;
+}
+
+QByteArray BoardObjectRecordWithCreator(const QByteArray &text,
+                                        const BoardObjectReading &reading,
+                                        qint32 creator)
+{
+    if (reading.creatorFrom >= 0)
+        return text.left(reading.creatorFrom) + QByteArray::number(creator) +
+               text.mid(reading.creatorTo);
+    auto *object = dynamic_cast<BoardSyncEvent *>(reading.record.get());
     if (!object)
-        return {};
+        return text;
+    // The reading stays as it was read.
+    const qint32 own = object->creator_id;
     object->creator_id = creator;
-    return ConvertSyncCmdToJson(object);
+    QByteArray written = ConvertSyncCmdToJson(object);
+    object->creator_id = own;
+    return written;
+}
+
+QByteArray BoardObjectRecordWithCreator(const QByteArray &text, qint32 creator)
+{
+    BoardObjectReading reading;
+    reading.record = ConvertJsonToSyncCmd(text);
+    return BoardObjectRecordWithCreator(text, reading, creator);
 }
 
 } // namespace LS

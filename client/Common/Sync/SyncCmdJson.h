@@ -22,14 +22,26 @@ std::shared_ptr<BaseCmd> ConvertJsonToSyncCmd(const QByteArray &text);
 // (BoardObjectRecordWithCreator), which the board takes from the object's first record only
 // and so is no part of the identity. Empty for a record that names another object than its
 // key's, one that is not an object's, and media, which act as each record comes. `creator`, if
-// given, receives the record's creator, and `record` the record as read.
-QByteArray BoardObjectIdentity(quint32 key,
-                               const QByteArray &text,
-                               qint32 *creator = nullptr,
-                               std::shared_ptr<BaseCmd> *record = nullptr);
+// given, receives the record's creator.
+QByteArray BoardObjectIdentity(quint32 key, const QByteArray &text, qint32 *creator = nullptr);
 // A board object's record with another creator.
 QByteArray BoardObjectRecordWithCreator(const QByteArray &text, qint32 creator);
-// The same of a record already read (BoardObjectIdentity), which it changes.
-QByteArray BoardObjectRecordWithCreator(BaseCmd *record, qint32 creator);
+
+// The same for a line that reads many records: a text object's record is read without being
+// built (where it reads as plainly as its own writer writes it), and what was read serves
+// both.
+struct BoardObjectReading
+{
+    QByteArray identity;
+    qint32 creator = 0;
+    // Where the creator's number lies in the text, when so read; else the record as built.
+    int creatorFrom = -1;
+    int creatorTo = -1;
+    std::shared_ptr<BaseCmd> record;
+};
+BoardObjectReading ReadBoardObjectRecord(quint32 key, const QByteArray &text);
+QByteArray BoardObjectRecordWithCreator(const QByteArray &text,
+                                        const BoardObjectReading &reading,
+                                        qint32 creator);
 
 } // namespace LS

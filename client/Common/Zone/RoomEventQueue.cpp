@@ -17,8 +17,9 @@ namespace {
 constexpr size_t kRunMembers = 4096;
 // What a member's entry in a run costs, roughly.
 constexpr qint64 kRunMemberBytes = 64;
-// Merged events are taken out of the line once they outnumber the rest.
-constexpr int kCompactAfter = 64;
+// Merged events are taken out of the line once they outnumber the rest and this many: what
+// comes between two compactions stands one place apart and is found without a search.
+constexpr int kCompactAfter = 1024;
 // The graph event that carries a member's pointer: a position, or (-1, -1) that shows it and
 // (-2, -2) that hides it where it last was. A shorter one is no pointer's state.
 constexpr quint8 kPointerEvent = 1;
@@ -46,10 +47,27 @@ bool isMembersOwn(const RoomEventQueue::Event &event)
            event.kind == RoomEventQueue::Graph;
 }
 
-// Where the entry of `seq` is, or would be, in a line of entries in order.
+// Where the entry of `seq` is, or would be, in a line of entries in order. Entries stand one
+// place apart from the last compaction on and from the front until the first gap: counted from
+// either end, the entry is mostly found without a search.
 template<typename Entries>
 auto placeOf(Entries &entries, quint64 seq)
 {
+    const size_t size = entries.size();
+    if (size > 0) {
+        const quint64 last = entries.back().seq;
+        if (seq <= last && last - seq < size) {
+            const auto it = entries.end() - 1 - std::ptrdiff_t(last - seq);
+            if (it->seq == seq)
+                return it;
+        }
+        const quint64 first = entries.front().seq;
+        if (seq >= first && seq - first < size) {
+            const auto it = entries.begin() + std::ptrdiff_t(seq - first);
+            if (it->seq == seq)
+                return it;
+        }
+    }
     return std::lower_bound(entries.begin(), entries.end(), seq,
                             [](const auto &entry, quint64 wanted) { return entry.seq < wanted; });
 }
@@ -87,7 +105,7 @@ qint64 RoomEventQueue::weight(const Event &event)
     return bytes;
 }
 
-void RoomEventQueue::add(Event event)
+void RoomEventQueue::add(Event &&event)
 {
     const uint32_t uid =
         event.kind == Join || event.kind == Leave ? event.extra().user.uid : event.first;
@@ -128,18 +146,20 @@ void RoomEventQueue::add(Event event)
         break;
     }
     if (isObjectRecord(event)) {
-        // Nothing came meanwhile that the record it stands for would meet.
-        const quint64 replaces = event.extra().replaces;
-        if (replaces && objectRecordWaiting(event.first).place == replaces) {
-            drop(replaces);
-            if (!event.extra().inPlace.isNull())
-                event.data = std::move(event.extra().inPlace);
+        ObjectRecord &last = m_objects[quint16(event.first)];
+        if (event.more) {
+            Event::More &more = *event.more;
+            // Nothing came meanwhile that the record it stands for would meet.
+            if (more.replaces && isUnmetLastSet(last, event.first, more.replaces) &&
+                drop(more.replaces)) {
+                if (!more.inPlace.isNull())
+                    event.data = std::move(more.inPlace);
+                more.creator = more.replacedCreator;
+            }
+            more.inPlace = QByteArray();
         }
-        if (event.more)
-            event.more->inPlace = QByteArray();
-        ObjectRecord last{m_nextSeq, event.first, event.kind == KeySet};
+        last = ObjectRecord{m_nextSeq, event.first, event.kind == KeySet};
         push(std::move(event));
-        m_objects[quint16(last.key)] = last;
         return;
     }
     push(std::move(event));
@@ -216,14 +236,18 @@ RoomEventQueue::WaitingObjectRecord RoomEventQueue::objectRecordWaiting(uint32_t
     // A record of the same id under another key, or a deletion, meets the object: the last
     // record then is not a set of this key.
     const auto it = m_objects.find(quint16(key));
-    if (it == m_objects.end() || !it->second.set || it->second.key != key ||
-        it->second.seq <= m_objectBarrier)
+    if (it == m_objects.end() || !isUnmetLastSet(it->second, key, it->second.seq))
         return {};
     const Entry *entry = waiting(it->second.seq);
     if (!entry)
         return {}; // told already
     const Event::More &more = entry->event.extra();
     return {entry->seq, entry->event.data, more.identityRead, more.identity, more.creator};
+}
+
+bool RoomEventQueue::isUnmetLastSet(const ObjectRecord &last, uint32_t key, quint64 seq) const
+{
+    return last.seq == seq && last.set && last.key == key && seq > m_objectBarrier;
 }
 
 const RoomEventQueue::Entry *RoomEventQueue::waiting(quint64 seq) const
@@ -236,9 +260,10 @@ const RoomEventQueue::Entry *RoomEventQueue::waiting(quint64 seq) const
     return &*it;
 }
 
-void RoomEventQueue::push(Event event)
+void RoomEventQueue::push(Event &&event)
 {
-    Entry entry;
+    m_entries.emplace_back();
+    Entry &entry = m_entries.back();
     entry.seq = m_nextSeq++;
     // Chat, strokes and other objects' records meet no board object; anything else may.
     if (event.kind != Chat && event.kind != Graph && !isObjectRecord(event))
@@ -253,7 +278,6 @@ void RoomEventQueue::push(Event event)
     m_bytes += weight(entry.event);
     countMember(entry.event, 1);
     ++m_live;
-    m_entries.push_back(std::move(entry));
 }
 
 RoomEventQueue::StateRun &RoomEventQueue::tailRun()
@@ -382,17 +406,20 @@ void RoomEventQueue::arriveLeave(uint32_t uid)
         m_presence.erase(it);
 }
 
-void RoomEventQueue::drop(quint64 seq)
+bool RoomEventQueue::drop(quint64 seq)
 {
+    if (seq == 0)
+        return false;
     const auto it = placeOf(m_entries, seq);
     if (it == m_entries.end() || it->seq != seq || it->event.kind == Dropped)
-        return;
+        return false;
     forget(*it);
     m_bytes -= weight(it->event);
     countMember(it->event, -1);
     --m_live;
-    it->event = Event();
     it->event.kind = Dropped;
+    it->event.data = QByteArray();
+    it->event.more.reset();
     if (++m_dropped > kCompactAfter && m_dropped > m_live) {
         m_entries.erase(
             std::remove_if(m_entries.begin(), m_entries.end(),
@@ -400,6 +427,7 @@ void RoomEventQueue::drop(quint64 seq)
             m_entries.end());
         m_dropped = 0;
     }
+    return true;
 }
 
 void RoomEventQueue::forget(const Entry &entry)

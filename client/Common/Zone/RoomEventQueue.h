@@ -99,10 +99,13 @@ public:
             std::shared_ptr<StateRun> run;
             std::function<void()> tell;
             // A board object's record that stands for the waiting one of this place in the
-            // line (see objectRecordWaiting), and its data as it does; 0: none.
+            // line (see objectRecordWaiting), its data as it does, and the creator that one
+            // carries, which it carries in its place; 0: none.
             quint64 replaces = 0;
             QByteArray inPlace;
-            // A board object's record: its identity and creator, once its owner has read them.
+            qint32 replacedCreator = 0;
+            // A board object's record: its identity, once its owner has read it, and the
+            // creator its data carries.
             bool identityRead = false;
             QByteArray identity;
             qint32 creator = 0;
@@ -137,7 +140,7 @@ public:
     // The events a look ahead marked, by their place in the line.
     using Marked = std::vector<quint64>;
 
-    void add(Event event);
+    void add(Event &&event);
     void addMemberBit(uint32_t uid, uint32_t bit, bool set);
     void addMemberWord(uint32_t uid, uint32_t state);
     void addRemoteMic(uint32_t uid, bool open);
@@ -195,8 +198,11 @@ private:
         bool set = false;
     };
 
-    void push(Event event);
+    void push(Event &&event);
     static bool isObjectRecord(const Event &event);
+    // Whether `last`, a board object's last record in the line, is the set of `key` at `seq`
+    // with nothing after it that the object would meet (told or not).
+    bool isUnmetLastSet(const ObjectRecord &last, uint32_t key, quint64 seq) const;
     // A pointer's graph event: the earlier states it stands for are dropped.
     void arrivePointer(const Event &event);
     const Entry *waiting(quint64 seq) const;
@@ -208,7 +214,8 @@ private:
     void concernNumbersIn(const QByteArray &data);
     void arriveJoin(uint32_t uid);
     void arriveLeave(uint32_t uid);
-    void drop(quint64 seq);
+    // Whether the event of `seq` was waiting.
+    bool drop(quint64 seq);
     void forget(const Entry &entry);
     // Counts a member's own event in or out of what it has waiting.
     void countMember(const Event &event, int sign);

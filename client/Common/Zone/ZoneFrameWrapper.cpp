@@ -433,13 +433,13 @@ bool ZoneFrameWrapper::Join(const std::function<void(RoomEventQueue &)> &add,
     return true;
 }
 
-void ZoneFrameWrapper::Arrive(RoomEventQueue::Event event)
+void ZoneFrameWrapper::Arrive(RoomEventQueue::Event &&event)
 {
     const bool notice = event.kind == RoomEventQueue::Notice;
     Join([&event](RoomEventQueue &line) { line.add(std::move(event)); }, notice);
 }
 
-bool ZoneFrameWrapper::ArriveFromMember(RoomIntake::Kind kind, RoomEventQueue::Event event)
+bool ZoneFrameWrapper::ArriveFromMember(RoomIntake::Kind kind, RoomEventQueue::Event &&event)
 {
     return Join([&event](RoomEventQueue &line) { line.add(std::move(event)); }, false,
                 [&] { return AdmitsFromMember(kind, event); });
@@ -1337,8 +1337,9 @@ void ZoneFrameWrapper::FindReplacedObjectRecord(RoomEventQueue::Event *event)
     if (!earlier.place)
         return;
     RoomEventQueue::Event::More &more = event->extra();
-    std::shared_ptr<BaseCmd> record;
-    more.identity = BoardObjectIdentity(event->first, event->data, &more.creator, &record);
+    const BoardObjectReading reading = ReadBoardObjectRecord(event->first, event->data);
+    more.identity = reading.identity;
+    more.creator = reading.creator;
     more.identityRead = true;
     if (more.identity.isEmpty())
         return;
@@ -1348,8 +1349,9 @@ void ZoneFrameWrapper::FindReplacedObjectRecord(RoomEventQueue::Event *event)
         return;
     more.replaces = earlier.place;
     // The board takes the creator from the object's first record.
+    more.replacedCreator = earlier.creator;
     if (earlier.creator != more.creator)
-        more.inPlace = BoardObjectRecordWithCreator(record.get(), earlier.creator);
+        more.inPlace = BoardObjectRecordWithCreator(event->data, reading, earlier.creator);
 }
 
 void ZoneFrameWrapper::on_kv_sync_notify(Zontra::SyncStatus status,

@@ -308,14 +308,14 @@ private:
     bool Join(const std::function<void(RoomEventQueue &)> &add,
               bool notice = false,
               const std::function<bool()> &admits = {});
-    void Arrive(RoomEventQueue::Event event);
+    void Arrive(RoomEventQueue::Event &&event);
     void ArriveNotice(std::function<void()> tell);
     // A notice of a replay: what follows is the room's record, not live members, until a room
     // is entered.
     void ArriveReplayNotice(std::function<void()> tell);
     // A member's own event (a control message, chat line or graph event), refused first
     // beyond its sender's rate or its share of the line (RoomIntake); whether it joined.
-    bool ArriveFromMember(RoomIntake::Kind kind, RoomEventQueue::Event event);
+    bool ArriveFromMember(RoomIntake::Kind kind, RoomEventQueue::Event &&event);
     // Whether a board object's record `event` stands for a waiting one of the same key in
     // whole (Event::replaces).
     void FindReplacedObjectRecord(RoomEventQueue::Event *event);

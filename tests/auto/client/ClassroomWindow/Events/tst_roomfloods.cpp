@@ -1075,10 +1075,10 @@ void tst_RoomFloods::objectRecordForAnotherKey()
     QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList(QStringLiteral("甲")), 5000);
 }
 
-// While the window is busy, two members write a few texts again and again in turn: whoever
-// wrote it, an object's later record stands for its earlier one still waiting, so the line
-// holds one record an object however long the window is busy, and the board ends as the room
-// stands.
+// While the window is busy, two members write a few texts again and again in turn, and the
+// first of them each text once more: whoever wrote it, an object's later record stands for its
+// earlier one still waiting, so the line holds one record an object however long the window is
+// busy, and the board ends as the room stands, each text with the creator of its first record.
 void tst_RoomFloods::objectRecordsWaitOneAnObject()
 {
     enterAsTeacher();
@@ -1093,6 +1093,11 @@ void tst_RoomFloods::objectRecordsWaitOneAnObject()
     for (int n = 0; n < kRecords; ++n) {
         QCOMPARE(RoomFixture::writeTextObject(n % 2 ? second : *m_student, kMainBoard,
                                               qint16(100 + n / 2 % kObjects), QString::number(n)),
+                 0);
+    }
+    for (int k = 0; k < kObjects; ++k) {
+        QCOMPARE(RoomFixture::writeTextObject(*m_student, kMainBoard, qint16(100 + k),
+                                              QStringLiteral("last %1").arg(k)),
                  0);
     }
     const quint32 lastKey = SyncKeySpace::BoardObjectKey(100 + kObjects);
@@ -1121,6 +1126,11 @@ void tst_RoomFloods::objectRecordsWaitOneAnObject()
     const QMap<int, QString> room = roomTexts();
     QCOMPARE(room.size(), kObjects + 1);
     QCOMPARE(shownTexts(), room);
+    BoardView *board = canvas()->GetCWWidget(kMainBoard)->GetBoardView();
+    for (QGraphicsItem *item : board->getScene()->getObjectLayer()->childItems()) {
+        if (auto *text = dynamic_cast<BoardTextObject *>(item))
+            QCOMPARE(text->getCreatorId(), kStudent);
+    }
 }
 
 // ---- What the line holds ----

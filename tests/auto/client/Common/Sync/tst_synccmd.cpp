@@ -297,6 +297,8 @@ private slots:
     void keySpaces();
     void boardObjectIdentity_data();
     void boardObjectIdentity();
+    void boardObjectReading_data();
+    void boardObjectReading();
 };
 
 void tst_SyncCmd::initialValues()
@@ -1049,6 +1051,86 @@ void tst_SyncCmd::boardObjectIdentity()
     QCOMPARE(inPlaceCreator, firstCreator);
     QCOMPARE(BoardObjectRecordWithCreator(inPlace, secondCreator),
              ConvertSyncCmdToJson(ConvertJsonToSyncCmd(later).get()));
+}
+
+void tst_SyncCmd::boardObjectReading_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    // A text object's record in the shape its writer gives it, with `detail` for its detail's
+    // members and `data` for the data's others.
+    const auto record = [](const char *detail, const char *data = "\"cw_id\":2,") -> QByteArray {
+        return QByteArray("{\"data\":{\"cw_cmd_type\":1,") + data + "\"detail\":{" + detail +
+               "}},\"type\":5}";
+    };
+    const char *const plain = "\"creator_id\":7,\"object_id\":101,\"object_type\":1,"
+                              "\"value\":\"甲\"";
+
+    QTest::newRow("as written") << record(plain);
+    QTest::newRow("spaces around every member")
+        << QByteArray(" {\n \"type\" : 5 , \"data\" : { \"cw_cmd_type\" : 1 , \"cw_id\" : 2 ,"
+                      " \"detail\" : {\t\"object_type\" : 1 , \"object_id\" : 101 ,"
+                      " \"creator_id\" :\r\n -7 } } } ");
+    QTest::newRow("a mark of its encoding first") << QByteArray("\xEF\xBB\xBF") + record(plain);
+    QTest::newRow("a name written with an escape")
+        << record("\"creator\\u005fid\":7,\"object_id\":101,\"object_type\":1");
+    // The first member of a name counts, the rest are none of the reading's.
+    QTest::newRow("two creators") << record(
+        "\"creator_id\":7,\"object_id\":101,\"object_type\":1,\"creator_id\":8");
+    QTest::newRow("two details") << record(
+        "\"creator_id\":7,\"object_id\":101,\"object_type\":1},"
+        "\"detail\":{\"creator_id\":8,\"object_id\":102,\"object_type\":3");
+    QTest::newRow("two data") << QByteArray(
+                                     "{\"data\":{\"cw_cmd_type\":1,\"cw_id\":2,\"detail\":{") +
+                                     plain + "}},\"data\":{\"cw_id\":3},\"type\":5}";
+    QTest::newRow("a detail deeper down")
+        << record(plain, "\"cw_id\":2,\"other\":{\"detail\":{\"creator_id\":8}},");
+    QTest::newRow("the kind after the data") << QByteArray("{\"data\":{\"detail\":{") + plain +
+                                                    "},\"cw_id\":2,\"cw_cmd_type\":1}," +
+                                                    "\"type\":5}";
+    // Values the full reading takes otherwise than as plain whole numbers.
+    QTest::newRow("a creator in quotes")
+        << record("\"creator_id\":\"7\",\"object_id\":101,\"object_type\":1");
+    QTest::newRow("a creator with a fraction")
+        << record("\"creator_id\":7.0,\"object_id\":101,\"object_type\":1");
+    QTest::newRow("a creator beyond 32 bits")
+        << record("\"creator_id\":4294967303,\"object_id\":101,\"object_type\":1");
+    QTest::newRow("no creator") << record("\"object_id\":101,\"object_type\":1");
+    QTest::newRow("an id with a fraction")
+        << record("\"creator_id\":7,\"object_id\":101.0,\"object_type\":1");
+    QTest::newRow("an id beyond 16 bits")
+        << record("\"creator_id\":7,\"object_id\":65637,\"object_type\":1");
+    QTest::newRow("a detail that is no object") << record("") + "x";
+    QTest::newRow("data that is a list")
+        << QByteArray("{\"data\":[{\"cw_cmd_type\":1}],\"type\":5}");
+    QTest::newRow("another object's record")
+        << record("\"creator_id\":7,\"object_id\":102,\"object_type\":1");
+    QTest::newRow("a shape") << record("\"creator_id\":7,\"object_id\":101,\"object_type\":3");
+    QTest::newRow("no type") << QByteArray(
+                                    "{\"data\":{\"cw_cmd_type\":1,\"cw_id\":2,\"detail\":{") +
+                                    plain + "}}}";
+    QTest::newRow("something after the record") << record(plain) + " {}";
+    QTest::newRow("a zero inside") << record(plain) + QByteArray(1, '\0');
+}
+
+// However a record is written, the line reads a board object's identity and creator as the
+// board reads the record, and the record with another creator reads as the same record with
+// that creator.
+void tst_SyncCmd::boardObjectReading()
+{
+    QFETCH(QByteArray, text);
+    const quint32 key = SyncKeySpace::BoardObjectKey(101);
+    const std::shared_ptr<BaseCmd> read = ConvertJsonToSyncCmd(text);
+    auto *object = dynamic_cast<BoardSyncEvent *>(read.get());
+    const BoardObjectReading reading = ReadBoardObjectRecord(key, text);
+    const QByteArray asWritten = ConvertSyncCmdToJson(read.get());
+    QCOMPARE(reading.identity, object ? BoardObjectIdentity(key, asWritten) : QByteArray());
+    if (reading.identity.isEmpty())
+        return;
+    QCOMPARE(reading.creator, object->creator_id);
+    const QByteArray rewritten = BoardObjectRecordWithCreator(text, reading, 30006);
+    object->creator_id = 30006;
+    QCOMPARE(ConvertSyncCmdToJson(ConvertJsonToSyncCmd(rewritten).get()),
+             ConvertSyncCmdToJson(object));
 }
 
 QTEST_GUILESS_MAIN(tst_SyncCmd)
