@@ -43,12 +43,12 @@ ByteRange parseRange(const QByteArray &header)
     const int equals = header.indexOf('=');
     if (equals < 0 || qstricmp(header.left(equals).trimmed().constData(), "bytes") != 0)
         return range;
-    const QByteArray spec = header.mid(equals + 1).trimmed();
-    const int dash = spec.indexOf('-');
-    if (dash < 0 || spec.contains(','))
+    const QByteArray bounds = header.mid(equals + 1).trimmed();
+    const int dash = bounds.indexOf('-');
+    if (dash < 0 || bounds.contains(','))
         return range;
-    const QByteArray first = spec.left(dash).trimmed();
-    const QByteArray last = spec.mid(dash + 1).trimmed();
+    const QByteArray first = bounds.left(dash).trimmed();
+    const QByteArray last = bounds.mid(dash + 1).trimmed();
     range.first = byteCount(first);
     range.last = byteCount(last);
     if (first.isEmpty())
