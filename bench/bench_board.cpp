@@ -21,6 +21,7 @@
 //   repaints of a page of large strokes whose pictures need more than their budget,
 //   against the same page without pictures and plain QPainter drawing of its paths.
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
+#include "ClassroomWindow/Board/BoardDrawingPool.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardStrokePicture.h"
@@ -323,11 +324,16 @@ void StrokeLatency(benchmark::State &state, bool pen)
             const size_t index = size_t(uid - kFirstWriter) * kSegmentsPerWriter + write->x1 / 20;
             waiting.emplace_back(index, pieceEnd(write->x1, write->y1, write->x2, write->y2));
         };
-        // A paint shows every waiting segment whose piece lies in what it painted.
+        // A paint shows every waiting segment whose piece lies in what it painted, unless the
+        // board's helpers are still drawing its stroke.
+        LS::BoardWritingLayer *layer = view->getScene()->getWritingLayer();
         view->painted = [&](const QRegion &region) {
             const int64_t now = nanosSince(start);
             auto shown = std::remove_if(waiting.begin(), waiting.end(), [&](const auto &piece) {
-                if (!region.contains(piece.second))
+                const quint32 writer = kFirstWriter + quint32(piece.first / kSegmentsPerWriter);
+                const LS::BoardAbstractWritingUnit *unit =
+                    layer->getUnit(quint64(1) << 32 | writer);
+                if (!region.contains(piece.second) || (unit && unit->isPictureDrawnAhead()))
                     return false;
                 latencies.push_back(now - sent[piece.first].load());
                 return true;
@@ -494,6 +500,20 @@ QImage viewportImage(const QGraphicsView &view)
     return QImage(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
 }
 
+// Renders the view's page into `image` once everything of it is drawn: what a paint leaves to
+// the board's helpers is shown by the paints after it.
+void renderDrawn(QGraphicsView &view, QImage &image)
+{
+    for (;;) {
+        image.fill(Qt::white);
+        view.viewport()->render(&image);
+        if (LS::BoardDrawingPool::pending() == 0)
+            return;
+        while (LS::BoardDrawingPool::pending() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
 // Redraws of the page in view, its strokes' pictures cached.
 void FullRedraw(benchmark::State &state)
 {
@@ -501,19 +521,16 @@ void FullRedraw(benchmark::State &state)
     if (!view)
         return;
     QImage image = viewportImage(*view);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        view->viewport()->render(&image);
-    }
+    for (auto _ : state)
+        renderDrawn(*view, image);
 }
 
-// Turning to a page and drawing it; its time goes to `spent`.
+// Turning to a page and drawing it whole; its time goes to `spent`.
 void turnAndDraw(LS::PlainBoardView &view, int page, QImage &image, double &spent)
 {
     const Clock::time_point start = Clock::now();
     view.setBoardPosition(page * view.getPageHeight());
-    image.fill(Qt::white);
-    view.viewport()->render(&image);
+    renderDrawn(view, image);
     spent += double(nanosSince(start)) / 1e6;
 }
 
@@ -905,8 +922,13 @@ void GrowingStroke(benchmark::State &state, bool pen)
     auto view = whiteboard(1920, 1080);
     LS::BoardWritingLayer *layer = view->getScene()->getWritingLayer();
     bool painted = false;
-    view->painted = [&](const QRegion &) { painted = true; };
     LS::BoardWritingData data;
+    // Painted once the board's helpers are not drawing the stroke.
+    view->painted = [&](const QRegion &) {
+        const LS::BoardAbstractWritingUnit *unit =
+            layer->getUnit(quint64(data.unitId) << 32 | data.userId);
+        painted = unit && !unit->isPictureDrawnAhead();
+    };
     data.flags = pen ? LS::BoardWritingData::PenWidth : LS::BoardWritingData::Smooth;
     data.color = LS::castToColor(2);
     data.userId = kFirstWriter;

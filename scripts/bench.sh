@@ -8,7 +8,8 @@ build="${LS_BENCH_BUILD_DIR:-$root/build-bench}"
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLS_BUILD_BENCHMARKS=ON
 # The benchmarks and what they need only, not the tests.
-cmake --build "$build" --parallel "$(nproc)" --target ls_benchmarks
+# LS_JOBS: fewer compile jobs than processors, on a machine shared with other work.
+cmake --build "$build" --parallel "${LS_JOBS:-$(nproc)}" --target ls_benchmarks
 # Real multi-page PDFs for the PDF benchmark (the R manuals, as Debian packs them) and pdftoppm
 # as its baseline: fetched here for the benchmarks alone, never by the build.
 pdf_docs="$build/bench-data/pdf"
