@@ -4,6 +4,7 @@
 
 #include "../Board/CapturedWarnings.h"
 #include "../Board/GraphEventBytes.h"
+#include "../Board/ShownBoard.h"
 #include "Base/LocaleText.h"
 #include "ClassroomEventsSupport.h"
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
@@ -110,6 +111,11 @@ constexpr uint32_t kFirstCrowdWriter = 40001;
 constexpr qint64 kKeptBytesPerSegment = 200;
 // A frame of a screen that shows sixty a second.
 const qint64 kFrameMs = LS::Test::stallBudgetMs(16);
+// What the room admits of one member's graph events at once, as a network stall hands them
+// over: strokes of 100 segments across the page.
+constexpr int kBurstEvents = RoomIntake::kRates[RoomIntake::GraphEvent].atOnce;
+constexpr int kBurstStrokeSegments = 100;
+constexpr uint32_t kFirstBurster = 50001;
 
 QLoggingCategory::CategoryFilter &previousFilter()
 {
@@ -153,6 +159,23 @@ void windowCycle(Participant &from, long n, int id = 30)
     }
 }
 
+// Segment k of a member's burst: its strokes lie one row each down the first page, across it
+// in small waves, each member's rows a little below another's.
+QByteArray burstSegment(int member, long k)
+{
+    const int stroke = int(k / kBurstStrokeSegments);
+    const int piece = int(k % kBurstStrokeSegments);
+    const int row = 300 + (stroke % 50) * 200 + member * 60;
+    GraphBytes::Write segment;
+    segment.board = kMainBoard;
+    segment.unit = quint32(stroke + 1);
+    segment.x1 = 300 + piece * 185;
+    segment.y1 = row + (piece % 2) * 40;
+    segment.x2 = segment.x1 + 185;
+    segment.y2 = row + (piece + 1) % 2 * 40;
+    return segment.bytes();
+}
+
 } // namespace
 
 class tst_RoomFloods : public QObject
@@ -185,6 +208,9 @@ private slots:
     void manyMembersCostNoMoreARecord();
     void objectRecordForAnotherKey();
     void objectRecordsWaitOneAnObject();
+    void membersBursts_data();
+    void membersBursts();
+    void resizesKeepTheirFrame();
 
     void membersBurstsFitTheLine();
     void pointerFloods_data();
@@ -213,6 +239,8 @@ private:
     void teacherKeepsWorking();
     // Lets the client take what the room has sent; returns the longest stall meanwhile.
     qint64 takeFlood();
+    // Until the main board shows `segments` of members from `firstUid` on, drawn whole.
+    bool boardDrawn(long segments, uint32_t firstUid, int ms);
     int echoReports() const;
     // The texts of the main board as object id and text, and those the room holds.
     QMap<int, QString> shownTexts() const;
@@ -1195,8 +1223,8 @@ void tst_RoomFloods::membersBurstsFitTheLine()
     }
     m_room.settle();
     // What the boards took beyond a turn's share they draw a slice at a time.
-    QVERIFY(m_room.waitFor([] { return !BoardViewManager::getInstance()->isSynchronizing(); },
-                           60000));
+    QVERIFY(
+        m_room.waitFor([] { return !BoardViewManager::getInstance()->isSynchronizing(); }, 60000));
     const int refusals = warnings->matching(QStringLiteral("refused")).size();
     warnings.reset();
     const long shown = segmentsShown(kFirstCrowdWriter);
@@ -1301,6 +1329,109 @@ void tst_RoomFloods::pointerFloods()
         QVERIFY(board->getScene()->getMouseIndicator()->isVisible());
     }
     teacherKeepsWorking();
+}
+
+bool tst_RoomFloods::boardDrawn(long segments, uint32_t firstUid, int ms)
+{
+    BoardView *board = canvas()->GetCWWidget(kMainBoard)->GetBoardView();
+    return m_room.waitFor(
+        [this, board, segments, firstUid] {
+            return segmentsShown(firstUid) == segments &&
+                   board->getScene()->getWritingLayer()->getWritingCount() == 0 &&
+                   BoardDrawingPool::pending() == 0;
+        },
+        ms);
+}
+
+void tst_RoomFloods::membersBursts_data()
+{
+    QTest::addColumn<int>("members");
+    QTest::newRow("one member's burst") << 1;
+    QTest::newRow("three members' bursts at once") << 3;
+}
+
+// A network stall hands over at once what members wrote meanwhile, each member's 40,000 graph
+// events: the class goes on while the board draws them and the interface keeps answering, and
+// once drawn the board shows what the board rebuilt from the room's record shows.
+void tst_RoomFloods::membersBursts()
+{
+    QFETCH(int, members);
+    enterAsTeacher();
+    std::vector<Participant *> writers;
+    for (int m = 0; m < members; ++m) {
+        writers.push_back(&m_room.participant(kFirstBurster + uint32_t(m), 6, "学生"));
+        m_everybody.push_back(writers.back());
+    }
+    Participant &pupil = m_room.participant(kOtherStudent, 6, "小刚");
+    m_everybody.push_back(&pupil);
+    QVERIFY(m_room.waitFor([&] { return int(m_room.users().size()) == 5 + members; }));
+    m_room.settle();
+    FloodRun run(m_room.bridge(), *m_coTeacher, pupil);
+    for (Participant *p : m_everybody)
+        run.addListener(p);
+    const long events = long(kBurstEvents) * members;
+    StallMeter meter;
+    // The bursts at once, the members' events interleaved, while the class goes on for as long
+    // as the board may take to draw them.
+    std::thread burst([&] {
+        for (long n = 0; n < events; ++n)
+            writers[size_t(n % members)]->sendGraph(
+                true, bytesOf(burstSegment(int(n % members), n / members)));
+    });
+    const bool ended = run.run(*m_student, 1, floodMs(members * 3000), [](long) {});
+    burst.join();
+    QVERIFY(ended);
+    const bool drawn = boardDrawn(events, kFirstBurster, 60000);
+    const QString report =
+        QStringLiteral("%1: slowest stroke %2 ms, page turn %3 ms, hand %4 ms; longest stall %5 "
+                       "ms (%6 ms while told)")
+            .arg(QString::fromLatin1(QTest::currentDataTag()))
+            .arg(run.slowestStroke())
+            .arg(run.slowestPage())
+            .arg(run.slowestHand())
+            .arg(meter.longestStallMs())
+            .arg(run.longestStallMs());
+    qInfo().noquote() << report;
+    QVERIFY2(drawn, qPrintable(report));
+    // Three members' bursts put 120,000 events on the line ahead of the class's acts, which
+    // the line tells in their order: their lateness is reported, not bounded, here.
+    if (members == 1)
+        QVERIFY2(run.slowestProbe() < kPromptMs, qPrintable(report));
+    QVERIFY2(meter.longestStallMs() < kLongestStallMs, qPrintable(report));
+
+    BoardView *board = canvas()->GetCWWidget(kMainBoard)->GetBoardView();
+    const QImage live = drawnGrab(board);
+    QVERIFY(!live.isNull());
+    QVERIFY(Zontra::Test::fireRoomEvent(
+        [](Zontra::IWBZoneEvent &sink) { sink.on_disconnect_notify(); }));
+    QVERIFY(m_room.waitFor([this] { return m_window->rebuildMask(); }, 5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->rebuildMask(), 60000);
+    QVERIFY(boardDrawn(events, kFirstBurster, 60000));
+    const QImage rebuilt = drawnGrab(canvas()->GetCWWidget(kMainBoard)->GetBoardView());
+    QVERIFY(largestDifference(live, rebuilt) <= 2);
+}
+
+// Ten resizes of the classroom window while its whiteboard shows a page of strokes: each
+// resize keeps what was drawn, scaled, while the board's helpers draw it anew, and the
+// interface never stalls.
+void tst_RoomFloods::resizesKeepTheirFrame()
+{
+    enterAsTeacher();
+    for (long n = 0; n < kBurstEvents; ++n)
+        m_student->sendGraph(true, bytesOf(burstSegment(0, n)));
+    QVERIFY(boardDrawn(kBurstEvents, kStudent, 60000));
+    BoardView *board = canvas()->GetCWWidget(kMainBoard)->GetBoardView();
+    QVERIFY(!drawnGrab(board).isNull());
+    StallMeter meter;
+    const QSize sizes[] = {QSize(1600, 1000), QSize(1280, 800)};
+    for (int i = 0; i < 10; ++i) {
+        m_window->resize(sizes[i % 2]);
+        QTest::qWait(200);
+    }
+    QVERIFY(QTest::qWaitFor([] { return BoardDrawingPool::pending() == 0; }, 30000));
+    const qint64 stall = meter.longestStallMs();
+    QVERIFY2(stall < kLongestStallMs,
+             qPrintable(QStringLiteral("the interface stalled %1 ms").arg(stall)));
 }
 
 int main(int argc, char **argv)
