@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -72,11 +73,19 @@ public:
     bool run(Participant &flooder, int perSecond, int ms, const Send &send)
     {
         listen(false);
-        std::atomic<bool> stop{false};
+        // The probes' pause ends when the run does: the window's thread joins their thread
+        // and would otherwise sleep out the rest of it, a stall of the test's own.
+        std::mutex stopMutex;
+        std::condition_variable stopped;
+        bool stop = false;
         std::thread probes([&] {
+            std::unique_lock<std::mutex> lock(stopMutex);
             for (long k = 0; !stop; ++k) {
+                lock.unlock();
                 sendProbes(k);
-                std::this_thread::sleep_for(std::chrono::milliseconds(kProbeEveryMs));
+                lock.lock();
+                stopped.wait_for(lock, std::chrono::milliseconds(kProbeEveryMs),
+                                 [&] { return stop; });
             }
         });
         std::thread flood([&] {
@@ -98,7 +107,11 @@ public:
         m_meter.reset(new StallMeter);
         const bool ended = QTest::qWaitFor([&] { return m_endTold >= 0; }, ms + 120000);
         m_longestStall = m_meter->longestStallMs();
-        stop = true;
+        {
+            const std::lock_guard<std::mutex> lock(stopMutex);
+            stop = true;
+        }
+        stopped.notify_one();
         flood.join();
         probes.join();
         listen(true);
