@@ -116,6 +116,8 @@ const qint64 kFrameMs = LS::Test::stallBudgetMs(16);
 constexpr int kBurstEvents = RoomIntake::kRates[RoomIntake::GraphEvent].atOnce;
 constexpr int kBurstStrokeSegments = 100;
 constexpr uint32_t kFirstBurster = 50001;
+// Whiteboards open beside the main one while the window is resized.
+constexpr int kBesideBoards = 8;
 
 QLoggingCategory::CategoryFilter &previousFilter()
 {
@@ -1420,6 +1422,17 @@ void tst_RoomFloods::resizesKeepTheirFrame()
     for (long n = 0; n < kBurstEvents; ++n)
         m_student->sendGraph(true, bytesOf(burstSegment(0, n)));
     QVERIFY(boardDrawn(kBurstEvents, kStudent, 60000));
+    // Boards the class opened beside it, each with a writing canvas the size of the window.
+    for (int id = kMainBoard + 1; id <= kMainBoard + kBesideBoards; ++id) {
+        QCOMPARE(RoomFixture::writeCoursewareMeta(*m_coTeacher, id, id + 1), 0);
+        QCOMPARE(RoomFixture::writeCoursewareState(*m_coTeacher, id, id + 1), 0);
+    }
+    QVERIFY(m_room.waitFor(
+        [this] { return canvas()->GetCWWidget(kMainBoard + kBesideBoards) != nullptr; }));
+    m_room.settle();
+    // The teacher shows the board of strokes again, on top of them.
+    canvas()->onTabbarTabClicked(short(kMainBoard));
+    QTRY_VERIFY(canvas()->GetCWWidget(kMainBoard)->isVisible());
     BoardView *board = canvas()->GetCWWidget(kMainBoard)->GetBoardView();
     QVERIFY(!drawnGrab(board).isNull());
     StallMeter meter;
@@ -1430,8 +1443,9 @@ void tst_RoomFloods::resizesKeepTheirFrame()
     }
     QVERIFY(QTest::qWaitFor([] { return BoardDrawingPool::pending() == 0; }, 30000));
     const qint64 stall = meter.longestStallMs();
-    QVERIFY2(stall < kLongestStallMs,
-             qPrintable(QStringLiteral("the interface stalled %1 ms").arg(stall)));
+    const QString report = QStringLiteral("ten resizes: longest stall %1 ms").arg(stall);
+    qInfo().noquote() << report;
+    QVERIFY2(stall < kLongestStallMs, qPrintable(report));
 }
 
 int main(int argc, char **argv)
