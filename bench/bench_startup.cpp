@@ -13,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -100,6 +101,23 @@ QString NewLogText(const QStringList &known)
     return text;
 }
 
+// Ports the system has free now, for the trial script's local service (HTTP, push channel,
+// rooms), so that a trial run going on beside the benchmark does not meet it. Chosen once: the
+// first run points the bundle's installation file at them, the measured runs find it so.
+const QStringList &ServicePorts()
+{
+    static const QStringList ports = [] {
+        QTcpServer servers[3];
+        QStringList chosen;
+        for (QTcpServer &server : servers) {
+            server.listen(QHostAddress::LocalHost, 0);
+            chosen.append(QString::number(server.serverPort()));
+        }
+        return chosen;
+    }();
+    return ports;
+}
+
 // One run of the trial script in a process group of its own, up to the login window; false
 // when it did not get there. Ctrl+C then ends the client, and with it the run.
 bool RunScriptOnce(double *seconds)
@@ -111,6 +129,9 @@ bool RunScriptOnce(double *seconds)
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     environment.insert(QStringLiteral("LS_BUILD_DIR"), QStringLiteral(LS_BUILD_DIR));
     environment.insert(QStringLiteral("LS_BUILD_TYPE"), QStringLiteral(LS_BUILD_TYPE));
+    environment.insert(QStringLiteral("LS_HTTP_PORT"), ServicePorts().at(0));
+    environment.insert(QStringLiteral("LS_PUSH_PORT"), ServicePorts().at(1));
+    environment.insert(QStringLiteral("LS_ROOM_PORT"), ServicePorts().at(2));
     run.setProcessEnvironment(environment);
     run.setStandardOutputFile(QProcess::nullDevice());
     run.setStandardErrorFile(QProcess::nullDevice());
@@ -145,7 +166,7 @@ void BM_RunScriptWarmToLoginWindow(benchmark::State &state)
     // The first run builds what the run needs and leaves the marks of a complete build.
     double seconds = 0;
     if (!RunScriptOnce(&seconds)) {
-        state.SkipWithError("scripts/run.sh did not show the login window (is port 18080 taken?)");
+        state.SkipWithError("scripts/run.sh did not show the login window");
         return;
     }
     for (auto _ : state) {

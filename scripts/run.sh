@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the programs, starts the local service on its default loopback ports and
-# starts the client against it. Ctrl+C stops both. The service stays while an updater or
-# client of this build runs: a client that finds an update ends, and its updater starts it
-# again once the update is applied.
+# Builds the programs, starts the local service on its loopback ports and starts the client
+# against it. Ctrl+C stops both. The service stays while an updater or client of this build
+# runs: a client that finds an update ends, and its updater starts it again once the update is
+# applied.
 #
 # Under load every program started costs a tenth of a second, so a start with nothing to
 # build reads files with the shell's own commands, starts the service first and looks at the
@@ -23,7 +23,19 @@ programs="$build/Veltro/Contents/MacOS"
 frameworks="$build/Veltro/Contents/Frameworks"
 client="$programs/marlo_classroom"
 service_program="$build/bin/ls_local_service"
-http_port=18080
+# LS_HTTP_PORT, LS_PUSH_PORT, LS_ROOM_PORT: the service's ports (HTTP, push channel, rooms;
+# 18080, 18669 and 18670 by default), so that two runs on one machine need not meet. The client
+# finds the HTTP and push ports in the bundle's installation file, which the run points at them;
+# the service tells it the rooms' port.
+http_port=${LS_HTTP_PORT:-18080}
+push_port=${LS_PUSH_PORT:-18669}
+room_port=${LS_ROOM_PORT:-18670}
+for port in "$http_port" "$push_port" "$room_port"; do
+    if [[ ! "$port" =~ ^[1-9][0-9]{0,4}$ ]] || ((port > 65535)); then
+        echo "Not a port: '$port' (LS_HTTP_PORT, LS_PUSH_PORT, LS_ROOM_PORT)." >&2
+        exit 2
+    fi
+done
 
 # A pause without starting a program: a read that waits on a pipe nobody writes to.
 exec {pause_fd}<> <(:)
@@ -71,11 +83,17 @@ if [ -f "$build/build.ninja" ] && [[ "$cache" == *$'\n'"CMAKE_BUILD_TYPE:STRING=
 fi
 
 # The client and the local file store must share the upload token key. A trial run
-# keeps the key of the run before, so uploads begun then can still resume.
+# keeps the key of the run before, so uploads begun then can still resume. The file's endpoints
+# of the local service (the push channel's port for the push endpoints, the HTTP port for the
+# rest) are looked at too: a run before may have had other ports.
 key=
+other_ports=0
 if [ -f "$resources/hosts.ini" ]; then
     while IFS= read -r line; do
         case "$line" in UPLOAD_TOKEN_KEY=*) key=${line#UPLOAD_TOKEN_KEY=} ;; esac
+        [[ "$line" =~ 127\.0\.0\.1:([0-9]+) ]] || continue
+        case "$line" in WS_*) port=$push_port ;; *) port=$http_port ;; esac
+        [ "${BASH_REMATCH[1]}" = "$port" ] || other_ports=1
     done <"$resources/hosts.ini"
 fi
 key_in_file=$key
@@ -83,7 +101,8 @@ if [ -z "$key" ]; then
     key=$(od -An -tx1 -N32 /dev/urandom | tr -d ' \n')
 fi
 
-args=(--store "$build/local-store")
+args=(--store "$build/local-store" --port "$http_port" --push-port "$push_port"
+    --room-port "$room_port")
 # LS_LISTEN=ADDRESS: the service (HTTP, push channel, rooms) listens on that numeric address
 # (0.0.0.0: every network), so clients of other machines can reach it.
 service_host=127.0.0.1
@@ -113,6 +132,13 @@ bus=
 # The key reaches the service through its environment, which only this user can read; a command
 # line is visible to every user of the machine.
 start_service() {
+    # A port that answers before the service starts is another program's (often another trial
+    # run's): the client would be served by it.
+    if (true 3<>"/dev/tcp/$service_host/$http_port") 2>/dev/null; then
+        echo "Port $http_port is taken (another trial run?): LS_HTTP_PORT, LS_PUSH_PORT and" \
+            "LS_ROOM_PORT choose others." >&2
+        exit 1
+    fi
     LS_UPLOAD_TOKEN_KEY="$key" "$service_program" "${args[@]}" &
     service=$!
 }
@@ -232,8 +258,10 @@ fi
 # folder only its owner may enter (a build folder of an earlier version left them open).
 chmod 0700 "$resources"
 chmod 0600 "$resources/hosts.ini"
-if [ "$up_to_date" = 0 ] || [ "$key_in_file" != "$key" ]; then
-    sed -i "s/^UPLOAD_TOKEN_KEY=.*/UPLOAD_TOKEN_KEY=$key/" "$resources/hosts.ini"
+if [ "$up_to_date" = 0 ] || [ "$key_in_file" != "$key" ] || [ "$other_ports" = 1 ]; then
+    sed -i -e "s/^UPLOAD_TOKEN_KEY=.*/UPLOAD_TOKEN_KEY=$key/" \
+        -e "/^WS_/s/127\.0\.0\.1:[0-9]*/127.0.0.1:$push_port/" \
+        -e "/^WS_/!s/127\.0\.0\.1:[0-9]*/127.0.0.1:$http_port/" "$resources/hosts.ini"
 fi
 [ -n "$service" ] || start_service
 

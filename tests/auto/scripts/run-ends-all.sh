@@ -12,13 +12,35 @@ build=$2
 programs="$build/Veltro/Contents/MacOS"
 log="${LS_TEST_SCRATCH:-$(mktemp -d)}/run.log"
 
-# The trial run takes the local service's fixed ports: another run on this machine holds them.
-for port in 18080 18669; do
-    if (true 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-        echo "Port $port is taken: a trial run is going on here; skipped."
-        exit 77
+# The trial runs' local service listens on ports of its own (LS_HTTP_PORT, LS_PUSH_PORT,
+# LS_ROOM_PORT), so that a trial run or another run of this test on the machine does not meet
+# it: three that no socket uses now, below the range the system hands out to sockets that ask
+# for any port (other tests' servers and every outgoing connection), picked at random.
+pick_ports() {
+    local low high first last span used=() file sl address port picked=()
+    read -r low high </proc/sys/net/ipv4/ip_local_port_range
+    first=10000 last=$((low - 1))
+    if ((last - first < 1000)); then
+        first=$((high + 1)) last=65535
+        ((last - first >= 1000)) || first=1024
     fi
-done
+    span=$((last - first + 1))
+    for file in /proc/net/tcp /proc/net/tcp6; do
+        [ -r "$file" ] || continue
+        while read -r sl address _; do
+            [ "$sl" != sl ] || continue
+            used[$((16#${address##*:}))]=1
+        done <"$file"
+    done
+    while ((${#picked[@]} < 3)); do
+        port=$((first + (RANDOM * 32768 + RANDOM) % span))
+        [ -z "${used[$port]:-}" ] || continue
+        used[$port]=1
+        picked+=("$port")
+    done
+    export LS_HTTP_PORT=${picked[0]} LS_PUSH_PORT=${picked[1]} LS_ROOM_PORT=${picked[2]}
+}
+pick_ports
 
 # A process's program reads as its resolved path, also when the file is gone ("... (deleted)").
 programs_resolved=$(cd "$programs" && pwd -P)
@@ -64,12 +86,32 @@ trap cleanup EXIT
 runs_program() { [[ $'\n'$(marked "$1")$'\n' == *" $2"$'\n'* ]]; }
 
 # Starts a trial run in a process group of its own, as a terminal's foreground group is, so that
-# Ctrl+C reaches all of it; "$@" is the command, run.sh's environment set before it.
+# Ctrl+C reaches all of it; "$@" is the command, run.sh's environment set before it. When another
+# program took one of the ports since they were picked, that run ends and one on other ports
+# takes its place.
+ports_taken() {
+    grep -q -e "^Port [0-9]* is taken" -e "^Cannot listen on" -e "^Cannot serve the rooms on" "$log"
+}
+service_settled() {
+    grep -q "^Classes' rooms on" "$log" || ports_taken || ! kill -0 "$run" 2>/dev/null
+}
 start_run() {
-    set -m
-    "$@" >"$log" 2>&1 &
-    run=$!
-    set +m
+    local attempt
+    for attempt in 1 2 3; do
+        set -m
+        "$@" >"$log" 2>&1 &
+        run=$!
+        set +m
+        wait_for 150 service_settled
+        ports_taken || return
+        echo "The service's ports were taken ($(grep -m1 -e "^Port" -e "^Cannot" "$log")):" \
+            "picking others."
+        kill -INT -- "-$run" 2>/dev/null
+        wait_for 60 eval '! kill -0 "$run" 2>/dev/null' || kill -KILL -- "-$run" 2>/dev/null
+        wait "$run" 2>/dev/null
+        marked "$run" | while read -r pid _; do kill -KILL "$pid" 2>/dev/null; done
+        pick_ports
+    done
 }
 
 # The upload token key of the run's installation file may not appear on any command line.
@@ -224,7 +266,7 @@ if ! runs_program "$run" "marlo_classroom_updater.${aside##*.} (deleted)"; then
 fi
 # run.sh looks for its programs every second.
 sleep 3
-if ! kill -0 "$run" 2>/dev/null || ! (true 3<>/dev/tcp/127.0.0.1/18080) 2>/dev/null; then
+if ! kill -0 "$run" 2>/dev/null || ! (true 3<>"/dev/tcp/127.0.0.1/$LS_HTTP_PORT") 2>/dev/null; then
     echo "The run ended while its updater still runs:"
     marked "$run"
     cat "$log"

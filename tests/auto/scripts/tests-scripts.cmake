@@ -9,7 +9,7 @@ if(TARGET marlo_classroom AND TARGET ls_local_service)
     add_test(NAME tst_run_ends_all
         COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-env.sh
                 bash ${CMAKE_CURRENT_LIST_DIR}/run-ends-all.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
-    set_tests_properties(tst_run_ends_all PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+    set_tests_properties(tst_run_ends_all PROPERTIES TIMEOUT 600)
 endif()
 
 # The test environment runs a failed test again only when the leak checker's own tracer crashed
