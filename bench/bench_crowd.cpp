@@ -154,25 +154,9 @@ void Crowd(benchmark::State &state, bool ink, bool served = false)
     BoardInkCache::setBudget(budget);
 }
 
-// One member's burst: strokes of 100 segments across the first page, a row each.
+// One member's burst (burstSegment).
 constexpr int kBurstEvents = 40000;
-constexpr int kBurstStrokeSegments = 100;
 constexpr uint32_t kFirstBurster = 50001;
-
-QByteArray burstSegment(int member, long k)
-{
-    const int stroke = int(k / kBurstStrokeSegments);
-    const int piece = int(k % kBurstStrokeSegments);
-    const int row = 300 + (stroke % 50) * 200 + member * 60;
-    GraphBytes::Write segment;
-    segment.board = qint16(kMainBoard);
-    segment.unit = quint32(stroke + 1);
-    segment.x1 = 300 + piece * 185;
-    segment.y1 = row + (piece % 2) * 40;
-    segment.x2 = segment.x1 + 185;
-    segment.y2 = row + (piece + 1) % 2 * 40;
-    return segment.bytes();
-}
 
 // Whether the main board shows `segments` of members from `firstUid` on, drawn whole: none of
 // their strokes waits for the board's helpers, nor does any tile of the ink.
@@ -255,7 +239,7 @@ void Burst(benchmark::State &state, int members, bool helpers)
         std::thread burst([&] {
             for (long n = 0; n < events; ++n)
                 bursting[size_t(n % members)]->sendGraph(
-                    true, bytesOf(burstSegment(int(n % members), n / members)));
+                    true, bytesOf(burstSegment(kMainBoard, int(n % members), n / members)));
         });
         // The class goes on for two seconds a burst (a quiet class: two seconds).
         const bool ended = run.run(student, 1, 2000 * qMax(1, members), [](long) {});
@@ -293,7 +277,7 @@ void Resize(benchmark::State &state, bool helpers)
         return;
     }
     for (long n = 0; n < kBurstEvents; ++n)
-        writers.front()->sendGraph(true, bytesOf(burstSegment(0, n)));
+        writers.front()->sendGraph(true, bytesOf(burstSegment(kMainBoard, 0, n)));
     if (!room.waitFor([&] { return boardDrawn(window, kBurstEvents, kFirstBurster); }, 120000)) {
         state.SkipWithError("the page of strokes never showed");
         return;

@@ -39,6 +39,27 @@ inline std::string bytesOf(const QByteArray &bytes)
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
+// A member's burst, as a network stall hands over what it wrote meanwhile: strokes of
+// kBurstStrokeSegments segments across the board's first page.
+constexpr int kBurstStrokeSegments = 100;
+
+// Segment k of member `member`'s burst on `board`: its strokes lie one row each down the page,
+// across it in small waves, each member's rows a little below another's.
+inline QByteArray burstSegment(int board, int member, long k)
+{
+    const int stroke = int(k / kBurstStrokeSegments);
+    const int piece = int(k % kBurstStrokeSegments);
+    const int row = 300 + (stroke % 50) * 200 + member * 60;
+    GraphBytes::Write segment;
+    segment.board = qint16(board);
+    segment.unit = quint32(stroke + 1);
+    segment.x1 = 300 + piece * 185;
+    segment.y1 = row + (piece % 2) * 40;
+    segment.x2 = segment.x1 + 185;
+    segment.y2 = row + (piece + 1) % 2 * 40;
+    return segment.bytes();
+}
+
 // A flood of records from its own thread, as fast as `perSecond` says (0: as fast as the room
 // takes them), and the class going on beside it. Each probe's latency runs from its sending to
 // the moment the bridge tells it to the window, which applies it then.

@@ -114,7 +114,6 @@ const qint64 kFrameMs = LS::Test::stallBudgetMs(16);
 // What the room admits of one member's graph events at once, as a network stall hands them
 // over: strokes of 100 segments across the page.
 constexpr int kBurstEvents = RoomIntake::kRates[RoomIntake::GraphEvent].atOnce;
-constexpr int kBurstStrokeSegments = 100;
 constexpr uint32_t kFirstBurster = 50001;
 // Whiteboards open beside the main one while the window is resized.
 constexpr int kBesideBoards = 8;
@@ -159,23 +158,6 @@ void windowCycle(Participant &from, long n, int id = 30)
         from.kvDelete(SyncKeySpace::CoursewareDescKey(id));
         break;
     }
-}
-
-// Segment k of a member's burst: its strokes lie one row each down the first page, across it
-// in small waves, each member's rows a little below another's.
-QByteArray burstSegment(int member, long k)
-{
-    const int stroke = int(k / kBurstStrokeSegments);
-    const int piece = int(k % kBurstStrokeSegments);
-    const int row = 300 + (stroke % 50) * 200 + member * 60;
-    GraphBytes::Write segment;
-    segment.board = kMainBoard;
-    segment.unit = quint32(stroke + 1);
-    segment.x1 = 300 + piece * 185;
-    segment.y1 = row + (piece % 2) * 40;
-    segment.x2 = segment.x1 + 185;
-    segment.y2 = row + (piece + 1) % 2 * 40;
-    return segment.bytes();
 }
 
 } // namespace
@@ -1378,7 +1360,7 @@ void tst_RoomFloods::membersBursts()
     std::thread burst([&] {
         for (long n = 0; n < events; ++n)
             writers[size_t(n % members)]->sendGraph(
-                true, bytesOf(burstSegment(int(n % members), n / members)));
+                true, bytesOf(burstSegment(kMainBoard, int(n % members), n / members)));
     });
     const bool ended = run.run(*m_student, 1, floodMs(members * 3000), [](long) {});
     burst.join();
@@ -1420,7 +1402,7 @@ void tst_RoomFloods::resizesKeepTheirFrame()
 {
     enterAsTeacher();
     for (long n = 0; n < kBurstEvents; ++n)
-        m_student->sendGraph(true, bytesOf(burstSegment(0, n)));
+        m_student->sendGraph(true, bytesOf(burstSegment(kMainBoard, 0, n)));
     QVERIFY(boardDrawn(kBurstEvents, kStudent, 60000));
     // Boards the class opened beside it, each with a writing canvas the size of the window.
     for (int id = kMainBoard + 1; id <= kMainBoard + kBesideBoards; ++id) {
