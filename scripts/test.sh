@@ -48,12 +48,16 @@ fi
 cd "$tests"
 # Each test has its own time limit (longer in a sanitizer build). Most of a test's time is spent
 # waiting for events and timers, so twice as many tests as processors keep them busy.
+# Tests labelled timing measure the work they bound, so they run one at a time after the
+# others: in the plain build after everything else; after an instrumented run, in the plain
+# build again at their own bounds.
 status=0
-ctest --output-on-failure --parallel $((jobs * 2)) || status=$?
-if [ -n "$sanitize" ]; then
-    echo "Tests labelled timing, in the plain build"
+if [ -z "$sanitize" ]; then
+    ctest -LE timing --output-on-failure --parallel $((jobs * 2)) || status=$?
+else
+    ctest --output-on-failure --parallel $((jobs * 2)) || status=$?
     cd "$build"
-    # They measure the work they bound: one at a time.
-    ctest -L timing --output-on-failure || status=$?
 fi
+echo "Tests labelled timing, in the plain build, one at a time"
+ctest -L timing --output-on-failure || status=$?
 exit "$status"
