@@ -1354,6 +1354,7 @@ void tst_RoomFloods::membersBursts()
     for (Participant *p : m_everybody)
         run.addListener(p);
     const long events = long(kBurstEvents) * members;
+    m_room.bridge()->takeMostRoomEventsWaiting();
     StallMeter meter;
     // The bursts at once, the members' events interleaved, while the class goes on for as long
     // as the board may take to draw them.
@@ -1365,16 +1366,19 @@ void tst_RoomFloods::membersBursts()
     const bool ended = run.run(*m_student, 1, floodMs(members * 3000), [](long) {});
     burst.join();
     QVERIFY(ended);
+    // How far the burst outran the window: the class's acts wait behind what the line holds.
+    const int most = m_room.bridge()->takeMostRoomEventsWaiting();
     const bool drawn = boardDrawn(events, kFirstBurster, 60000);
     const QString report =
-        QStringLiteral("%1: slowest stroke %2 ms, page turn %3 ms, hand %4 ms; longest stall %5 "
-                       "ms (%6 ms while told)")
+        QStringLiteral("%1: at most %7 waiting; slowest stroke %2 ms, page turn %3 ms, hand %4 "
+                       "ms; longest stall %5 ms (%6 ms while told)")
             .arg(QString::fromLatin1(QTest::currentDataTag()))
             .arg(run.slowestStroke())
             .arg(run.slowestPage())
             .arg(run.slowestHand())
             .arg(meter.longestStallMs())
-            .arg(run.longestStallMs());
+            .arg(run.longestStallMs())
+            .arg(most);
     qInfo().noquote() << report;
     QVERIFY2(drawn, qPrintable(report));
     // Three members' bursts put 120,000 events on the line ahead of the class's acts, which
