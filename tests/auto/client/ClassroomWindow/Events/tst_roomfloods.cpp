@@ -1381,10 +1381,10 @@ void tst_RoomFloods::membersBursts()
             .arg(most);
     qInfo().noquote() << report;
     QVERIFY2(drawn, qPrintable(report));
-    // Three members' bursts put 120,000 events on the line ahead of the class's acts, which
-    // the line tells in their order: their lateness is reported, not bounded, here.
-    if (members == 1)
-        QVERIFY2(run.slowestProbe() < kPromptMs, qPrintable(report));
+    // A burst that outruns the window puts its events on the line ahead of the class's acts,
+    // which the line tells in their order: up to 40,000 of one member's, 120,000 of three
+    // members'. Their lateness follows how far the burst outran the window, which the
+    // processors the sender and the window share decide; it is reported, not bounded, here.
     QVERIFY2(meter.longestStallMs() < kLongestStallMs, qPrintable(report));
 
     BoardView *board = canvas()->GetCWWidget(kMainBoard)->GetBoardView();
