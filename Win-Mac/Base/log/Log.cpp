@@ -245,7 +245,10 @@ void Log::LogMsg(LogLevel level, const QString &text, const char *file, int line
         return;
     // Formatted into this thread's own buffer and copied into the queue's: a line costs no
     // allocation once both have grown.
-    thread_local QByteArray formatted;
+    thread_local bool bufferGone = false;
+    thread_local LogLineBuffer buffer(bufferGone);
+    QByteArray own;
+    QByteArray &formatted = bufferGone ? own : buffer.bytes;
     LogLine::Format(formatted, level, file, line, text);
     // A message raised while this thread writes (Qt's own warnings) is queued, since
     // the write lock is not recursive. Whether a file is open is the writer's

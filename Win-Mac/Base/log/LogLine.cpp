@@ -15,10 +15,13 @@ const char *const kLevelTags[] = {"[DEBUG]", "[INFO]", "[WARNING]", "[ERROR]"};
 void AppendLineTime(QByteArray &out)
 {
     thread_local qint64 cachedSecond = -1;
-    thread_local QByteArray cachedPrefix; // up to and including the '.'
+    thread_local bool cacheGone = false;
+    thread_local LogLineBuffer cache(cacheGone); // up to and including the '.'
+    QByteArray own;
+    QByteArray &cachedPrefix = cacheGone ? own : cache.bytes;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 second = now / 1000;
-    if (second != cachedSecond) {
+    if (second != cachedSecond || cacheGone) {
         cachedPrefix =
             LogLine::FormatTime(QDateTime::fromMSecsSinceEpoch(second * 1000), '-', ' ', ':', '.')
                 .left(20)

@@ -33,4 +33,23 @@ public:
     FormatTime(const QDateTime &time, char dateSep, char middle, char timeSep, char msSep);
 };
 
+// A thread's own buffer for its lines, which keeps what it has allocated from one line to the
+// next. A thread's thread_local objects are destroyed when it ends, and for the thread that
+// calls exit() before the destructors of statics run, which may still log: `gone` (a
+// thread_local bool, which lasts as long as its thread) tells from then on that the buffer is
+// no more, and the caller formats into one of its own.
+class LogLineBuffer
+{
+public:
+    explicit LogLineBuffer(bool &gone) : m_gone(gone) {}
+    ~LogLineBuffer() { m_gone = true; }
+    LogLineBuffer(const LogLineBuffer &) = delete;
+    LogLineBuffer &operator=(const LogLineBuffer &) = delete;
+
+    QByteArray bytes;
+
+private:
+    bool &m_gone;
+};
+
 } // namespace LS

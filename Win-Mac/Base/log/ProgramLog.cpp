@@ -60,7 +60,10 @@ void ProgramLog::Handle(QtMsgType type, const QMessageLogContext &context, const
     LogLevel level;
     if (!LogLine::LevelOf(type, &level))
         return;
-    thread_local QByteArray line;
+    thread_local bool bufferGone = false;
+    thread_local LogLineBuffer buffer(bufferGone);
+    QByteArray own;
+    QByteArray &line = bufferGone ? own : buffer.bytes;
     LogLine::Format(line, level, context.file, context.line, QLatin1String(g_pidPrefix) + message);
     const char *data = line.constData();
     qint64 left = line.size();

@@ -3,12 +3,14 @@
 #include "Base/log/LogUploadRecord.h"
 #include "LogTestSupport.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -35,6 +37,7 @@ private slots:
     void rollsOverAtSizeLimit();
     void crashSwitchesToDirectWrites();
     void otherThreadsLoseNoLine();
+    void linesLoggedAtExit();
 
 private:
     QStringList logFiles() const;
@@ -484,5 +487,55 @@ void tst_Log::otherThreadsLoseNoLine()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_Log)
+namespace {
+
+const char kExitChild[] = "LS_TEST_LOG_EXIT_CHILD";
+
+// Logs as it is destroyed, as the statics of a program do that a library ends with exit().
+struct LogsWhenDestroyed
+{
+    // Longer than any line before it, so that the line's buffer grows.
+    ~LogsWhenDestroyed() { qWarning() << QString(4096, QLatin1Char('w')); }
+};
+
+// The child of linesLoggedAtExit: a line makes this thread's buffers, then exit() destroys them
+// before the statics, one of which logs.
+[[noreturn]] void exitWhileStaticsLog(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Log::GetInstance()->KeepEarlyLines();
+    static LogsWhenDestroyed last;
+    qInfo("a line before the end");
+    std::exit(0);
+}
+
+} // namespace
+
+// A program ended by exit() (the display's library does so when the display goes) still logs
+// from the destructors of its statics, after its thread's own line buffers are destroyed.
+void tst_Log::linesLoggedAtExit()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kExitChild), QStringLiteral("1"));
+    // The C library fills what is freed and keeps no freed block aside for reuse, so that a
+    // line formatted into a buffer already destroyed brings the child down.
+    environment.insert(QStringLiteral("GLIBC_TUNABLES"),
+                       QStringLiteral("glibc.malloc.tcache_count=0:glibc.malloc.perturb=165"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(kExitChild))
+        exitWhileStaticsLog(argc, argv);
+    QCoreApplication app(argc, argv);
+    tst_Log test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_log.moc"
