@@ -117,6 +117,31 @@ bool objectRecordMatchesKey(uint key, const BaseCmd &cmd)
     return false;
 }
 
+// Acts that leave every graph event doing what it does, applied before or after it: chat
+// lines; a hand, a praise and a member's absence, which only show on the member's seat and in
+// lists; a whiteboard's view state. Anything else may meet a board, a right or a stroke, and is
+// told in its place.
+bool commutesWithGraphEvents(const CanvasView *canvas, const RoomEventQueue::Event &event)
+{
+    switch (event.kind) {
+    case RoomEventQueue::Chat:
+        return true;
+    case RoomEventQueue::Control: {
+        const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(event.data);
+        return cmd && (cmd->type == HandupCmd::kType || cmd->type == PraiseCmd::kType ||
+                       cmd->type == UserAFKStateChangedCmd::kType);
+    }
+    case RoomEventQueue::KeySet: {
+        if (!canvas || SyncKeySpace::SpaceOf(event.first) != SyncKeySpace::CoursewareState)
+            return false;
+        const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(event.data);
+        return cmd && canvas->StateOnlyMovesWhiteboard(*cmd);
+    }
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // ---- Wiring ----
@@ -124,6 +149,9 @@ bool objectRecordMatchesKey(uint key, const BaseCmd &cmd)
 void ClassroomWindow::InitEventConnects()
 {
     ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
+    bridge->SetCommutesWithGraphEvents(this, [this](const RoomEventQueue::Event &event) {
+        return commutesWithGraphEvents(m_canvasView, event);
+    });
     connect(bridge, &ZoneFrameWrapper::signal_on_ctrl_message, this,
             &ClassroomWindow::OnCtrlMessage);
     connect(bridge, &ZoneFrameWrapper::signal_on_kv_op_notify, this,

@@ -1321,6 +1321,14 @@ void CanvasView::HandleCWCmd(const std::shared_ptr<BaseCmd> &cmd)
     }
 }
 
+bool CanvasView::StateOnlyMovesWhiteboard(const BaseCmd &cmd) const
+{
+    const auto *place = dynamic_cast<const MainViewSyncCommand *>(&cmd);
+    return place && place->type == CWStateSyncCmd::kType && windowRecordInBounds(*place) &&
+           !isClosing(quint32(place->cw_id)) &&
+           dynamic_cast<BoardCWView *>(m_cwMap.value(quint16(place->cw_id)));
+}
+
 bool CanvasView::ClosesWithoutBuilding(const std::shared_ptr<BaseCmd> &cmd, quint16 closedId) const
 {
     const auto *meta = dynamic_cast<const CWMetaSyncCmd *>(cmd.get());

@@ -133,6 +133,10 @@ public:
     void HandleInitCWStateCmds(const QVector<std::shared_ptr<BaseCmd>> &states);
     void HandleInitCWTotalStateCmd(const std::shared_ptr<BaseCmd> &total);
     void HandleCWCmd(const std::shared_ptr<BaseCmd> &cmd);
+    // Whether a window's state only moves what a whiteboard open here shows (the place on its
+    // pages, and whether it is on top): strokes land on their own page whatever is shown, so
+    // the boards end alike whether it is applied before or after them.
+    bool StateOnlyMovesWhiteboard(const BaseCmd &cmd) const;
     // A window's description, the states of that window and the deletion of its state, with
     // nothing between that meets the window: whether the window the description opens is
     // closed again by them, so that the canvas need not build it; whether a state is one such;

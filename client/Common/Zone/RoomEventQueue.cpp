@@ -406,7 +406,7 @@ void RoomEventQueue::arriveLeave(uint32_t uid)
         m_presence.erase(it);
 }
 
-bool RoomEventQueue::drop(quint64 seq)
+bool RoomEventQueue::drop(quint64 seq, Event *taken)
 {
     if (seq == 0)
         return false;
@@ -417,6 +417,8 @@ bool RoomEventQueue::drop(quint64 seq)
     m_bytes -= weight(it->event);
     countMember(it->event, -1);
     --m_live;
+    if (taken)
+        *taken = std::move(it->event);
     it->event.kind = Dropped;
     it->event.data = QByteArray();
     it->event.more.reset();
@@ -498,6 +500,33 @@ void RoomEventQueue::takeOut(const Marked &marked)
         drop(seq);
 }
 
+bool RoomEventQueue::takeOvertaking(const std::function<bool(const Event &)> &commutes,
+                                    int limit,
+                                    Event *act)
+{
+    // Nothing came since the last look, or the event that stopped it still waits and holds
+    // everything behind it.
+    if (m_entries.empty() || m_overtakingFrom >= m_nextSeq ||
+        (m_overtakingHeld && waiting(m_overtakingFrom)))
+        return false;
+    m_overtakingHeld = false;
+    int seen = 0;
+    auto it = placeOf(m_entries, std::max(m_overtakingFrom, m_entries.front().seq));
+    for (; it != m_entries.end() && seen < limit; ++it, ++seen) {
+        const Event &event = it->event;
+        if (event.kind == Dropped || event.kind == Graph)
+            continue;
+        m_overtakingFrom = it->seq;
+        if (!commutes(event)) {
+            m_overtakingHeld = true;
+            return false;
+        }
+        return drop(it->seq, act);
+    }
+    m_overtakingFrom = it == m_entries.end() ? m_nextSeq : it->seq;
+    return false;
+}
+
 void RoomEventQueue::clear()
 {
     m_entries.clear();
@@ -509,6 +538,8 @@ void RoomEventQueue::clear()
     m_live = 0;
     m_dropped = 0;
     m_bytes = 0;
+    m_overtakingFrom = 0;
+    m_overtakingHeld = false;
 }
 
 void RoomEventQueue::countMember(const Event &event, int sign)

@@ -21,7 +21,9 @@ namespace LS {
 // it came: key operations, control messages, chat lines, graph events, joins and leaves,
 // members' state bits and every other notice. A client that was busy for a while ends where a
 // client that took each at once does, and a member's act meets the rights that member had
-// when it was sent.
+// when it was sent. The one exception changes no outcome: an act that commutes with every
+// graph event may be told before the graph events waiting ahead of it (takeOvertaking), so
+// that a member's backlog of strokes does not hold the class's page turns and hands.
 //
 // Four kinds merge as they come, where that leaves the outcome as it was: a run of state bits
 // with nothing else between keeps each member's latest word, told in the order in which the
@@ -155,6 +157,14 @@ public:
     // only their teller takes them, and what arrives meanwhile goes behind them.
     bool lookAhead(const std::function<Look(const Event &)> &look, int limit, Marked *marked) const;
     void takeOut(const Marked &marked);
+    // Acts that commute with every graph event (`commutes` says which) are told before the
+    // graph events waiting ahead of them, and before nothing else: takes out the first act that
+    // only graph events and acts taken out before wait ahead of, if any. Each call goes on from
+    // where the last one ended and looks at no more than `limit` events, so that every event
+    // is looked at once however often it is called, and an act behind any number of graph
+    // events is reached; an event that does not commute holds the rest behind it until it has
+    // been told.
+    bool takeOvertaking(const std::function<bool(const Event &)> &commutes, int limit, Event *act);
     bool isEmpty() const { return m_live == 0; }
     // The events waiting and the bytes they carry.
     int size() const { return m_live; }
@@ -214,8 +224,8 @@ private:
     void concernNumbersIn(const QByteArray &data);
     void arriveJoin(uint32_t uid);
     void arriveLeave(uint32_t uid);
-    // Whether the event of `seq` was waiting.
-    bool drop(quint64 seq);
+    // Whether the event of `seq` was waiting; it is taken out into `taken`, if given.
+    bool drop(quint64 seq, Event *taken = nullptr);
     void forget(const Entry &entry);
     // Counts a member's own event in or out of what it has waiting.
     void countMember(const Event &event, int sign);
@@ -248,6 +258,10 @@ private:
     };
     std::unordered_map<uint32_t, MemberWaiting> m_members;
     Waiting m_membersWaiting;
+    // Where the next look for acts that overtake graph events goes on: everything waiting
+    // before it is a graph event; and the event there, if the last look stopped at it.
+    quint64 m_overtakingFrom = 0;
+    bool m_overtakingHeld = false;
 };
 
 } // namespace LS

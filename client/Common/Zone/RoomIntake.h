@@ -97,6 +97,10 @@ public:
 
     // How far a window's description looks among the waiting events for its close.
     static constexpr int kClosedWindowLookAhead = 1024;
+    // How many waiting events a turn of the interface thread looks through for acts that go
+    // before the graph events ahead of them, going on where the last turn ended: a member's
+    // whole share in one turn, the whole line in a few dozen.
+    static constexpr int kOvertakingLook = 1 << 16;
     // The boards on which a member's pointer states stand for each other while they wait:
     // more than a class opens.
     static constexpr int kPointedBoards = 64;

@@ -512,6 +512,13 @@ void ZoneFrameWrapper::takeOutRoomEvents(const RoomEventQueue::Marked &marked)
     m_roomEvents.takeOut(marked);
 }
 
+void ZoneFrameWrapper::SetCommutesWithGraphEvents(
+    QObject *context, std::function<bool(const RoomEventQueue::Event &)> commutes)
+{
+    m_commutesContext = context;
+    m_commutesWithGraphEvents = std::move(commutes);
+}
+
 void ZoneFrameWrapper::TellRoomEvents()
 {
     // A receiver that runs an event loop of its own brings this here again: what waits is
@@ -534,7 +541,12 @@ void ZoneFrameWrapper::TellRoomEvents()
         bool catchingUp = false;
         {
             std::lock_guard<std::mutex> lock(m_roomMutex);
-            if (!m_roomEvents.takeFirst(&event, end))
+            // The class's acts go before a member's backlog of strokes where that changes
+            // nothing; the receiver that says which may have gone with the last event told.
+            if (!(m_commutesContext && m_commutesWithGraphEvents &&
+                  m_roomEvents.takeOvertaking(m_commutesWithGraphEvents,
+                                              RoomIntake::kOvertakingLook, &event)) &&
+                !m_roomEvents.takeFirst(&event, end))
                 break;
             if (m_replayReaderWaits && ReplayLineBelow(2)) {
                 m_replayReaderWaits = false;

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QMetaType>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
@@ -82,6 +83,12 @@ public:
         int limit,
         RoomEventQueue::Marked *marked) const;
     void takeOutRoomEvents(const RoomEventQueue::Marked &marked);
+    // Which waiting events commute with every graph event, as the receiver that applies them
+    // knows: those are told before the graph events waiting ahead of them
+    // (RoomEventQueue::takeOvertaking), for as long as `context` lives. Asked on the GUI thread
+    // with the line locked: it only reads.
+    void SetCommutesWithGraphEvents(QObject *context,
+                                    std::function<bool(const RoomEventQueue::Event &)> commutes);
     // Beyond these the waiting events are told in longer shares until half of them are left.
     static constexpr int kLongLineEvents = 500;
     static constexpr qint64 kLongLineBytes = 4 << 20;
@@ -387,6 +394,9 @@ private:
     bool m_catchingUp = false;
     // GUI thread: a call of TellRoomEvents is telling.
     bool m_telling = false;
+    // GUI thread: what SetCommutesWithGraphEvents gave.
+    QPointer<QObject> m_commutesContext;
+    std::function<bool(const RoomEventQueue::Event &)> m_commutesWithGraphEvents;
 };
 
 } // namespace LS

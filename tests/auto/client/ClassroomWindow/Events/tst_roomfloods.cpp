@@ -1381,10 +1381,14 @@ void tst_RoomFloods::membersBursts()
             .arg(most);
     qInfo().noquote() << report;
     QVERIFY2(drawn, qPrintable(report));
-    // A burst that outruns the window puts its events on the line ahead of the class's acts,
-    // which the line tells in their order: up to 40,000 of one member's, 120,000 of three
-    // members'. Their lateness follows how far the burst outran the window, which the
-    // processors the sender and the window share decide; it is reported, not bounded, here.
+    // A burst that outruns the window puts its events on the line ahead of the class's acts:
+    // up to 40,000 of one member's, 120,000 of three members'. The page turn and the hand go
+    // before them, as neither changes what a stroke does. The co-teacher's stroke keeps its
+    // place among the others' on its board, where their order is what lies on top; its
+    // lateness follows how far the burst outran the window, which the processors the sender
+    // and the window share decide, and is reported, not bounded, here.
+    QVERIFY2(run.slowestPage() < kPromptMs, qPrintable(report));
+    QVERIFY2(run.slowestHand() < kPromptMs, qPrintable(report));
     QVERIFY2(meter.longestStallMs() < kLongestStallMs, qPrintable(report));
 
     BoardView *board = canvas()->GetCWWidget(kMainBoard)->GetBoardView();

@@ -282,6 +282,7 @@ private slots:
     void mixedBurstEndsWhereOneByOneDoes_data();
     void mixedBurstEndsWhereOneByOneDoes();
     void randomMixedBurstsEndWhereOneByOneDoes();
+    void actsGoBeforeStrokesWaiting();
 
 private:
     // ---- Every kind of record: the client under test is the teacher who runs the class,
@@ -1198,6 +1199,71 @@ void tst_RoomOrder::randomMixedBurstsEndWhereOneByOneDoes()
             QFAIL(qPrintable(differs));
     }
     qInfo() << scripts << "scripts in" << clock.elapsed() << "ms";
+}
+
+// A member's strokes wait in the line, and an act comes behind them: an act that leaves every
+// stroke as it is goes before them; anything that may meet a board, a right or a stroke keeps
+// its place.
+void tst_RoomOrder::actsGoBeforeStrokesWaiting()
+{
+    enterClass();
+    ZoneFrameWrapper *bridge = m_room.bridge();
+    constexpr int kStrokes = 50;
+    constexpr int kSegments = 4;
+    struct Case
+    {
+        const char *act;
+        bool first;
+    };
+    // "h" the pupil's hand, "D" the deck's slide turned, else an operation of sendClass.
+    const Case cases[] = {{"h", true},  {"M", true},  {"T", true},
+                          {"D", false}, {"G", false}, {"R", false}};
+    for (const Case &c : cases) {
+        const QString act = QString::fromLatin1(c.act);
+        QCOMPARE(bridge->roomEventsWaiting(), 0);
+        // Sent from this thread, which tells the room's events: none is told meanwhile.
+        QCOMPARE(sendPupilStrokes(kStrokes, kSegments), 0);
+        const auto waitFor = [bridge](int events) {
+            QElapsedTimer waited;
+            waited.start();
+            while (bridge->roomEventsWaiting() < events && waited.elapsed() < 10000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return bridge->roomEventsWaiting() == events;
+        };
+        QVERIFY(waitFor(kStrokes * kSegments));
+        if (act == QLatin1String("h")) {
+            HandupCmd hand;
+            hand.uid = qint32(kPupil);
+            QCOMPARE(m_pupil->sendCtrl(0, wireOf(hand)), 0);
+        } else if (act == QLatin1String("D")) {
+            PPTSyncCommand slide;
+            slide.cw_id = kDeck;
+            slide.cw_zorder = kBaseZOrder;
+            slide.slide = 1;
+            slide.step = 0;
+            QCOMPARE(m_assistant->kvSet(SyncKeySpace::CoursewareStateKey(kDeck), wireOf(slide)), 0);
+        } else {
+            sendClass(act.at(0), 1);
+        }
+        QVERIFY(waitFor(kStrokes * kSegments + 1));
+        QObject context;
+        int strokesBefore = -1;
+        int strokesTold = 0;
+        const auto told = [&] {
+            if (strokesBefore < 0)
+                strokesBefore = strokesTold;
+        };
+        connect(bridge, &ZoneFrameWrapper::signal_on_graph_data, &context, [&] { ++strokesTold; });
+        connect(bridge, &ZoneFrameWrapper::signal_on_ctrl_message, &context, told);
+        connect(bridge, &ZoneFrameWrapper::signal_on_chat_message, &context, told);
+        connect(bridge, &ZoneFrameWrapper::signal_on_kv_op_notify, &context, told);
+        connect(bridge, &ZoneFrameWrapper::signal_on_user_auth_state_change, &context, told);
+        QVERIFY(settle());
+        QCOMPARE(strokesTold, kStrokes * kSegments);
+        QVERIFY2(
+            strokesBefore == (c.first ? 0 : kStrokes * kSegments),
+            qPrintable(QStringLiteral("%1 told after %2 segments").arg(act).arg(strokesBefore)));
+    }
 }
 
 int main(int argc, char **argv)

@@ -87,6 +87,68 @@ void addBetween(RoomEventQueue &line, QChar what)
     line.add(std::move(event));
 }
 
+// The line as a script of one letter an event: g a stroke's segment, h a hand, m another
+// control message, c a chat line, v a window's view state, k another key, b a member's state
+// bit, j a join, n a notice. Acts come from 30007, strokes from 30006.
+void addScripted(RoomEventQueue &line, QChar what)
+{
+    Event event;
+    event.data = QByteArray(1, what.toLatin1());
+    event.first = 30007;
+    switch (what.toLatin1()) {
+    case 'g':
+        event.kind = RoomEventQueue::Graph;
+        event.first = 30006;
+        event.second = 2;
+        event.data = QByteArrayLiteral("g-segment");
+        break;
+    case 'h':
+    case 'm':
+        event.kind = RoomEventQueue::Control;
+        break;
+    case 'c':
+        event.kind = RoomEventQueue::Chat;
+        break;
+    case 'v':
+    case 'k':
+        event.kind = RoomEventQueue::KeySet;
+        event.first = SyncKeySpace::CoursewareStateKey(1);
+        break;
+    case 'b':
+        line.addMemberBit(30007, 1, true);
+        return;
+    case 'j':
+        event.kind = RoomEventQueue::Join;
+        event.extra().user.uid = 30008;
+        break;
+    default:
+        event.kind = RoomEventQueue::Notice;
+        event.extra().tell = [] {};
+        break;
+    }
+    line.add(std::move(event));
+}
+
+QString letterOf(const Event &event)
+{
+    switch (event.kind) {
+    case RoomEventQueue::States:
+        return QStringLiteral("b");
+    case RoomEventQueue::Join:
+        return QStringLiteral("j");
+    case RoomEventQueue::Notice:
+        return QStringLiteral("n");
+    default:
+        return QString::fromLatin1(event.data.left(1));
+    }
+}
+
+// Hands, chat and view states commute with strokes; nothing else does.
+bool commutesInScript(const Event &event)
+{
+    return event.kind == RoomEventQueue::Chat || event.data == "h" || event.data == "v";
+}
+
 } // namespace
 
 class tst_RoomEventQueue : public QObject
@@ -106,6 +168,9 @@ private slots:
     void membersWaitingCounted();
     void runToldInArrivalOrder_data();
     void runToldInArrivalOrder();
+    void actsOvertakeGraphEvents_data();
+    void actsOvertakeGraphEvents();
+    void overtakingLooksOnceAtEach();
 };
 
 void tst_RoomEventQueue::objectRecordsMerge_data()
@@ -477,6 +542,117 @@ void tst_RoomEventQueue::runToldInArrivalOrder()
     }
     QCOMPARE(order.join(QLatin1Char(' ')), told);
     QVERIFY(!line.takeFirst(&event));
+}
+
+void tst_RoomEventQueue::actsOvertakeGraphEvents_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("overtaking");
+    QTest::addColumn<QString>("left");
+
+    QTest::newRow("a hand overtakes strokes") << "gghg"
+                                              << "h"
+                                              << "ggg";
+    QTest::newRow("acts keep their order") << "gcgvghgh"
+                                           << "cvhh"
+                                           << "gggg";
+    QTest::newRow("not past a key") << "ghgkh"
+                                    << "h"
+                                    << "ggkh";
+    QTest::newRow("not past a state run") << "gbgh"
+                                          << ""
+                                          << "gbgh";
+    QTest::newRow("not past another control message") << "gmgh"
+                                                      << ""
+                                                      << "gmgh";
+    QTest::newRow("not past a join") << "gjh"
+                                     << ""
+                                     << "gjh";
+    QTest::newRow("not past a notice") << "gnc"
+                                       << ""
+                                       << "gnc";
+    QTest::newRow("a barrier first") << "kghg"
+                                     << ""
+                                     << "kghg";
+}
+
+// Acts that commute with strokes are told before the strokes waiting ahead of them, in their
+// order, and before nothing else; what is left is told in order, and the line counts what it
+// holds, the members' own events and bytes, as it was before they left its middle.
+void tst_RoomEventQueue::actsOvertakeGraphEvents()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, overtaking);
+    QFETCH(QString, left);
+
+    RoomEventQueue line;
+    for (QChar what : script)
+        addScripted(line, what);
+    QString told;
+    Event act;
+    while (line.takeOvertaking(commutesInScript, 1000, &act))
+        told += letterOf(act);
+    QCOMPARE(told, overtaking);
+
+    const int size = line.size();
+    const qint64 bytes = line.bytes();
+    const RoomEventQueue::Waiting actor = line.waitingOf(30007);
+    const RoomEventQueue::Waiting writer = line.waitingOf(30006);
+    told.clear();
+    qint64 toldBytes = 0;
+    RoomEventQueue::Waiting actorTold;
+    Event event;
+    while (line.takeFirst(&event)) {
+        told += letterOf(event);
+        toldBytes += RoomEventQueue::weight(event);
+        if (event.kind == RoomEventQueue::Control || event.kind == RoomEventQueue::Chat) {
+            ++actorTold.events;
+            actorTold.bytes += RoomEventQueue::weight(event);
+        }
+    }
+    QCOMPARE(told, left);
+    QCOMPARE(size, left.size());
+    QCOMPARE(bytes, toldBytes);
+    QCOMPARE(actor.events, actorTold.events);
+    QCOMPARE(actor.bytes, actorTold.bytes);
+    QCOMPARE(writer.events, int(left.count(QLatin1Char('g'))));
+    QCOMPARE(line.membersWaiting().events, 0);
+}
+
+// Each look goes on where the last one ended, so that a long line costs one look at each event
+// however many slices it takes, and a member that floods strokes behind an act never keeps the
+// look from it; an event that does not commute is asked about once while it waits.
+void tst_RoomEventQueue::overtakingLooksOnceAtEach()
+{
+    RoomEventQueue line;
+    for (int n = 0; n < 1000; ++n)
+        addScripted(line, QLatin1Char('g'));
+    addScripted(line, QLatin1Char('h'));
+    Event act;
+    int calls = 1;
+    for (; calls <= 10 && !line.takeOvertaking(commutesInScript, 300, &act); ++calls) {
+        for (int n = 0; n < 1000; ++n)
+            addScripted(line, QLatin1Char('g'));
+    }
+    QCOMPARE(calls, 4);
+    QCOMPARE(letterOf(act), QStringLiteral("h"));
+
+    line.clear();
+    for (QChar what : QStringLiteral("gkh"))
+        addScripted(line, what);
+    int asked = 0;
+    const auto commutes = [&asked](const Event &event) {
+        ++asked;
+        return commutesInScript(event);
+    };
+    for (int n = 0; n < 3; ++n)
+        QVERIFY(!line.takeOvertaking(commutes, 1000, &act));
+    QCOMPARE(asked, 1);
+    Event event;
+    QVERIFY(line.takeFirst(&event));
+    QVERIFY(line.takeFirst(&event));
+    QVERIFY(line.takeOvertaking(commutes, 1000, &act));
+    QCOMPARE(line.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_RoomEventQueue)
