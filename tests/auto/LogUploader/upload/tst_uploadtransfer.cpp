@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -53,6 +54,18 @@ Headers driveHeaders(const QString &name, const QByteArray &content)
             {"X-Marlo-Md5", md5Hex(content).toStdString()},
             {"X-Marlo-Filepath", "/d/" + name.toStdString()},
             {"X-Marlo-Filesize", std::to_string(content.size())}};
+}
+
+// Whether the process's main thread sleeps: waits for something, rather than runs or is about to.
+bool mainThreadSleeps(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    // The state follows the program's name, which is in parentheses and may hold any byte.
+    const int nameEnd = text.lastIndexOf(')');
+    return nameEnd >= 0 && text.mid(nameEnd + 2, 1) == "S";
 }
 
 // The same as helper options.
@@ -946,11 +959,49 @@ void tst_UploadTransfer::lastAnswerLost()
     QCOMPARE(completed.load(), 1);
     m_server->service()->clearRequests();
 
-    // Started again, it hands the file over again, as the log uploader does.
+    // Started again, it hands the file over again, as the log uploader does. Handed over at
+    // once, the file reaches the library while the resumed upload asks the store what it holds:
+    // a store far away answers later than the few steps from the start to the hand-over take.
+    // This store answers at once, on the same machine, and an uploader that a busy machine
+    // stalls before it hands over may find its resumed upload ended already, which is the last
+    // row's order: so the store answers that question only once the file is handed over.
+    struct Gate
+    {
+        QSemaphore open;
+        std::atomic<bool> hold{false};
+        std::atomic<bool> holding{false};
+    };
+    const auto gate = std::make_shared<Gate>();
+    gate->hold = !handOverAfter;
+    const QMetaObject::Connection held = QObject::connect(
+        m_server->service(), &LS::Test::LocalService::requestReceived, m_server->service(),
+        [gate](const RecordedRequest &request) {
+            if (request.path != QLatin1String("/upload") || !gate->hold.exchange(false))
+                return;
+            gate->holding = true;
+            gate->open.tryAcquire(1, 30000);
+        },
+        Qt::DirectConnection);
+    const auto release = qScopeGuard([gate, held] {
+        QObject::disconnect(held);
+        gate->open.release();
+    });
     QProcess second;
     second.start(QStringLiteral(UPLOAD_RESUME_HELPER),
                  arguments +
                      (handOverAfter ? QStringList{QStringLiteral("after")} : QStringList()));
+    if (!handOverAfter) {
+        // Handed over once the uploader said it hands over and its main thread sleeps while
+        // the store holds the question: the library's thread then waits for the store and
+        // holds nothing the hand-over needs, so from that line on the only wait is the one
+        // for the hand-over's answer.
+        QVERIFY(second.waitForStarted());
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += second.readAllStandardError()).contains("handing over") &&
+                                     gate->holding && mainThreadSleeps(second.processId()),
+                                 30000);
+        gate->open.release();
+    }
     QVERIFY(second.waitForFinished(60000));
     QCOMPARE(second.exitCode(), 0);
     // The store is asked what it holds for the session: no new session, no second copy. A

@@ -14,8 +14,10 @@
 //   io                   print at the end how many bytes the process read ("read <bytes>")
 //   list                 print what waiting_uploads lists at the start ("waiting <path>
 //                        elsewhere" or "waiting <path> here") and end at once
-// Every report is printed as "progress <percent>"; a change of what waiting_uploads lists, which
-// reports no hand-over, as "waiting changed".
+// The hand-over's result is printed as "hand-over <result>" once the call returned; just before
+// the call, "handing over" goes to the standard error. Every report is printed as
+// "progress <percent>"; a change of what waiting_uploads lists, which reports no hand-over, as
+// "waiting changed".
 #include "upload_sdk.h"
 
 #include <atomic>
@@ -71,6 +73,7 @@ bool handOver(const Options &options)
     if (headers.empty())
         headers = {{"X-Key-Biz", "log"}, {"X-Key-Uid", "7"}};
     const char *path = options.file.c_str();
+    fprintf(stderr, "handing over\n");
     const int result = options.md5.empty() ? upload_file(path, headers)
                                            : upload_file_hashed(path, headers, options.md5.c_str());
     printf("hand-over %d\n", result);
@@ -124,6 +127,9 @@ int main(int argc, char *argv[])
         }
     }
     set_upload_token_key(argv[3]);
+    // Before the start: an upload the library resumes at its start may end before the start has
+    // returned, and its report would go to nobody.
+    register_progress(onProgress, nullptr);
     if (!init_upload_sdk(argv[1], argv[2], nullptr, options.env.c_str()))
         return 3;
     if (options.list) {
@@ -135,7 +141,6 @@ int main(int argc, char *argv[])
         destroy_upload_sdk();
         return 0;
     }
-    register_progress(onProgress, nullptr);
     const bool handsOver = !options.file.empty();
     if (handsOver && !options.after && !handOver(options)) {
         if (options.md5.empty())
