@@ -442,25 +442,71 @@ void RoomEventQueue::forget(const Entry &entry)
         m_presence.erase(it);
 }
 
+qint64 RoomEventQueue::countOut(const Entry &front)
+{
+    if (front.event.kind == Dropped) {
+        --m_dropped;
+        return -1;
+    }
+    forget(front);
+    const qint64 bytes = weight(front.event);
+    m_bytes -= bytes;
+    --m_live;
+    return bytes;
+}
+
 bool RoomEventQueue::takeFirst(Event *event, quint64 runsBefore)
 {
     while (!m_entries.empty()) {
-        if (m_entries.front().event.kind == States && m_entries.front().seq >= runsBefore)
+        Entry &front = m_entries.front();
+        if (front.event.kind == States && front.seq >= runsBefore)
             return false;
-        Entry entry = std::move(m_entries.front());
+        const bool waiting = countOut(front) >= 0;
+        if (waiting)
+            *event = std::move(front.event);
         m_entries.pop_front();
-        if (entry.event.kind == Dropped) {
-            --m_dropped;
-            continue;
+        if (waiting) {
+            countMember(*event, -1);
+            return true;
         }
-        forget(entry);
-        m_bytes -= weight(entry.event);
-        countMember(entry.event, -1);
-        --m_live;
-        *event = std::move(entry.event);
-        return true;
     }
     return false;
+}
+
+int RoomEventQueue::takeRun(std::vector<Event> *run, int limit, quint64 runsBefore)
+{
+    run->clear();
+    run->emplace_back();
+    if (!takeFirst(&run->back(), runsBefore)) {
+        run->clear();
+        return 0;
+    }
+    if (run->back().kind != Graph)
+        return 1;
+    // A member's count changes once for each stretch of its events in the run.
+    uint32_t member = run->back().first;
+    int events = 0;
+    qint64 bytes = 0;
+    while (int(run->size()) < limit && !m_entries.empty()) {
+        Entry &front = m_entries.front();
+        if (front.event.kind != Graph && front.event.kind != Dropped)
+            break;
+        const qint64 weighs = countOut(front);
+        if (weighs >= 0) {
+            if (front.event.first != member) {
+                countMember(member, -events, -bytes);
+                member = front.event.first;
+                events = 0;
+                bytes = 0;
+            }
+            ++events;
+            bytes += weighs;
+            run->push_back(std::move(front.event));
+        }
+        m_entries.pop_front();
+    }
+    countMember(member, -events, -bytes);
+    return int(run->size());
 }
 
 bool RoomEventQueue::lookAhead(const std::function<Look(const Event &)> &look,
@@ -544,15 +590,20 @@ void RoomEventQueue::clear()
 
 void RoomEventQueue::countMember(const Event &event, int sign)
 {
-    if (!isMembersOwn(event))
+    if (isMembersOwn(event))
+        countMember(event.first, sign, sign * weight(event));
+}
+
+void RoomEventQueue::countMember(uint32_t uid, int events, qint64 bytes)
+{
+    if (events == 0)
         return;
-    const qint64 bytes = sign * weight(event);
-    m_membersWaiting.events += sign;
+    m_membersWaiting.events += events;
     m_membersWaiting.bytes += bytes;
     // A member whose events were all told keeps its place until the line is empty: members
     // writing at a steady pace come and go from it at every event.
-    MemberWaiting &member = m_members[event.first];
-    member.waiting.events += sign;
+    MemberWaiting &member = m_members[uid];
+    member.waiting.events += events;
     member.waiting.bytes += bytes;
     if (member.waiting.events > 0)
         return;

@@ -150,6 +150,11 @@ public:
     // Takes the first waiting event, unless it is a run of state reports that began at or
     // after the place `runsBefore` (see end()).
     bool takeFirst(Event *event, quint64 runsBefore = ~quint64(0));
+    // Takes the first waiting event as takeFirst does and, when it is a graph event, the graph
+    // events right behind it, up to `limit` in all, into `run` in their order: a member's burst
+    // is taken a run at a time rather than an event at a time. No other kind joins a run, as
+    // telling one may look at the events behind it. The number taken.
+    int takeRun(std::vector<Event> *run, int limit, quint64 runsBefore = ~quint64(0));
     // The place after the last event that has come: what comes from now on lies at or beyond it.
     quint64 end() const { return m_nextSeq; }
     // Walks the waiting events in order, at most `limit` of them; whether the look ended with
@@ -227,8 +232,12 @@ private:
     // Whether the event of `seq` was waiting; it is taken out into `taken`, if given.
     bool drop(quint64 seq, Event *taken = nullptr);
     void forget(const Entry &entry);
+    // Counts the front entry out of what waits, before the caller takes it: the bytes it
+    // weighed, or -1 for one no longer waiting (dropped). Its member's count is the caller's.
+    qint64 countOut(const Entry &front);
     // Counts a member's own event in or out of what it has waiting.
     void countMember(const Event &event, int sign);
+    void countMember(uint32_t member, int events, qint64 bytes);
 
     std::deque<Entry> m_entries;
     quint64 m_nextSeq = 1;

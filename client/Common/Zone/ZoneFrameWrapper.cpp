@@ -43,6 +43,9 @@ constexpr int kRotateStageCount = 7;
 // long while a long line waits: the interface still answers meanwhile.
 constexpr int kRoomEventShareMs = 8;
 constexpr int kCatchUpShareMs = 25;
+// A member's graph events are taken from the line this many at most at a time: a run told
+// past a share outlasts it by well under a millisecond.
+constexpr int kRunEvents = 64;
 
 // A bigger record than this client writes is refused before anything reads it.
 bool refusedRecord(const char *callback, uint32_t key, int length)
@@ -536,18 +539,22 @@ void ZoneFrameWrapper::TellRoomEvents()
         std::lock_guard<std::mutex> lock(m_roomMutex);
         end = m_roomEvents.end();
     }
+    std::vector<RoomEventQueue::Event> run;
     for (;;) {
-        RoomEventQueue::Event event;
         bool catchingUp = false;
         {
             std::lock_guard<std::mutex> lock(m_roomMutex);
             // The class's acts go before a member's backlog of strokes where that changes
             // nothing; the receiver that says which may have gone with the last event told.
-            if (!(m_commutesContext && m_commutesWithGraphEvents &&
-                  m_roomEvents.takeOvertaking(m_commutesWithGraphEvents,
-                                              RoomIntake::kOvertakingLook, &event)) &&
-                !m_roomEvents.takeFirst(&event, end))
+            RoomEventQueue::Event act;
+            if (m_commutesContext && m_commutesWithGraphEvents &&
+                m_roomEvents.takeOvertaking(m_commutesWithGraphEvents,
+                                            RoomIntake::kOvertakingLook, &act)) {
+                run.clear();
+                run.push_back(std::move(act));
+            } else if (m_roomEvents.takeRun(&run, kRunEvents, end) == 0) {
                 break;
+            }
             if (m_replayReaderWaits && ReplayLineBelow(2)) {
                 m_replayReaderWaits = false;
                 m_replayRoom.notify_all();
@@ -559,7 +566,10 @@ void ZoneFrameWrapper::TellRoomEvents()
                 (m_catchingUp && (waiting > kLongLineEvents / 2 || bytes > kLongLineBytes / 2));
             catchingUp = m_catchingUp;
         }
-        Tell(event);
+        for (const RoomEventQueue::Event &event : run)
+            Tell(event);
+        // Freed outside the line's lock, which the room's thread waits for.
+        run.clear();
         if (clock.elapsed() >= (catchingUp ? kCatchUpShareMs : kRoomEventShareMs))
             break;
     }

@@ -166,6 +166,8 @@ private slots:
     void pointerStatesEndAsOneByOne();
     void pointerStatesOnManyBoards();
     void membersWaitingCounted();
+    void graphRunsKeepTheLine_data();
+    void graphRunsKeepTheLine();
     void runToldInArrivalOrder_data();
     void runToldInArrivalOrder();
     void actsOvertakeGraphEvents_data();
@@ -474,6 +476,93 @@ void tst_RoomEventQueue::membersWaitingCounted()
     line.clear();
     QCOMPARE(line.membersWaiting().events, 0);
     QCOMPARE(line.membersWaiting().bytes, 0);
+}
+
+void tst_RoomEventQueue::graphRunsKeepTheLine_data()
+{
+    // As addBetween, and p, q: member 30007's and 30008's pointer on board 2 (the second
+    // of a member's in a row takes the first's place), x: a graph event too short to draw.
+    QTest::addColumn<QString>("script");
+
+    QTest::newRow("a stroke cut by a control message") << "gggmgg";
+    QTest::newRow("a stroke cut by a window's record") << "ggkgg";
+    QTest::newRow("runs of several members") << "gpgqgpqgggqqgp";
+    QTest::newRow("merged pointers within a run") << "gppppgqqqg";
+    QTest::newRow("a malformed event within a run") << "ggxggxg";
+    QTest::newRow("state bits and notices between") << "gbbgngjg";
+    QTest::newRow("longer than a run") << "ggggggggggggggggggggg";
+}
+
+// Graph events taken a run at a time leave the line as taking them one by one does: the same
+// events in the same order, each member counted out alike, and nothing but graph events
+// following the first in a run.
+void tst_RoomEventQueue::graphRunsKeepTheLine()
+{
+    QFETCH(QString, script);
+    const auto fill = [&script](RoomEventQueue &line) {
+        int n = 0;
+        for (const QChar what : script) {
+            ++n;
+            switch (what.toLatin1()) {
+            case 'p':
+                line.add(pointerEvent(30007, 2, n, n));
+                break;
+            case 'q':
+                line.add(pointerEvent(30008, 2, n, n));
+                break;
+            case 'x': {
+                Event event;
+                event.kind = RoomEventQueue::Graph;
+                event.first = 30008;
+                event.data = QByteArray(1, '\x0b');
+                line.add(std::move(event));
+                break;
+            }
+            default:
+                addBetween(line, what);
+                break;
+            }
+        }
+    };
+    const auto describe = [](const Event &event) {
+        return QStringLiteral("%1:%2:%3")
+            .arg(event.kind)
+            .arg(event.first)
+            .arg(QString::fromLatin1(event.data.toHex()));
+    };
+    const auto counted = [](const RoomEventQueue &line) {
+        return QStringLiteral("%1 %2 %3 %4 %5")
+            .arg(line.size())
+            .arg(line.bytes())
+            .arg(line.membersWaiting().events)
+            .arg(line.waitingOf(30007).events)
+            .arg(line.waitingOf(30008).bytes);
+    };
+    RoomEventQueue one;
+    RoomEventQueue runs;
+    fill(one);
+    fill(runs);
+    constexpr int kLimit = 4;
+    std::vector<Event> run;
+    int taken = 0;
+    while (runs.takeRun(&run, kLimit) > 0) {
+        QVERIFY(int(run.size()) <= kLimit);
+        for (size_t i = 0; i < run.size(); ++i) {
+            if (i > 0)
+                QCOMPARE(run[i].kind, RoomEventQueue::Graph);
+            Event event;
+            QVERIFY(one.takeFirst(&event));
+            QCOMPARE(describe(run[i]), describe(event));
+            ++taken;
+        }
+        QCOMPARE(counted(runs), counted(one));
+    }
+    QVERIFY(taken > 0);
+    QVERIFY(run.empty());
+    QVERIFY(runs.isEmpty());
+    QVERIFY(one.isEmpty());
+    QCOMPARE(runs.membersWaiting().events, 0);
+    QVERIFY(runs.firstRefusal(30006));
 }
 
 void tst_RoomEventQueue::runToldInArrivalOrder_data()
