@@ -15,6 +15,16 @@
 
 namespace LS {
 
+struct BoardInkCache::Stroke
+{
+    QPainterPath outline;
+    QPen pen;
+    BoardStrokePicture::Widths widths;
+    // Device pixels under the key.
+    QRect area;
+    int elements = 0;
+};
+
 struct BoardInkCache::Tile
 {
     BoardInkCache *owner = nullptr;
@@ -28,17 +38,11 @@ struct BoardInkCache::Tile
     QRegion dirty;
     // The helpers' job drawing it (0: none).
     quint64 job = 0;
+    // Strokes that joined on top while the helpers drew it, to be drawn over what they hand
+    // back: each stroke costs its own pieces, not the area's strokes all over again. Empty
+    // while no job runs.
+    QVector<BoardInkCache::Stroke> onTop;
     BoardMemoryBudget<Tile>::Place place;
-};
-
-struct BoardInkCache::Stroke
-{
-    QPainterPath outline;
-    QPen pen;
-    BoardStrokePicture::Widths widths;
-    // Device pixels under the key.
-    QRect area;
-    int elements = 0;
 };
 
 namespace {
@@ -110,6 +114,48 @@ bool allocateTile(QImage &image)
         return false;
     image.fill(Qt::transparent);
     return true;
+}
+
+// What drawing `stroke`, whose ink covers `area` (device pixels), needs; an outline of its own
+// when `detach`, to hand to the helpers.
+Stroke strokeOf(const BoardAbstractWritingUnit *stroke, const QRect &area, bool detach)
+{
+    const QPainterPath outline = stroke->outline();
+    return {detach ? BoardStrokePicture::detached(outline) : outline, stroke->getPen(),
+            stroke->getWidths(), area, outline.elementCount()};
+}
+
+// Strokes `outline` over what `painter` (on a tile at `origin`) holds, as far as its ink
+// reaches into the tile (`reach`, layer coordinates).
+void drawOver(QPainter &painter,
+              const QTransform &key,
+              const QPoint &origin,
+              const QRectF &reach,
+              const QPainterPath &outline,
+              const QPen &pen,
+              const BoardStrokePicture::Widths &widths)
+{
+    painter.save();
+    painter.setTransform(keyFrom(key, origin));
+    BoardStrokePicture::drawStrokeIn(painter, outline, pen, widths, reach);
+    painter.restore();
+}
+
+// Draws `strokes` over `image`, a tile at `index`, in their order. Any thread.
+void drawOnTop(QImage &image,
+               const QPoint &index,
+               const QTransform &key,
+               const QVector<Stroke> &strokes)
+{
+    if (strokes.isEmpty() || (image.isNull() && !allocateTile(image)))
+        return;
+    const QPoint origin = index * BoardInkCache::kTileSize;
+    const QRectF reach = layerReach(key.inverted(), tileRect(index));
+    QImage pixels = pixelsOf(image);
+    QPainter painter(&pixels);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const Stroke &stroke : strokes)
+        drawOver(painter, key, origin, reach, stroke.outline, stroke.pen, stroke.widths);
 }
 
 // Draws what `dirty` (device pixels under `key`) marks in `image`, a tile at `index`, afresh
@@ -252,10 +298,13 @@ QRectF BoardInkCache::add(const QVector<BoardAbstractWritingUnit *> &strokes)
         const QRect pixels = deviceArea(entry.area);
         bool marked = false;
         forTilesIn(pixels, [&](Tile *tile) {
-            // A tile the helpers draw, or not drawn yet, takes it when it is drawn (again);
-            // one no ink reached had no pixels.
-            if (tile->job != 0 || !tile->drawn ||
-                (tile->image.isNull() && !allocateTile(tile->image))) {
+            if (tile->job != 0) {
+                // Drawn over what the helpers hand back.
+                tile->onTop.append(strokeOf(stroke, pixels, true));
+                marked = true;
+            } else if (!tile->drawn || (tile->image.isNull() && !allocateTile(tile->image))) {
+                // A tile not drawn yet takes it when it is drawn; one no ink reached had no
+                // pixels.
                 tile->dirty += pixels.intersected(tileRect(tile));
                 marked = true;
             } else {
@@ -270,25 +319,33 @@ QRectF BoardInkCache::add(const QVector<BoardAbstractWritingUnit *> &strokes)
         Tile *tile = it.key();
         const QPoint origin = tile->index * kTileSize;
         const QRectF reach = layerReach(fromDevice, tileRect(tile));
-        QImage pixels = pixelsOf(tile->image);
-        QPainter painter(&pixels);
-        painter.setRenderHint(QPainter::Antialiasing);
-        for (BoardAbstractWritingUnit *stroke : it.value()) {
-            // The pixels the stroke was shown with, when it has them for this device.
-            if (stroke->drawPictureOnto(painter, m_key, origin))
-                continue;
-            // Stroked here within the frame's share; otherwise drawn afresh later.
-            const QRect pixels = deviceArea(stroke->rect()).intersected(tileRect(tile));
-            if (!BoardDrawingPool::takeFrameShare(stroke->outline().elementCount())) {
-                tile->dirty += pixels;
-                later |= fromDevice.mapRect(QRectF(pixels));
-                continue;
+        QVector<Stroke> ahead;
+        {
+            QImage pixels = pixelsOf(tile->image);
+            QPainter painter(&pixels);
+            painter.setRenderHint(QPainter::Antialiasing);
+            for (BoardAbstractWritingUnit *stroke : it.value()) {
+                if (ahead.isEmpty()) {
+                    // The pixels the stroke was shown with, when it has them for this device.
+                    if (stroke->drawPictureOnto(painter, m_key, origin))
+                        continue;
+                    // Stroked here within the frame's share.
+                    if (BoardDrawingPool::takeFrameShare(stroke->outline().elementCount())) {
+                        drawOver(painter, m_key, origin, reach, stroke->outline(), stroke->getPen(),
+                                 stroke->getWidths());
+                        continue;
+                    }
+                }
+                // Otherwise the helpers draw it over the tile, and those after it to keep
+                // their order.
+                const QRect pixels = deviceArea(stroke->rect());
+                ahead.append(strokeOf(stroke, pixels, true));
+                later |= fromDevice.mapRect(QRectF(pixels.intersected(tileRect(tile))));
             }
-            painter.save();
-            painter.setTransform(keyFrom(m_key, origin));
-            BoardStrokePicture::drawStrokeIn(painter, stroke->outline(), stroke->getPen(),
-                                             stroke->getWidths(), reach);
-            painter.restore();
+        }
+        if (!ahead.isEmpty()) {
+            tile->onTop = std::move(ahead);
+            drawOnTopAhead(tile);
         }
     }
     if (!beneath.isEmpty()) {
@@ -462,9 +519,7 @@ QVector<Stroke> BoardInkCache::strokesReaching(const QRect &reach, bool detach) 
         const QRect area = deviceArea(entry.area);
         if (!area.intersects(reach))
             continue;
-        const QPainterPath outline = entry.stroke->outline();
-        strokes.append({detach ? BoardStrokePicture::detached(outline) : outline,
-                        entry.stroke->getPen(), entry.stroke->getWidths(), area, entry.elements});
+        strokes.append(strokeOf(entry.stroke, area, detach));
     }
     return strokes;
 }
@@ -493,22 +548,38 @@ void BoardInkCache::redraw(const QVector<Tile *> &tiles, const QVector<Stroke> &
 void BoardInkCache::drawAhead(const QVector<Tile *> &tiles,
                               std::shared_ptr<const QVector<Stroke>> strokes)
 {
+    const QTransform key = m_key;
     for (Tile *tile : tiles) {
         const QRegion dirty = tile->dirty;
         tile->dirty = QRegion();
-        // The helper takes the pixels it keeps from a copy of its own.
-        const QImage base = tile->image;
         const QPoint index = tile->index;
-        const QTransform key = m_key;
-        ++m_jobs;
-        tile->job = BoardDrawingPool::start(
-            [base, index, dirty, key, strokes] {
-                QImage image = base;
-                drawTile(image, index, dirty, key, *strokes);
-                return image;
-            },
-            [this, tile](QImage image) { tileDrawn(tile, image); });
+        startJob(tile, [index, dirty, key, strokes](QImage &image) {
+            drawTile(image, index, dirty, key, *strokes);
+        });
     }
+}
+
+void BoardInkCache::drawOnTopAhead(Tile *tile)
+{
+    const QVector<Stroke> strokes = std::move(tile->onTop);
+    tile->onTop.clear();
+    const QPoint index = tile->index;
+    const QTransform key = m_key;
+    startJob(tile, [index, key, strokes](QImage &image) { drawOnTop(image, index, key, strokes); });
+}
+
+void BoardInkCache::startJob(Tile *tile, std::function<void(QImage &)> draw)
+{
+    // The helper takes the pixels it keeps from a copy of its own.
+    const QImage base = tile->image;
+    ++m_jobs;
+    tile->job = BoardDrawingPool::start(
+        [base, draw = std::move(draw)] {
+            QImage image = base;
+            draw(image);
+            return image;
+        },
+        [this, tile](QImage image) { tileDrawn(tile, image); });
 }
 
 void BoardInkCache::tileDrawn(Tile *tile, const QImage &image)
@@ -520,6 +591,10 @@ void BoardInkCache::tileDrawn(Tile *tile, const QImage &image)
     // Null when no ink reached it after all.
     tile->image = image;
     tile->drawn = true;
+    // What joined on top meanwhile goes over it; an area marked meanwhile is drawn afresh
+    // afterwards, at a paint.
+    if (!tile->onTop.isEmpty())
+        drawOnTopAhead(tile);
     if (m_onDrawn)
         m_onDrawn(m_key.inverted().mapRect(QRectF(tileRect(tile))));
 }

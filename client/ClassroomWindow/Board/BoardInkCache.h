@@ -95,6 +95,10 @@ private:
     void redraw(const QVector<Tile *> &tiles, const QVector<Stroke> &strokes);
     // Has the helpers draw what is marked in each tile.
     void drawAhead(const QVector<Tile *> &tiles, std::shared_ptr<const QVector<Stroke>> strokes);
+    // Has the helpers draw the strokes waiting on top of the tile over it.
+    void drawOnTopAhead(Tile *tile);
+    // Has the helpers draw with `draw` into a copy of the tile's pixels, shown once it is done.
+    void startJob(Tile *tile, std::function<void(QImage &)> draw);
     void tileDrawn(Tile *tile, const QImage &image);
     void drawAsTheyAre(QPainter *painter, const QRectF &area) const;
     // Paints the tiles of the former key that lie under `tile`, scaled.

@@ -556,9 +556,11 @@ void BoardWritingLayer::settleDueBy(qint64 dueMs)
                 ++it;
                 continue;
             }
-            if (stroke == m_penStroke || stroke == m_mouseStroke || stroke->isPictureDrawnAhead()) {
-                // Written on here, or its picture still being drawn: due again later, when
-                // the ink can copy its picture.
+            // A stroke whose picture the helpers still draw joins in its turn all the same:
+            // later, it would go beneath the strokes after it, and the ink would draw their
+            // area again, all its strokes with it.
+            if (stroke == m_penStroke || stroke == m_mouseStroke) {
+                // Written on here: due again later.
                 it->second.dueMs = now + kSettleMs;
                 ++it;
                 continue;
