@@ -11,6 +11,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace LS {
@@ -52,6 +53,8 @@ using Stroke = BoardInkCache::Stroke;
 
 quint64 g_tilesDrawn = 0;
 quint64 g_tilesDrawnAhead = 0;
+// Counted by the helpers too.
+std::atomic<quint64> g_piecesDrawn{0};
 
 const qint64 kTileBytes = qint64(BoardInkCache::kTileSize) * BoardInkCache::kTileSize * 4;
 // Antialiasing reaches a pixel beyond the ink, and a pen of no width draws one.
@@ -139,6 +142,7 @@ void drawOver(QPainter &painter,
     painter.setTransform(keyFrom(key, origin));
     BoardStrokePicture::drawStrokeIn(painter, outline, pen, widths, reach);
     painter.restore();
+    g_piecesDrawn += quint64(outline.elementCount());
 }
 
 // Draws `strokes` over `image`, a tile at `index`, in their order. Any thread.
@@ -188,9 +192,11 @@ void drawTile(QImage &image,
     painter.setTransform(keyFrom(key, origin));
     const QRectF reach = layerReach(key.inverted(), bounds);
     for (const Stroke &stroke : strokes) {
-        if (stroke.area.intersects(bounds))
-            BoardStrokePicture::drawStrokeIn(painter, stroke.outline, stroke.pen, stroke.widths,
-                                             reach);
+        if (!stroke.area.intersects(bounds))
+            continue;
+        BoardStrokePicture::drawStrokeIn(painter, stroke.outline, stroke.pen, stroke.widths,
+                                         reach);
+        g_piecesDrawn += quint64(stroke.elements);
     }
 }
 
@@ -232,6 +238,11 @@ quint64 BoardInkCache::tilesDrawn()
 quint64 BoardInkCache::tilesDrawnAhead()
 {
     return g_tilesDrawnAhead;
+}
+
+quint64 BoardInkCache::piecesDrawn()
+{
+    return g_piecesDrawn;
 }
 
 bool BoardInkCache::contains(const BoardAbstractWritingUnit *stroke) const

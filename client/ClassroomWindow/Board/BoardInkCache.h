@@ -69,6 +69,9 @@ public:
     static quint64 tilesDrawn();
     // Of them, those the helpers drew.
     static quint64 tilesDrawnAhead();
+    // Elements of strokes' outlines drawn into tiles since the program started, by the
+    // helpers as well.
+    static quint64 piecesDrawn();
 
     struct Tile;
     // A stroke as a tile's drawing reads it.

@@ -211,6 +211,8 @@ private slots:
     void pieceBeyondWhatAPictureHoldsIsDrawn();
     void helpersHandOverInAnyOrder_data();
     void helpersHandOverInAnyOrder();
+    void strokesOnTopCostTheirOwnPieces_data();
+    void strokesOnTopCostTheirOwnPieces();
 
 private:
     std::unique_ptr<LayerBoardView> readyView(short id = kBoard);
@@ -1993,6 +1995,63 @@ void tst_BoardWriting::helpersHandOverInAnyOrder()
     QVERIFY(reference);
     draw(layerOf(reference.get()), 0, 40);
     change(reference.get());
+    QVERIFY(Test::largestDifference(shown, Test::drawnGrab(reference.get())) <= 2);
+}
+
+void tst_BoardWriting::strokesOnTopCostTheirOwnPieces_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("each once the tile is drawn") << false;
+    QTest::newRow("while the helpers draw the tile") << true;
+}
+
+// Finished strokes that join the ink one over the other, where the helpers draw it, cost them
+// their own pieces, not those of every stroke beneath them again, and lie in the tiles in their
+// order, also when they come while the helpers are drawing the tile.
+void tst_BoardWriting::strokesOnTopCostTheirOwnPieces()
+{
+    QFETCH(bool, held);
+    const quint32 strokes = 16;
+    const QVector<BoardColor> colors{BoardColorRed, BoardColorBlue, BoardColorGreen};
+    // Each over the same tiles, the last one's colour on top.
+    const auto write = [&](BoardWritingLayer *layer, quint32 unit) {
+        writeWave(layer, kWriter, unit, colors[int(unit % 3)], 100, 0, 40, true);
+    };
+    BoardDrawingPool::setFrameShare(0);
+    auto view = readyView();
+    QVERIFY(view);
+    BoardWritingLayer *layer = layerOf(view.get());
+    const quint64 start = BoardInkCache::piecesDrawn();
+    write(layer, 1);
+    QVERIFY(!Test::drawnGrab(view.get()).isNull());
+    const quint64 first = BoardInkCache::piecesDrawn() - start;
+    QVERIFY(first > 0);
+    BoardDrawingPool::holdDeliveries(held);
+    auto release = qScopeGuard([] { BoardDrawingPool::holdDeliveries(false); });
+    for (quint32 unit = 2; unit <= strokes; ++unit) {
+        write(layer, unit);
+        if (held)
+            view->grab();
+        else
+            QVERIFY(!Test::drawnGrab(view.get()).isNull());
+    }
+    release.dismiss();
+    BoardDrawingPool::holdDeliveries(false);
+    const QImage shown = Test::drawnGrab(view.get());
+    QVERIFY(!shown.isNull());
+    QCOMPARE(layer->getInk().count(), int(strokes));
+    const quint64 drawn = BoardInkCache::piecesDrawn() - start - first;
+    QVERIFY2(drawn <= (strokes - 1) * first,
+             qPrintable(QStringLiteral("%1 pieces drawn for %2 strokes of %3 each")
+                            .arg(drawn)
+                            .arg(strokes - 1)
+                            .arg(first)));
+
+    BoardDrawingPool::setFrameShare(std::numeric_limits<int>::max());
+    auto reference = readyView(kBoard + 1);
+    QVERIFY(reference);
+    for (quint32 unit = 1; unit <= strokes; ++unit)
+        write(layerOf(reference.get()), unit);
     QVERIFY(Test::largestDifference(shown, Test::drawnGrab(reference.get())) <= 2);
 }
 
