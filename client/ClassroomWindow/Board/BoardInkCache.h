@@ -24,7 +24,9 @@ template<typename Entry> class BoardMemoryBudget;
 // on. A paint copies the tiles in view, whatever the number of strokes under them: a board
 // costs what its view covers, not what its strokes cover. Strokes lie in the order of their
 // ink (BoardAbstractWritingUnit::getInkOrder()). One that joins on top of the others is drawn
-// into the tiles kept; one that joins beneath some, or is taken out, has its area drawn again.
+// into the tiles kept, over what they hold, by the helpers when the frame's share is spent or
+// they are drawing the tile; one that joins beneath some, or is taken out, has its area drawn
+// again.
 // A paint draws tiles only within its frame's share (BoardDrawingPool); the helper threads
 // draw the others, which show once they are ready. Until then a tile shows what it had, and
 // one not drawn yet for a new scale shows the tiles of the old scale, scaled.
