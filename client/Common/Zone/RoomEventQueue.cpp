@@ -557,13 +557,23 @@ bool RoomEventQueue::takeOvertaking(const std::function<bool(const Event &)> &co
         return false;
     m_overtakingHeld = false;
     int seen = 0;
-    auto it = placeOf(m_entries, std::max(m_overtakingFrom, m_entries.front().seq));
+    const quint64 from = std::max(m_overtakingFrom, m_entries.front().seq);
+    // Whether a graph event waits ahead: what lies before where the look goes on is graph
+    // events, and the front is one of them unless it was merged away.
+    bool graphAhead = from > m_entries.front().seq;
+    auto it = placeOf(m_entries, from);
     for (; it != m_entries.end() && seen < limit; ++it, ++seen) {
         const Event &event = it->event;
-        if (event.kind == Dropped || event.kind == Graph)
+        if (event.kind == Dropped)
             continue;
+        if (event.kind == Graph) {
+            graphAhead = true;
+            continue;
+        }
         m_overtakingFrom = it->seq;
-        if (!commutes(event)) {
+        // First in the line, it is told next anyway: what it is is not asked, which may cost
+        // its reading (a flood of window records would be read twice).
+        if (!graphAhead || !commutes(event)) {
             m_overtakingHeld = true;
             return false;
         }

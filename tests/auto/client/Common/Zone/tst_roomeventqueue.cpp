@@ -727,7 +727,7 @@ void tst_RoomEventQueue::overtakingLooksOnceAtEach()
     QCOMPARE(letterOf(act), QStringLiteral("h"));
 
     line.clear();
-    for (QChar what : QStringLiteral("gkh"))
+    for (QChar what : QStringLiteral("gkgh"))
         addScripted(line, what);
     int asked = 0;
     const auto commutes = [&asked](const Event &event) {
@@ -741,7 +741,26 @@ void tst_RoomEventQueue::overtakingLooksOnceAtEach()
     QVERIFY(line.takeFirst(&event));
     QVERIFY(line.takeFirst(&event));
     QVERIFY(line.takeOvertaking(commutes, 1000, &act));
-    QCOMPARE(line.size(), 0);
+    QCOMPARE(letterOf(act), QStringLiteral("h"));
+    QCOMPARE(line.size(), 1);
+
+    // What is first in the line is told next anyway: with no stroke ahead of them, a flood of
+    // records is not read once more to be asked about.
+    line.clear();
+    for (QChar what : QStringLiteral("khckv"))
+        addScripted(line, what);
+    asked = 0;
+    QString told;
+    for (;;) {
+        if (line.takeOvertaking(commutes, 1000, &act))
+            told += letterOf(act);
+        else if (line.takeFirst(&event))
+            told += letterOf(event);
+        else
+            break;
+    }
+    QCOMPARE(told, QStringLiteral("khckv"));
+    QCOMPARE(asked, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_RoomEventQueue)
