@@ -26,7 +26,8 @@ public:
     // although its key file was missing: by an instance that created it a moment
     // ago, or by the leftover of a killed owner whose key file was deleted, the key
     // coming back with a new file on the same inode. A leftover nobody else holds
-    // becomes the mark; a live mark is left attached and false returned, as on failure.
+    // becomes the mark; a live mark is left attached and false returned, as on failure. A key
+    // that another user's leftover holds is moved: the key files get new inodes.
     static bool Create(QSharedMemory &memory);
     // Holds the mark of memory's key for as long as memory stays attached, whether another
     // process holds it too or not: a program that marks itself as running and takes no

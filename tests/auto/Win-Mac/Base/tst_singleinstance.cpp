@@ -3,6 +3,7 @@
 #include "Base/InstanceMark.h"
 #include "Base/SingleApplication.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSharedMemory>
@@ -14,6 +15,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/ipc.h>
+#include <sys/sem.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +66,8 @@ private slots:
     void createFindsKeyTaken();
     void marksPerUser_data();
     void marksPerUser();
+    void foreignObjectAtKey_data();
+    void foreignObjectAtKey();
 
 private:
     std::unique_ptr<QProcess> startHolder(const QString &id);
@@ -75,6 +79,7 @@ private:
         return runAs(uid, {QStringLiteral("query"), id}) == "running";
     }
     void endAs(uid_t uid, QProcess &process, const QString &mode, const QString &id);
+    void shareTemporaryFolder(const QTemporaryDir &shared);
     QString id() const { return QLatin1String(UPLOADER_IDENTTIFIER); }
 
     QTemporaryDir m_tmp;
@@ -286,6 +291,22 @@ void tst_SingleInstance::endAs(uid_t uid, QProcess &process, const QString &mode
     QCOMPARE(process.exitCode(), 0);
 }
 
+// The test's own folders are its user's alone: the other users get a temporary folder open to
+// all, as /tmp is, and the helper program in reach.
+void tst_SingleInstance::shareTemporaryFolder(const QTemporaryDir &shared)
+{
+    QVERIFY(shared.isValid());
+    const QString tmp = shared.filePath(QStringLiteral("tmp"));
+    m_userHelper = shared.filePath(QStringLiteral("helper"));
+    QVERIFY(QDir().mkdir(tmp));
+    QVERIFY(QFile::copy(QStringLiteral(LS_INSTANCE_HELPER), m_userHelper));
+    QCOMPARE(chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
+    QCOMPARE(chmod(QFile::encodeName(tmp).constData(), 01777), 0);
+    QCOMPARE(chmod(QFile::encodeName(m_userHelper).constData(), 0755), 0);
+    m_sharedEnv = QProcessEnvironment::systemEnvironment();
+    m_sharedEnv.insert(QStringLiteral("TMPDIR"), tmp);
+}
+
 void tst_SingleInstance::marksPerUser_data()
 {
     QTest::addColumn<QString>("mode");
@@ -302,19 +323,10 @@ void tst_SingleInstance::marksPerUser()
         QSKIP("running programs as other users needs root");
     QFETCH(QString, mode);
     QFETCH(QString, id);
-    // The test's own folders are its user's alone: the other users get a temporary folder
-    // open to all, as /tmp is, and the helper program in reach.
     QTemporaryDir shared(QStringLiteral("/tmp/ls-users-XXXXXX"));
-    QVERIFY(shared.isValid());
-    const QString tmp = shared.filePath(QStringLiteral("tmp"));
-    m_userHelper = shared.filePath(QStringLiteral("helper"));
-    QVERIFY(QDir().mkdir(tmp));
-    QVERIFY(QFile::copy(QStringLiteral(LS_INSTANCE_HELPER), m_userHelper));
-    QCOMPARE(chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
-    QCOMPARE(chmod(QFile::encodeName(tmp).constData(), 01777), 0);
-    QCOMPARE(chmod(QFile::encodeName(m_userHelper).constData(), 0755), 0);
-    m_sharedEnv = QProcessEnvironment::systemEnvironment();
-    m_sharedEnv.insert(QStringLiteral("TMPDIR"), tmp);
+    shareTemporaryFolder(shared);
+    if (QTest::currentTestFailed())
+        return;
 
     auto first = markAs(kFirstUser, mode, id);
     QVERIFY(first);
@@ -343,6 +355,67 @@ void tst_SingleInstance::marksPerUser()
     QVERIFY(isRunningFor(kFirstUser, id));
     endAs(kFirstUser, *first, mode, id);
     QVERIFY(!isRunningFor(kFirstUser, id));
+}
+
+void tst_SingleInstance::foreignObjectAtKey_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("lock"); // in the way of the mark's lock rather than of the mark
+    QTest::newRow("client: a segment at the mark's key")
+        << "mark" << QString::fromLatin1(MAIN_APP_IDENTIFIER) << false;
+    QTest::newRow("log uploader: a lock at the key of the mark's lock")
+        << "hold" << QString::fromLatin1(UPLOADER_IDENTTIFIER) << true;
+}
+
+// A user's key file can get the inode of a file deleted long ago whose program was killed and
+// left its segment or lock behind: at the same key, another user's, and removable by its owner
+// alone. It stands in the way of no program.
+void tst_SingleInstance::foreignObjectAtKey()
+{
+    if (geteuid() != 0)
+        QSKIP("running programs as other users needs root");
+    QFETCH(QString, mode);
+    QFETCH(QString, id);
+    QFETCH(bool, lock);
+    QTemporaryDir shared(QStringLiteral("/tmp/ls-users-XXXXXX"));
+    shareTemporaryFolder(shared);
+    if (QTest::currentTestFailed())
+        return;
+    // The key file as the other user's program names it, made before it starts.
+    const QSharedMemory probe(id + QLatin1Char('_') + QString::number(kSecondUser));
+    QString name = QFileInfo(probe.nativeKey()).fileName();
+    if (lock)
+        name.replace(QLatin1String("qipc_sharedmemory_"), QLatin1String("qipc_systemsem_"));
+    QVERIFY(name.startsWith(QLatin1String("qipc_systemsem_")) == lock);
+    const QByteArray path =
+        QFile::encodeName(QDir(m_sharedEnv.value(QStringLiteral("TMPDIR"))).filePath(name));
+    QFile keyFile(QString::fromLocal8Bit(path));
+    QVERIFY(keyFile.open(QIODevice::WriteOnly));
+    keyFile.close();
+    QCOMPARE(chown(path.constData(), kSecondUser, kSecondUser), 0);
+    const key_t key = ftok(path.constData(), 'Q');
+    const auto get = [&](int flags) {
+        return lock ? semget(key, 1, flags | 0600) : shmget(key, 1, flags | 0600);
+    };
+    int object = get(IPC_CREAT | IPC_EXCL);
+    const bool ours = object != -1; // or a leftover of this machine's is there already
+    if (!ours)
+        object = get(0);
+    QVERIFY(object != -1);
+    const auto removeObject = qScopeGuard([&] {
+        if (ours)
+            lock ? semctl(object, 0, IPC_RMID) : shmctl(object, IPC_RMID, nullptr);
+    });
+
+    auto program = markAs(kSecondUser, mode, id);
+    QVERIFY(program);
+    QVERIFY(isRunningFor(kSecondUser, id));
+    endAs(kSecondUser, *program, mode, id);
+    QVERIFY(!isRunningFor(kSecondUser, id));
+    // Not the program's to remove.
+    struct shmid_ds info = {};
+    QVERIFY(lock ? semctl(object, 0, GETVAL) != -1 : shmctl(object, IPC_STAT, &info) == 0);
 }
 
 QTEST_GUILESS_MAIN(tst_SingleInstance)
