@@ -127,14 +127,14 @@ bool commutesWithGraphEvents(const CanvasView *canvas, const RoomEventQueue::Eve
     case RoomEventQueue::Chat:
         return true;
     case RoomEventQueue::Control: {
-        const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(event.data);
+        const std::shared_ptr<BaseCmd> cmd = PeekJsonSyncCmd(event.data);
         return cmd && (cmd->type == HandupCmd::kType || cmd->type == PraiseCmd::kType ||
                        cmd->type == UserAFKStateChangedCmd::kType);
     }
     case RoomEventQueue::KeySet: {
         if (!canvas || SyncKeySpace::SpaceOf(event.first) != SyncKeySpace::CoursewareState)
             return false;
-        const std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(event.data);
+        const std::shared_ptr<BaseCmd> cmd = PeekJsonSyncCmd(event.data);
         return cmd && canvas->StateOnlyMovesWhiteboard(*cmd);
     }
     default:

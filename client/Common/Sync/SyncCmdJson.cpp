@@ -473,6 +473,9 @@ void WriteData(JsonWriter &w, const BaseCmd &cmd)
     w.EndObject();
 }
 
+// Set while a record is only looked at (PeekJsonSyncCmd).
+thread_local bool t_peeking = false;
+
 // What a string member of a record may hold, from what this client's own tools write, and
 // what becomes of a longer one: texts and names are cut with an ellipsis; addresses, keys and
 // the answer card's letters are dropped (cut, they would name something else); a member whose
@@ -581,8 +584,9 @@ public:
         if (within)
             return text;
         static const char *const outcome[] = {"cut", "dropped", "cut"};
-        qWarning().nospace() << "sync record: \"" << key << "\" of " << size << " bytes "
-                             << outcome[bound.overflow] << " to its bound of " << bound.length;
+        if (!t_peeking)
+            qWarning().nospace() << "sync record: \"" << key << "\" of " << size << " bytes "
+                                 << outcome[bound.overflow] << " to its bound of " << bound.length;
         switch (bound.overflow) {
         case Bound::Cut:
             return ForeignText::cut(text, bound.length);
@@ -1022,6 +1026,14 @@ std::shared_ptr<BaseCmd> ConvertJsonToSyncCmd(const QByteArray &text)
         return nullptr;
     cmd->to_uid = quint32(top.Int("to_uid"));
     cmd->ver = top.Int("ver");
+    return cmd;
+}
+
+std::shared_ptr<BaseCmd> PeekJsonSyncCmd(const QByteArray &text)
+{
+    t_peeking = true;
+    std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(text);
+    t_peeking = false;
     return cmd;
 }
 

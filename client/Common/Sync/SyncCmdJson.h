@@ -15,6 +15,9 @@ QByteArray ConvertSyncCmdToJson(const BaseCmd *cmd);
 // A new record of the class that `text` names, or null when `text` is not a command.
 // Missing or malformed members read as their defaults.
 std::shared_ptr<BaseCmd> ConvertJsonToSyncCmd(const QByteArray &text);
+// The same without logging what is cut to its bounds: for a look at a record that is read
+// again, and logged then, when it is applied.
+std::shared_ptr<BaseCmd> PeekJsonSyncCmd(const QByteArray &text);
 
 // What a board makes of an object's first record under board-object key `key` and keeps
 // (its window, kind and what the kind fixes: a picture's file): a later record of the object

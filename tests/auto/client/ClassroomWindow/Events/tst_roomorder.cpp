@@ -3,6 +3,7 @@
 // records come back from the room as it wrote them, and members' state bits at the room's full
 // rate leave the interface answering.
 
+#include "../Board/CapturedWarnings.h"
 #include "../Board/GraphEventBytes.h"
 #include "ClassroomEventsSupport.h"
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
@@ -1214,12 +1215,17 @@ void tst_RoomOrder::actsGoBeforeStrokesWaiting()
     {
         const char *act;
         bool first;
+        // Lines that tell of a string cut to its bound: the record is looked at before it is
+        // told, and logged once.
+        int cuts;
     };
-    // "h" the pupil's hand, "D" the deck's slide turned, else an operation of sendClass.
-    const Case cases[] = {{"h", true},  {"M", true},  {"T", true},
-                          {"D", false}, {"G", false}, {"R", false}};
+    // "h" the pupil's hand, "D" the deck's slide turned, "O" a text object's record too long
+    // under the main board's state, else an operation of sendClass.
+    const Case cases[] = {{"h", true, 0},  {"M", true, 0},  {"T", true, 0}, {"D", false, 0},
+                          {"G", false, 0}, {"R", false, 0}, {"O", false, 1}};
     for (const Case &c : cases) {
         const QString act = QString::fromLatin1(c.act);
+        Test::CapturedWarnings warnings;
         QCOMPARE(bridge->roomEventsWaiting(), 0);
         // Sent from this thread, which tells the room's events: none is told meanwhile.
         QCOMPARE(sendPupilStrokes(kStrokes, kSegments), 0);
@@ -1242,6 +1248,13 @@ void tst_RoomOrder::actsGoBeforeStrokesWaiting()
             slide.slide = 1;
             slide.step = 0;
             QCOMPARE(m_assistant->kvSet(SyncKeySpace::CoursewareStateKey(kDeck), wireOf(slide)), 0);
+        } else if (act == QLatin1String("O")) {
+            BoardTextSyncEvent text;
+            text.cw_id = kMainBoard;
+            text.object_id = kText;
+            text.value = QString(ForeignText::kTextLength + 10, QLatin1Char('a'));
+            QCOMPARE(m_assistant->kvSet(SyncKeySpace::CoursewareStateKey(kMainBoard), wireOf(text)),
+                     0);
         } else {
             sendClass(act.at(0), 1);
         }
@@ -1263,6 +1276,7 @@ void tst_RoomOrder::actsGoBeforeStrokesWaiting()
         QVERIFY2(
             strokesBefore == (c.first ? 0 : kStrokes * kSegments),
             qPrintable(QStringLiteral("%1 told after %2 segments").arg(act).arg(strokesBefore)));
+        QCOMPARE(warnings.matching(QStringLiteral("to its bound")).size(), c.cuts);
     }
 }
 
