@@ -559,12 +559,20 @@ void ClassroomWindow::OnGraphData(uint uid, const QByteArray &data)
 
 void ClassroomWindow::applyGraphData(uint uid, const QByteArray &data)
 {
-    // Write events reach the board with their writer appended; a short event is dropped.
+    BoardViewManager *boards = BoardViewManager::getInstance();
+    // Write events reach the board with their writer appended; a short event is dropped. They
+    // are nearly all that comes, a backlog's worth at a time: widened on the stack, not copied.
+    if (!data.isEmpty() && static_cast<quint8>(data.at(0)) == GraphEventWrite) {
+        GraphWritingWriteEvent write;
+        if (widenWriteEvent(uid, data.constData(), data.size(), write))
+            boards->dispatchGraphEvent(&write, int(sizeof(write)));
+        return;
+    }
     const QByteArray event = toBoardGraphEvent(uid, data);
     if (event.isEmpty() || !senderMayDraw(uid, event))
         return;
-    BoardViewManager::getInstance()->dispatchGraphEvent(
-        reinterpret_cast<const GraphEvent *>(event.constData()), event.size());
+    boards->dispatchGraphEvent(reinterpret_cast<const GraphEvent *>(event.constData()),
+                               event.size());
 }
 
 void ClassroomWindow::OnGraphSyncData(const GraphSnapshot &data)

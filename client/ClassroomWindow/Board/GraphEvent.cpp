@@ -101,13 +101,19 @@ bool readWriteEvent(quint32 uid, const char *data, int length, GraphWritingWrite
     return true;
 }
 
+bool widenWriteEvent(quint32 uid, const char *data, int length, GraphWritingWriteEvent &out)
+{
+    if (readWriteEvent(uid, data, length, out))
+        return true;
+    warnMalformed(uid, GraphEventWrite, length);
+    return false;
+}
+
 QByteArray widenWriteEvent(quint32 uid, const char *data, int length)
 {
     GraphWritingWriteEvent event;
-    if (!readWriteEvent(uid, data, length, event)) {
-        warnMalformed(uid, GraphEventWrite, length);
+    if (!widenWriteEvent(uid, data, length, event))
         return QByteArray();
-    }
     return QByteArray(reinterpret_cast<const char *>(&event), int(sizeof(event)));
 }
 

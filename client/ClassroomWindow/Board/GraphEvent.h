@@ -84,6 +84,8 @@ int graphEventLength(quint8 type);
 // are held to what the board draws (boundedStandardCoordinate, knownColorCode). Null when the
 // bytes are shorter than their version needs, with a warning the first time for the writer.
 QByteArray widenWriteEvent(quint32 uid, const char *data, int length);
+// The same into `out`, with the same warning: false when the bytes are too short.
+bool widenWriteEvent(quint32 uid, const char *data, int length, GraphWritingWriteEvent &out);
 // The same into `out`, without a warning: false when the bytes are too short.
 bool readWriteEvent(quint32 uid, const char *data, int length, GraphWritingWriteEvent &out);
 // What the classroom hands the board for a live event: write and erase events widened with
