@@ -1237,6 +1237,7 @@ void tst_RoomFloods::pointerFloods_data()
     QTest::newRow("shows and hides") << "codes" << 250000;
     QTest::newRow("positions over 65,536 boards") << "boards" << 100000;
     QTest::newRow("short events of the pointer's type") << "short" << 45000;
+    QTest::newRow("short write events") << "short writes" << 45000;
 }
 
 // The co-teacher, who may point, hands over one flood of pointer events at once: a member's
@@ -1265,12 +1266,21 @@ void tst_RoomFloods::pointerFloods()
         }
         if (flood == QLatin1String("boards"))
             return GraphBytes::pointer(qint16(2 + n % 65536), 0, 100 + n % 7, 100);
+        if (flood == QLatin1String("short writes")) {
+            GraphBytes::Write segment;
+            segment.board = kMainBoard;
+            segment.unit = quint32(1 + n);
+            return segment.bytes().left(13);
+        }
         return GraphBytes::pointer(kMainBoard, 0, 100, 100).left(13);
     };
+    // A member's malformed events are logged once in the process: the short writes come from
+    // one whose short pointer events were not logged before.
+    const uint32_t flooder = flood == QLatin1String("short writes") ? kAssistant : kCoTeacher;
     Zontra::Test::fireRoomEvent([&](Zontra::IWBZoneEvent &sink) {
         for (int n = 0; n < events; ++n) {
             const QByteArray bytes = event(n);
-            sink.on_graph_data(kCoTeacher, bytes.constData(), bytes.size());
+            sink.on_graph_data(flooder, bytes.constData(), bytes.size());
         }
         GraphBytes::Write stroke;
         stroke.board = kMainBoard;
@@ -1307,7 +1317,7 @@ void tst_RoomFloods::pointerFloods()
     QVERIFY2(most <= RoomIntake::kMemberLineEvents + 1, qPrintable(report));
     QVERIFY2(strokeShown, qPrintable(report));
     QVERIFY2(stall < kLongestStallMs, qPrintable(report));
-    QVERIFY2(malformed == (flood == QLatin1String("short") ? 1 : 0), qPrintable(report));
+    QVERIFY2(malformed == (flood.startsWith(QLatin1String("short")) ? 1 : 0), qPrintable(report));
     if (flood == QLatin1String("codes")) {
         QVERIFY2(most <= 3, qPrintable(report));
         QVERIFY(board->getScene()->getMouseIndicator()->isVisible());
