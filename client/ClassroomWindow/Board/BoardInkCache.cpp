@@ -104,6 +104,14 @@ QRectF layerReach(const QTransform &fromDevice, const QRect &pixels)
         QRectF(pixels.adjusted(-kEdgePixels, -kEdgePixels, kEdgePixels, kEdgePixels)));
 }
 
+// Whether two rectangles meet, edges included: the area of a straight stroke along an axis may
+// have no width or no height, which QRectF::intersects() refuses.
+bool meets(const QRectF &a, const QRectF &b)
+{
+    return a.left() <= b.right() && a.right() >= b.left() && a.top() <= b.bottom() &&
+           a.bottom() >= b.top();
+}
+
 QTransform keyFrom(const QTransform &key, const QPoint &origin)
 {
     return QTransform(key.m11(), 0, 0, key.m22(), key.dx() - origin.x(), key.dy() - origin.y());
@@ -177,16 +185,20 @@ void drawTile(QImage &image,
     // A tile no ink reaches needs no pixels.
     if (image.isNull() && !inked)
         return;
-    if (image.isNull() && !allocateTile(image))
+    // A tile just made is clear already.
+    const bool made = image.isNull();
+    if (made && !allocateTile(image))
         return;
     const QPoint origin = index * BoardInkCache::kTileSize;
     const QRegion local = dirty.translated(-origin);
     QImage pixels = pixelsOf(image);
     QPainter painter(&pixels);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &rect : local)
-        painter.fillRect(rect, Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!made) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &rect : local)
+            painter.fillRect(rect, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     painter.setClipRegion(local);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setTransform(keyFrom(key, origin));
@@ -524,8 +536,17 @@ void BoardInkCache::changeKey(const QTransform &key)
 QVector<Stroke> BoardInkCache::strokesReaching(const QRect &reach, bool detach) const
 {
     QVector<Stroke> strokes;
+    if (reach.isEmpty())
+        return strokes;
+    // A board holds many more strokes than reach into a paint: those whose area lies clear of
+    // `reach` in the layer's coordinates are passed over before their device pixels are worked
+    // out. The margin holds the device area's edge pixels and its rounding, with a pixel to
+    // spare for the mapping back.
+    const int margin = kEdgePixels + 2;
+    const QRectF near =
+        m_key.inverted().mapRect(QRectF(reach.adjusted(-margin, -margin, margin, margin)));
     for (const Entry &entry : m_strokes) {
-        if (!entry.stroke)
+        if (!entry.stroke || !meets(entry.area, near))
             continue;
         const QRect area = deviceArea(entry.area);
         if (!area.intersects(reach))
@@ -702,7 +723,8 @@ void BoardInkCache::paint(QPainter *painter, const QRectF &area)
         // is not kept cannot wait for them.
         const QVector<Stroke> strokes = strokesReaching(reach, false);
         QVector<Tile *> here;
-        QVector<Tile *> ahead;
+        // With what each costs.
+        QVector<QPair<qint64, Tile *>> ahead;
         for (Tile *tile : qAsConst(stale)) {
             const QRect bounds = tile->dirty.boundingRect();
             qint64 cost = 0;
@@ -713,14 +735,24 @@ void BoardInkCache::paint(QPainter *painter, const QRectF &area)
             if (!kept || cost == 0 || BoardDrawingPool::takeFrameShare(cost))
                 here.append(tile);
             else
-                ahead.append(tile);
+                ahead.append({cost, tile});
         }
         redraw(here, strokes);
         if (!ahead.isEmpty()) {
+            // The dearest first: the helpers take them in turn, and the page is drawn whole
+            // once the last is done, which is then one of the cheapest, not one a helper on a
+            // busy processor begins as the others run out of work.
+            std::stable_sort(ahead.begin(), ahead.end(),
+                             [](const QPair<qint64, Tile *> &a, const QPair<qint64, Tile *> &b) {
+                                 return a.first > b.first;
+                             });
+            QVector<Tile *> tiles;
             QRect aheadReach;
-            for (const Tile *tile : qAsConst(ahead))
-                aheadReach |= tile->dirty.boundingRect();
-            drawAhead(ahead,
+            for (const auto &tile : qAsConst(ahead)) {
+                tiles.append(tile.second);
+                aheadReach |= tile.second->dirty.boundingRect();
+            }
+            drawAhead(tiles,
                       std::make_shared<const QVector<Stroke>>(strokesReaching(aheadReach, true)));
         }
     }

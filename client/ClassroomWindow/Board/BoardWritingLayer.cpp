@@ -21,6 +21,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
@@ -72,8 +73,22 @@ BoardWritingLayer::BoardWritingLayer(BoardScene *scene) : BoardLayer(true, scene
     connect(&m_settleTimer, &QTimer::timeout, this, &BoardWritingLayer::settleStrokes);
     m_shelfTimer.setSingleShot(true);
     connect(&m_shelfTimer, &QTimer::timeout, this, &BoardWritingLayer::settleShelves);
-    // Tiles the helpers drew show at the next paint.
-    m_ink.setOnDrawn([this](const QRectF &area) { update(area); });
+    // Tiles the helpers drew show at the next paint. Each view repaints the tile's own area:
+    // the item's update() would unite the tiles that come in together into one rectangle,
+    // repainting what lies between them as well.
+    m_ink.setOnDrawn([this](const QRectF &area) {
+        QGraphicsScene *board = this->scene();
+        if (!board) {
+            update(area);
+            return;
+        }
+        const QRectF sceneArea = mapRectToScene(area);
+        for (QGraphicsView *view : board->views()) {
+            const QRect pixels = view->viewportTransform().mapRect(sceneArea).toAlignedRect();
+            // Antialiased edges reach beyond the area, as the view allows for its items.
+            view->viewport()->update(pixels.adjusted(-2, -2, 2, 2));
+        }
+    });
     createRecognizer();
     // Asked once the scene and its view are complete.
     QTimer::singleShot(0, this, [this] {

@@ -147,6 +147,22 @@ void sendMouse(QGraphicsScene *scene,
 // What a paint draws itself in the program.
 const qint64 kFrameShare = BoardDrawingPool::frameShare();
 
+// Adds up the areas a widget repaints while it lives.
+struct PaintWatch : QObject
+{
+    PaintWatch(QWidget *widget, QRegion &region) : m_region(region)
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+    QRegion &m_region;
+};
+
 } // namespace
 
 // Strokes on one client: graph events read and routed to their boards, held and replayed,
@@ -211,6 +227,7 @@ private slots:
     void pieceBeyondWhatAPictureHoldsIsDrawn();
     void helpersHandOverInAnyOrder_data();
     void helpersHandOverInAnyOrder();
+    void tilesDrawnTogetherRepaintOnlyThemselves();
     void strokesOnTopCostTheirOwnPieces_data();
     void strokesOnTopCostTheirOwnPieces();
 
@@ -1105,18 +1122,7 @@ void tst_BoardWriting::growingStrokeRepaintsOnlyItsNewPiece()
     }
     QTest::qWait(50);
     QRegion repainted;
-    struct Watch : QObject
-    {
-        QRegion *region;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                *region += static_cast<QPaintEvent *>(event)->region();
-            return false;
-        }
-    } watch;
-    watch.region = &repainted;
-    view->viewport()->installEventFilter(&watch);
+    PaintWatch watch(view->viewport(), repainted);
     // A short turn inwards, inside what the stroke covers already.
     data.point1 = data.point2;
     data.point2 = data.point1 + (QPointF(480, 270) - data.point1) / 8;
@@ -1996,6 +2002,37 @@ void tst_BoardWriting::helpersHandOverInAnyOrder()
     draw(layerOf(reference.get()), 0, 40);
     change(reference.get());
     QVERIFY(Test::largestDifference(shown, Test::drawnGrab(reference.get())) <= 2);
+}
+
+// Tiles the helpers hand over together repaint their own areas in the view, not the rectangle
+// around them: the board between them stays as it is.
+void tst_BoardWriting::tilesDrawnTogetherRepaintOnlyThemselves()
+{
+    BoardDrawingPool::setFrameShare(0);
+    auto view = readyView();
+    QVERIFY(view);
+    // A stroke at the top left of the view and one at its bottom right, on tiles apart.
+    writeWave(layerOf(view.get()), kWriter, 1, BoardColorRed, 40, 0, 4, true);
+    writeWave(layerOf(view.get()), kWriter, 2, BoardColorBlue, 450, 55, 60, true);
+    BoardDrawingPool::holdDeliveries(true);
+    auto release = qScopeGuard([] { BoardDrawingPool::holdDeliveries(false); });
+    view->grab();
+    QVERIFY(BoardDrawingPool::pending() >= 2);
+    BoardDrawingPool::waitForHelpers();
+    // Whatever else was to be repainted is.
+    QCoreApplication::processEvents();
+    QRegion repainted;
+    PaintWatch watch(view->viewport(), repainted);
+    release.dismiss();
+    BoardDrawingPool::holdDeliveries(false);
+    QTRY_VERIFY(repainted.contains(QPoint(80, 40)) && repainted.contains(QPoint(870, 450)));
+    QVERIFY2(!repainted.contains(QPoint(480, 270)),
+             qPrintable(QStringLiteral("repainted %1 rectangles around %2, %3 %4 x %5")
+                            .arg(repainted.rectCount())
+                            .arg(repainted.boundingRect().x())
+                            .arg(repainted.boundingRect().y())
+                            .arg(repainted.boundingRect().width())
+                            .arg(repainted.boundingRect().height())));
 }
 
 void tst_BoardWriting::strokesOnTopCostTheirOwnPieces_data()
