@@ -51,6 +51,8 @@ const int kSettleBatch = 32;
 const int kDeleteSliceMs = 4;
 // The strokes a shelf holds.
 const int kShelfStrokes = 256;
+// A 60 Hz frame: tiles drawn by the helpers within it show together.
+const int kFrameMs = 16;
 // Shelves opened for the scene's hit tests settle again once they have not been looked at
 // for this long: an eraser or a rubber band goes on over the same strokes.
 const int kLookMs = 1000;
@@ -73,21 +75,16 @@ BoardWritingLayer::BoardWritingLayer(BoardScene *scene) : BoardLayer(true, scene
     connect(&m_settleTimer, &QTimer::timeout, this, &BoardWritingLayer::settleStrokes);
     m_shelfTimer.setSingleShot(true);
     connect(&m_shelfTimer, &QTimer::timeout, this, &BoardWritingLayer::settleShelves);
-    // Tiles the helpers drew show at the next paint. Each view repaints the tile's own area:
-    // the item's update() would unite the tiles that come in together into one rectangle,
-    // repainting what lies between them as well.
+    // Tiles the helpers drew show at the next frame: those drawn within one are repainted
+    // together, each view repainting each tile's own area. The item's update() would unite
+    // them into one rectangle, repainting what lies between them as well.
+    m_drawnTimer.setSingleShot(true);
+    m_drawnTimer.setInterval(kFrameMs);
+    connect(&m_drawnTimer, &QTimer::timeout, this, &BoardWritingLayer::repaintDrawn);
     m_ink.setOnDrawn([this](const QRectF &area) {
-        QGraphicsScene *board = this->scene();
-        if (!board) {
-            update(area);
-            return;
-        }
-        const QRectF sceneArea = mapRectToScene(area);
-        for (QGraphicsView *view : board->views()) {
-            const QRect pixels = view->viewportTransform().mapRect(sceneArea).toAlignedRect();
-            // Antialiased edges reach beyond the area, as the view allows for its items.
-            view->viewport()->update(pixels.adjusted(-2, -2, 2, 2));
-        }
+        m_drawnAreas.append(mapRectToScene(area));
+        if (!m_drawnTimer.isActive())
+            m_drawnTimer.start();
     });
     createRecognizer();
     // Asked once the scene and its view are complete.
@@ -356,6 +353,22 @@ void BoardWritingLayer::strokeSelected(BoardAbstractWritingUnit *stroke, bool se
         unsettleShelfOf(stroke);
     } else if (!m_shelfTimer.isActive()) {
         m_shelfTimer.start(kSettleMs);
+    }
+}
+
+void BoardWritingLayer::repaintDrawn()
+{
+    const QVector<QRectF> areas = std::move(m_drawnAreas);
+    m_drawnAreas.clear();
+    QGraphicsScene *board = scene();
+    if (!board)
+        return;
+    for (QGraphicsView *view : board->views()) {
+        const QTransform toView = view->viewportTransform();
+        for (const QRectF &area : areas) {
+            // Antialiased edges reach beyond the area, as the view allows for its items.
+            view->viewport()->update(toView.mapRect(area).toAlignedRect().adjusted(-2, -2, 2, 2));
+        }
     }
 }
 

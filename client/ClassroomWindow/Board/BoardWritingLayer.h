@@ -172,6 +172,8 @@ private:
     // The open shelves whose strokes are all in the ink and unselected settle, unless the
     // scene was asked about their strokes a moment ago.
     void settleShelves();
+    // Repaints the areas of the tiles the helpers drew.
+    void repaintDrawn();
     void deleteSomeStrokes();
     static QSet<BoardWritingLayer *> &layersLetGo();
 
@@ -210,6 +212,9 @@ private:
     bool m_recorded = false;
     QElapsedTimer m_clock;
     QTimer m_settleTimer;
+    // The areas (scene coordinates) of tiles the helpers drew, repainted at the next frame.
+    QVector<QRectF> m_drawnAreas;
+    QTimer m_drawnTimer;
     BoardInkCache m_ink;
 };
 
