@@ -1133,17 +1133,24 @@ void tst_Zontra::failNext_data()
     });
     QTest::newRow("connect_room") << int(Test::ConnectRoom)
                                   << Attempt([](IZoneFrame *f, SinkRecorder *sink) {
+                                         const auto joined = [] {
+                                             for (const UserInfo &user : Test::roomUsers(12)) {
+                                                 if (user.uid == 20)
+                                                     return true;
+                                             }
+                                             return false;
+                                         };
                                          f->leave_room();
+                                         // A room host sees the member go once it reads the
+                                         // link closed, a moment after the leave.
+                                         waitFor([&joined] { return !joined(); });
                                          sink->clear();
                                          ConnectRoomInfo info = roomInfo(12, 20);
                                          if (f->connect_room(info) != 0)
                                              return -1;
                                          waitFor([sink] { return sink->has("connect"); });
                                          const int r = int(sink->first("connect").a);
-                                         bool joined = false;
-                                         for (const UserInfo &user : Test::roomUsers(12))
-                                             joined = joined || user.uid == 20;
-                                         return joined == (r == 0) ? r : -1;
+                                         return joined() == (r == 0) ? r : -1;
                                      });
     QTest::newRow("create_peeker")
         << int(Test::CreatePeeker) << Attempt([](IZoneFrame *, SinkRecorder *) {
