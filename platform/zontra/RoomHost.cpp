@@ -548,7 +548,11 @@ void RoomHost::tick(Clock::time_point now)
             drop(member);
             continue;
         }
-        member->sendOwn(ping);
+        // The host's hello answers the connection's own and comes before anything else: a
+        // connection that has not greeted yet is not pinged (its peer would take the ping for
+        // a host that does not speak the room's wire).
+        if (member->state != HostedMember::State::Greeting)
+            member->sendOwn(ping);
         if (member->state == HostedMember::State::Peeker)
             answerPeek(*member);
     }

@@ -475,8 +475,11 @@ IZoneFrame *tst_Zontra::connectFrame(uint32_t room, uint32_t uid, int32_t role, 
     // A long record takes a while through a host in an instrumented build.
     if (!waitFor([this] { return m_sink->has("kv_end") && m_sink->has("graph_end"); }, 60000)) {
         std::string told;
-        for (const std::string &kind : m_sink->kinds())
-            told += ' ' + kind;
+        for (const auto &item : m_sink->items()) {
+            told += ' ' + item.kind;
+            if (item.kind == "connect")
+                told += '(' + std::to_string(item.a) + ')';
+        }
         qWarning("the room's snapshot did not end; told:%s", told.c_str());
         return nullptr;
     }

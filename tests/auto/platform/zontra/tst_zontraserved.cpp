@@ -153,6 +153,7 @@ private slots:
     void servedMemberHearsWhatALocalMemberHears();
     void refusedWithoutHarm_data();
     void refusedWithoutHarm();
+    void lateHelloIsAnsweredFirst();
     void membersThatAreGoneAreSeenToLeave();
     void memberThatDoesNotReadIsDroppedAtItsShare();
     void joinOfALongRecordKeepsTheClassGoing();
@@ -326,6 +327,25 @@ void tst_ZontraServed::refusedWithoutHarm()
     QCOMPARE(pupil->sendCtrl(0, "me too"), 0);
     QVERIFY(waitFor([&] { return !pupil->eventsOf("ctrl_message").empty(); }));
     QVERIFY(waitFor([&] { return !teacher.eventsOf("ctrl_message").empty(); }));
+}
+
+// A joiner whose hello comes late (a loaded machine, a slow link) hears nothing before the
+// host's hello, whatever the host's pings meanwhile: a peer takes anything else first for a host
+// that does not speak the room's wire, and gives up the join.
+void tst_ZontraServed::lateHelloIsAnsweredFirst()
+{
+    RawPeer late(m_port);
+    QVERIFY(late.connected());
+    // Two of the host's ping periods go by.
+    QVERIFY(!late.endedWithin(2000));
+    QCOMPARE(QByteArray::fromStdString(late.received).toHex(), QByteArray());
+
+    late.send(hello() + join(kRoom, 30, Host::issueTicket(kRoom, 30, ROLE_STUDENT)));
+    const size_t helloSize = hello().size();
+    QVERIFY(waitFor([&] { return late.endedWithin(20) || late.received.size() >= helloSize; }));
+    QCOMPARE(QByteArray::fromStdString(late.received.substr(0, helloSize)).toHex(),
+             QByteArray::fromStdString(hello()).toHex());
+    QVERIFY(waitFor([] { return Test::roomUsers(kRoom).size() == 1; }));
 }
 
 // A member whose process ends is seen to leave at once; one that falls silent (a machine that
