@@ -24,13 +24,16 @@
 #include "ZipFixture.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <signal.h>
 #include <unistd.h>
@@ -48,6 +51,8 @@ namespace {
 constexpr int kWaitMs = 60000;
 const char kAccount[] = "13700000001";
 const char kCacheChild[] = "-cache-child";
+// How long a program waits at its end for its ended threads to be gone.
+constexpr int kExitSettleMs = 5000;
 
 QString md5Hex(const QByteArray &data)
 {
@@ -135,6 +140,21 @@ ScriptedReply fast(const QByteArray &body)
     return reply;
 }
 
+// Returns once this process runs on its own thread alone (or after timeoutMs). A thread that
+// was waited for and deleted has not quite ended: its last step releases Qt's data for it, and
+// once the program is past main Qt no longer can (it drops the means when it is unloaded), so
+// the leak check at exit would report what is left. A thread leaves the list below only when
+// it has ended completely. The application must be gone first: the pool's threads end with it.
+void waitUntilOtherThreadsEnd(int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    while (tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1 &&
+           waited.elapsed() < timeoutMs)
+        QThread::msleep(1);
+}
+
 // A client of its own that fills one entry (see runCacheChild).
 void startCacheChild(QProcess &child, const QString &source, const QString &name)
 {
@@ -154,6 +174,7 @@ class tst_CoursewareCache : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanupTestCase();
 
     void entryFromMate_data();
     void entryFromMate();
@@ -203,6 +224,12 @@ void tst_CoursewareCache::init()
         LS::UserConfig::Create(QString::fromLatin1(kAccount));
     m_service.clearRoutes();
     m_service.clearRequests();
+}
+
+// The engine stops while the application lives, as the program's own end stops it.
+void tst_CoursewareCache::cleanupTestCase()
+{
+    LS::GlobalNetworkManager::GetInstance()->exitThread();
 }
 
 QStringList tst_CoursewareCache::requestedPaths() const
@@ -886,10 +913,16 @@ static int runCacheChild(int argc, char **argv)
     return rc;
 }
 
+static int runTests(int argc, char **argv)
+{
+    QTEST_MAIN_IMPL(tst_CoursewareCache)
+}
+
 int main(int argc, char *argv[])
 {
-    if (argc > 1 && qstrcmp(argv[1], kCacheChild) == 0)
-        return runCacheChild(argc, argv);
-    QTEST_MAIN_IMPL(tst_CoursewareCache)
+    const bool child = argc > 1 && qstrcmp(argv[1], kCacheChild) == 0;
+    const int rc = child ? runCacheChild(argc, argv) : runTests(argc, argv);
+    waitUntilOtherThreadsEnd(kExitSettleMs);
+    return rc;
 }
 #include "tst_coursewarecache.moc"
