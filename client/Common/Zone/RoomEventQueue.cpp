@@ -55,14 +55,19 @@ auto placeOf(Entries &entries, quint64 seq)
 {
     const size_t size = entries.size();
     if (size > 0) {
+        // Taken already, or not come yet: no search (a long line is mostly asked about its ends).
+        const quint64 first = entries.front().seq;
         const quint64 last = entries.back().seq;
-        if (seq <= last && last - seq < size) {
+        if (seq <= first)
+            return entries.begin();
+        if (seq > last)
+            return entries.end();
+        if (last - seq < size) {
             const auto it = entries.end() - 1 - std::ptrdiff_t(last - seq);
             if (it->seq == seq)
                 return it;
         }
-        const quint64 first = entries.front().seq;
-        if (seq >= first && seq - first < size) {
+        if (seq - first < size) {
             const auto it = entries.begin() + std::ptrdiff_t(seq - first);
             if (it->seq == seq)
                 return it;
