@@ -11,6 +11,7 @@
 #include "Base/InstallSettings.h"
 #include "Base/ServerConfig.h"
 
+#include "../../support/OtherThreads.h"
 #include "LocalService.h"
 
 #include <QRegularExpression>
@@ -144,6 +145,7 @@ class tst_DomainConfig : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void fallbackBeforeTheFile();
     void afterTheDownloads();
     void parseDomainConfig_data();
@@ -200,6 +202,12 @@ void tst_DomainConfig::initTestCase()
 
     LS::GlobalNetworkManager::GetInstance()->startThread();
     m_fallback = fallback();
+}
+
+// The engine stops while the application lives, as the program's own end stops it.
+void tst_DomainConfig::cleanupTestCase()
+{
+    LS::GlobalNetworkManager::GetInstance()->exitThread();
 }
 
 void tst_DomainConfig::fallbackBeforeTheFile()
@@ -279,5 +287,18 @@ void tst_DomainConfig::parseDomainConfig()
     QCOMPARE(config->GetSlbRd(), parsed ? slbRd : QStringLiteral("before"));
 }
 
-QTEST_GUILESS_MAIN(tst_DomainConfig)
+static int runTests(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    tst_DomainConfig tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+int main(int argc, char *argv[])
+{
+    const int rc = runTests(argc, argv);
+    LS::Test::waitUntilOtherThreadsEnd();
+    return rc;
+}
 #include "tst_domainconfig.moc"

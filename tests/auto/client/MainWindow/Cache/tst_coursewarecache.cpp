@@ -20,20 +20,19 @@
 #include "MainWindow/Schedule/Object/CourseInfoObject.h"
 #include "UserConfig.h"
 
+#include "../../../support/OtherThreads.h"
 #include "LocalService.h"
 #include "ZipFixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <signal.h>
 #include <unistd.h>
@@ -51,8 +50,6 @@ namespace {
 constexpr int kWaitMs = 60000;
 const char kAccount[] = "13700000001";
 const char kCacheChild[] = "-cache-child";
-// How long a program waits at its end for its ended threads to be gone.
-constexpr int kExitSettleMs = 5000;
 
 QString md5Hex(const QByteArray &data)
 {
@@ -138,21 +135,6 @@ ScriptedReply fast(const QByteArray &body)
     ScriptedReply reply = ScriptedReply::text(body);
     reply.chunkSize = 1 << 20;
     return reply;
-}
-
-// Returns once this process runs on its own thread alone (or after timeoutMs). A thread that
-// was waited for and deleted has not quite ended: its last step releases Qt's data for it, and
-// once the program is past main Qt no longer can (it drops the means when it is unloaded), so
-// the leak check at exit would report what is left. A thread leaves the list below only when
-// it has ended completely. The application must be gone first: the pool's threads end with it.
-void waitUntilOtherThreadsEnd(int timeoutMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    while (tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1 &&
-           waited.elapsed() < timeoutMs)
-        QThread::msleep(1);
 }
 
 // A client of its own that fills one entry (see runCacheChild).
@@ -922,7 +904,7 @@ int main(int argc, char *argv[])
 {
     const bool child = argc > 1 && qstrcmp(argv[1], kCacheChild) == 0;
     const int rc = child ? runCacheChild(argc, argv) : runTests(argc, argv);
-    waitUntilOtherThreadsEnd(kExitSettleMs);
+    LS::Test::waitUntilOtherThreadsEnd();
     return rc;
 }
 #include "tst_coursewarecache.moc"

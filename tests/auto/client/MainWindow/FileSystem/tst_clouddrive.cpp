@@ -17,6 +17,7 @@
 #include "Base/InstallSettings.h"
 #include "Base/Locale.h"
 
+#include "../../../support/OtherThreads.h"
 #include "LocalService.h"
 #include "PushService.h"
 #include "ServiceClientRoutes.h"
@@ -166,9 +167,11 @@ void tst_CloudDrive::initTestCase()
                               WebSocketListener::Connected, kWaitMs);
 }
 
+// The engine stops while the application lives, as the program's own end stops it.
 void tst_CloudDrive::cleanupTestCase()
 {
     GlobalWebSocketManager::getInstance()->destroy();
+    GlobalNetworkManager::GetInstance()->exitThread();
 }
 
 void tst_CloudDrive::init()
@@ -915,5 +918,15 @@ void tst_CloudDrive::tableLook()
     QVERIFY(view.grab().save(QStringLiteral(LS_GRAB_DIR "/clouddrive-model.png")));
 }
 
-QTEST_MAIN(tst_CloudDrive)
+static int runTests(int argc, char **argv)
+{
+    QTEST_MAIN_IMPL(tst_CloudDrive)
+}
+
+int main(int argc, char *argv[])
+{
+    const int rc = runTests(argc, argv);
+    LS::Test::waitUntilOtherThreadsEnd();
+    return rc;
+}
 #include "tst_clouddrive.moc"
