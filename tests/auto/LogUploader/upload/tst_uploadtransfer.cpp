@@ -859,8 +859,9 @@ void tst_UploadTransfer::twoProcessesOnOneFolder()
 // finds it sent elsewhere.
 void tst_UploadTransfer::handOverAsTheOtherProcessEndsIt()
 {
-    // Every chunk is answered late: the other process is still on its way when this one starts
-    // and sends, and this one still sends its first file when the other has ended.
+    // The other process waits after its first chunk until its file has changed, so that it is
+    // still on its way however long this one takes to start and send. Every chunk is answered
+    // late: this one still sends its first file when the other has ended.
     m_store->setChunkDelayMs(200);
     QByteArray content = pattern(4 * 1024 * 1024, 81);
     const QString file = m_dir->filePath(QStringLiteral("ended.pdf"));
@@ -871,9 +872,11 @@ void tst_UploadTransfer::handOverAsTheOtherProcessEndsIt()
     const QString helper = QStringLiteral(UPLOAD_RESUME_HELPER);
     const QStringList arguments{m_dir->path(), m_dir->path(), QString::fromLatin1(kTokenKey)};
     QProcess other;
-    other.start(helper, arguments + driveOptions(file, content));
+    other.start(helper, arguments + driveOptions(file, content) + QStringList{"pause"});
     QVERIFY(other.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_store->heldBytes(key) > 0, 30000);
+    QByteArray otherOutput;
+    QTRY_VERIFY_WITH_TIMEOUT((otherOutput += other.readAllStandardOutput()).contains("paused\n"),
+                             30000);
 
     QVERIFY(startLibrary());
     const auto listedElsewhere = [&file] {
@@ -889,9 +892,11 @@ void tst_UploadTransfer::handOverAsTheOtherProcessEndsIt()
     // The other process ends its upload at its next chunk.
     content += "more";
     QVERIFY(writeFile(file, content));
+    other.write("go on\n");
     QVERIFY(other.waitForFinished(30000));
-    QVERIFY(other.readAllStandardOutput().contains(
-        "progress " + QByteArray::number(UPLOAD_FILE_CHANGED) + "\n"));
+    otherOutput += other.readAllStandardOutput();
+    QVERIFY2(otherOutput.contains("progress " + QByteArray::number(UPLOAD_FILE_CHANGED) + "\n"),
+             otherOutput.constData());
     // Not taken up yet: the first file is still on its way.
     QVERIFY(listedElsewhere());
     Headers headers = driveHeaders(QFileInfo(file).fileName(), content);

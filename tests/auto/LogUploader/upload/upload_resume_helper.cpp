@@ -14,6 +14,8 @@
 //   io                   print at the end how many bytes the process read ("read <bytes>")
 //   list                 print what waiting_uploads lists at the start ("waiting <path>
 //                        elsewhere" or "waiting <path> here") and end at once
+//   pause                after the first chunk the store took, print "paused" and send no
+//                        further until a line comes on the standard input
 // The hand-over's result is printed as "hand-over <result>" once the call returned; just before
 // the call, "handing over" goes to the standard error. Every report is printed as
 // "progress <percent>"; a change of what waiting_uploads lists, which reports no hand-over, as
@@ -32,6 +34,7 @@
 namespace {
 
 std::atomic<bool> g_ended{false};
+bool g_pause = false;
 
 struct Options
 {
@@ -90,6 +93,15 @@ void onProgress(const char *, int percent, void *)
     }
     printf("progress %d\n", percent);
     fflush(stdout);
+    // Reported by the sending thread between two chunks: the upload waits here.
+    if (g_pause && percent >= 0 && percent < 100) {
+        g_pause = false;
+        printf("paused\n");
+        fflush(stdout);
+        char line[16];
+        if (!fgets(line, sizeof line, stdin))
+            return;
+    }
     if (percent == 100 || percent == UPLOAD_FILE_CHANGED)
         g_ended = true;
 }
@@ -122,6 +134,8 @@ int main(int argc, char *argv[])
             options.io = true;
         } else if (strcmp(argv[i], "list") == 0) {
             options.list = true;
+        } else if (strcmp(argv[i], "pause") == 0) {
+            g_pause = true;
         } else {
             return 2;
         }
