@@ -620,7 +620,7 @@ int BoardEventHandler::getEffectiveMediaPlay(const BoardMultimediaSyncEvent *eve
     return event->play ? 1 : 0;
 }
 
-void BoardEventHandler::handleGraphEvent(const GraphEvent *event, int length, quint64 place)
+void BoardEventHandler::handleGraphEvent(const GraphEvent *event, int length)
 {
     if (!event || !m_scene || length < int(sizeof(GraphEvent)))
         return;
@@ -634,8 +634,7 @@ void BoardEventHandler::handleGraphEvent(const GraphEvent *event, int length, qu
         handleWritingEraseEvent(static_cast<const GraphWritingEraseEvent *>(event));
         break;
     case GraphEventWrite:
-        m_scene->handleWritingWriteEvent(static_cast<const GraphWritingWriteEvent *>(event), true,
-                                         place);
+        m_scene->handleWritingWriteEvent(static_cast<const GraphWritingWriteEvent *>(event), true);
         break;
     case GraphEventPointer:
         handlePointerEvent(static_cast<const GraphPointerEvent *>(event));
@@ -645,10 +644,10 @@ void BoardEventHandler::handleGraphEvent(const GraphEvent *event, int length, qu
     }
 }
 
-void BoardEventHandler::handleWritingWriteEvent(const GraphWritingWriteEvent *event, quint64 place)
+void BoardEventHandler::handleWritingWriteEvent(const GraphWritingWriteEvent *event)
 {
     if (m_scene && event)
-        m_scene->handleWritingWriteEvent(event, false, place);
+        m_scene->handleWritingWriteEvent(event, false);
 }
 
 void BoardEventHandler::handleWritingEraseEvent(const GraphWritingEraseEvent *event)

@@ -467,9 +467,7 @@ void BoardScene::handlePenEvent(const PenEvent *event)
         m_penIndicator->handlePenEvent(event);
 }
 
-void BoardScene::handleWritingWriteEvent(const GraphWritingWriteEvent *event,
-                                         bool showIndicator,
-                                         quint64 place)
+void BoardScene::handleWritingWriteEvent(const GraphWritingWriteEvent *event, bool showIndicator)
 {
     BoardView *view = getView();
     if (!view || !event)
@@ -497,7 +495,6 @@ void BoardScene::handleWritingWriteEvent(const GraphWritingWriteEvent *event,
         data.userId = event->userId;
         data.point1 = from;
         data.point2 = to;
-        data.place = place;
         // A held or recorded segment's stroke is finished as far as this board knows.
         m_writingLayer->addData(data, !showIndicator);
     }

@@ -101,11 +101,8 @@ public:
     bool isObjectUnderSelect(const QPointF &position);
     IBoardMouseEventHandler *getCurrentMouseHandler() const;
     void handlePenEvent(const PenEvent *event);
-    // A segment of another participant's stroke, its ink at `place` among the others' (see
-    // BoardWritingData::place); live ones also move the writer's marker.
-    void handleWritingWriteEvent(const GraphWritingWriteEvent *event,
-                                 bool showIndicator,
-                                 quint64 place = 0);
+    // A segment of another participant's stroke; live ones also move the writer's marker.
+    void handleWritingWriteEvent(const GraphWritingWriteEvent *event, bool showIndicator);
     void handleWritingEraseEvent(const GraphWritingEraseEvent *event, bool showIndicator);
     BoardWritingIndicator *getWritingIndicator(int userId) const
     {

@@ -245,14 +245,14 @@ void BoardView::handleBoardSyncEvent(BoardSyncType type,
     m_eventHandler->handleBoardSyncEvent(type, key, event);
 }
 
-void BoardView::handleGraphEvent(const GraphEvent *event, int length, quint64 place)
+void BoardView::handleGraphEvent(const GraphEvent *event, int length)
 {
-    m_eventHandler->handleGraphEvent(event, length, place);
+    m_eventHandler->handleGraphEvent(event, length);
 }
 
-void BoardView::handleWritingWriteEvent(const GraphWritingWriteEvent *event, quint64 place)
+void BoardView::handleWritingWriteEvent(const GraphWritingWriteEvent *event)
 {
-    m_scene->handleWritingWriteEvent(event, false, place);
+    m_scene->handleWritingWriteEvent(event, false);
 }
 
 template<typename Handle> bool BoardView::layOut(Handle handle)
