@@ -22,7 +22,6 @@
 //   against the same page without pictures and plain QPainter drawing of its paths.
 #include "ClassroomWindow/Board/BoardAbstractWritingUnit.h"
 #include "ClassroomWindow/Board/BoardDrawingPool.h"
-#include "ClassroomWindow/Board/BoardInkCache.h"
 #include "ClassroomWindow/Board/BoardGlobalData.h"
 #include "ClassroomWindow/Board/BoardScene.h"
 #include "ClassroomWindow/Board/BoardStrokePicture.h"
@@ -501,18 +500,17 @@ QImage viewportImage(const QGraphicsView &view)
     return QImage(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
 }
 
-// Renders the view's page into `image` once everything of it is drawn: what the board's helpers
-// are drawing already (a page turned to) is waited for first, and what a paint leaves to them is
-// shown by the paints after it.
+// Renders the view's page into `image` once everything of it is drawn: what a paint leaves to
+// the board's helpers is shown by the paints after it.
 void renderDrawn(QGraphicsView &view, QImage &image)
 {
     for (;;) {
-        while (LS::BoardDrawingPool::pending() > 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         image.fill(Qt::white);
         view.viewport()->render(&image);
         if (LS::BoardDrawingPool::pending() == 0)
             return;
+        while (LS::BoardDrawingPool::pending() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 
@@ -565,16 +563,9 @@ void PageFirstVisit(benchmark::State &state, bool settled)
     QImage image = viewportImage(*view);
     double spent = 0;
     int page = 4;
-    const quint64 drawn = LS::BoardInkCache::tilesDrawn();
-    const quint64 ahead = LS::BoardInkCache::tilesDrawnAhead();
     for (auto _ : state)
         turnAndDraw(*view, page++, image, spent);
     g_pageMs[settled ? "first" : "first, being written"] = spent / double(state.iterations());
-    // The tiles of the ink drawn a page, and of them those the helpers drew.
-    state.counters["tiles"] =
-        double(LS::BoardInkCache::tilesDrawn() - drawn) / double(state.iterations());
-    state.counters["tiles_ahead"] =
-        double(LS::BoardInkCache::tilesDrawnAhead() - ahead) / double(state.iterations());
 }
 
 void PlainPainterRedraw(benchmark::State &state)
