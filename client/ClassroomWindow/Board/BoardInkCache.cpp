@@ -199,9 +199,7 @@ void drawTile(QImage &image,
             painter.fillRect(rect, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    // A tile drawn whole needs no clip beyond its own edges, which cost the rasteriser less.
-    if (local != QRegion(pixels.rect()))
-        painter.setClipRegion(local);
+    painter.setClipRegion(local);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setTransform(keyFrom(key, origin));
     const QRectF reach = layerReach(key.inverted(), bounds);
@@ -664,118 +662,6 @@ void BoardInkCache::paintFormer(QPainter *painter, const Tile *tile) const
     painter->restore();
 }
 
-void BoardInkCache::markPainted(const QRectF &area, const QRect &needed)
-{
-    memory().beginPaint();
-    // The tiles kept are marked as this paint's first, so that making room for the others
-    // never gives them up; the former ones that stand in for new ones after them.
-    for (const auto *tiles : {&m_tiles, &m_former}) {
-        const bool former = tiles == &m_former;
-        const QRect range = former ? m_formerKey.mapRect(area).toAlignedRect() : needed;
-        if (tiles->isEmpty() || range.isEmpty())
-            continue;
-        for (int y = tileOf(range.top()); y <= tileOf(range.bottom()); ++y) {
-            for (int x = tileOf(range.left()); x <= tileOf(range.right()); ++x) {
-                if (Tile *tile = tiles->value(tileKey(QPoint(x, y))))
-                    memory().touch(tile);
-            }
-        }
-    }
-}
-
-template<typename Where> void BoardInkCache::drawStale(const QVector<Tile *> &stale, Where where)
-{
-    if (stale.isEmpty())
-        return;
-    QRect reach;
-    for (const Tile *tile : stale)
-        reach |= tile->dirty.boundingRect();
-    const QVector<Stroke> strokes = strokesReaching(reach, false);
-    QVector<Tile *> now;
-    // With what each costs.
-    QVector<QPair<qint64, Tile *>> ahead;
-    for (Tile *tile : stale) {
-        const QRect bounds = tile->dirty.boundingRect();
-        qint64 cost = 0;
-        for (const Stroke &stroke : strokes)
-            cost += stroke.area.intersects(bounds) ? stroke.elements : 0;
-        switch (where(tile, cost)) {
-        case Drawn::Here:
-            now.append(tile);
-            break;
-        case Drawn::Ahead:
-            ahead.append({cost, tile});
-            break;
-        case Drawn::Later:
-            break;
-        }
-    }
-    redraw(now, strokes);
-    if (ahead.isEmpty())
-        return;
-    // The dearest first: the helpers take them in turn, and the page is drawn whole once the
-    // last is done, which is then one of the cheapest, not one a helper on a busy processor
-    // begins as the others run out of work.
-    std::stable_sort(ahead.begin(), ahead.end(),
-                     [](const QPair<qint64, Tile *> &a, const QPair<qint64, Tile *> &b) {
-                         return a.first > b.first;
-                     });
-    QVector<Tile *> tiles;
-    QRect aheadReach;
-    for (const auto &tile : qAsConst(ahead)) {
-        tiles.append(tile.second);
-        aheadReach |= tile.second->dirty.boundingRect();
-    }
-    // The strokes reaching these tiles are among those found above, in the same order; the
-    // helpers get outlines of their own.
-    auto detached = std::make_shared<QVector<Stroke>>();
-    for (const Stroke &stroke : strokes) {
-        if (stroke.area.intersects(aheadReach)) {
-            detached->append(stroke);
-            detached->last().outline = BoardStrokePicture::detached(stroke.outline);
-        }
-    }
-    drawAhead(tiles, std::move(detached));
-}
-
-void BoardInkCache::prepare(const QRectF &area, const QTransform &device)
-{
-    QTransform key;
-    QPointF shift;
-    // Tiles are drawn for the key of the last paint: another one draws them all afresh.
-    if (m_index.isEmpty() || !m_hasKey || !BoardDevicePixels::split(device, key, shift) ||
-        !BoardDevicePixels::sameKey(key, m_key))
-        return;
-    const QRect needed = deviceArea(area);
-    if (needed.isEmpty())
-        return;
-    const QRect range(QPoint(tileOf(needed.left()), tileOf(needed.top())),
-                      QPoint(tileOf(needed.right()), tileOf(needed.bottom())));
-    if (qint64(range.width()) * range.height() > kMostTilesAPaint)
-        return;
-    markPainted(area, needed);
-    QVector<Tile *> stale;
-    for (int y = range.top(); y <= range.bottom(); ++y) {
-        for (int x = range.left(); x <= range.right(); ++x) {
-            bool kept = false;
-            Tile *tile = tileAt(QPoint(x, y), kept);
-            // The paint draws a tile there is no room to keep.
-            if (!kept)
-                delete tile;
-            else if (!tile->dirty.isEmpty() && tile->job == 0)
-                stale.append(tile);
-        }
-    }
-    // What fits in a frame's share is left to the paint; the helpers begin on the rest.
-    qint64 share = BoardDrawingPool::frameShare();
-    drawStale(stale, [&share](const Tile *, qint64 cost) {
-        if (cost > share)
-            return Drawn::Ahead;
-        share -= cost;
-        return Drawn::Later;
-    });
-}
-
 void BoardInkCache::paint(QPainter *painter, const QRectF &area)
 {
     if (m_index.isEmpty()) {
@@ -800,10 +686,25 @@ void BoardInkCache::paint(QPainter *painter, const QRectF &area)
         drawAsTheyAre(painter, area);
         return;
     }
-    markPainted(area, needed);
+    memory().beginPaint();
+    // The tiles kept are marked as this paint's first, so that making room for the others
+    // never gives them up; the former ones that stand in for new ones after them.
+    for (const auto *tiles : {&m_tiles, &m_former}) {
+        const bool former = tiles == &m_former;
+        const QRect range = former ? m_formerKey.mapRect(area).toAlignedRect() : needed;
+        if (tiles->isEmpty() || range.isEmpty())
+            continue;
+        for (int y = tileOf(range.top()); y <= tileOf(range.bottom()); ++y) {
+            for (int x = tileOf(range.left()); x <= tileOf(range.right()); ++x) {
+                if (Tile *tile = tiles->value(tileKey(QPoint(x, y))))
+                    memory().touch(tile);
+            }
+        }
+    }
     QVector<Tile *> shown;
     QVector<Tile *> stale;
     QVector<Tile *> passing;
+    QRect reach;
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
             bool kept = false;
@@ -811,16 +712,50 @@ void BoardInkCache::paint(QPainter *painter, const QRectF &area)
             shown.append(tile);
             if (!kept)
                 passing.append(tile);
-            if (!tile->dirty.isEmpty() && tile->job == 0)
+            if (!tile->dirty.isEmpty() && tile->job == 0) {
                 stale.append(tile);
+                reach |= tile->dirty.boundingRect();
+            }
         }
     }
-    // A tile that is not kept cannot wait for the helpers.
-    drawStale(stale, [this](const Tile *tile, qint64 cost) {
-        const bool kept = m_tiles.value(tileKey(tile->index)) == tile;
-        return !kept || cost == 0 || BoardDrawingPool::takeFrameShare(cost) ? Drawn::Here
-                                                                            : Drawn::Ahead;
-    });
+    if (!stale.isEmpty()) {
+        // Drawn here as far as the frame's share goes, by the helpers beyond it; a tile that
+        // is not kept cannot wait for them.
+        const QVector<Stroke> strokes = strokesReaching(reach, false);
+        QVector<Tile *> here;
+        // With what each costs.
+        QVector<QPair<qint64, Tile *>> ahead;
+        for (Tile *tile : qAsConst(stale)) {
+            const QRect bounds = tile->dirty.boundingRect();
+            qint64 cost = 0;
+            for (const Stroke &stroke : strokes)
+                cost += stroke.area.intersects(bounds) ? stroke.elements : 0;
+            // A tile no ink reaches costs nothing to draw.
+            const bool kept = m_tiles.value(tileKey(tile->index)) == tile;
+            if (!kept || cost == 0 || BoardDrawingPool::takeFrameShare(cost))
+                here.append(tile);
+            else
+                ahead.append({cost, tile});
+        }
+        redraw(here, strokes);
+        if (!ahead.isEmpty()) {
+            // The dearest first: the helpers take them in turn, and the page is drawn whole
+            // once the last is done, which is then one of the cheapest, not one a helper on a
+            // busy processor begins as the others run out of work.
+            std::stable_sort(ahead.begin(), ahead.end(),
+                             [](const QPair<qint64, Tile *> &a, const QPair<qint64, Tile *> &b) {
+                                 return a.first > b.first;
+                             });
+            QVector<Tile *> tiles;
+            QRect aheadReach;
+            for (const auto &tile : qAsConst(ahead)) {
+                tiles.append(tile.second);
+                aheadReach |= tile.second->dirty.boundingRect();
+            }
+            drawAhead(tiles,
+                      std::make_shared<const QVector<Stroke>>(strokesReaching(aheadReach, true)));
+        }
+    }
     bool standingIn = false;
     for (const Tile *tile : qAsConst(shown)) {
         if (!tile->drawn) {

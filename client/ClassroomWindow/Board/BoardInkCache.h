@@ -58,11 +58,6 @@ public:
 
     // Paints the strokes in `area` (layer coordinates, the painter drawing in them).
     void paint(QPainter *painter, const QRectF &area);
-    // `area` (layer coordinates) is about to be painted through `device` (layer to device
-    // pixels), as when a view turns to another page: the helpers begin drawing its tiles now,
-    // beside what the interface thread does before the paint, unless they are few enough to
-    // fit in its frame's share. Only under the key of the last paint.
-    void prepare(const QRectF &area, const QTransform &device);
     // Gives every tile up; the strokes stay.
     void releaseTiles();
     // Whether the helpers are drawing tiles of it.
@@ -101,14 +96,6 @@ private:
     // The strokes whose ink reaches into `reach` (device pixels), with what drawing them
     // needs; outlines of their own when `detach`, to hand to the helpers.
     QVector<Stroke> strokesReaching(const QRect &reach, bool detach) const;
-    // Marks the tiles of `needed` (device pixels under the key) as the current paint's, and the
-    // former ones under `area` (layer coordinates), so that making room spares them.
-    void markPainted(const QRectF &area, const QRect &needed);
-    // Where what is marked in a tile is drawn: here, by the helpers, or by a paint to come.
-    enum class Drawn { Here, Ahead, Later };
-    // Draws what is marked in each tile where `where(tile, cost)` says (cost: the elements of
-    // the strokes reaching what is marked); the helpers take theirs the dearest first.
-    template<typename Where> void drawStale(const QVector<Tile *> &stale, Where where);
     // Draws what is marked in each tile afresh from the strokes, here.
     void redraw(const QVector<Tile *> &tiles, const QVector<Stroke> &strokes);
     // Has the helpers draw what is marked in each tile.

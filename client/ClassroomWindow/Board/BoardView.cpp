@@ -334,22 +334,6 @@ void BoardView::paintEvent(QPaintEvent *event)
     QGraphicsView::paintEvent(event);
 }
 
-void BoardView::scrollContentsBy(int dx, int dy)
-{
-    QGraphicsView::scrollContentsBy(dx, dy);
-    // Turned to another page: the board's helpers begin drawing its ink now, beside the
-    // window's own work before the paint, rather than when the paint asks for it.
-    BoardWritingLayer *layer = m_scene ? m_scene->getWritingLayer() : nullptr;
-    if (!layer || !viewport()->isVisible())
-        return;
-    // The view's pixels on the window's, as a paint of it maps them.
-    const QPoint offset = viewport()->mapTo(viewport()->window(), QPoint(0, 0));
-    const qreal ratio = viewport()->devicePixelRatioF();
-    layer->prepare(mapToScene(viewport()->rect()).boundingRect(),
-                   viewportTransform() * QTransform::fromTranslate(offset.x(), offset.y()) *
-                       QTransform::fromScale(ratio, ratio));
-}
-
 void BoardView::tabletEvent(QTabletEvent *event)
 {
     // Ignored: the platform then delivers the tablet as a mouse.

@@ -100,7 +100,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     void tabletEvent(QTabletEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
 
     // The conversions and the resize of a board of equal pages of the given height.
     static QPointF pagedOffsetToPosition(const BoardOffset &offset, int pageHeight);

@@ -613,13 +613,6 @@ void BoardWritingLayer::settleDueBy(qint64 dueMs)
         settleShelves();
 }
 
-void BoardWritingLayer::prepare(const QRectF &sceneArea, const QTransform &sceneToDevice)
-{
-    const QRectF area = mapRectFromScene(sceneArea) & boundingRect();
-    if (!area.isEmpty())
-        m_ink.prepare(area, sceneTransform() * sceneToDevice);
-}
-
 void BoardWritingLayer::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
 {
     if (painter && option)

@@ -96,9 +96,6 @@ public:
     // Strokes of the room's record and held ones join the ink before a paint, which would
     // otherwise draw each on its own: a rebuild draws thousands.
     void settleRecordedStrokes();
-    // A view is about to show `sceneArea` through `sceneToDevice` (scene to device pixels), as
-    // when it turns to another page: the board's helpers begin drawing the ink there.
-    void prepare(const QRectF &sceneArea, const QTransform &sceneToDevice);
     // The scene is about to be asked what lies in `sceneArea`: strokes there answer its hit
     // tests until they have been left alone a while (see BoardWritingShelf).
     void lookAt(const QRectF &sceneArea);

@@ -227,7 +227,6 @@ private slots:
     void pieceBeyondWhatAPictureHoldsIsDrawn();
     void helpersHandOverInAnyOrder_data();
     void helpersHandOverInAnyOrder();
-    void pageTurnedToIsDrawnFromTheTurn();
     void tilesDrawnTogetherRepaintOnlyThemselves();
     void strokesOnTopCostTheirOwnPieces_data();
     void strokesOnTopCostTheirOwnPieces();
@@ -2003,35 +2002,6 @@ void tst_BoardWriting::helpersHandOverInAnyOrder()
     draw(layerOf(reference.get()), 0, 40);
     change(reference.get());
     QVERIFY(Test::largestDifference(shown, Test::drawnGrab(reference.get())) <= 2);
-}
-
-// The helpers begin drawing a page turned to at the turn, not at the paint that shows it; once
-// they are done it looks as the page drawn by its paint.
-void tst_BoardWriting::pageTurnedToIsDrawnFromTheTurn()
-{
-    const QVector<BoardColor> colors{BoardColorRed, BoardColorBlue, BoardColorGreen};
-    const auto draw = [&](BoardWritingLayer *layer) {
-        // The second page's.
-        for (quint32 unit = 1; unit <= 8; ++unit)
-            writeWave(layer, kWriter, unit, colors[int(unit % 3)], 540 + unit * 60, 0, 60, true);
-    };
-    BoardDrawingPool::setFrameShare(0);
-    auto view = readyView();
-    QVERIFY(view);
-    draw(layerOf(view.get()));
-    // The first page shown: the strokes join the ink and its tiles take the view's pixels.
-    QVERIFY(!Test::drawnGrab(view.get()).isNull());
-    view->setPage(1);
-    QVERIFY(BoardDrawingPool::pending() > 0);
-    const QImage shown = Test::drawnGrab(view.get());
-    QVERIFY(!shown.isNull());
-
-    BoardDrawingPool::setFrameShare(std::numeric_limits<int>::max());
-    auto reference = readyView(kBoard + 1);
-    QVERIFY(reference);
-    draw(layerOf(reference.get()));
-    reference->setPage(1);
-    QCOMPARE(Test::largestDifference(shown, Test::drawnGrab(reference.get())), 0);
 }
 
 // Tiles the helpers hand over together repaint their own areas in the view, not the rectangle
