@@ -725,7 +725,7 @@ void Room::broadcast(const RoomTask &task, uint32_t except)
     for (auto &entry : m_members) {
         if (except != 0 && entry.first == except)
             continue;
-        deliverOne(entry.second, task);
+        deliver(entry.second, std::vector<RoomTask>(1, task));
     }
 }
 
@@ -738,14 +738,6 @@ void Room::deliver(Member &member, std::vector<RoomTask> batch)
         return;
     }
     member.endpoint->deliver(std::move(batch));
-}
-
-void Room::deliverOne(Member &member, const RoomTask &task)
-{
-    if (member.waiting)
-        member.waiting->push_back(task);
-    else
-        member.endpoint->deliverOne(task);
 }
 
 void RecordingLines::append(const std::string &line)

@@ -31,9 +31,6 @@ class Endpoint
 public:
     virtual ~Endpoint() = default;
     virtual void deliver(std::vector<RoomTask> batch) = 0;
-    // One event the room hands every member: a batch of one, unless the endpoint takes it
-    // without a copy of its own (most members of a busy room hear it and let it go).
-    virtual void deliverOne(const RoomTask &task) { deliver(std::vector<RoomTask>(1, task)); }
     // A joiner's copy of the graph log: on_graph_sync_data for each event, then its end. An
     // endpoint may take it a part at a time; the room's later events come after it either way.
     virtual void deliverRecord(GraphRecord::Copy log);
@@ -150,7 +147,6 @@ private:
     void sendTo(uint32_t uid, RoomTask task);
     void broadcast(const RoomTask &task, uint32_t except = 0);
     void deliver(Member &member, std::vector<RoomTask> batch);
-    void deliverOne(Member &member, const RoomTask &task);
     void changeUserBits(Member &member, uint32_t newBits);
     // Called with the room's lock held, whenever a member's record changes.
     void setReadersCopy(const UserInfo &info);

@@ -31,9 +31,17 @@ using Event = Participant::Event;
 class Recorder : public IWBZoneEvent, public Internal::Endpoint
 {
 public:
-    void deliver(std::vector<RoomTask> batch) override { take(batch.data(), batch.size()); }
-    // What it does not listen to is let go without a copy.
-    void deliverOne(const RoomTask &task) override { take(&task, 1); }
+    void deliver(std::vector<RoomTask> batch) override
+    {
+        if (!m_listening)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (RoomTask &task : batch)
+                task(*this);
+        }
+        m_added.notify_all();
+    }
 
     std::vector<Event> events() const
     {
@@ -191,18 +199,6 @@ public:
     }
 
 private:
-    void take(const RoomTask *tasks, size_t count)
-    {
-        if (!m_listening)
-            return;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            for (size_t k = 0; k < count; ++k)
-                tasks[k](*this);
-        }
-        m_added.notify_all();
-    }
-
     // Called from deliver() only, with the lock held.
     void add(const char *kind,
              uint32_t a = 0,

@@ -40,18 +40,17 @@ public:
     void deliver(std::vector<RoomTask> batch) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_frame)
-            m_frame->postRoomTasks(std::move(batch), shared_from_this());
+        if (!m_frame)
+            return;
+        const std::shared_ptr<FrameEndpoint> self = shared_from_this();
+        for (RoomTask &task : batch) {
+            task = [self, task = std::move(task)](IWBZoneEvent &sink) {
+                if (self->m_attached)
+                    task(sink);
+            };
+        }
+        m_frame->postRoomTasks(std::move(batch));
     }
-
-    void deliverOne(const RoomTask &task) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_frame)
-            m_frame->postRoomTask(task, shared_from_this());
-    }
-
-    bool attached() const { return m_attached; }
 
     void
     setRemoteStream(uint32_t uid, uint8_t stream, bool on, uint32_t width, uint32_t height) override
@@ -918,38 +917,17 @@ int ZoneFrame::get_max_stage_count()
     return member.room ? member.room->maxStageCount() : 0;
 }
 
-namespace {
-
-// A room task as the frame's thread runs it: for the room's sink, while the frame still has
-// the place in the room the task came from.
-template<typename Task>
-Dispatcher::Task sinkTask(const std::atomic<IWBZoneEvent *> &sink,
-                          Task &&task,
-                          const std::shared_ptr<FrameEndpoint> &from)
-{
-    return [&sink, from, task = std::forward<Task>(task)] {
-        if (from && !from->attached())
-            return;
-        if (IWBZoneEvent *to = sink.load())
-            task(*to);
-    };
-}
-
-} // namespace
-
-void ZoneFrame::postRoomTasks(std::vector<RoomTask> batch,
-                              const std::shared_ptr<FrameEndpoint> &from)
+void ZoneFrame::postRoomTasks(std::vector<RoomTask> batch)
 {
     std::vector<Dispatcher::Task> tasks;
     tasks.reserve(batch.size());
-    for (RoomTask &task : batch)
-        tasks.push_back(sinkTask(m_roomSink, std::move(task), from));
+    for (RoomTask &task : batch) {
+        tasks.push_back([this, task = std::move(task)] {
+            if (IWBZoneEvent *sink = m_roomSink.load())
+                task(*sink);
+        });
+    }
     m_dispatcher.post(std::move(tasks));
-}
-
-void ZoneFrame::postRoomTask(const RoomTask &task, const std::shared_ptr<FrameEndpoint> &from)
-{
-    m_dispatcher.post(sinkTask(m_roomSink, task, from));
 }
 
 bool ZoneFrame::postDeviceTask(std::function<void(IEndpointDevEventCB &)> task)

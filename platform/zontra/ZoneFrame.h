@@ -114,11 +114,8 @@ public:
     int request_atomic_id(uint8_t type, uint32_t count) override;
     int get_max_stage_count() override;
 
-    // For the room service and the test control. Tasks from a place in a room (`from`) are
-    // dropped once the frame has left it, also those already posted.
-    void postRoomTasks(std::vector<RoomTask> batch,
-                       const std::shared_ptr<FrameEndpoint> &from = nullptr);
-    void postRoomTask(const RoomTask &task, const std::shared_ptr<FrameEndpoint> &from);
+    // For the room service and the test control.
+    void postRoomTasks(std::vector<RoomTask> batch);
     void postTask(std::function<void()> task) { m_dispatcher.post(std::move(task)); }
     bool postDeviceTask(std::function<void(IEndpointDevEventCB &)> task);
     bool hasRoomSink() const { return m_roomSink.load() != nullptr; }
