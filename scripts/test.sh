@@ -52,12 +52,27 @@ cd "$tests"
 # others: in the plain build after everything else; after an instrumented run, in the plain
 # build again at their own bounds.
 status=0
+# What failed, told again at the very end where a short tail of the output still shows it: the
+# failed checks and their places, and what a sanitizer or a fatal message said.
+failures=$(mktemp)
+trap 'rm -f "$failures"' EXIT
+remember_failures() {
+    local log=Testing/Temporary/LastTest.log
+    [ -f "$log" ] || return 0
+    awk 'failed && /^   Loc: /{print} {failed=0}
+        /^(FAIL!  : |QFATAL : )|ERROR: (Address|Leak|Thread)Sanitizer|runtime error: /{print; failed=1}' \
+        "$log" >>"$failures"
+}
 if [ -z "$sanitize" ]; then
-    ctest -LE timing --output-on-failure --parallel $((jobs * 2)) || status=$?
+    ctest -LE timing --output-on-failure --parallel $((jobs * 2)) || { status=$?; remember_failures; }
 else
-    ctest --output-on-failure --parallel $((jobs * 2)) || status=$?
+    ctest --output-on-failure --parallel $((jobs * 2)) || { status=$?; remember_failures; }
     cd "$build"
 fi
 echo "Tests labelled timing, in the plain build, one at a time"
-ctest -L timing --output-on-failure || status=$?
+ctest -L timing --output-on-failure || { status=$?; remember_failures; }
+if [ -s "$failures" ]; then
+    echo "What failed:"
+    head -n 40 "$failures"
+fi
 exit "$status"
