@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
@@ -46,9 +47,17 @@ BoardView::BoardView(bool mousePassThrough, const QColor &background, QWidget *p
     setContextMenuPolicy(Qt::NoContextMenu);
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents, false);
     viewport()->setAttribute(Qt::WA_TouchPadAcceptSingleTouchEvents, false);
-    const QString color =
-        background == QColor(Qt::transparent) ? QStringLiteral("transparent") : background.name();
-    setStyleSheet(QStringLiteral("QGraphicsView{ border:none; background-color:%1 }").arg(color));
+    setFrameShape(QFrame::NoFrame);
+    if (background == QColor(Qt::transparent)) {
+        // What lies beneath the board (courseware, a document) shows through it.
+        setStyleSheet(QStringLiteral("QGraphicsView{ border:none; background-color:transparent }"));
+    } else {
+        // The viewport is opaque: each repaint fills only its own area, once, in the paint,
+        // instead of the view beneath it and then the viewport being filled first.
+        m_background = background;
+        m_background.setAlpha(255);
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BoardView::yOffsetChanged);
 }
 
@@ -332,6 +341,19 @@ void BoardView::paintEvent(QPaintEvent *event)
     if (m_scene)
         m_scene->getObjectLayer()->showArea(mapToScene(viewport()->rect()).boundingRect());
     QGraphicsView::paintEvent(event);
+}
+
+void BoardView::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    if (!m_background.isValid()) {
+        QGraphicsView::drawBackground(painter, rect);
+        return;
+    }
+    // In the viewport's own pixels: the paint's clip keeps the fill to what is repainted.
+    painter->save();
+    painter->resetTransform();
+    painter->fillRect(viewport()->rect(), m_background);
+    painter->restore();
 }
 
 void BoardView::tabletEvent(QTabletEvent *event)

@@ -100,6 +100,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void tabletEvent(QTabletEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
 
     // The conversions and the resize of a board of equal pages of the given height.
     static QPointF pagedOffsetToPosition(const BoardOffset &offset, int pageHeight);
@@ -118,6 +119,8 @@ private:
     bool m_allOperable = true;
     bool m_penOperable = true;
     const bool m_mousePassThrough;
+    // The colour of an opaque board, which its paint fills; invalid on a transparent board.
+    QColor m_background;
     bool m_resizing = false;
     BoardScene *m_scene = nullptr;
     BoardEventHandler *m_eventHandler = nullptr;
