@@ -358,7 +358,7 @@ private:
     bool skipsWindowClosedAtOnce(uint key, const std::shared_ptr<BaseCmd> &meta);
     void applyKeyOperation(uint op, uint key, const QByteArray &data);
     void applyCtrlMessage(uint sender_id, uint reciver_id, const QByteArray &data);
-    void applyGraphData(uint uid, const QByteArray &data);
+    void applyGraphData(uint uid, const QByteArray &data, quint64 place, bool prompt);
     void applyRoomMode(ushort roomMode, bool initial);
     void resetVideo();
     void showClosingBox(const QString &message);

@@ -554,10 +554,11 @@ void ClassroomWindow::HandleCameraStateSyncCmd(const std::shared_ptr<BaseCmd> &c
 
 void ClassroomWindow::OnGraphData(uint uid, const QByteArray &data)
 {
-    applyGraphData(uid, data);
+    const ZoneFrameWrapper *bridge = ZoneFrameWrapper::GetInstance();
+    applyGraphData(uid, data, bridge->TellingPlace(), bridge->TellingPrompt());
 }
 
-void ClassroomWindow::applyGraphData(uint uid, const QByteArray &data)
+void ClassroomWindow::applyGraphData(uint uid, const QByteArray &data, quint64 place, bool prompt)
 {
     BoardViewManager *boards = BoardViewManager::getInstance();
     // Write events reach the board with their writer appended; a short event is dropped. They
@@ -565,20 +566,23 @@ void ClassroomWindow::applyGraphData(uint uid, const QByteArray &data)
     if (!data.isEmpty() && static_cast<quint8>(data.at(0)) == GraphEventWrite) {
         GraphWritingWriteEvent write;
         if (widenWriteEvent(uid, data.constData(), data.size(), write))
-            boards->dispatchGraphEvent(&write, int(sizeof(write)));
+            boards->dispatchGraphEvent(&write, int(sizeof(write)), place, prompt);
         return;
     }
     const QByteArray event = toBoardGraphEvent(uid, data);
     if (event.isEmpty() || !senderMayDraw(uid, event))
         return;
     boards->dispatchGraphEvent(reinterpret_cast<const GraphEvent *>(event.constData()),
-                               event.size());
+                               event.size(), place);
 }
 
 void ClassroomWindow::OnGraphSyncData(const GraphSnapshot &data)
 {
     BoardViewManager *boards = BoardViewManager::getInstance();
-    boards->synchronizeGraphEvent(data);
+    // The record lies at the places set aside for it just before the notice telling it.
+    const quint64 notice = ZoneFrameWrapper::GetInstance()->TellingPlace();
+    const quint64 events = quint64(qMax(data.size(), 0));
+    boards->synchronizeGraphEvent(data, notice > events ? notice - events : 0);
     if (m_rebuildMask) {
         // The mask lifts once the boards show the room's strokes, not before: the class
         // would watch them fill in. A connection lost again before that keeps it for the

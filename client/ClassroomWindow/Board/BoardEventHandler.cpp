@@ -620,7 +620,7 @@ int BoardEventHandler::getEffectiveMediaPlay(const BoardMultimediaSyncEvent *eve
     return event->play ? 1 : 0;
 }
 
-void BoardEventHandler::handleGraphEvent(const GraphEvent *event, int length)
+void BoardEventHandler::handleGraphEvent(const GraphEvent *event, int length, quint64 place)
 {
     if (!event || !m_scene || length < int(sizeof(GraphEvent)))
         return;
@@ -634,7 +634,8 @@ void BoardEventHandler::handleGraphEvent(const GraphEvent *event, int length)
         handleWritingEraseEvent(static_cast<const GraphWritingEraseEvent *>(event));
         break;
     case GraphEventWrite:
-        m_scene->handleWritingWriteEvent(static_cast<const GraphWritingWriteEvent *>(event), true);
+        m_scene->handleWritingWriteEvent(static_cast<const GraphWritingWriteEvent *>(event), true,
+                                         place);
         break;
     case GraphEventPointer:
         handlePointerEvent(static_cast<const GraphPointerEvent *>(event));
@@ -644,10 +645,10 @@ void BoardEventHandler::handleGraphEvent(const GraphEvent *event, int length)
     }
 }
 
-void BoardEventHandler::handleWritingWriteEvent(const GraphWritingWriteEvent *event)
+void BoardEventHandler::handleWritingWriteEvent(const GraphWritingWriteEvent *event, quint64 place)
 {
     if (m_scene && event)
-        m_scene->handleWritingWriteEvent(event, false);
+        m_scene->handleWritingWriteEvent(event, false, place);
 }
 
 void BoardEventHandler::handleWritingEraseEvent(const GraphWritingEraseEvent *event)

@@ -76,8 +76,8 @@ public:
 
     // A live graph event of another participant, `length` bytes in the board's form; one
     // shorter than its kind needs is dropped.
-    void handleGraphEvent(const GraphEvent *event, int length);
-    void handleWritingWriteEvent(const GraphWritingWriteEvent *event);
+    void handleGraphEvent(const GraphEvent *event, int length, quint64 place = 0);
+    void handleWritingWriteEvent(const GraphWritingWriteEvent *event, quint64 place = 0);
     void handleWritingEraseEvent(const GraphWritingEraseEvent *event);
     void handlePointerEvent(const GraphPointerEvent *event);
 

@@ -467,7 +467,9 @@ void BoardScene::handlePenEvent(const PenEvent *event)
         m_penIndicator->handlePenEvent(event);
 }
 
-void BoardScene::handleWritingWriteEvent(const GraphWritingWriteEvent *event, bool showIndicator)
+void BoardScene::handleWritingWriteEvent(const GraphWritingWriteEvent *event,
+                                         bool showIndicator,
+                                         quint64 place)
 {
     BoardView *view = getView();
     if (!view || !event)
@@ -495,6 +497,7 @@ void BoardScene::handleWritingWriteEvent(const GraphWritingWriteEvent *event, bo
         data.userId = event->userId;
         data.point1 = from;
         data.point2 = to;
+        data.place = place;
         // A held or recorded segment's stroke is finished as far as this board knows.
         m_writingLayer->addData(data, !showIndicator);
     }

@@ -101,8 +101,11 @@ public:
     bool isObjectUnderSelect(const QPointF &position);
     IBoardMouseEventHandler *getCurrentMouseHandler() const;
     void handlePenEvent(const PenEvent *event);
-    // A segment of another participant's stroke; live ones also move the writer's marker.
-    void handleWritingWriteEvent(const GraphWritingWriteEvent *event, bool showIndicator);
+    // A segment of another participant's stroke, its ink at `place` among the others' (see
+    // BoardWritingData::place); live ones also move the writer's marker.
+    void handleWritingWriteEvent(const GraphWritingWriteEvent *event,
+                                 bool showIndicator,
+                                 quint64 place = 0);
     void handleWritingEraseEvent(const GraphWritingEraseEvent *event, bool showIndicator);
     BoardWritingIndicator *getWritingIndicator(int userId) const
     {

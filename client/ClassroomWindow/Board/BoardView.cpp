@@ -254,14 +254,14 @@ void BoardView::handleBoardSyncEvent(BoardSyncType type,
     m_eventHandler->handleBoardSyncEvent(type, key, event);
 }
 
-void BoardView::handleGraphEvent(const GraphEvent *event, int length)
+void BoardView::handleGraphEvent(const GraphEvent *event, int length, quint64 place)
 {
-    m_eventHandler->handleGraphEvent(event, length);
+    m_eventHandler->handleGraphEvent(event, length, place);
 }
 
-void BoardView::handleWritingWriteEvent(const GraphWritingWriteEvent *event)
+void BoardView::handleWritingWriteEvent(const GraphWritingWriteEvent *event, quint64 place)
 {
-    m_scene->handleWritingWriteEvent(event, false);
+    m_scene->handleWritingWriteEvent(event, false, place);
 }
 
 template<typename Handle> bool BoardView::layOut(Handle handle)

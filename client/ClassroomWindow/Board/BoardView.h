@@ -73,10 +73,11 @@ public:
     // Pen events in the view's pixels; the scroll position is added here.
     void handlePenEvent(const PenEvent *event);
     void handleBoardSyncEvent(BoardSyncType type, unsigned int key, const BoardSyncEvent *event);
-    // A live graph event of `length` bytes, in the board's form.
-    void handleGraphEvent(const GraphEvent *event, int length);
+    // A live graph event of `length` bytes, in the board's form; a segment's ink lies at
+    // `place` among the others' (see BoardWritingData::place).
+    void handleGraphEvent(const GraphEvent *event, int length, quint64 place = 0);
     // A held or recorded segment: drawn without the writer's marker.
-    void handleWritingWriteEvent(const GraphWritingWriteEvent *event);
+    void handleWritingWriteEvent(const GraphWritingWriteEvent *event, quint64 place = 0);
 
 signals:
     void ready();

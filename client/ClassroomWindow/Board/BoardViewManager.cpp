@@ -19,7 +19,7 @@ namespace LS {
 // of millions of events, few of them surviving segments, costs no more than those.
 struct SurvivingStrokes
 {
-    std::deque<GraphWritingWriteEvent> writes;
+    std::deque<BoardViewManager::Held> writes;
     qint32 highestOwnUnit = 0;
     qint64 malformed = 0;
 };
@@ -39,14 +39,25 @@ template<typename Event> Event copyEvent(const void *data)
     return copy;
 }
 
+using Held = BoardViewManager::Held;
+
 bool isErasure(const GraphWritingWriteEvent &held)
 {
     return held.type == GraphEventErase;
 }
 
-GraphWritingWriteEvent heldErasure(short boardId, quint64 stroke, quint32 sender)
+Held heldWrite(const GraphWritingWriteEvent &write, quint64 place)
 {
-    GraphWritingWriteEvent held = {};
+    Held held;
+    static_cast<GraphWritingWriteEvent &>(held) = write;
+    held.place = place;
+    return held;
+}
+
+Held heldErasure(short boardId, quint64 stroke, quint32 sender)
+{
+    Held held;
+    static_cast<GraphWritingWriteEvent &>(held) = {};
     held.type = GraphEventErase;
     held.boardId = boardId;
     held.unitId = quint32(stroke >> 32);
@@ -70,6 +81,7 @@ using BoardStroke = QPair<short, quint64>;
 // nothing. So the first pass finds the strokes an erasure that counts follows ink of, the second
 // keeps the writes of the others: only the survivors are held. Null when cancelled.
 std::shared_ptr<SurvivingStrokes> readSnapshot(const GraphSnapshot &snapshot,
+                                               quint64 firstPlace,
                                                int self,
                                                const QSet<int> &teachers,
                                                const std::atomic_bool &cancel)
@@ -120,7 +132,10 @@ std::shared_ptr<SurvivingStrokes> readSnapshot(const GraphSnapshot &snapshot,
     }
     inked = QSet<BoardStroke>();
     count = 0;
+    // The places set aside for the record, one per event; none beyond them.
+    const quint64 lastPlace = firstPlace + quint64(qMax(snapshot.size(), 1)) - 1;
     for (GraphSnapshot::Reader event(snapshot); event.next();) {
+        const quint64 place = firstPlace == 0 ? 0 : qMin(firstPlace + quint64(count), lastPlace);
         if (++count % kEventsPerCancelCheck == 0 && cancel.load())
             return nullptr;
         const char *data = event.data();
@@ -129,7 +144,7 @@ std::shared_ptr<SurvivingStrokes> readSnapshot(const GraphSnapshot &snapshot,
             !readWriteEvent(quint32(event.uid()), data, event.length(), write))
             continue;
         if (!erased.contains(BoardStroke(write.boardId, write.uniqueId())))
-            read->writes.push_back(write);
+            read->writes.push_back(heldWrite(write, place));
     }
     return read;
 }
@@ -218,7 +233,10 @@ bool BoardViewManager::hasPendingGraphEvents(short id) const
     return m_queues.contains(id);
 }
 
-void BoardViewManager::dispatchGraphEvent(const GraphEvent *event, int length)
+void BoardViewManager::dispatchGraphEvent(const GraphEvent *event,
+                                          int length,
+                                          quint64 place,
+                                          bool prompt)
 {
     if (!event || length < int(sizeof(GraphEvent)))
         return;
@@ -231,7 +249,8 @@ void BoardViewManager::dispatchGraphEvent(const GraphEvent *event, int length)
     Held held;
     switch (event->type) {
     case GraphEventWrite:
-        held = copyEvent<Held>(event);
+        held = heldWrite(copyEvent<GraphWritingWriteEvent>(event), place);
+        held.prompt = prompt;
         break;
     case GraphEventErase: {
         quint32 sender = 0;
@@ -267,11 +286,27 @@ void BoardViewManager::route(const Held &held, bool live)
         apply(view, held, live);
         return;
     }
+    // Beyond this turn's live share it is drawn as the queue would draw it.
+    if (view && live && passesQueue(id, held)) {
+        apply(view, held, takeLiveTurn());
+        return;
+    }
     // Recorded strokes for a ready board that is still drawing what it held go behind
     // them whatever their number: they drain like the rest of the snapshot.
     enqueue(id, held, !live && view != nullptr);
     if (view && m_queues.contains(id))
         startDraining(id);
+}
+
+bool BoardViewManager::passesQueue(short id, const Held &held) const
+{
+    // A segment's ink lies at its place whenever it is drawn, so it need not wait behind
+    // other members' segments; it keeps its place behind its own member's and behind any
+    // erasure.
+    const auto queue = m_queues.constFind(id);
+    const quint32 writer = held.userId;
+    return held.prompt && held.place != 0 && !isErasure(held) && queue != m_queues.constEnd() &&
+           queue->erasures == 0 && !m_holds.contains(qMakePair(id, writer));
 }
 
 bool BoardViewManager::takeLiveTurn()
@@ -313,6 +348,7 @@ void BoardViewManager::enqueue(short id, const Held &held, bool unbounded)
         if (!(held.flags & BoardWritingData::Hover))
             queue.inked.insert(stroke);
     }
+    queue.erasures += isErasure(held);
     queue.events.append(held);
 }
 
@@ -425,6 +461,7 @@ void BoardViewManager::drainOne()
     const Held held = queue.events.at(queue.next++);
     bool drawn = true;
     if (isErasure(held)) {
+        --queue.erasures;
         release(id, senderOf(held));
     } else if (queue.erased.contains(held.uniqueId())) {
         --queue.dead;
@@ -469,9 +506,9 @@ void BoardViewManager::apply(BoardView *view, const Held &held, bool live)
         view->handleGraphEvent(&erasure, int(sizeof(erasure)));
     } else if (live) {
         // The writer's marker follows a stroke being drawn.
-        view->handleGraphEvent(&held, int(sizeof(held)));
+        view->handleGraphEvent(&held, int(sizeof(GraphWritingWriteEvent)), held.place);
     } else {
-        view->handleWritingWriteEvent(&held);
+        view->handleWritingWriteEvent(&held, held.place);
     }
 }
 
@@ -489,7 +526,7 @@ void BoardViewManager::processPendingGraphEvents(BoardView *view)
         processSlice();
 }
 
-void BoardViewManager::synchronizeGraphEvent(const GraphSnapshot &snapshot)
+void BoardViewManager::synchronizeGraphEvent(const GraphSnapshot &snapshot, quint64 firstPlace)
 {
     // A snapshot still being read or drawn is superseded; what came behind it came before
     // this one and waits for its boards.
@@ -516,8 +553,9 @@ void BoardViewManager::synchronizeGraphEvent(const GraphSnapshot &snapshot)
     m_reading = true;
     m_announced = false;
     const quint64 generation = ++m_generation;
-    m_reader.start([this, snapshot, self, teachers, cancel, generation] {
-        std::shared_ptr<SurvivingStrokes> read = readSnapshot(snapshot, self, teachers, *cancel);
+    m_reader.start([this, snapshot, firstPlace, self, teachers, cancel, generation] {
+        std::shared_ptr<SurvivingStrokes> read =
+            readSnapshot(snapshot, firstPlace, self, teachers, *cancel);
         if (!read)
             return;
         QMetaObject::invokeMethod(

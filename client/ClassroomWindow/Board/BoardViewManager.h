@@ -53,6 +53,14 @@ public:
     // drawn a slice at a time, as the room's record is, while the class goes on.
     static const int kLiveEventsATurn = 1024;
 
+    // A stroke's segment, or an erasure (type 12, the stroke's unique id in unitId and
+    // userId, its sender in x1), waiting for its board, and its place in the room's line.
+    struct Held : GraphWritingWriteEvent
+    {
+        quint64 place = 0;
+        bool prompt = false;
+    };
+
     static BoardViewManager *getInstance();
 
     // A view registers when it gets its id and takes the current tool.
@@ -62,11 +70,16 @@ public:
     void setAction(BoardAction action);
 
     // One live event of `length` bytes in the board's form (a write or erase event widened
-    // with its sender's uid, see toBoardGraphEvent).
-    void dispatchGraphEvent(const GraphEvent *event, int length);
-    // The room's recorded events. Returns at once; synchronized() tells when the boards
-    // show them.
-    void synchronizeGraphEvent(const GraphSnapshot &snapshot);
+    // with its sender's uid, see toBoardGraphEvent), from `place` in the room's line (0: not
+    // known), where a segment's ink lies among the others'. A `prompt` segment (its member had
+    // little waiting in the line) is drawn before other members' segments waiting for its
+    // board, not behind them.
+    void
+    dispatchGraphEvent(const GraphEvent *event, int length, quint64 place = 0, bool prompt = false);
+    // The room's recorded events, the first of them at `firstPlace` in the room's line and each
+    // one place after the one before (0: places not known). Returns at once; synchronized()
+    // tells when the boards show them.
+    void synchronizeGraphEvent(const GraphSnapshot &snapshot, quint64 firstPlace = 0);
     // A snapshot is being read or drawn, or events wait behind it.
     bool isSynchronizing() const;
     bool hasPendingGraphEvents(short id) const;
@@ -81,9 +94,6 @@ signals:
     void synchronized();
 
 private:
-    // A stroke's segment, or an erasure (type 12, the stroke's unique id in unitId and
-    // userId, its sender in x1), waiting for its board.
-    using Held = GraphWritingWriteEvent;
     struct BoardQueue
     {
         QVector<Held> events;
@@ -97,6 +107,7 @@ private:
         // erasure then takes them away.
         QSet<quint64> inked;
         int dead = 0;
+        int erasures = 0;
         int waiting() const { return events.size() - next; }
         int live() const { return waiting() - dead; }
     };
@@ -144,6 +155,8 @@ private:
     void scheduleSlice();
     void clearBehind();
     void cancelReading();
+    // Whether a live event for a board whose queue is not drawn yet may be drawn before it.
+    bool passesQueue(short id, const Held &held) const;
     // Whether one more live event may be drawn as it comes in this turn.
     bool takeLiveTurn();
 

@@ -22,6 +22,10 @@ struct BoardWritingData
     quint32 userId = 0;
     QPointF point1;
     QPointF point2;
+    // Where the segment came in the room's line (0: not from the room, or not known): its
+    // stroke lies over those whose last segments came before it and under the later ones,
+    // whatever order they are drawn in.
+    quint64 place = 0;
 };
 
 } // namespace LS

@@ -30,6 +30,7 @@
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 namespace LS {
@@ -56,6 +57,9 @@ const int kFrameMs = 16;
 // Shelves opened for the scene's hit tests settle again once they have not been looked at
 // for this long: an eraser or a rubber band goes on over the same strokes.
 const int kLookMs = 1000;
+// A stroke's place in the ink: the place of its last segment in the room's line, shifted to
+// leave room for the strokes written here before the next segment comes.
+const int kPlaceShift = 16;
 
 QString captureBaseFolder()
 {
@@ -126,6 +130,8 @@ void BoardWritingLayer::letGo(BoardWritingLayer *layer)
     layer->m_penStroke = nullptr;
     layer->m_mouseStroke = nullptr;
     layer->m_shelf = nullptr;
+    layer->m_ownShelf = nullptr;
+    layer->m_liveTop = nullptr;
     // Each shelf's strokes before the shelf.
     const QList<QGraphicsItem *> children = layer->childItems();
     for (QGraphicsItem *child : children) {
@@ -281,6 +287,7 @@ void BoardWritingLayer::buildSmoothWritingUnit(const QPainterPath &path)
 void BoardWritingLayer::addData(const BoardWritingData &data, bool recorded)
 {
     const QScopedValueRollback<bool> asRecorded(m_recorded, recorded);
+    const QScopedValueRollback<quint64> atPlace(m_place, data.place);
     const unsigned long long key = quint64(data.unitId) << 32 | data.userId;
     if (m_erasedIds.contains({key}))
         return;
@@ -293,7 +300,7 @@ void BoardWritingLayer::addData(const BoardWritingData &data, bool recorded)
         else
             unit = new BoardPlainWritingUnit(width, data.color, data.unitId, data.userId, this);
         m_units.insert({key}, unit);
-        shelve(unit);
+        standOnItsOwn(unit);
     } else if (!unit->acceptsSegment()) {
         return;
     }
@@ -306,6 +313,7 @@ void BoardWritingLayer::addData(const BoardWritingData &data, bool recorded)
 
 void BoardWritingLayer::shelve(BoardAbstractWritingUnit *stroke)
 {
+    leaveTop(stroke);
     if (!m_shelf || m_shelved >= kShelfStrokes) {
         m_shelf = new BoardWritingShelf(this);
         m_shelved = 0;
@@ -316,10 +324,21 @@ void BoardWritingLayer::shelve(BoardAbstractWritingUnit *stroke)
     ++m_shelved;
 }
 
+void BoardWritingLayer::standOnItsOwn(BoardAbstractWritingUnit *stroke)
+{
+    if (!m_ownShelf) {
+        // Over the shelves of strokes in the ink, which draw only the frames of selected ones.
+        m_ownShelf = new BoardWritingShelf(this);
+        m_ownShelf->setZValue(1);
+    }
+    stroke->setParentItem(m_ownShelf);
+}
+
 void BoardWritingLayer::unsettleShelfOf(BoardAbstractWritingUnit *stroke)
 {
     auto *shelf = dynamic_cast<BoardWritingShelf *>(stroke->parentItem());
-    if (!shelf)
+    // The strokes drawn on their own never settle.
+    if (!shelf || shelf == m_ownShelf)
         return;
     shelf->unsettle();
     m_openShelves.insert(shelf);
@@ -418,6 +437,10 @@ QVector<BoardAbstractWritingUnit *> BoardWritingLayer::getUnits() const
                 strokes.append(stroke);
         }
     }
+    std::stable_sort(strokes.begin(), strokes.end(),
+                     [](const BoardAbstractWritingUnit *a, const BoardAbstractWritingUnit *b) {
+                         return a->getInkOrder() < b->getInkOrder();
+                     });
     return strokes;
 }
 
@@ -426,6 +449,7 @@ BoardAbstractWritingUnit *BoardWritingLayer::takeUnit(unsigned long long uniqueI
     BoardAbstractWritingUnit *unit = m_units.take({uniqueId});
     if (!unit)
         return nullptr;
+    leaveTop(unit);
     forgetWriting(unit);
     unbake(unit);
     unit->destroy();
@@ -469,6 +493,22 @@ void BoardWritingLayer::erase(const QPointF &position)
         erase(uniqueId);
 }
 
+quint64 BoardWritingLayer::inkOrderOf(const BoardAbstractWritingUnit *stroke)
+{
+    // A segment from the room lies where it came in the room's line, whenever it is drawn;
+    // a stroke written here, or one whose place is not known, on top of everything so far,
+    // and stays there while it is the last one changed.
+    quint64 order = 0;
+    if (m_place != 0)
+        order = qMax(m_place << kPlaceShift, stroke->m_inkOrder);
+    else if (stroke->m_inkOrder != 0 && stroke->m_inkOrder == m_topOrder)
+        order = m_topOrder;
+    else
+        order = m_topOrder + 1;
+    m_topOrder = qMax(m_topOrder, order);
+    return order;
+}
+
 void BoardWritingLayer::strokeChanged(BoardAbstractWritingUnit *stroke)
 {
     // A stroke taken off the layer has left the scene.
@@ -476,8 +516,9 @@ void BoardWritingLayer::strokeChanged(BoardAbstractWritingUnit *stroke)
         return;
     unbake(stroke);
     const Writing writing{stroke, m_recorded ? 0 : m_clock.elapsed() + kSettleMs};
+    setInkOrder(stroke, inkOrderOf(stroke));
     // Changed last before as well, as a stroke is at each of its segments that come in a
-    // row: it keeps its place.
+    // row: it keeps its turn to settle.
     if (stroke->m_changeOrder != 0 && stroke->m_changeOrder == m_changes) {
         m_writing.rbegin()->second = writing;
         scheduleSettling();
@@ -494,8 +535,32 @@ void BoardWritingLayer::strokeChanged(BoardAbstractWritingUnit *stroke)
         m_writing.emplace(order, writing);
     }
     stroke->m_changeOrder = order;
-    stroke->m_inkOrder = order;
     scheduleSettling();
+}
+
+void BoardWritingLayer::setInkOrder(BoardAbstractWritingUnit *stroke, quint64 order)
+{
+    if (stroke->m_inkOrder == order)
+        return;
+    stroke->m_inkOrder = order;
+    // Drawn on its own, it stands among the others drawn so, by its z, which the
+    // scene repaints it whole for. So only the topmost one's z may lag behind its order: the
+    // segments of the stroke being written, one after the other, repaint only their pieces.
+    if (stroke == m_liveTop)
+        return;
+    if (m_liveTop)
+        m_liveTop->setZValue(qreal(m_liveTop->m_inkOrder));
+    if (!m_liveTop || order > m_liveTop->m_inkOrder)
+        m_liveTop = stroke;
+    stroke->setZValue(qreal(order));
+}
+
+void BoardWritingLayer::leaveTop(BoardAbstractWritingUnit *stroke)
+{
+    if (stroke != m_liveTop)
+        return;
+    stroke->setZValue(qreal(stroke->m_inkOrder));
+    m_liveTop = nullptr;
 }
 
 void BoardWritingLayer::strokeShownAnew(BoardAbstractWritingUnit *stroke)
@@ -515,8 +580,9 @@ void BoardWritingLayer::strokeShownAnew(BoardAbstractWritingUnit *stroke)
     // Shown as it was (marked for the eraser and no longer, hidden and shown): its ink is
     // unchanged, so it goes back to its place among the strokes, beneath those changed since,
     // at the next settling, with whatever else comes back at once.
-    m_writing.emplace(stroke->m_inkOrder, Writing{stroke, m_clock.elapsed()});
-    stroke->m_changeOrder = stroke->m_inkOrder;
+    const quint64 turn = ++m_changes;
+    m_writing.emplace(turn, Writing{stroke, m_clock.elapsed()});
+    stroke->m_changeOrder = turn;
     m_settleTimer.stop();
     scheduleSettling();
 }
@@ -525,13 +591,17 @@ void BoardWritingLayer::unbake(BoardAbstractWritingUnit *stroke)
 {
     if (!stroke->isBaked())
         return;
-    // The ink drawn there changes; the stroke repaints itself, which the scene sees only on
-    // an open shelf.
+    // The ink drawn there changes; the stroke repaints itself, standing on the layer again
+    // among the others drawn on their own.
     unsettleShelfOf(stroke);
     const QRectF changed = m_ink.remove(stroke);
     if (!changed.isEmpty())
         update(changed);
     stroke->setBaked(false);
+    standOnItsOwn(stroke);
+    // It comes back by its order among those drawn on their own, the topmost one's included.
+    if (m_liveTop)
+        m_liveTop->setZValue(qreal(m_liveTop->m_inkOrder));
 }
 
 void BoardWritingLayer::forgetWriting(BoardAbstractWritingUnit *stroke)
@@ -600,8 +670,10 @@ void BoardWritingLayer::settleDueBy(qint64 dueMs)
                 finished.append(stroke);
         }
         const QRectF later = m_ink.add(finished);
-        for (BoardAbstractWritingUnit *stroke : qAsConst(finished))
+        for (BoardAbstractWritingUnit *stroke : qAsConst(finished)) {
             stroke->setBaked(true);
+            shelve(stroke);
+        }
         if (!later.isEmpty())
             update(later);
     }
@@ -724,7 +796,7 @@ void BoardWritingLayer::startPenStroke(const QColor &color)
     m_penStroke = new BoardPlainWritingUnit(kPenStrokeWidth, color, global->newUnitId(),
                                             static_cast<quint32>(global->getUserId()), this);
     m_units.insert({m_penStroke->getUniqueId()}, m_penStroke);
-    shelve(m_penStroke);
+    standOnItsOwn(m_penStroke);
     m_sentSegments = 0;
 }
 
@@ -734,7 +806,7 @@ void BoardWritingLayer::startMouseStroke(double width, const QColor &color)
     m_mouseStroke = new BoardSmoothWritingUnit(width, color, global->newUnitId(),
                                                static_cast<quint32>(global->getUserId()), this);
     m_units.insert({m_mouseStroke->getUniqueId()}, m_mouseStroke);
-    shelve(m_mouseStroke);
+    standOnItsOwn(m_mouseStroke);
     m_mouseStrokeSent = false;
     m_sentSegments = 0;
 }

@@ -51,8 +51,9 @@ inline uint qHash(const StrokeKey &key, uint seed = 0)
 // A stroke being written is drawn on its own, from its picture; once it has been left alone
 // for a while it is finished and joins the layer's ink (BoardInkCache), which the layer
 // paints itself: a paint costs what the view shows, whatever the number of strokes. Strokes
-// lie in the ink in the order their last segments came, whenever they join it, so a board
-// rebuilt from the room's record looks as the live one does.
+// lie in the order their last segments came in the room's line, in the ink and among those
+// drawn on their own, whatever order they are told and join the ink in, so a board rebuilt
+// from the room's record looks as the live one does.
 class BoardWritingLayer : public BoardLayer,
                           public IBoardPenEventHandler,
                           public IBoardMouseEventHandler
@@ -120,7 +121,7 @@ public:
         return m_units.value({uniqueId});
     }
     int getUnitCount() const { return m_units.size(); }
-    // The strokes, bottom first.
+    // The strokes, bottom first (by their ink order).
     QVector<BoardAbstractWritingUnit *> getUnits() const;
     BoardWritingCanvas *getCanvas() const { return m_canvas; }
     bool hasRecognizer() const { return m_recognizer != nullptr; }
@@ -162,12 +163,20 @@ private:
     void unbake(BoardAbstractWritingUnit *stroke);
     void forgetWriting(BoardAbstractWritingUnit *stroke);
     bool isBakeable(const BoardAbstractWritingUnit *stroke) const;
+    // The stroke's place in the ink at its change now (see BoardWritingData::place).
+    quint64 inkOrderOf(const BoardAbstractWritingUnit *stroke);
+    void setInkOrder(BoardAbstractWritingUnit *stroke, quint64 order);
+    // The stroke is no longer drawn on its own: its z catches up with its order.
+    void leaveTop(BoardAbstractWritingUnit *stroke);
     void scheduleSettling();
     // The strokes due by `dueMs` join the ink.
     void settleDueBy(qint64 dueMs);
 
-    // Puts a new stroke on the top shelf, a new one when that is full.
+    // Puts a stroke that joined the ink on the top shelf, a new one when that is full.
     void shelve(BoardAbstractWritingUnit *stroke);
+    // Puts a stroke drawn on its own on the shelf of such strokes, where they stand by their
+    // ink order (its z).
+    void standOnItsOwn(BoardAbstractWritingUnit *stroke);
     void unsettleShelfOf(BoardAbstractWritingUnit *stroke);
     // The open shelves whose strokes are all in the ink and unselected settle, unless the
     // scene was asked about their strokes a moment ago.
@@ -193,14 +202,15 @@ private:
     int m_sentSegments = 0;
     QHash<StrokeKey, BoardAbstractWritingUnit *> m_units;
     BoardWritingShelf *m_shelf = nullptr;
+    BoardWritingShelf *m_ownShelf = nullptr;
     // Strokes put on the top shelf (some may have gone since).
     int m_shelved = 0;
     // Shelves that are not settled and may settle.
     QSet<BoardWritingShelf *> m_openShelves;
     QTimer m_shelfTimer;
 
-    // Strokes drawn on their own, by the order of their last change, with when each is due
-    // to join the ink.
+    // Strokes drawn on their own, by the turn of their last change, with when each is due to
+    // join the ink.
     struct Writing
     {
         BoardAbstractWritingUnit *stroke = nullptr;
@@ -210,6 +220,11 @@ private:
     quint64 m_changes = 0;
     // Set while a recorded segment is drawn: its stroke is due at once.
     bool m_recorded = false;
+    // The place of the segment being drawn (0: none known), and the highest ink order given.
+    quint64 m_place = 0;
+    quint64 m_topOrder = 0;
+    // Of the strokes drawn on their own, the topmost (see setInkOrder).
+    BoardAbstractWritingUnit *m_liveTop = nullptr;
     QElapsedTimer m_clock;
     QTimer m_settleTimer;
     // The areas (scene coordinates) of tiles the helpers drew, repainted at the next frame.

@@ -4,11 +4,11 @@
 
 namespace LS {
 
-// Holds a few hundred of a writing layer's strokes, so that the layer's own children stay
-// few however long the class: the scene sorts an item's children again whenever one is
-// added, and goes over all of them on each paint and whenever one of them changes. A
-// shelf draws nothing and takes no events; its strokes keep the stacking order they were
-// made in.
+// Holds a few hundred of a writing layer's strokes that joined its ink, so that the layer's
+// own children stay few however long the class: the scene sorts an item's children again
+// whenever one is added, and goes over all of them on each paint and whenever one of them
+// changes. A shelf draws nothing and takes no events. The strokes drawn on their own stand on
+// a shelf of their own, which never settles, in their ink's order.
 //
 // A shelf whose strokes are all drawn with the layer's ink, none of them selected, settles:
 // it then stands where no view looks and tells the scene that its strokes lie within it, so

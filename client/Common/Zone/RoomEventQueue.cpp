@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,16 @@ constexpr int kCompactAfter = 1024;
 // (-2, -2) that hides it where it last was. A shorter one is no pointer's state.
 constexpr quint8 kPointerEvent = 1;
 constexpr int kPointerBytes = 14;
+
+// The graph event that carries a segment of a stroke: it adds ink at its place and nothing
+// else, whoever's stroke it is (a short one adds none).
+constexpr quint8 kSegmentEvent = 11;
+
+bool isSegment(const RoomEventQueue::Event &event)
+{
+    return event.kind == RoomEventQueue::Graph && !event.data.isEmpty() &&
+           quint8(event.data.at(0)) == kSegmentEvent;
+}
 
 enum class Pointer { None, Position, State };
 
@@ -56,25 +67,25 @@ auto placeOf(Entries &entries, quint64 seq)
     const size_t size = entries.size();
     if (size > 0) {
         // Taken already, or not come yet: no search (a long line is mostly asked about its ends).
-        const quint64 first = entries.front().seq;
-        const quint64 last = entries.back().seq;
+        const quint64 first = entries.front().seq();
+        const quint64 last = entries.back().seq();
         if (seq <= first)
             return entries.begin();
         if (seq > last)
             return entries.end();
         if (last - seq < size) {
             const auto it = entries.end() - 1 - std::ptrdiff_t(last - seq);
-            if (it->seq == seq)
+            if (it->seq() == seq)
                 return it;
         }
         if (seq - first < size) {
             const auto it = entries.begin() + std::ptrdiff_t(seq - first);
-            if (it->seq == seq)
+            if (it->seq() == seq)
                 return it;
         }
     }
     return std::lower_bound(entries.begin(), entries.end(), seq,
-                            [](const auto &entry, quint64 wanted) { return entry.seq < wanted; });
+                            [](const auto &entry, quint64 wanted) { return entry.seq() < wanted; });
 }
 
 } // namespace
@@ -92,8 +103,9 @@ const RoomEventQueue::Event::More &RoomEventQueue::Event::extra() const
     return more ? *more : none;
 }
 
-// An entry and the heap block of its bytes fit in what the line counts for an event.
-static_assert(sizeof(RoomEventQueue::Event) + sizeof(quint64) + 40 <= RoomIntake::kLineEventBytes,
+// An entry (the event, which holds its place) and the heap block of its bytes fit in what the
+// line counts for an event.
+static_assert(sizeof(RoomEventQueue::Event) + 40 <= RoomIntake::kLineEventBytes,
               "an event in the line weighs what its bound counts");
 
 qint64 RoomEventQueue::weight(const Event &event)
@@ -118,7 +130,7 @@ void RoomEventQueue::add(Event &&event)
     case Join:
         arriveJoin(uid);
         push(std::move(event));
-        m_presence[uid] = Presence{m_entries.back().seq, 0, false};
+        m_presence[uid] = Presence{m_entries.back().seq(), 0, false};
         return;
     case Leave:
         push(std::move(event));
@@ -247,7 +259,7 @@ RoomEventQueue::WaitingObjectRecord RoomEventQueue::objectRecordWaiting(uint32_t
     if (!entry)
         return {}; // told already
     const Event::More &more = entry->event.extra();
-    return {entry->seq, entry->event.data, more.identityRead, more.identity, more.creator};
+    return {entry->seq(), entry->event.data, more.identityRead, more.identity, more.creator};
 }
 
 bool RoomEventQueue::isUnmetLastSet(const ObjectRecord &last, uint32_t key, quint64 seq) const
@@ -260,7 +272,7 @@ const RoomEventQueue::Entry *RoomEventQueue::waiting(quint64 seq) const
     if (seq == 0)
         return nullptr;
     const auto it = placeOf(m_entries, seq);
-    if (it == m_entries.end() || it->seq != seq || it->event.kind == Dropped)
+    if (it == m_entries.end() || it->seq() != seq || it->event.kind == Dropped)
         return nullptr;
     return &*it;
 }
@@ -269,17 +281,17 @@ void RoomEventQueue::push(Event &&event)
 {
     m_entries.emplace_back();
     Entry &entry = m_entries.back();
-    entry.seq = m_nextSeq++;
+    entry.event = std::move(event);
+    entry.event.place = m_nextSeq++;
     // Chat, strokes and other objects' records meet no board object; anything else may.
-    if (event.kind != Chat && event.kind != Graph && !isObjectRecord(event))
-        m_objectBarrier = entry.seq;
+    if (entry.event.kind != Chat && entry.event.kind != Graph && !isObjectRecord(entry.event))
+        m_objectBarrier = entry.seq();
     // Anything but chat and graph events may change who may point, or the board pointed at.
-    if (event.kind != Chat && event.kind != Graph) {
-        m_pointerBarrier = entry.seq;
+    if (entry.event.kind != Chat && entry.event.kind != Graph) {
+        m_pointerBarrier = entry.seq();
         if (!m_pointers.empty())
             m_pointers.clear();
     }
-    entry.event = std::move(event);
     m_bytes += weight(entry.event);
     countMember(entry.event, 1);
     ++m_live;
@@ -406,7 +418,7 @@ void RoomEventQueue::arriveLeave(uint32_t uid)
     if (it == m_presence.end())
         return;
     if (it->second.join && !it->second.leave)
-        it->second.leave = m_entries.back().seq;
+        it->second.leave = m_entries.back().seq();
     else
         m_presence.erase(it);
 }
@@ -416,7 +428,7 @@ bool RoomEventQueue::drop(quint64 seq, Event *taken)
     if (seq == 0)
         return false;
     const auto it = placeOf(m_entries, seq);
-    if (it == m_entries.end() || it->seq != seq || it->event.kind == Dropped)
+    if (it == m_entries.end() || it->seq() != seq || it->event.kind == Dropped)
         return false;
     forget(*it);
     m_bytes -= weight(it->event);
@@ -443,7 +455,8 @@ void RoomEventQueue::forget(const Entry &entry)
     if (event.kind != Join && event.kind != Leave)
         return;
     const auto it = m_presence.find(event.extra().user.uid);
-    if (it != m_presence.end() && (it->second.join == entry.seq || it->second.leave == entry.seq))
+    if (it != m_presence.end() &&
+        (it->second.join == entry.seq() || it->second.leave == entry.seq()))
         m_presence.erase(it);
 }
 
@@ -464,13 +477,14 @@ bool RoomEventQueue::takeFirst(Event *event, quint64 runsBefore)
 {
     while (!m_entries.empty()) {
         Entry &front = m_entries.front();
-        if (front.event.kind == States && front.seq >= runsBefore)
+        if (front.event.kind == States && front.seq() >= runsBefore)
             return false;
         const bool waiting = countOut(front) >= 0;
         if (waiting)
             *event = std::move(front.event);
         m_entries.pop_front();
         if (waiting) {
+            event->prompt = isPrompt(*event);
             countMember(*event, -1);
             return true;
         }
@@ -507,6 +521,7 @@ int RoomEventQueue::takeRun(std::vector<Event> *run, int limit, quint64 runsBefo
             ++events;
             bytes += weighs;
             run->push_back(std::move(front.event));
+            run->back().prompt = waitingOf(member).events - events < kPromptWaiting;
         }
         m_entries.pop_front();
     }
@@ -529,7 +544,7 @@ bool RoomEventQueue::lookAhead(const std::function<Look(const Event &)> &look,
         case Look::Pass:
             break;
         case Look::Take:
-            marked->push_back(entry.seq);
+            marked->push_back(entry.seq());
             break;
         case Look::Stop:
             marked->clear();
@@ -537,7 +552,7 @@ bool RoomEventQueue::lookAhead(const std::function<Look(const Event &)> &look,
         case Look::End:
             return true;
         case Look::TakeAndEnd:
-            marked->push_back(entry.seq);
+            marked->push_back(entry.seq());
             return true;
         }
     }
@@ -551,41 +566,103 @@ void RoomEventQueue::takeOut(const Marked &marked)
         drop(seq);
 }
 
+bool RoomEventQueue::isPrompt(const Event &event) const
+{
+    return event.kind == Graph && waitingOf(event.first).events <= kPromptWaiting;
+}
+
+quint64 RoomEventQueue::setPlacesAside(quint64 count)
+{
+    const quint64 first = m_nextSeq;
+    m_nextSeq += count;
+    return first;
+}
+
 bool RoomEventQueue::takeOvertaking(const std::function<bool(const Event &)> &commutes,
                                     int limit,
                                     Event *act)
 {
+    return takeOvertakingAct(commutes, limit, act) || takeOvertakingSegment(limit, act);
+}
+
+template<typename Visit>
+bool RoomEventQueue::lookOn(Cursor &look, int limit, Event *taken, Visit visit)
+{
     // Nothing came since the last look, or the event that stopped it still waits and holds
     // everything behind it.
-    if (m_entries.empty() || m_overtakingFrom >= m_nextSeq ||
-        (m_overtakingHeld && waiting(m_overtakingFrom)))
+    if (m_entries.empty() || look.from >= m_nextSeq || (look.held && waiting(look.from)))
         return false;
-    m_overtakingHeld = false;
+    look.held = false;
     int seen = 0;
-    const quint64 from = std::max(m_overtakingFrom, m_entries.front().seq);
-    // Whether a graph event waits ahead: what lies before where the look goes on is graph
-    // events, and the front is one of them unless it was merged away.
-    bool graphAhead = from > m_entries.front().seq;
+    const quint64 from = std::max(look.from, m_entries.front().seq());
+    // Whether anything waits ahead: what lies before where the look goes on is what it
+    // passed, and the front is one of them unless it was merged away.
+    bool ahead = from > m_entries.front().seq();
     auto it = placeOf(m_entries, from);
     for (; it != m_entries.end() && seen < limit; ++it, ++seen) {
-        const Event &event = it->event;
-        if (event.kind == Dropped)
+        if (it->event.kind == Dropped)
             continue;
-        if (event.kind == Graph) {
-            graphAhead = true;
+        const Step step = visit(it->event, ahead);
+        if (step == Step::Pass) {
+            ahead = true;
             continue;
         }
-        m_overtakingFrom = it->seq;
-        // First in the line, it is told next anyway: what it is is not asked, which may cost
-        // its reading (a flood of window records would be read twice).
-        if (!graphAhead || !commutes(event)) {
-            m_overtakingHeld = true;
+        look.from = it->seq();
+        if (step == Step::Hold) {
+            look.held = true;
             return false;
         }
-        return drop(it->seq, act);
+        return drop(it->seq(), taken);
     }
-    m_overtakingFrom = it == m_entries.end() ? m_nextSeq : it->seq;
+    look.from = it == m_entries.end() ? m_nextSeq : it->seq();
     return false;
+}
+
+bool RoomEventQueue::takeOvertakingAct(const std::function<bool(const Event &)> &commutes,
+                                       int limit,
+                                       Event *act)
+{
+    return lookOn(m_acts, limit, act, [&commutes](const Event &event, bool graphAhead) {
+        if (event.kind == Graph)
+            return Step::Pass;
+        // First in the line, it is told next anyway: what it is is not asked, which may cost
+        // its reading (a flood of window records would be read twice).
+        return graphAhead && commutes(event) ? Step::Take : Step::Hold;
+    });
+}
+
+bool RoomEventQueue::takeOvertakingSegment(int limit, Event *segment)
+{
+    // Anything but a segment holds the segments behind it until it has been told.
+    const bool taken = lookOn(m_segments, limit, segment, [this](const Event &event, bool ahead) {
+        if (!isSegment(event))
+            return Step::Hold;
+        // A member's own segments keep their order; one with a backlog of its own goes in it.
+        // Only a backlog is passed: members with little waiting go in their order, a run at a
+        // time.
+        const auto own = m_membersAhead.find(event.first);
+        const bool ownAhead = own != m_membersAhead.end() && waiting(own->second);
+        const bool little = waitingOf(event.first).events <= kPromptWaiting;
+        if (ahead && little && !ownAhead && waiting(m_backlogAhead))
+            return Step::Take;
+        if (!little)
+            m_backlogAhead = event.place;
+        if (own != m_membersAhead.end()) {
+            own->second = event.place;
+        } else {
+            // Members whose segments were all told are forgotten before the map grows on.
+            if (m_membersAhead.size() >= kRunMembers) {
+                for (auto member = m_membersAhead.begin(); member != m_membersAhead.end();)
+                    member = waiting(member->second) ? std::next(member)
+                                                     : m_membersAhead.erase(member);
+            }
+            m_membersAhead.emplace(event.first, event.place);
+        }
+        return Step::Pass;
+    });
+    if (taken)
+        segment->prompt = true;
+    return taken;
 }
 
 void RoomEventQueue::clear()
@@ -599,8 +676,10 @@ void RoomEventQueue::clear()
     m_live = 0;
     m_dropped = 0;
     m_bytes = 0;
-    m_overtakingFrom = 0;
-    m_overtakingHeld = false;
+    m_acts = Cursor();
+    m_segments = Cursor();
+    m_membersAhead.clear();
+    m_backlogAhead = 0;
 }
 
 void RoomEventQueue::countMember(const Event &event, int sign)

@@ -23,7 +23,9 @@ namespace LS {
 // client that took each at once does, and a member's act meets the rights that member had
 // when it was sent. The one exception changes no outcome: an act that commutes with every
 // graph event may be told before the graph events waiting ahead of it (takeOvertaking), so
-// that a member's backlog of strokes does not hold the class's page turns and hands.
+// that a member's backlog of strokes does not hold the class's page turns and hands; and a
+// segment of a member with little waiting may be told before other members' segments waiting
+// ahead of it, as the board places each segment's ink by its place in the line.
 //
 // Four kinds merge as they come, where that leaves the outcome as it was: a run of state bits
 // with nothing else between keeps each member's latest word, told in the order in which the
@@ -90,9 +92,14 @@ public:
     {
         Kind kind = Notice;
         quint8 priority = 0;
+        // Once taken: a graph event of a member with little waiting (kPromptWaiting), whose
+        // segments need not wait behind others' where their ink is placed by their place.
+        bool prompt = false;
         uint32_t first = 0;
         uint32_t second = 0;
         QByteArray data;
+        // Its place in the line, in the order in which everything came; given when added.
+        quint64 place = 0;
 
         // What the rarer kinds carry besides; the many chat lines and graph events stay small.
         struct More
@@ -157,6 +164,9 @@ public:
     int takeRun(std::vector<Event> *run, int limit, quint64 runsBefore = ~quint64(0));
     // The place after the last event that has come: what comes from now on lies at or beyond it.
     quint64 end() const { return m_nextSeq; }
+    // Sets `count` places aside for what came in another way (the room's record of a rebuild)
+    // before the next event; the first of them.
+    quint64 setPlacesAside(quint64 count);
     // Walks the waiting events in order, at most `limit` of them; whether the look ended with
     // End or TakeAndEnd, and then what it marked. Events stay where they are until taken out:
     // only their teller takes them, and what arrives meanwhile goes behind them.
@@ -164,12 +174,20 @@ public:
     void takeOut(const Marked &marked);
     // Acts that commute with every graph event (`commutes` says which) are told before the
     // graph events waiting ahead of them, and before nothing else: takes out the first act that
-    // only graph events and acts taken out before wait ahead of, if any. Each call goes on from
-    // where the last one ended and looks at no more than `limit` events, so that every event
-    // is looked at once however often it is called, and an act behind any number of graph
-    // events is reached; an event that does not commute holds the rest behind it until it has
-    // been told.
+    // only graph events and acts taken out before wait ahead of, if any. Failing that, a
+    // stroke's segment, whose ink its teller places by the event's place and which changes
+    // nothing else, of a member with no more than kPromptWaiting of its own events waiting,
+    // none of them ahead of it, is taken out before the other members' segments waiting ahead
+    // of it when a backlog (a member with more waiting) is among them, and before nothing
+    // else: a member's backlog of strokes does not hold another's.
+    // Each call goes on from where the last one ended and looks at no more than `limit`
+    // events, so that every event is looked at once however often it is called, and an act
+    // behind any number of graph events is reached; an event that does not commute holds the
+    // rest behind it until it has been told.
     bool takeOvertaking(const std::function<bool(const Event &)> &commutes, int limit, Event *act);
+    // What a member with little waiting has waiting at most: a stroke or two, or a moment's
+    // writing that came together.
+    static constexpr int kPromptWaiting = 256;
     bool isEmpty() const { return m_live == 0; }
     // The events waiting and the bytes they carry.
     int size() const { return m_live; }
@@ -193,8 +211,8 @@ public:
 private:
     struct Entry
     {
-        quint64 seq = 0;
         Event event;
+        quint64 seq() const { return event.place; }
     };
     // A member's last join and leave in the line; they go together while nothing between
     // them concerns the member.
@@ -220,6 +238,16 @@ private:
     bool isUnmetLastSet(const ObjectRecord &last, uint32_t key, quint64 seq) const;
     // A pointer's graph event: the earlier states it stands for are dropped.
     void arrivePointer(const Event &event);
+    bool
+    takeOvertakingAct(const std::function<bool(const Event &)> &commutes, int limit, Event *act);
+    bool takeOvertakingSegment(int limit, Event *segment);
+    // What a look on from where the last one ended does with each waiting event, told
+    // whether anything it passed waits ahead of it.
+    enum class Step { Pass, Hold, Take };
+    struct Cursor;
+    template<typename Visit> bool lookOn(Cursor &look, int limit, Event *taken, Visit visit);
+    // Whether a graph event being taken, still counted among its member's, is prompt.
+    bool isPrompt(const Event &event) const;
     const Entry *waiting(quint64 seq) const;
     StateRun &tailRun();
     MemberState &tailMember(uint32_t uid);
@@ -268,9 +296,20 @@ private:
     std::unordered_map<uint32_t, MemberWaiting> m_members;
     Waiting m_membersWaiting;
     // Where the next look for acts that overtake graph events goes on: everything waiting
-    // before it is a graph event; and the event there, if the last look stopped at it.
-    quint64 m_overtakingFrom = 0;
-    bool m_overtakingHeld = false;
+    // before it is a graph event; and whether the event there stopped the last look. The
+    // same for segments that overtake other members' segments, before which lie segments;
+    // and of those, each member's last one. They leave the line from its front only, so
+    // while one of them waits, so do its member's earlier ones.
+    struct Cursor
+    {
+        quint64 from = 0;
+        bool held = false;
+    };
+    Cursor m_acts;
+    Cursor m_segments;
+    // The last segment before it of a member with a backlog (more than kPromptWaiting).
+    quint64 m_backlogAhead = 0;
+    std::unordered_map<uint32_t, quint64> m_membersAhead;
 };
 
 } // namespace LS

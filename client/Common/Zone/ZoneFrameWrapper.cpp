@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtDebug>
@@ -585,6 +586,8 @@ void ZoneFrameWrapper::TellRoomEvents()
 
 void ZoneFrameWrapper::Tell(const RoomEventQueue::Event &event)
 {
+    const QScopedValueRollback<quint64> place(m_tellingPlace, event.place);
+    const QScopedValueRollback<bool> prompt(m_tellingPrompt, event.prompt);
     switch (event.kind) {
     case RoomEventQueue::KeySet:
         emit signal_on_kv_op_notify(Zontra::KV_SET, event.first, event.data);
@@ -1253,7 +1256,17 @@ void ZoneFrameWrapper::on_graph_sync_data(Zontra::SyncStatus status,
         m_graphSnapshot.finish();
         const GraphSnapshot snapshot = m_graphSnapshot;
         m_graphSnapshot.clear();
-        ArriveNotice([this, snapshot] { emit signal_on_graph_sync_data(snapshot); });
+        RoomEventQueue::Event notice;
+        notice.kind = RoomEventQueue::Notice;
+        notice.extra().tell = [this, snapshot] { emit signal_on_graph_sync_data(snapshot); };
+        // The record's events take their places in the line ahead of it.
+        const quint64 events = quint64(qMax(snapshot.size(), 0));
+        Join(
+            [&](RoomEventQueue &line) {
+                line.setPlacesAside(events);
+                line.add(std::move(notice));
+            },
+            true);
         break;
     }
     default:

@@ -89,6 +89,14 @@ public:
     // with the line locked: it only reads.
     void SetCommutesWithGraphEvents(QObject *context,
                                     std::function<bool(const RoomEventQueue::Event &)> commutes);
+    // The place in the line of the event being told, 0 outside a telling (GUI thread). A
+    // stroke's segment may be told before other members' segments that came ahead of it: its
+    // receiver places its ink by this place. The room's record that a rebuild hands over lies
+    // at the places just before the notice that tells it, one per event.
+    quint64 TellingPlace() const { return m_tellingPlace; }
+    // Whether the graph event being told is of a member with little waiting, whose segments
+    // need not wait behind others' (RoomEventQueue::Event::prompt).
+    bool TellingPrompt() const { return m_tellingPrompt; }
     // Beyond these the waiting events are told in longer shares until half of them are left.
     static constexpr int kLongLineEvents = 500;
     static constexpr qint64 kLongLineBytes = 4 << 20;
@@ -394,6 +402,8 @@ private:
     bool m_catchingUp = false;
     // GUI thread: a call of TellRoomEvents is telling.
     bool m_telling = false;
+    quint64 m_tellingPlace = 0;
+    bool m_tellingPrompt = false;
     // GUI thread: what SetCommutesWithGraphEvents gave.
     QPointer<QObject> m_commutesContext;
     std::function<bool(const RoomEventQueue::Event &)> m_commutesWithGraphEvents;

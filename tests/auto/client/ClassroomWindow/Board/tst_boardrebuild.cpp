@@ -346,12 +346,14 @@ void tst_BoardRebuild::liveEventsStayBehindTheSnapshot()
         QVERIFY(hook->drawnBefore < kFillerStrokes);
     }
 
-    // The snapshot's strokes in their order, the live stroke after them.
-    QList<quint64> expected = {uniqueId(1, kWriter)};
+    // The snapshot's strokes in their order, the live strokes after them: stroke 1, which
+    // went on, and stroke 8.
+    QList<quint64> expected;
     for (int s = 0; s < kFillerStrokes; ++s) {
         if (s != 5)
             expected.append(uniqueId(kFirstFiller + quint32(s), kWriter));
     }
+    expected.append(uniqueId(1, kWriter));
     expected.append(uniqueId(8, kOtherWriter));
     QCOMPARE(strokeOrder(view.get()), expected);
     // Stroke 1's live segment follows its recorded ones.
@@ -562,7 +564,7 @@ void tst_BoardRebuild::liveHeldAndRebuiltAgree_data()
         << whole;
     QTest::newRow("strokes overlapping in the order drawn")
         << Script{stroke(a, 1, 0), stroke(b, 2, 0), stroke(a, 3, 0), stroke(b, 2, 1)}
-        << QStringList{first, QStringLiteral("2 of %1").arg(b), QStringLiteral("3 of %1").arg(a)}
+        << QStringList{first, QStringLiteral("3 of %1").arg(a), QStringLiteral("2 of %1").arg(b)}
         << whole;
     // Twice as long as the record keeps: the teacher's oldest strokes and the erasures of them
     // go, its erasure of the pupil's stroke stays.

@@ -211,6 +211,8 @@ private slots:
     void finishedStrokesJoinTheInk();
     void inkFollowsTheOrderOfLastSegments_data();
     void inkFollowsTheOrderOfLastSegments();
+    void strokesLieWhereTheyCame_data();
+    void strokesLieWhereTheyCame();
     void largeStrokesPaintFromTheInk();
     void strokeDrawnTileByTile_data();
     void strokeDrawnTileByTile();
@@ -577,10 +579,10 @@ void tst_BoardWriting::heldEventsWaitForTheBoard()
     QVERIFY(!unitOf(&view, 2, kWriter));
     QCOMPARE(unitOf(&view, 1, kWriter)->outline(),
              expectedPath(&view, true, {QLineF(0, 0, 100, 0), QLineF(100, 0, 200, 0)}));
-    // In arrival order, and without markers or the pointer.
+    // In the order their last segments came, and without markers or the pointer.
     const QVector<BoardAbstractWritingUnit *> drawn = layer->getUnits();
     QVERIFY(drawn == QVector<BoardAbstractWritingUnit *>(
-                         {unitOf(&view, 1, kWriter), unitOf(&view, 3, kOtherWriter)}));
+                         {unitOf(&view, 3, kOtherWriter), unitOf(&view, 1, kWriter)}));
     QVERIFY(!view.getScene()->getWritingIndicator(kWriter));
     QVERIFY(!view.getScene()->getMouseIndicator()->isVisible());
 
@@ -1372,7 +1374,8 @@ void writeWave(BoardWritingLayer *layer,
                double row,
                int from,
                int to,
-               bool recorded = false)
+               bool recorded = false,
+               quint64 firstPlace = 0)
 {
     BoardWritingData data = strokePiece(BoardWritingData::Smooth, 8, color, unit);
     data.userId = writer;
@@ -1380,6 +1383,7 @@ void writeWave(BoardWritingLayer *layer,
     for (int i = from; i < to; ++i) {
         data.point1 = at(i);
         data.point2 = at(i + 1);
+        data.place = firstPlace == 0 ? 0 : firstPlace + quint64(i - from);
         layer->addData(data, recorded);
     }
 }
@@ -1502,6 +1506,50 @@ void tst_BoardWriting::inkFollowsTheOrderOfLastSegments()
     QVERIFY(Test::largestDifference(live->grab().toImage(), rebuilt->grab().toImage()) <= 2);
 }
 
+void tst_BoardWriting::strokesLieWhereTheyCame_data()
+{
+    // The order the live board is told the pieces in: a the first stroke's first ten
+    // segments, b the other stroke's, c the first one's last five. They came in the room's
+    // line in the order abc, or ab alone.
+    QTest::addColumn<QString>("told");
+    QTest::newRow("in their order") << "abc";
+    QTest::newRow("the later stroke first") << "ba";
+    QTest::newRow("the later stroke between the first one's pieces") << "bac";
+    QTest::newRow("the first one's end before the other") << "acb";
+}
+
+// Strokes told out of the order in which they came in the room's line, as a member with
+// little waiting is told before another's backlog, lie where they came, while drawn on their
+// own and in the ink: as on a board told them in order.
+void tst_BoardWriting::strokesLieWhereTheyCame()
+{
+    QFETCH(QString, told);
+    auto live = readyView();
+    auto inOrder = readyView(kBoard + 1);
+    QVERIFY(live && inOrder);
+    const auto tell = [](BoardWritingLayer *layer, QChar piece) {
+        // Places as the line gives them: 1-10, 11-20, 21-25.
+        if (piece == QLatin1Char('a'))
+            writeWave(layer, kWriter, 1, BoardColorRed, 250, 0, 10, false, 1);
+        else if (piece == QLatin1Char('b'))
+            writeWave(layer, kOtherWriter, 1, BoardColorBlue, 254, 0, 10, false, 11);
+        else
+            writeWave(layer, kWriter, 1, BoardColorRed, 250, 10, 15, false, 21);
+    };
+    QString ordered = told;
+    std::sort(ordered.begin(), ordered.end());
+    for (QChar piece : told)
+        tell(layerOf(live.get()), piece);
+    for (QChar piece : qAsConst(ordered))
+        tell(layerOf(inOrder.get()), piece);
+    QVERIFY(layerOf(live.get())->getWritingCount() > 0);
+    QVERIFY(Test::largestDifference(live->grab().toImage(), inOrder->grab().toImage()) <= 2);
+    QVERIFY(allFinished(layerOf(live.get())));
+    QVERIFY(allFinished(layerOf(inOrder.get())));
+    QCOMPARE(layerOf(live.get())->getInk().count(), 2);
+    QVERIFY(Test::largestDifference(live->grab().toImage(), inOrder->grab().toImage()) <= 2);
+}
+
 // Page-wide strokes whose pictures would need many times their budget: once finished, the
 // board keeps no picture of them, and a full repaint copies the ink instead of drawing them.
 void tst_BoardWriting::largeStrokesPaintFromTheInk()
@@ -1598,10 +1646,12 @@ void tst_BoardWriting::toolsReachLongSettledStrokes()
         layer->addData(data);
     }
     QVERIFY(allFinished(layer));
+    // Those of strokes in the ink: the shelf of strokes drawn on their own is empty by now.
     const auto shelves = [layer] {
         QList<BoardWritingShelf *> found;
         for (QGraphicsItem *child : layer->childItems()) {
-            if (auto *shelf = dynamic_cast<BoardWritingShelf *>(child))
+            auto *shelf = dynamic_cast<BoardWritingShelf *>(child);
+            if (shelf && !shelf->childItems().isEmpty())
                 found << shelf;
         }
         return found;

@@ -115,6 +115,24 @@ const qint64 kFrameMs = LS::Test::stallBudgetMs(16);
 // over: strokes of 100 segments across the page.
 constexpr int kBurstEvents = RoomIntake::kRates[RoomIntake::GraphEvent].atOnce;
 constexpr uint32_t kFirstBurster = 50001;
+// A pupil who writes one stroke in the middle of the bursts, in another colour, down across the
+// rows of the burst's strokes: those that came before it lie under it, the later ones over it.
+constexpr uint32_t kCrosser = 10004;
+constexpr int kCrossingSegments = 50;
+
+QByteArray crossingSegment(int k)
+{
+    GraphBytes::Write segment;
+    segment.board = kMainBoard;
+    segment.color = 4;
+    segment.width = 6;
+    segment.unit = 1;
+    segment.x1 = 4000;
+    segment.y1 = 200 + k * 200;
+    segment.x2 = segment.x1 + 100;
+    segment.y2 = segment.y1 + 200;
+    return segment.bytes();
+}
 // Whiteboards open beside the main one while the window is resized.
 constexpr int kBesideBoards = 8;
 
@@ -1358,20 +1376,42 @@ void tst_RoomFloods::membersBursts()
     }
     Participant &pupil = m_room.participant(kOtherStudent, 6, "小刚");
     m_everybody.push_back(&pupil);
-    QVERIFY(m_room.waitFor([&] { return int(m_room.users().size()) == 5 + members; }));
+    Participant &crosser = m_room.participant(kCrosser, 6, "小红");
+    m_everybody.push_back(&crosser);
+    QVERIFY(m_room.waitFor([&] { return int(m_room.users().size()) == 6 + members; }));
     m_room.settle();
     FloodRun run(m_room.bridge(), *m_coTeacher, pupil);
     for (Participant *p : m_everybody)
         run.addListener(p);
     const long events = long(kBurstEvents) * members;
     m_room.bridge()->takeMostRoomEventsWaiting();
+    // When the crossing stroke went, and when the board first showed it whole.
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> crossingSent{-1};
+    qint64 crossingShown = -1;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        const BoardWritingLayer *layer =
+            canvas()->GetCWWidget(kMainBoard)->GetBoardView()->getScene()->getWritingLayer();
+        const BoardAbstractWritingUnit *stroke = layer->getUnit(quint64(1) << 32 | kCrosser);
+        if (crossingShown < 0 && stroke && stroke->getSegmentCount() == kCrossingSegments)
+            crossingShown = clock.elapsed();
+    });
+    look.start(5);
     StallMeter meter;
     // The bursts at once, the members' events interleaved, while the class goes on for as long
     // as the board may take to draw them.
     std::thread burst([&] {
-        for (long n = 0; n < events; ++n)
+        for (long n = 0; n < events; ++n) {
+            if (n == events / 2) {
+                crossingSent = clock.elapsed();
+                for (int k = 0; k < kCrossingSegments; ++k)
+                    crosser.sendGraph(true, bytesOf(crossingSegment(k)));
+            }
             writers[size_t(n % members)]->sendGraph(
                 true, bytesOf(burstSegment(kMainBoard, int(n % members), n / members)));
+        }
     });
     const bool ended = run.run(*m_student, 1, floodMs(members * 3000), [](long) {});
     burst.join();
@@ -1379,24 +1419,29 @@ void tst_RoomFloods::membersBursts()
     // How far the burst outran the window: the class's acts wait behind what the line holds.
     const int most = m_room.bridge()->takeMostRoomEventsWaiting();
     const bool drawn = boardDrawn(events, kFirstBurster, 60000);
+    look.stop();
+    const qint64 crossing =
+        crossingShown < 0 ? clock.elapsed() - crossingSent : crossingShown - crossingSent;
     const QString report =
         QStringLiteral("%1: at most %7 waiting; slowest stroke %2 ms, page turn %3 ms, hand %4 "
-                       "ms; longest stall %5 ms (%6 ms while told)")
+                       "ms, crossing stroke shown in %8 ms; longest stall %5 ms (%6 ms while told)")
             .arg(QString::fromLatin1(QTest::currentDataTag()))
             .arg(run.slowestStroke())
             .arg(run.slowestPage())
             .arg(run.slowestHand())
             .arg(meter.longestStallMs())
             .arg(run.longestStallMs())
-            .arg(most);
+            .arg(most)
+            .arg(crossing);
     qInfo().noquote() << report;
     QVERIFY2(drawn, qPrintable(report));
-    // A burst that outruns the window puts its events on the line ahead of the class's acts:
-    // up to 40,000 of one member's, 120,000 of three members'. The page turn and the hand go
-    // before them, as neither changes what a stroke does. The co-teacher's stroke keeps its
-    // place among the others' on its board, where their order is what lies on top; its
-    // lateness follows how far the burst outran the window, which the processors the sender
-    // and the window share decide, and is reported, not bounded, here.
+    // A burst that outruns the window puts its events ahead of the class's acts, on the line
+    // and on the board: up to 40,000 of one member's, 120,000 of three members'. The page turn
+    // and the hand go before them, as neither changes what a stroke does; so do the strokes of
+    // the members with little waiting, whose ink the board places where it came among the
+    // others'.
+    QVERIFY2(run.slowestStroke() < kPromptMs, qPrintable(report));
+    QVERIFY2(crossing < kPromptMs, qPrintable(report));
     QVERIFY2(run.slowestPage() < kPromptMs, qPrintable(report));
     QVERIFY2(run.slowestHand() < kPromptMs, qPrintable(report));
     QVERIFY2(meter.longestStallMs() < kLongestStallMs, qPrintable(report));

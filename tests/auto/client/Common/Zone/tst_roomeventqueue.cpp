@@ -87,14 +87,30 @@ void addBetween(RoomEventQueue &line, QChar what)
     line.add(std::move(event));
 }
 
+// The graph events a script names by the kind of their record and who sent them: w a segment
+// of the member with a backlog (30006), x a segment of another member (30009), e an erasure
+// and p a pointer of the first.
+const std::map<char, std::pair<quint8, quint32>> kRecords = {
+    {'w', {11, 30006}}, {'x', {11, 30009}}, {'e', {12, 30006}}, {'p', {1, 30006}}};
+
 // The line as a script of one letter an event: g a stroke's segment, h a hand, m another
 // control message, c a chat line, v a window's view state, k another key, b a member's state
-// bit, j a join, n a notice. Acts come from 30007, strokes from 30006.
+// bit, j a join, n a notice, and the graph records of kRecords. Acts come from 30007, strokes
+// from 30006.
 void addScripted(RoomEventQueue &line, QChar what)
 {
     Event event;
     event.data = QByteArray(1, what.toLatin1());
     event.first = 30007;
+    const auto record = kRecords.find(what.toLatin1());
+    if (record != kRecords.end()) {
+        event.kind = RoomEventQueue::Graph;
+        event.first = record->second.second;
+        event.second = 2;
+        event.data = QByteArray(1, char(record->second.first)) + what.toLatin1();
+        line.add(std::move(event));
+        return;
+    }
     switch (what.toLatin1()) {
     case 'g':
         event.kind = RoomEventQueue::Graph;
@@ -139,8 +155,11 @@ QString letterOf(const Event &event)
     case RoomEventQueue::Notice:
         return QStringLiteral("n");
     default:
-        return QString::fromLatin1(event.data.left(1));
+        break;
     }
+    if (event.kind == RoomEventQueue::Graph && event.data.size() == 2)
+        return QString::fromLatin1(event.data.mid(1));
+    return QString::fromLatin1(event.data.left(1));
 }
 
 // Hands, chat and view states commute with strokes; nothing else does.
@@ -173,6 +192,9 @@ private slots:
     void actsOvertakeGraphEvents_data();
     void actsOvertakeGraphEvents();
     void overtakingLooksOnceAtEach();
+    void segmentsOvertakeOtherMembers_data();
+    void segmentsOvertakeOtherMembers();
+    void backlogsKeepTheirOrder();
 };
 
 void tst_RoomEventQueue::objectRecordsMerge_data()
@@ -761,6 +783,153 @@ void tst_RoomEventQueue::overtakingLooksOnceAtEach()
     }
     QCOMPARE(told, QStringLiteral("khckv"));
     QCOMPARE(asked, 0);
+}
+
+void tst_RoomEventQueue::segmentsOvertakeOtherMembers_data()
+{
+    // B stands for a backlog: kPromptWaiting segments of the first member.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("overtaking");
+    QTest::addColumn<QString>("left");
+
+    QTest::newRow("past another member's backlog") << "Bwx"
+                                                   << "x"
+                                                   << "Bw";
+    QTest::newRow("each after its own taken before") << "Bwxwxwx"
+                                                     << "xxx"
+                                                     << "Bwww";
+    QTest::newRow("not past its own") << "xBwx"
+                                      << ""
+                                      << "xBwx";
+    QTest::newRow("members with little waiting in their order") << "wxwx"
+                                                                << ""
+                                                                << "wxwx";
+    QTest::newRow("acts first, segments in their order") << "Bwwhxcx"
+                                                         << "hcxx"
+                                                         << "Bww";
+    QTest::newRow("not past an erasure") << "Bwewx"
+                                         << ""
+                                         << "Bwewx";
+    QTest::newRow("not past a pointer") << "Bwpx"
+                                        << ""
+                                        << "Bwpx";
+    QTest::newRow("a hand past an erasure") << "Bwewh"
+                                            << "h"
+                                            << "Bwew";
+    QTest::newRow("past the erasure once it is told") << "eBwwx"
+                                                      << ""
+                                                      << "eBwwx";
+    QTest::newRow("not past a key") << "Bwkx"
+                                    << ""
+                                    << "Bwkx";
+    QTest::newRow("not past other graph events") << "Bwgx"
+                                                 << ""
+                                                 << "Bwgx";
+}
+
+// A member's segment goes before other members' segments waiting ahead of it, where a backlog
+// is among them, never before its own, nor before any other graph event or act that does not
+// commute; it keeps the place it came at, and the line counts what it holds as before.
+void tst_RoomEventQueue::segmentsOvertakeOtherMembers()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, overtaking);
+    QFETCH(QString, left);
+    const QString backlog(RoomEventQueue::kPromptWaiting, QLatin1Char('w'));
+    script.replace(QLatin1Char('B'), backlog);
+    left.replace(QLatin1Char('B'), backlog);
+
+    RoomEventQueue line;
+    std::map<QString, std::vector<quint64>> placesOf;
+    for (QChar what : qAsConst(script)) {
+        placesOf[QString(what)].push_back(line.end());
+        addScripted(line, what);
+    }
+    QString told;
+    Event act;
+    const auto tell = [&](const Event &event) {
+        const QString letter = letterOf(event);
+        std::vector<quint64> &places = placesOf[letter];
+        QVERIFY(!places.empty());
+        // A member's own keep their order; the place goes with the event.
+        QCOMPARE(event.place, places.front());
+        places.erase(places.begin());
+    };
+    while (line.takeOvertaking(commutesInScript, 1000, &act)) {
+        told += letterOf(act);
+        tell(act);
+        // A segment that overtook need not wait behind others' on its board either.
+        QCOMPARE(act.prompt, act.kind == RoomEventQueue::Graph);
+    }
+    QCOMPARE(told, overtaking);
+    // The erasure told frees what waits behind it.
+    if (script.startsWith(QLatin1Char('e'))) {
+        QVERIFY(line.takeFirst(&act));
+        tell(act);
+        QVERIFY(line.takeOvertaking(commutesInScript, 1000, &act));
+        QCOMPARE(letterOf(act), QStringLiteral("x"));
+        tell(act);
+        QCOMPARE(line.size(), script.size() - 2);
+        QCOMPARE(line.waitingOf(30009).events, 0);
+        return;
+    }
+    QCOMPARE(line.size(), left.size());
+    QCOMPARE(line.waitingOf(30009).events, int(left.count(QLatin1Char('x'))));
+    told.clear();
+    Event event;
+    while (line.takeFirst(&event)) {
+        told += letterOf(event);
+        tell(event);
+    }
+    QCOMPARE(told, left);
+}
+
+// Members with backlogs keep their order among themselves, and members with little waiting
+// among themselves: only a member with little waiting goes before another's backlog. A
+// backlog's segments are prompt once little of it is left. Places go on growing past those
+// set aside.
+void tst_RoomEventQueue::backlogsKeepTheirOrder()
+{
+    const int prompt = RoomEventQueue::kPromptWaiting;
+    struct Case
+    {
+        int alone; // the first member's segments before the pairs
+        int pairs; // then one of each member's in turn
+        int overtaking;
+        int promptInRuns;
+    };
+    for (const Case &c : {Case{0, prompt + 1, 0, 2 * prompt}, Case{0, 100, 0, 200},
+                          Case{200, 100, 100, prompt}}) {
+        RoomEventQueue line;
+        for (int n = 0; n < c.alone; ++n)
+            addScripted(line, QLatin1Char('w'));
+        for (int n = 0; n < c.pairs; ++n) {
+            addScripted(line, QLatin1Char('w'));
+            addScripted(line, QLatin1Char('x'));
+        }
+        Event act;
+        int overtook = 0;
+        while (line.takeOvertaking(commutesInScript, 100000, &act))
+            ++overtook;
+        QCOMPARE(overtook, c.overtaking);
+        std::vector<Event> run;
+        int prompted = 0;
+        while (line.takeRun(&run, 64) > 0) {
+            for (const Event &event : run)
+                prompted += event.prompt;
+        }
+        QCOMPARE(prompted, c.promptInRuns);
+    }
+
+    RoomEventQueue line;
+    addScripted(line, QLatin1Char('w'));
+    const quint64 aside = line.setPlacesAside(1000);
+    QCOMPARE(aside, line.end() - 1000);
+    addScripted(line, QLatin1Char('n'));
+    Event event;
+    QVERIFY(line.takeFirst(&event));
+    QVERIFY(line.takeFirst(&event));
+    QCOMPARE(event.place, aside + 1000);
 }
 
 QTEST_GUILESS_MAIN(tst_RoomEventQueue)
