@@ -109,6 +109,8 @@ private:
     // Its place among all the layer's strokes, which its ink keeps: the order of its last
     // change (0: none yet).
     quint64 m_inkOrder = 0;
+    // Its z is to follow its ink order before the next paint.
+    bool m_unstacked = false;
     friend class BoardWritingLayer;
     const unsigned int m_unitId;
     const unsigned int m_userId;

@@ -335,9 +335,12 @@ void BoardView::paintEvent(QPaintEvent *event)
 {
     BoardStrokePicture::beginPaint();
     BoardDrawingPool::beginFrame();
-    // The room's strokes join the ink before the paint, which would draw each on its own.
-    if (BoardWritingLayer *layer = m_scene ? m_scene->getWritingLayer() : nullptr)
+    // The room's strokes join the ink before the paint, which would draw each on its own;
+    // those left on their own stand by their order.
+    if (BoardWritingLayer *layer = m_scene ? m_scene->getWritingLayer() : nullptr) {
         layer->settleRecordedStrokes();
+        layer->stackStrokes();
+    }
     if (m_scene)
         m_scene->getObjectLayer()->showArea(mapToScene(viewport()->rect()).boundingRect());
     QGraphicsView::paintEvent(event);

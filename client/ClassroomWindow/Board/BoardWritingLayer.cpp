@@ -132,6 +132,7 @@ void BoardWritingLayer::letGo(BoardWritingLayer *layer)
     layer->m_shelf = nullptr;
     layer->m_ownShelf = nullptr;
     layer->m_liveTop = nullptr;
+    layer->m_unstacked.clear();
     // Each shelf's strokes before the shelf.
     const QList<QGraphicsItem *> children = layer->childItems();
     for (QGraphicsItem *child : children) {
@@ -449,9 +450,9 @@ BoardAbstractWritingUnit *BoardWritingLayer::takeUnit(unsigned long long uniqueI
     BoardAbstractWritingUnit *unit = m_units.take({uniqueId});
     if (!unit)
         return nullptr;
-    leaveTop(unit);
     forgetWriting(unit);
     unbake(unit);
+    leaveTop(unit);
     unit->destroy();
     m_erasedIds.insert({uniqueId});
     if (unit == m_penStroke) {
@@ -543,24 +544,46 @@ void BoardWritingLayer::setInkOrder(BoardAbstractWritingUnit *stroke, quint64 or
     if (stroke->m_inkOrder == order)
         return;
     stroke->m_inkOrder = order;
-    // Drawn on its own, it stands among the others drawn so, by its z, which the
-    // scene repaints it whole for. So only the topmost one's z may lag behind its order: the
-    // segments of the stroke being written, one after the other, repaint only their pieces.
+    // Drawn on its own, it stands among the others drawn so by its z, for each change of which
+    // the scene repaints it whole and sorts them again. So only the topmost one's z may lag
+    // behind its order: the segments of the stroke being written, one after the other, repaint
+    // only their pieces. The others' z, and the topmost one's when another changes, follow
+    // their order once before the next paint (stackStrokes), however often they change.
     if (stroke == m_liveTop)
         return;
     if (m_liveTop)
-        m_liveTop->setZValue(qreal(m_liveTop->m_inkOrder));
+        unstack(m_liveTop);
+    unstack(stroke);
     if (!m_liveTop || order > m_liveTop->m_inkOrder)
         m_liveTop = stroke;
-    stroke->setZValue(qreal(order));
+}
+
+void BoardWritingLayer::unstack(BoardAbstractWritingUnit *stroke)
+{
+    if (stroke->m_unstacked)
+        return;
+    stroke->m_unstacked = true;
+    m_unstacked.insert(stroke);
 }
 
 void BoardWritingLayer::leaveTop(BoardAbstractWritingUnit *stroke)
 {
-    if (stroke != m_liveTop)
-        return;
+    if (stroke == m_liveTop)
+        m_liveTop = nullptr;
+    if (stroke->m_unstacked) {
+        stroke->m_unstacked = false;
+        m_unstacked.remove(stroke);
+    }
     stroke->setZValue(qreal(stroke->m_inkOrder));
-    m_liveTop = nullptr;
+}
+
+void BoardWritingLayer::stackStrokes()
+{
+    for (BoardAbstractWritingUnit *stroke : qAsConst(m_unstacked)) {
+        stroke->m_unstacked = false;
+        stroke->setZValue(qreal(stroke->m_inkOrder));
+    }
+    m_unstacked.clear();
 }
 
 void BoardWritingLayer::strokeShownAnew(BoardAbstractWritingUnit *stroke)
@@ -601,7 +624,7 @@ void BoardWritingLayer::unbake(BoardAbstractWritingUnit *stroke)
     standOnItsOwn(stroke);
     // It comes back by its order among those drawn on their own, the topmost one's included.
     if (m_liveTop)
-        m_liveTop->setZValue(qreal(m_liveTop->m_inkOrder));
+        unstack(m_liveTop);
 }
 
 void BoardWritingLayer::forgetWriting(BoardAbstractWritingUnit *stroke)

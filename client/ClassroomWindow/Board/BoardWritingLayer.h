@@ -97,6 +97,8 @@ public:
     // Strokes of the room's record and held ones join the ink before a paint, which would
     // otherwise draw each on its own: a rebuild draws thousands.
     void settleRecordedStrokes();
+    // The strokes whose order changed since the last paint take their places by it.
+    void stackStrokes();
     // The scene is about to be asked what lies in `sceneArea`: strokes there answer its hit
     // tests until they have been left alone a while (see BoardWritingShelf).
     void lookAt(const QRectF &sceneArea);
@@ -166,7 +168,9 @@ private:
     // The stroke's place in the ink at its change now (see BoardWritingData::place).
     quint64 inkOrderOf(const BoardAbstractWritingUnit *stroke);
     void setInkOrder(BoardAbstractWritingUnit *stroke, quint64 order);
-    // The stroke is no longer drawn on its own: its z catches up with its order.
+    // Its z follows its order before the next paint.
+    void unstack(BoardAbstractWritingUnit *stroke);
+    // The stroke is no longer drawn on its own: its z catches up with its order at once.
     void leaveTop(BoardAbstractWritingUnit *stroke);
     void scheduleSettling();
     // The strokes due by `dueMs` join the ink.
@@ -223,8 +227,10 @@ private:
     // The place of the segment being drawn (0: none known), and the highest ink order given.
     quint64 m_place = 0;
     quint64 m_topOrder = 0;
-    // Of the strokes drawn on their own, the topmost (see setInkOrder).
+    // Of the strokes drawn on their own, the topmost, and those whose z is to follow their
+    // order before the next paint (see setInkOrder).
     BoardAbstractWritingUnit *m_liveTop = nullptr;
+    QSet<BoardAbstractWritingUnit *> m_unstacked;
     QElapsedTimer m_clock;
     QTimer m_settleTimer;
     // The areas (scene coordinates) of tiles the helpers drew, repainted at the next frame.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -506,6 +505,16 @@ int RoomEventQueue::takeRun(std::vector<Event> *run, int limit, quint64 runsBefo
     uint32_t member = run->back().first;
     int events = 0;
     qint64 bytes = 0;
+    // Once counted out, each of the stretch's events is prompt when little of its member's is
+    // left behind it.
+    const auto endStretch = [&] {
+        if (events == 0)
+            return;
+        const int left = countMember(member, -events, -bytes);
+        for (int n = 0; n < events; ++n)
+            (*run)[run->size() - size_t(events - n)].prompt =
+                left + events - n - 1 < kPromptWaiting;
+    };
     while (int(run->size()) < limit && !m_entries.empty()) {
         Entry &front = m_entries.front();
         if (front.event.kind != Graph && front.event.kind != Dropped)
@@ -513,7 +522,7 @@ int RoomEventQueue::takeRun(std::vector<Event> *run, int limit, quint64 runsBefo
         const qint64 weighs = countOut(front);
         if (weighs >= 0) {
             if (front.event.first != member) {
-                countMember(member, -events, -bytes);
+                endStretch();
                 member = front.event.first;
                 events = 0;
                 bytes = 0;
@@ -521,11 +530,10 @@ int RoomEventQueue::takeRun(std::vector<Event> *run, int limit, quint64 runsBefo
             ++events;
             bytes += weighs;
             run->push_back(std::move(front.event));
-            run->back().prompt = waitingOf(member).events - events < kPromptWaiting;
         }
         m_entries.pop_front();
     }
-    countMember(member, -events, -bytes);
+    endStretch();
     return int(run->size());
 }
 
@@ -633,6 +641,10 @@ bool RoomEventQueue::takeOvertakingAct(const std::function<bool(const Event &)> 
 
 bool RoomEventQueue::takeOvertakingSegment(int limit, Event *segment)
 {
+    // Only a segment of a member with little waiting goes before a backlog; with none of them
+    // waiting, or no backlog, the look waits and later goes on from where it ended.
+    if (m_littleWaiting == 0 || (m_backlogs == 0 && !waiting(m_backlogAhead)))
+        return false;
     // Anything but a segment holds the segments behind it until it has been told.
     const bool taken = lookOn(m_segments, limit, segment, [this](const Event &event, bool ahead) {
         if (!isSegment(event))
@@ -640,24 +652,13 @@ bool RoomEventQueue::takeOvertakingSegment(int limit, Event *segment)
         // A member's own segments keep their order; one with a backlog of its own goes in it.
         // Only a backlog is passed: members with little waiting go in their order, a run at a
         // time.
-        const auto own = m_membersAhead.find(event.first);
-        const bool ownAhead = own != m_membersAhead.end() && waiting(own->second);
-        const bool little = waitingOf(event.first).events <= kPromptWaiting;
-        if (ahead && little && !ownAhead && waiting(m_backlogAhead))
+        MemberWaiting &member = m_members[event.first];
+        const bool little = member.waiting.events <= kPromptWaiting;
+        if (ahead && little && !waiting(member.lastPassed) && waiting(m_backlogAhead))
             return Step::Take;
         if (!little)
             m_backlogAhead = event.place;
-        if (own != m_membersAhead.end()) {
-            own->second = event.place;
-        } else {
-            // Members whose segments were all told are forgotten before the map grows on.
-            if (m_membersAhead.size() >= kRunMembers) {
-                for (auto member = m_membersAhead.begin(); member != m_membersAhead.end();)
-                    member = waiting(member->second) ? std::next(member)
-                                                     : m_membersAhead.erase(member);
-            }
-            m_membersAhead.emplace(event.first, event.place);
-        }
+        member.lastPassed = event.place;
         return Step::Pass;
     });
     if (taken)
@@ -678,8 +679,9 @@ void RoomEventQueue::clear()
     m_bytes = 0;
     m_acts = Cursor();
     m_segments = Cursor();
-    m_membersAhead.clear();
     m_backlogAhead = 0;
+    m_littleWaiting = 0;
+    m_backlogs = 0;
 }
 
 void RoomEventQueue::countMember(const Event &event, int sign)
@@ -688,22 +690,28 @@ void RoomEventQueue::countMember(const Event &event, int sign)
         countMember(event.first, sign, sign * weight(event));
 }
 
-void RoomEventQueue::countMember(uint32_t uid, int events, qint64 bytes)
+int RoomEventQueue::countMember(uint32_t uid, int events, qint64 bytes)
 {
     if (events == 0)
-        return;
+        return waitingOf(uid).events;
     m_membersWaiting.events += events;
     m_membersWaiting.bytes += bytes;
     // A member whose events were all told keeps its place until the line is empty: members
     // writing at a steady pace come and go from it at every event.
     MemberWaiting &member = m_members[uid];
+    const int before = member.waiting.events;
     member.waiting.events += events;
     member.waiting.bytes += bytes;
-    if (member.waiting.events > 0)
-        return;
+    const auto little = [](int waiting) { return waiting <= kPromptWaiting; };
+    const int after = member.waiting.events;
+    m_littleWaiting += (little(after) ? after : 0) - (little(before) ? before : 0);
+    m_backlogs += int(!little(after)) - int(!little(before));
+    if (after > 0)
+        return after;
     member.refused = false;
     if (m_membersWaiting.events == 0)
         m_members.clear();
+    return 0;
 }
 
 RoomEventQueue::Waiting RoomEventQueue::waitingOf(uint32_t member) const

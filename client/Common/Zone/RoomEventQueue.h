@@ -263,9 +263,10 @@ private:
     // Counts the front entry out of what waits, before the caller takes it: the bytes it
     // weighed, or -1 for one no longer waiting (dropped). Its member's count is the caller's.
     qint64 countOut(const Entry &front);
-    // Counts a member's own event in or out of what it has waiting.
+    // Counts a member's own event in or out of what it has waiting; the member's events
+    // waiting after.
     void countMember(const Event &event, int sign);
-    void countMember(uint32_t member, int events, qint64 bytes);
+    int countMember(uint32_t member, int events, qint64 bytes);
 
     std::deque<Entry> m_entries;
     quint64 m_nextSeq = 1;
@@ -292,14 +293,16 @@ private:
     {
         Waiting waiting;
         bool refused = false;
+        // The member's last segment that the look for segments passed (see m_segments).
+        quint64 lastPassed = 0;
     };
     std::unordered_map<uint32_t, MemberWaiting> m_members;
     Waiting m_membersWaiting;
     // Where the next look for acts that overtake graph events goes on: everything waiting
     // before it is a graph event; and whether the event there stopped the last look. The
     // same for segments that overtake other members' segments, before which lie segments;
-    // and of those, each member's last one. They leave the line from its front only, so
-    // while one of them waits, so do its member's earlier ones.
+    // and of those, each member's last one (MemberWaiting::lastPassed). They leave the line
+    // from its front only, so while one of them waits, so do its member's earlier ones.
     struct Cursor
     {
         quint64 from = 0;
@@ -309,7 +312,9 @@ private:
     Cursor m_segments;
     // The last segment before it of a member with a backlog (more than kPromptWaiting).
     quint64 m_backlogAhead = 0;
-    std::unordered_map<uint32_t, quint64> m_membersAhead;
+    // The events waiting of members with little waiting, and the members with more.
+    int m_littleWaiting = 0;
+    int m_backlogs = 0;
 };
 
 } // namespace LS
