@@ -52,16 +52,32 @@ cd "$tests"
 # others: in the plain build after everything else; after an instrumented run, in the plain
 # build again at their own bounds.
 status=0
-# What failed, told again at the very end where a short tail of the output still shows it: the
-# failed checks and their places, and what a sanitizer or a fatal message said.
+# What failed, told again at the very end where a short tail of the output still shows it: each
+# failed test by name, with its failed checks and their places and what a sanitizer or a fatal
+# message said, or the last lines of its output where none of those shows.
 failures=$(mktemp)
 trap 'rm -f "$failures"' EXIT
 remember_failures() {
     local log=Testing/Temporary/LastTest.log
     [ -f "$log" ] || return 0
-    awk 'failed && /^   Loc: /{print} {failed=0}
-        /^(FAIL!  : |QFATAL : )|ERROR: (Address|Leak|Thread)Sanitizer|runtime error: /{print; failed=1}' \
-        "$log" >>"$failures"
+    awk '
+        function flush(   i) {
+            print "-- " name
+            if (found != "") { printf "%s", found; return }
+            for (i = (n > 12 ? n - 12 : 0); i < n; ++i) print last[i % 12]
+        }
+        /^[0-9]+\/[0-9]+ Test: /{ name = $3; inside = 0; found = ""; n = 0; failed = 0; stack = 0; next }
+        /^<end of output>$/{ inside = 0; next }
+        /^Test Failed\.|^Test (time out|timed out)|\*\*\*(Exception|Timeout)/{ if (name != "") flush(); name = ""; next }
+        /^Test Passed\./{ name = ""; next }
+        !inside && /^Output:$/{ inside = 1; getline; next }
+        !inside { next }
+        failed && /^   Loc: /{ found = found $0 "\n" }
+        stack > 0 { --stack; found = found $0 "\n" }
+        { failed = 0; last[n++ % 12] = $0 }
+        /^(FAIL!  : |QFATAL : )|runtime error: /{ found = found $0 "\n"; failed = 1 }
+        /ERROR: [A-Za-z]+Sanitizer|Sanitizer has encountered a fatal error/{ found = found $0 "\n"; stack = 10 }
+    ' "$log" >>"$failures"
 }
 if [ -z "$sanitize" ]; then
     ctest -LE timing --output-on-failure --parallel $((jobs * 2)) || { status=$?; remember_failures; }
