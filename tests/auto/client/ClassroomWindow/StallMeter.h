@@ -12,6 +12,7 @@
 //     QVERIFY(heapInUse() - before < 8 << 20);
 
 #include "../../support/MemoryInUse.h"
+#include "../../support/WorkTimer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -128,12 +129,7 @@ public:
     bool seesDisplayServer() const { return m_displayServer; }
 
 private:
-    struct Times
-    {
-        qint64 ranNs = 0;
-        qint64 waitedNs = 0;
-        bool known = false;
-    };
+    using Times = ThreadTimes;
     struct Tracked
     {
         int fd = -1;
@@ -163,35 +159,18 @@ private:
     {
         const qint64 elapsedNs = m_clock.nsecsElapsed();
         const Times self = times(m_self.fd);
-        const qint64 waitedNs = self.waitedNs - m_self.atMark.waitedNs;
-        const qint64 ranNs = self.ranNs - m_self.atMark.ranNs;
-        const qint64 sleptNs = qMax<qint64>(0, elapsedNs - ranNs - waitedNs);
         qint64 helpersNs = 0;
         for (const Tracked &thread : m_helpers) {
             const Times now = times(thread.fd);
             if (now.known && thread.atMark.known)
                 helpersNs += qMax<qint64>(0, now.waitedNs - thread.atMark.waitedNs);
         }
-        return (elapsedNs - waitedNs - qMin(sleptNs, helpersNs)) / 1000000;
+        return workNs(elapsedNs, self - m_self.atMark, helpersNs) / 1000000;
     }
 
     // How long a thread has run and waited, ready to run, for a processor; unknown where the
     // kernel does not say (or the thread has ended).
-    static Times times(int schedstat)
-    {
-        Times result;
-        char text[96] = {};
-        if (schedstat < 0 || ::pread(schedstat, text, sizeof text - 1, 0) <= 0)
-            return result;
-        unsigned long long running = 0;
-        unsigned long long waiting = 0;
-        if (std::sscanf(text, "%llu %llu", &running, &waiting) == 2) {
-            result.ranNs = qint64(running);
-            result.waitedNs = qint64(waiting);
-            result.known = true;
-        }
-        return result;
-    }
+    static Times times(int schedstat) { return timesFromSchedstat(schedstat); }
 
     void track(const QByteArray &schedstat, pid_t tid)
     {
