@@ -1,5 +1,6 @@
 #include "../../../../LogUploader/upload/Base64.h"
 #include "../../support/MemoryInUse.h"
+#include "../../support/WorkTimer.h"
 #include "IEndpointDevEventCB.h"
 #include "IPeeker.h"
 #include "IVideoFilter.h"
@@ -1300,12 +1301,16 @@ void tst_Zontra::replaySpeedAndFailedSeek()
     ConnectRoomInfo info = roomInfo(9, 88888888);
     info.replay = true;
     info.replay_path = path;
-    QElapsedTimer timer;
-    timer.start();
+    // Eight times as fast, the recording of over 1.2 s plays in well under 0.9 s. The time the
+    // threads that tell its notices (this one among them) waited for a processor is left out;
+    // the replay's own thread is not among them: it keeps its pace by the clock whatever it
+    // waits, so its waits would hide a replay that plays too slowly.
+    LS::Test::WorkTimer timer;
     IReplayPlayer *player = m_frame->open_replay(info);
     QVERIFY(player);
     QVERIFY(waitFor([this] { return m_sink->has("rep_finished"); }));
-    QVERIFY2(timer.elapsed() < 900, QByteArray::number(timer.elapsed()));
+    const qint64 played = timer.elapsedMs();
+    QVERIFY2(played < 900, QByteArray::number(played));
     // Progress is still told in recording time.
     const uint32_t total = m_sink->first("rep_read").a;
     QVERIFY(total >= 1200);
