@@ -533,7 +533,7 @@ void BoardInkCache::changeKey(const QTransform &key)
     m_hasKey = true;
 }
 
-QVector<Stroke> BoardInkCache::strokesReaching(const QRect &reach, bool detach) const
+QVector<Stroke> BoardInkCache::strokesReaching(const QRect &reach) const
 {
     QVector<Stroke> strokes;
     if (reach.isEmpty())
@@ -551,7 +551,7 @@ QVector<Stroke> BoardInkCache::strokesReaching(const QRect &reach, bool detach) 
         const QRect area = deviceArea(entry.area);
         if (!area.intersects(reach))
             continue;
-        strokes.append(strokeOf(entry.stroke, area, detach));
+        strokes.append(strokeOf(entry.stroke, area, false));
     }
     return strokes;
 }
@@ -664,13 +664,25 @@ void BoardInkCache::paintFormer(QPainter *painter, const Tile *tile) const
 
 void BoardInkCache::paint(QPainter *painter, const QRectF &area)
 {
+    draw(painter, area, true);
+}
+
+void BoardInkCache::drawAheadFor(QPainter *painter, const QRectF &area)
+{
+    draw(painter, area, false);
+}
+
+void BoardInkCache::draw(QPainter *painter, const QRectF &area, bool shown)
+{
     if (m_index.isEmpty()) {
-        releaseFormer();
+        if (shown)
+            releaseFormer();
         return;
     }
     const BoardDevicePixels pixels(painter);
     if (!pixels.isUsable()) {
-        drawAsTheyAre(painter, area);
+        if (shown)
+            drawAsTheyAre(painter, area);
         return;
     }
     if (!m_hasKey || !BoardDevicePixels::sameKey(m_key, pixels.key()))
@@ -683,7 +695,8 @@ void BoardInkCache::paint(QPainter *painter, const QRectF &area)
     const int top = tileOf(needed.top());
     const int bottom = tileOf(needed.bottom());
     if (qint64(right - left + 1) * (bottom - top + 1) > kMostTilesAPaint) {
-        drawAsTheyAre(painter, area);
+        if (shown)
+            drawAsTheyAre(painter, area);
         return;
     }
     memory().beginPaint();
@@ -701,7 +714,7 @@ void BoardInkCache::paint(QPainter *painter, const QRectF &area)
             }
         }
     }
-    QVector<Tile *> shown;
+    QVector<Tile *> inView;
     QVector<Tile *> stale;
     QVector<Tile *> passing;
     QRect reach;
@@ -709,9 +722,13 @@ void BoardInkCache::paint(QPainter *painter, const QRectF &area)
         for (int x = left; x <= right; ++x) {
             bool kept = false;
             Tile *tile = tileAt(QPoint(x, y), kept);
-            shown.append(tile);
-            if (!kept)
+            if (!kept) {
                 passing.append(tile);
+                // Drawn by the paint that shows it: it is not kept until then.
+                if (!shown)
+                    continue;
+            }
+            inView.append(tile);
             if (!tile->dirty.isEmpty() && tile->job == 0) {
                 stale.append(tile);
                 reach |= tile->dirty.boundingRect();
@@ -721,7 +738,7 @@ void BoardInkCache::paint(QPainter *painter, const QRectF &area)
     if (!stale.isEmpty()) {
         // Drawn here as far as the frame's share goes, by the helpers beyond it; a tile that
         // is not kept cannot wait for them.
-        const QVector<Stroke> strokes = strokesReaching(reach, false);
+        const QVector<Stroke> strokes = strokesReaching(reach);
         QVector<Tile *> here;
         // With what each costs.
         QVector<QPair<qint64, Tile *>> ahead;
@@ -737,7 +754,6 @@ void BoardInkCache::paint(QPainter *painter, const QRectF &area)
             else
                 ahead.append({cost, tile});
         }
-        redraw(here, strokes);
         if (!ahead.isEmpty()) {
             // The dearest first: the helpers take them in turn, and the page is drawn whole
             // once the last is done, which is then one of the cheapest, not one a helper on a
@@ -752,12 +768,26 @@ void BoardInkCache::paint(QPainter *painter, const QRectF &area)
                 tiles.append(tile.second);
                 aheadReach |= tile.second->dirty.boundingRect();
             }
-            drawAhead(tiles,
-                      std::make_shared<const QVector<Stroke>>(strokesReaching(aheadReach, true)));
+            // The strokes found above that reach them, with outlines of their own: the board's
+            // strokes are not walked again.
+            auto aheadStrokes = std::make_shared<QVector<Stroke>>();
+            for (const Stroke &stroke : strokes) {
+                if (!stroke.area.intersects(aheadReach))
+                    continue;
+                aheadStrokes->append(stroke);
+                aheadStrokes->last().outline = BoardStrokePicture::detached(stroke.outline);
+            }
+            drawAhead(tiles, std::move(aheadStrokes));
         }
+        // The helpers are under way before this thread draws its share.
+        redraw(here, strokes);
+    }
+    if (!shown) {
+        qDeleteAll(passing);
+        return;
     }
     bool standingIn = false;
-    for (const Tile *tile : qAsConst(shown)) {
+    for (const Tile *tile : qAsConst(inView)) {
         if (!tile->drawn) {
             paintFormer(painter, tile);
             standingIn = true;

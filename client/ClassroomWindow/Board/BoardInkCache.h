@@ -58,6 +58,10 @@ public:
 
     // Paints the strokes in `area` (layer coordinates, the painter drawing in them).
     void paint(QPainter *painter, const QRectF &area);
+    // Has the tiles of `area` that a paint with this painter is to show drawn, by the helpers
+    // beyond the frame's share, without painting them: what is painted before the ink then
+    // does not hold the helpers back.
+    void drawAheadFor(QPainter *painter, const QRectF &area);
     // Gives every tile up; the strokes stay.
     void releaseTiles();
     // Whether the helpers are drawing tiles of it.
@@ -94,8 +98,8 @@ private:
     template<typename Visit> void forTilesIn(const QRect &area, Visit visit) const;
     Tile *tileAt(const QPoint &index, bool &kept);
     // The strokes whose ink reaches into `reach` (device pixels), with what drawing them
-    // needs; outlines of their own when `detach`, to hand to the helpers.
-    QVector<Stroke> strokesReaching(const QRect &reach, bool detach) const;
+    // needs; their outlines shared with the strokes, for this thread.
+    QVector<Stroke> strokesReaching(const QRect &reach) const;
     // Draws what is marked in each tile afresh from the strokes, here.
     void redraw(const QVector<Tile *> &tiles, const QVector<Stroke> &strokes);
     // Has the helpers draw what is marked in each tile.
@@ -106,6 +110,8 @@ private:
     void startJob(Tile *tile, std::function<void(QImage &)> draw);
     void tileDrawn(Tile *tile, const QImage &image);
     void drawAsTheyAre(QPainter *painter, const QRectF &area) const;
+    // paint() when `shown`, drawAheadFor() otherwise.
+    void draw(QPainter *painter, const QRectF &area, bool shown);
     // Paints the tiles of the former key that lie under `tile`, scaled.
     void paintFormer(QPainter *painter, const Tile *tile) const;
     // The tiles become the former ones, shown until new ones are drawn for `key`.

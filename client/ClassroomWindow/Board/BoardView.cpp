@@ -343,11 +343,16 @@ void BoardView::paintEvent(QPaintEvent *event)
     }
     if (m_scene)
         m_scene->getObjectLayer()->showArea(mapToScene(viewport()->rect()).boundingRect());
+    const QScopedValueRollback<QRegion> exposed(m_exposed, event->region());
     QGraphicsView::paintEvent(event);
 }
 
 void BoardView::drawBackground(QPainter *painter, const QRectF &rect)
 {
+    // The ink's tiles still to be drawn go to the helpers first: they draw while the
+    // background and what lies beneath the ink are painted.
+    if (BoardWritingLayer *layer = m_scene ? m_scene->getWritingLayer() : nullptr)
+        layer->drawAheadFor(painter, m_exposed);
     if (!m_background.isValid()) {
         QGraphicsView::drawBackground(painter, rect);
         return;

@@ -122,6 +122,8 @@ private:
     const bool m_mousePassThrough;
     // The colour of an opaque board, which its paint fills; invalid on a transparent board.
     QColor m_background;
+    // What the paint under way repaints, in viewport pixels.
+    QRegion m_exposed;
     bool m_resizing = false;
     BoardScene *m_scene = nullptr;
     BoardEventHandler *m_eventHandler = nullptr;

@@ -714,6 +714,26 @@ void BoardWritingLayer::paint(QPainter *painter, const QStyleOptionGraphicsItem 
         m_ink.paint(painter, option->exposedRect);
 }
 
+void BoardWritingLayer::drawAheadFor(QPainter *painter, const QRegion &exposed)
+{
+    if (!painter || !isVisible() || m_ink.count() == 0)
+        return;
+    // The area the layer's paint is given: the exposed rectangles in the layer's coordinates,
+    // within its bounds.
+    const QTransform world = sceneTransform() * painter->transform();
+    const QTransform toLayer = world.inverted();
+    QRectF area;
+    for (const QRect &rect : exposed)
+        area |= toLayer.mapRect(QRectF(rect));
+    area &= boundingRect();
+    if (area.isEmpty())
+        return;
+    painter->save();
+    painter->setTransform(world);
+    m_ink.drawAheadFor(painter, area);
+    painter->restore();
+}
+
 BoardAbstractWritingUnit *BoardWritingLayer::getActiveUnit() const
 {
     if (m_penStroke)

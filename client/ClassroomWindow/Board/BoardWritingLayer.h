@@ -5,6 +5,7 @@
 #include "ClassroomWindow/Board/IBoardMouseEventHandler.h"
 #include "ClassroomWindow/Board/IBoardPenEventHandler.h"
 
+#include <QRegion>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPainterPath>
@@ -109,6 +110,10 @@ public:
     const BoardInkCache &getInk() const { return m_ink; }
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    // A view is about to paint `exposed` (viewport pixels), `painter` set to its viewport's
+    // transform: the ink's tiles there that are not drawn go to the helpers now, before what
+    // lies beneath the layer is painted.
+    void drawAheadFor(QPainter *painter, const QRegion &exposed);
 
     void handlePenEvent(const PenEvent *event) override;
     void handleMouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
