@@ -87,8 +87,14 @@ BoardWritingLayer::BoardWritingLayer(BoardScene *scene) : BoardLayer(true, scene
     connect(&m_drawnTimer, &QTimer::timeout, this, &BoardWritingLayer::repaintDrawn);
     m_ink.setOnDrawn([this](const QRectF &area) {
         m_drawnAreas.append(mapRectToScene(area));
-        if (!m_drawnTimer.isActive())
+        // The last of the tiles asked for completes what the view shows: repainted at once,
+        // unless tiles were repainted within the frame.
+        if (!m_ink.isDrawingAhead() && m_clock.elapsed() - m_drawnRepaintMs >= kFrameMs) {
+            m_drawnTimer.stop();
+            repaintDrawn();
+        } else if (!m_drawnTimer.isActive()) {
             m_drawnTimer.start();
+        }
     });
     createRecognizer();
     // Asked once the scene and its view are complete.
@@ -380,6 +386,7 @@ void BoardWritingLayer::repaintDrawn()
 {
     const QVector<QRectF> areas = std::move(m_drawnAreas);
     m_drawnAreas.clear();
+    m_drawnRepaintMs = m_clock.elapsed();
     QGraphicsScene *board = scene();
     if (!board)
         return;

@@ -5,14 +5,15 @@
 #include "ClassroomWindow/Board/IBoardMouseEventHandler.h"
 #include "ClassroomWindow/Board/IBoardPenEventHandler.h"
 
-#include <QRegion>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPainterPath>
+#include <QRegion>
 #include <QSet>
 #include <QTimer>
 #include <QVector>
 
+#include <limits>
 #include <map>
 
 QT_BEGIN_NAMESPACE
@@ -241,6 +242,8 @@ private:
     // The areas (scene coordinates) of tiles the helpers drew, repainted at the next frame.
     QVector<QRectF> m_drawnAreas;
     QTimer m_drawnTimer;
+    // When they were last repainted (m_clock).
+    qint64 m_drawnRepaintMs = std::numeric_limits<qint64>::min() / 2;
     BoardInkCache m_ink;
 };
 

@@ -230,6 +230,7 @@ private slots:
     void helpersHandOverInAnyOrder_data();
     void helpersHandOverInAnyOrder();
     void tilesDrawnTogetherRepaintOnlyThemselves();
+    void lastTileDrawnRepaintsAtOnce();
     void strokesOnTopCostTheirOwnPieces_data();
     void strokesOnTopCostTheirOwnPieces();
 
@@ -2083,6 +2084,33 @@ void tst_BoardWriting::tilesDrawnTogetherRepaintOnlyThemselves()
                             .arg(repainted.boundingRect().y())
                             .arg(repainted.boundingRect().width())
                             .arg(repainted.boundingRect().height())));
+}
+
+// The last tile the helpers hand over completes what the view shows: it is repainted at once,
+// not at the end of the frame.
+void tst_BoardWriting::lastTileDrawnRepaintsAtOnce()
+{
+    BoardDrawingPool::setFrameShare(0);
+    auto view = readyView();
+    QVERIFY(view);
+    writeWave(layerOf(view.get()), kWriter, 1, BoardColorRed, 40, 0, 4, true);
+    BoardDrawingPool::holdDeliveries(true);
+    auto release = qScopeGuard([] { BoardDrawingPool::holdDeliveries(false); });
+    view->grab();
+    QVERIFY(BoardDrawingPool::pending() >= 1);
+    BoardDrawingPool::waitForHelpers();
+    // Longer than a frame since anything was repainted.
+    QTest::qWait(50);
+    QRegion repainted;
+    PaintWatch watch(view->viewport(), repainted);
+    release.dismiss();
+    BoardDrawingPool::holdDeliveries(false);
+    QCOMPARE(BoardDrawingPool::pending(), 0);
+    // The repaint asked for, without waiting for the frame's end.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(repainted.contains(QPoint(80, 40)),
+             qPrintable(QStringLiteral("repainted %1 rectangles").arg(repainted.rectCount())));
 }
 
 void tst_BoardWriting::strokesOnTopCostTheirOwnPieces_data()
