@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -236,6 +237,8 @@ private slots:
 
 private:
     std::unique_ptr<LayerBoardView> readyView(short id = kBoard);
+    std::unique_ptr<LayerBoardView>
+    viewWithTilesHeld(const std::function<void(BoardWritingLayer *)> &write, int tiles);
 };
 
 void tst_BoardWriting::initTestCase()
@@ -2057,19 +2060,40 @@ void tst_BoardWriting::helpersHandOverInAnyOrder()
 
 // Tiles the helpers hand over together repaint their own areas in the view, not the rectangle
 // around them: the board between them stays as it is.
-void tst_BoardWriting::tilesDrawnTogetherRepaintOnlyThemselves()
+// A view whose strokes' tiles the helpers have drawn after its first paint, their images held
+// until BoardDrawingPool::holdDeliveries(false); null, the test failed, when there were fewer
+// than `tiles`.
+std::unique_ptr<LayerBoardView>
+tst_BoardWriting::viewWithTilesHeld(const std::function<void(BoardWritingLayer *)> &write,
+                                    int tiles)
 {
     BoardDrawingPool::setFrameShare(0);
     auto view = readyView();
-    QVERIFY(view);
-    // A stroke at the top left of the view and one at its bottom right, on tiles apart.
-    writeWave(layerOf(view.get()), kWriter, 1, BoardColorRed, 40, 0, 4, true);
-    writeWave(layerOf(view.get()), kWriter, 2, BoardColorBlue, 450, 55, 60, true);
+    if (!view)
+        return nullptr;
+    write(layerOf(view.get()));
     BoardDrawingPool::holdDeliveries(true);
-    auto release = qScopeGuard([] { BoardDrawingPool::holdDeliveries(false); });
     view->grab();
-    QVERIFY(BoardDrawingPool::pending() >= 2);
+    if (BoardDrawingPool::pending() < tiles) {
+        BoardDrawingPool::holdDeliveries(false);
+        QTest::qFail("fewer tiles left to the helpers", __FILE__, __LINE__);
+        return nullptr;
+    }
     BoardDrawingPool::waitForHelpers();
+    return view;
+}
+
+void tst_BoardWriting::tilesDrawnTogetherRepaintOnlyThemselves()
+{
+    // A stroke at the top left of the view and one at its bottom right, on tiles apart.
+    auto view = viewWithTilesHeld(
+        [](BoardWritingLayer *layer) {
+            writeWave(layer, kWriter, 1, BoardColorRed, 40, 0, 4, true);
+            writeWave(layer, kWriter, 2, BoardColorBlue, 450, 55, 60, true);
+        },
+        2);
+    QVERIFY(view);
+    auto release = qScopeGuard([] { BoardDrawingPool::holdDeliveries(false); });
     // Whatever else was to be repainted is.
     QCoreApplication::processEvents();
     QRegion repainted;
@@ -2090,15 +2114,13 @@ void tst_BoardWriting::tilesDrawnTogetherRepaintOnlyThemselves()
 // not at the end of the frame.
 void tst_BoardWriting::lastTileDrawnRepaintsAtOnce()
 {
-    BoardDrawingPool::setFrameShare(0);
-    auto view = readyView();
+    auto view = viewWithTilesHeld(
+        [](BoardWritingLayer *layer) {
+            writeWave(layer, kWriter, 1, BoardColorRed, 40, 0, 4, true);
+        },
+        1);
     QVERIFY(view);
-    writeWave(layerOf(view.get()), kWriter, 1, BoardColorRed, 40, 0, 4, true);
-    BoardDrawingPool::holdDeliveries(true);
     auto release = qScopeGuard([] { BoardDrawingPool::holdDeliveries(false); });
-    view->grab();
-    QVERIFY(BoardDrawingPool::pending() >= 1);
-    BoardDrawingPool::waitForHelpers();
     // Longer than a frame since anything was repainted.
     QTest::qWait(50);
     QRegion repainted;
